@@ -1,0 +1,1 @@
+// Anchors the resource library; the compiled-in data files attach to it.

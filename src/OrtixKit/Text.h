@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// The text rules every part of the core shares. Lengths, offsets and slices count user-perceived
+// characters (extended grapheme clusters), never UTF-16 code units, so that an accented letter
+// written with a combining mark or an emoji with modifiers is one character everywhere: in the
+// typing buffer, in trigger lengths, cursor offsets and undo lengths. Go through these helpers
+// instead of QString::size() whenever a count means "characters the user sees".
+namespace Text {
+
+// The grapheme clusters of `text`, in order.
+QStringList graphemes(const QString &text);
+
+// Number of grapheme clusters in `text`.
+qsizetype length(const QString &text);
+
+// The first `count` characters (all of them when `count` is larger).
+QString left(const QString &text, qsizetype count);
+
+// The last `count` characters (all of them when `count` is larger).
+QString right(const QString &text, qsizetype count);
+
+// `text` without its last `count` characters (empty when `count` is larger).
+QString chopped(const QString &text, qsizetype count);
+
+// Full Unicode lower-case mapping, the same whatever the user's locale ("İ" gives "i̇", "ẞ" gives
+// "ß"); the result can have more code units than the input.
+QString lower(const QString &text);
+
+// Full Unicode upper-case mapping, independent of the locale ("ß" gives "SS").
+QString upper(const QString &text);
+
+// Canonical composition (NFC): canonically equivalent texts give the same code units.
+QString canonical(const QString &text);
+
+// True when the two texts are canonically equivalent; nothing else is folded (no case, no width).
+bool canonicallyEqual(const QString &a, const QString &b);
+
+// True for tab and the Unicode space separators (category Zs); line breaks are not horizontal.
+bool isHorizontalSpace(char32_t codePoint);
+
+// `text` without horizontal blanks at either end; line breaks are kept.
+QString trimmed(const QString &text);
+
+} // namespace Text
