@@ -2,6 +2,7 @@
 #include "StringFormat.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -159,6 +160,31 @@ TEST_F(StringTables, SelfCheckProbeDiffersInEveryLanguage)
             EXPECT_NE(*text, *englishText) << language.toStdString();
         }
     }
+}
+
+// Keys written out in a lookup call must be listed (and so present in every table); keys put
+// together at run time are listed by hand and checked by the tests of the code that builds them.
+TEST_F(StringTables, EveryKeyLookedUpInTheSourcesIsListed)
+{
+    const QRegularExpression call(
+        QStringLiteral("localized\\(\\s*(?:QStringLiteral\\(|QLatin1String(?:View)?\\(|QString\\()?\\s*u?\"([^\"]*)\""));
+    const QDir sources = sourceRoot().filePath(QStringLiteral("src"));
+    ASSERT_TRUE(sources.exists()) << sources.path().toStdString();
+    int found = 0;
+    QDirIterator files(sources.path(), {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
+                       QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QString path = files.next();
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly | QIODevice::Text)) << path.toStdString();
+        const QString code = QString::fromUtf8(file.readAll());
+        for (auto it = call.globalMatch(code); it.hasNext();) {
+            const QString key = it.next().captured(1);
+            ++found;
+            EXPECT_TRUE(registry.keys.count(key)) << key.toStdString() << " looked up in " << path.toStdString();
+        }
+    }
+    EXPECT_GT(found, 0) << "no lookup call found: the pattern no longer matches how the sources call it";
 }
 
 } // namespace
