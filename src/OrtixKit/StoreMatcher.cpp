@@ -65,10 +65,7 @@ QString StoreMatcher::exactKey(const QString &trigger)
 
 QString StoreMatcher::insensitiveKey(const QString &trigger)
 {
-    if (isAscii(trigger))
-        return trigger.toLower();
-    // Lower-casing can leave a composable sequence (a capital with a mark), so compose after too.
-    return Text::canonical(Text::lower(Text::canonical(trigger)));
+    return Text::lowerCanonical(trigger);
 }
 
 bool StoreMatcher::isWordCharacter(char32_t firstCodePoint)

@@ -310,4 +310,13 @@ bool contains(const QString &text, const QString &needle)
     return false;
 }
 
+QString lowerCanonical(const QString &text)
+{
+    // Plain ASCII is its own composition and lowers letter by letter; most keys and queries are.
+    if (std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80; }))
+        return text.toLower();
+    // Lower-casing can leave a composable sequence (a capital with a mark), so compose after too.
+    return canonical(lower(canonical(text)));
+}
+
 } // namespace Text
