@@ -290,21 +290,25 @@ QList<qsizetype> tailBoundaries(const QString &text, qsizetype count)
 
 bool startsWith(const QString &text, const QString &prefix)
 {
-    if (prefix.isEmpty())
-        return true;
-    const QString haystack = canonical(text);
-    const QString needle = canonical(prefix);
-    return haystack.startsWith(needle) && isClusterBoundary(haystack, needle.size());
+    return startsWithCanonical(canonical(text), canonical(prefix));
 }
 
 bool contains(const QString &text, const QString &needle)
 {
+    return containsCanonical(canonical(text), canonical(needle));
+}
+
+bool startsWithCanonical(const QString &text, const QString &prefix)
+{
+    return text.startsWith(prefix) && isClusterBoundary(text, prefix.size());
+}
+
+bool containsCanonical(const QString &text, const QString &needle)
+{
     if (needle.isEmpty())
         return true;
-    const QString haystack = canonical(text);
-    const QString wanted = canonical(needle);
-    for (qsizetype at = haystack.indexOf(wanted); at >= 0; at = haystack.indexOf(wanted, at + 1)) {
-        if (isClusterBoundary(haystack, at) && isClusterBoundary(haystack, at + wanted.size()))
+    for (qsizetype at = text.indexOf(needle); at >= 0; at = text.indexOf(needle, at + 1)) {
+        if (isClusterBoundary(text, at) && isClusterBoundary(text, at + needle.size()))
             return true;
     }
     return false;

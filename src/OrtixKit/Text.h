@@ -56,6 +56,11 @@ bool startsWith(const QString &text, const QString &prefix);
 // True when the characters of `needle` occur in `text`, compared like startsWith().
 bool contains(const QString &text, const QString &needle);
 
+// startsWith() and contains() for texts that are canonical already (from canonical() or
+// lowerCanonical()): they skip the normalisation, which matters when a whole library is scanned.
+bool startsWithCanonical(const QString &text, const QString &prefix);
+bool containsCanonical(const QString &text, const QString &needle);
+
 // The lower-cased, canonically composed form of `text`: two texts are equal ignoring case
 // exactly when these forms are equal, so they serve as keys and for case-blind comparisons.
 QString lowerCanonical(const QString &text);

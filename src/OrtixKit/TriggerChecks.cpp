@@ -70,7 +70,7 @@ QList<SearchHit> snippetsOverlapping(const QString &abbreviation, const std::opt
                 continue;
             const QString trigger = Text::lowerCanonical(prefix + snippet.abbreviation);
             if (trigger != target
-                && (Text::startsWith(trigger, target) || Text::startsWith(target, trigger)))
+                && (Text::startsWithCanonical(trigger, target) || Text::startsWithCanonical(target, trigger)))
                 hits.append(SearchHit{snippet, group.id, group.name, 0});
         }
     }
