@@ -1,5 +1,8 @@
 #pragma once
 
+#include "JsonDecodeError.h"
+#include "JsonEncodeError.h"
+
 #include <QJsonObject>
 #include <QString>
 #include <QStringList>
@@ -38,6 +41,7 @@ struct AppSettings {
     // Absent or null keys keep their default; a value of another type (or a number out of range)
     // throws JsonDecodeError.
     static AppSettings fromJson(const QJsonValue &value);
+    // All 17 keys. Throws JsonEncodeError when clipboardRestoreDelay is not a finite number.
     QJsonObject toJson() const;
 };
 

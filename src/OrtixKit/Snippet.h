@@ -1,5 +1,8 @@
 #pragma once
 
+#include "JsonDecodeError.h"
+#include "JsonEncodeError.h"
+
 #include <QDateTime>
 #include <QHash>
 #include <QJsonObject>
@@ -29,6 +32,7 @@ struct Snippet {
 
     // Throws JsonDecodeError on a missing required key, a null in one, or a value of the wrong type.
     static Snippet fromJson(const QJsonValue &value);
+    // `adaptCase` is written only when true. Throws JsonEncodeError for a date the file cannot hold.
     QJsonObject toJson() const;
 };
 

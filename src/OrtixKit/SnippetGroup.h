@@ -20,7 +20,9 @@ struct SnippetGroup {
 
     bool operator==(const SnippetGroup &) const = default;
 
+    // Throws JsonDecodeError like Snippet::fromJson; an absent or null `prefix` reads as unset.
     static SnippetGroup fromJson(const QJsonValue &value);
+    // `prefix` is written only when set. Throws JsonEncodeError as Snippet::toJson does.
     QJsonObject toJson() const;
 };
 

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "AppSettings.h"
+#include "JsonDecodeError.h"
+#include "JsonEncodeError.h"
 #include "SnippetGroup.h"
 
 #include <QByteArray>
@@ -20,10 +22,15 @@ struct StoreData {
     static int requiredVersion(const QList<SnippetGroup> &groups);
 
     // Reads a whole document or throws JsonDecodeError; nothing partial is ever returned.
+    // Every key is optional; absent or null keys keep the defaults above (a missing version is 1,
+    // not currentVersion).
     static StoreData fromJson(const QJsonValue &value);
+    // Also throws JsonDecodeError when the bytes are not JSON or the top level is not an object.
     static StoreData decode(const QByteArray &json);
     QJsonObject toJson() const;
     // The one encoding of the library file and of every backup, export and safety copy:
-    // UTF-8, keys sorted, indented, dates in ISO 8601 UTC to the whole second.
+    // UTF-8, keys sorted, indented, dates in ISO 8601 UTC to the whole second. Throws
+    // JsonEncodeError when a record holds a value the file cannot represent; nothing is returned
+    // then, so no caller can write a partial document.
     QByteArray encode() const;
 };

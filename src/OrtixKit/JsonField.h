@@ -1,0 +1,106 @@
+#pragma once
+
+#include "JsonDecodeError.h"
+#include "JsonEncodeError.h"
+
+#include <QDateTime>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QUuid>
+
+#include <type_traits>
+
+// The value rules of the library file shared by its records. Each `to...` reads one JSON value
+// and throws JsonDecodeError (with an empty place) when it has another type or is out of range;
+// each `from...` writes one and throws JsonEncodeError when the file cannot represent it. The
+// record readers add the path through `at`, `required`, `optional` and `list`.
+namespace JsonField {
+
+// "a boolean", "a string", "null", ...: how the reader names what it found.
+QString describe(const QJsonValue &value);
+
+QJsonObject toObject(const QJsonValue &value);
+QJsonArray toArray(const QJsonValue &value);
+bool toBool(const QJsonValue &value);
+QString toString(const QJsonValue &value);
+double toDouble(const QJsonValue &value);
+qint64 toInt64(const QJsonValue &value);
+int toInt(const QJsonValue &value);
+quint32 toUInt32(const QJsonValue &value);
+// The 36-character textual form, hexadecimal digits in either case.
+QUuid toUuid(const QJsonValue &value);
+// ISO 8601 date and time with seconds and a zone designator ("Z", "+01:00", "+0100", "+01"),
+// optionally with a fraction of a second; the result is in UTC, years 1 to 9999.
+QDateTime toDate(const QJsonValue &value);
+QStringList toStringList(const QJsonValue &value);
+
+QJsonValue fromUuid(const QUuid &uuid);
+// UTC to the whole second, e.g. "2026-03-14T08:26:53Z".
+QJsonValue fromDate(const QDateTime &date);
+QJsonValue fromDouble(double number);
+
+// Runs `step`, and when it throws a decode or encode error, rethrows it with `segment` (a key or
+// "[index]") put in front of its place.
+template <typename Step>
+auto at(const QString &segment, Step step) -> decltype(step())
+{
+    try {
+        return step();
+    } catch (const JsonDecodeError &error) {
+        throw error.within(segment);
+    } catch (const JsonEncodeError &error) {
+        throw error.within(segment);
+    }
+}
+
+// A key that must be present and not null.
+template <typename Convert>
+auto required(const QJsonObject &object, const QString &key, Convert convert)
+    -> std::invoke_result_t<Convert, const QJsonValue &>
+{
+    const QJsonValue value = object.value(key);
+    if (value.isUndefined())
+        throw JsonDecodeError(key, QStringLiteral("missing"));
+    if (value.isNull())
+        throw JsonDecodeError(key, QStringLiteral("null where a value is required"));
+    return at(key, [&] { return convert(value); });
+}
+
+// A key that may be absent or null, both of which leave `target` as it is.
+template <typename T, typename Convert>
+void optional(const QJsonObject &object, const QString &key, T &target, Convert convert)
+{
+    const QJsonValue value = object.value(key);
+    if (value.isUndefined() || value.isNull())
+        return;
+    target = at(key, [&] { return convert(value); });
+}
+
+// A JSON array read element by element.
+template <typename Convert>
+auto list(const QJsonValue &value, Convert convert)
+    -> QList<std::invoke_result_t<Convert, const QJsonValue &>>
+{
+    const QJsonArray array = toArray(value);
+    QList<std::invoke_result_t<Convert, const QJsonValue &>> result;
+    result.reserve(array.size());
+    for (qsizetype i = 0; i < array.size(); ++i)
+        result.append(at(QStringLiteral("[%1]").arg(i), [&] { return convert(array.at(i)); }));
+    return result;
+}
+
+// A list written element by element.
+template <typename T, typename Convert>
+QJsonArray fromList(const QList<T> &items, Convert convert)
+{
+    QJsonArray array;
+    for (qsizetype i = 0; i < items.size(); ++i)
+        array.append(at(QStringLiteral("[%1]").arg(i), [&] { return QJsonValue(convert(items.at(i))); }));
+    return array;
+}
+
+} // namespace JsonField

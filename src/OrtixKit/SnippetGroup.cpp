@@ -1,0 +1,41 @@
+#include "SnippetGroup.h"
+
+#include "JsonField.h"
+
+SnippetGroup SnippetGroup::fromJson(const QJsonValue &value)
+{
+    using namespace JsonField;
+    const QJsonObject object = toObject(value);
+    SnippetGroup group;
+    group.id = required(object, QStringLiteral("id"), toUuid);
+    group.name = required(object, QStringLiteral("name"), toString);
+    group.enabled = required(object, QStringLiteral("enabled"), toBool);
+    group.snippets = required(object, QStringLiteral("snippets"), [](const QJsonValue &snippets) {
+        return list(snippets, Snippet::fromJson);
+    });
+    optional(object, QStringLiteral("prefix"), group.prefix,
+             [](const QJsonValue &prefix) { return std::optional<QString>(toString(prefix)); });
+    return group;
+}
+
+QJsonObject SnippetGroup::toJson() const
+{
+    using namespace JsonField;
+    QJsonObject object;
+    object.insert(QStringLiteral("id"), fromUuid(id));
+    object.insert(QStringLiteral("name"), name);
+    object.insert(QStringLiteral("enabled"), enabled);
+    object.insert(QStringLiteral("snippets"), at(QStringLiteral("snippets"), [&] {
+        return fromList(snippets, [](const Snippet &snippet) { return snippet.toJson(); });
+    }));
+    if (prefix)
+        object.insert(QStringLiteral("prefix"), *prefix);
+    return object;
+}
+
+size_t qHash(const SnippetGroup &group, size_t seed) noexcept
+{
+    // An unset prefix and an empty one are different groups, so presence is hashed on its own.
+    return qHashMulti(seed, group.id, group.name, group.enabled, group.snippets, group.prefix.has_value(),
+                      group.prefix.value_or(QString()));
+}

@@ -1,0 +1,65 @@
+#include "StoreData.h"
+
+#include "JsonField.h"
+
+#include <QJsonDocument>
+#include <QJsonParseError>
+
+#include <algorithm>
+
+int StoreData::requiredVersion(const QList<SnippetGroup> &groups)
+{
+    // Readers of version 2 know nothing of group prefixes and would drop them on their next save.
+    const bool anyPrefix = std::any_of(groups.cbegin(), groups.cend(),
+                                       [](const SnippetGroup &group) { return group.prefix.has_value(); });
+    return anyPrefix ? 3 : 2;
+}
+
+StoreData StoreData::fromJson(const QJsonValue &value)
+{
+    using namespace JsonField;
+    const QJsonObject object = toObject(value);
+    StoreData data;
+    optional(object, QStringLiteral("version"), data.version, toInt);
+    optional(object, QStringLiteral("groups"), data.groups,
+             [](const QJsonValue &groups) { return list(groups, SnippetGroup::fromJson); });
+    optional(object, QStringLiteral("settings"), data.settings, AppSettings::fromJson);
+    optional(object, QStringLiteral("expansionCount"), data.expansionCount, toInt64);
+    return data;
+}
+
+StoreData StoreData::decode(const QByteArray &json)
+{
+    QJsonParseError parseError;
+    const QJsonDocument document = QJsonDocument::fromJson(json, &parseError);
+    if (parseError.error != QJsonParseError::NoError)
+        throw JsonDecodeError(QStringLiteral("not valid JSON at byte %1: %2")
+                                  .arg(parseError.offset).arg(parseError.errorString()));
+    try {
+        return fromJson(document.isObject() ? QJsonValue(document.object()) : QJsonValue(document.array()));
+    } catch (const JsonDecodeError &error) {
+        // Only a wrong top level has no place of its own; say so rather than print a bare reason.
+        if (error.place().isEmpty())
+            throw error.within(QStringLiteral("top level"));
+        throw;
+    }
+}
+
+QJsonObject StoreData::toJson() const
+{
+    QJsonObject object;
+    object.insert(QStringLiteral("version"), version);
+    object.insert(QStringLiteral("groups"), JsonField::at(QStringLiteral("groups"), [&] {
+        return JsonField::fromList(groups, [](const SnippetGroup &group) { return group.toJson(); });
+    }));
+    object.insert(QStringLiteral("settings"),
+                  JsonField::at(QStringLiteral("settings"), [&] { return settings.toJson(); }));
+    object.insert(QStringLiteral("expansionCount"), expansionCount);
+    return object;
+}
+
+QByteArray StoreData::encode() const
+{
+    // QJsonObject keeps its keys in sorted order, so the indented output is sorted at every level.
+    return QJsonDocument(toJson()).toJson(QJsonDocument::Indented);
+}
