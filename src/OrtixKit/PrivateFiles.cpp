@@ -60,3 +60,25 @@ bool writeAtomically(const QString &path, const QByteArray &bytes, QString *erro
 }
 
 } // namespace PrivateFiles
+
+#include <QStandardPaths>
+
+namespace PrivateFiles {
+
+bool moveToTrash(const QString &path)
+{
+    // Qt 6.4 cannot make the home trash when the data home folder is missing, and then "moves"
+    // the file into a "files" folder under the working directory and reports success. Making
+    // sure the data home exists avoids that; a relative answer is still undone.
+    makeFolder(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation));
+    QString trashed;
+    if (!QFile::moveToTrash(path, &trashed))
+        return false;
+    if (QDir::isRelativePath(trashed)) {
+        QFile::rename(trashed, path);
+        return false;
+    }
+    return true;
+}
+
+} // namespace PrivateFiles

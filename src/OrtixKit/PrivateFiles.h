@@ -17,3 +17,11 @@ bool makeFolder(const QString &path, QString *error = nullptr);
 bool writeAtomically(const QString &path, const QByteArray &bytes, QString *error = nullptr);
 
 } // namespace PrivateFiles
+
+namespace PrivateFiles {
+
+// Moves `path` to the user's trash (the freedesktop trash of its volume). False when it could
+// not be moved; the file then stays where it was.
+bool moveToTrash(const QString &path);
+
+} // namespace PrivateFiles
