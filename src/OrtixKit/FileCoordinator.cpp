@@ -47,8 +47,9 @@ FileCoordinator::FileCoordinator(const QString &filePath, Access access)
         }
     }
     if (m_descriptor < 0) {
-        m_error = QStringLiteral("Could not write %1: %2")
-                      .arg(QDir::toNativeSeparators(filePath), systemError(errno));
+        m_error = QStringLiteral("Could not write %1: its lock file %2 cannot be opened (%3)")
+                      .arg(QDir::toNativeSeparators(filePath), QDir::toNativeSeparators(lockPath),
+                           systemError(errno));
         return;
     }
     const int operation = (access == Access::reading ? LOCK_SH : LOCK_EX) | LOCK_NB;
