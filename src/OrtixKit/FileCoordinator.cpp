@@ -47,8 +47,14 @@ FileCoordinator::FileCoordinator(const QString &filePath, Access access)
         }
     }
     if (m_descriptor < 0) {
-        m_error = QStringLiteral("Could not write %1: %2")
-                      .arg(QDir::toNativeSeparators(filePath), systemError(errno));
+        // Where the folder refuses the lock file it refuses the library too: say so plainly.
+        const int openError = errno;
+        m_error = openError == EACCES || openError == EROFS || openError == EPERM
+            ? QStringLiteral("Could not write %1: %2")
+                  .arg(QDir::toNativeSeparators(filePath), systemError(openError))
+            : QStringLiteral("Could not write %1: its lock file %2 cannot be opened (%3)")
+                  .arg(QDir::toNativeSeparators(filePath), QDir::toNativeSeparators(lockPath),
+                       systemError(openError));
         return;
     }
     const int operation = (access == Access::reading ? LOCK_SH : LOCK_EX) | LOCK_NB;

@@ -153,8 +153,10 @@ Store::Loaded Store::loadFrom(const Location &location)
                 loaded.blocked = SaveOutcome::BlockedByNewerSchema{};
             return loaded;
         } catch (const JsonDecodeError &decodeError) {
-            error = QStringLiteral("The library file %1 is not a valid library: %2")
-                        .arg(QDir::toNativeSeparators(path), decodeError.message());
+            error = bytes->trimmed().isEmpty()
+                ? QStringLiteral("The library file %1 is empty").arg(QDir::toNativeSeparators(path))
+                : QStringLiteral("The library file %1 is not a valid library: %2")
+                      .arg(QDir::toNativeSeparators(path), decodeError.message());
         }
     }
 
