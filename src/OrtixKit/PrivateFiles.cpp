@@ -1,6 +1,7 @@
 #include "PrivateFiles.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QStringList>
@@ -54,6 +55,32 @@ bool writeAtomically(const QString &path, const QByteArray &bytes, QString *erro
     if (!file.commit()) {
         if (error)
             *error = file.errorString();
+        return false;
+    }
+    return true;
+}
+
+bool copyToNewFile(const QString &from, const QString &to, QString *error)
+{
+    QFile source(from);
+    QByteArray bytes;
+    if (source.open(QIODevice::ReadOnly))
+        bytes = source.readAll();
+    if (!source.isOpen() || source.error() != QFileDevice::NoError) {
+        if (error)
+            *error = source.errorString();
+        return false;
+    }
+    QFile target(to);
+    if (!target.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFile::ReadOwner | QFile::WriteOwner)) {
+        if (error)
+            *error = target.errorString();
+        return false;
+    }
+    if (target.write(bytes) != bytes.size() || !target.flush()) {
+        if (error)
+            *error = target.errorString();
+        target.remove();
         return false;
     }
     return true;

@@ -1,0 +1,120 @@
+// Works on a library file as a process other than the test:
+//   save-loop <file> <config folder> <snippets>  saves a new version of a large library, again
+//                                                and again, printing each version number once
+//                                                it is on disk, until it is killed
+//   rewrite <file> <config folder> <group name>  saves a library of one group of that name, as
+//                                                another device's program would
+//   save-unprivileged <file> <config folder>     as "rewrite", but without root's right to write
+//                                                anywhere, so a read-only folder stays read-only
+// Each prints the store's state and outcomes on standard output, one line each.
+#include "Store.h"
+
+#include <QCoreApplication>
+#include <QTimeZone>
+
+#include <cstdio>
+
+#include <grp.h>
+#include <unistd.h>
+
+namespace {
+
+const QString versionPrefix = QStringLiteral("iteration ");
+
+QString describe(const Store::SaveOutcome &outcome)
+{
+    static const char *const names[] = {"failed", "saved", "blockedByLoadFailure",
+                                        "blockedByRemoteChange", "blockedByUnavailableLibrary",
+                                        "blockedByNewerSchema"};
+    QString text = QString::fromLatin1(names[outcome.value.index()]);
+    if (const auto *failed = outcome.as<Store::SaveOutcome::Failed>())
+        text += QStringLiteral(": ") + failed->message;
+    return text;
+}
+
+void say(const QString &line)
+{
+    std::printf("%s\n", line.toUtf8().constData());
+    std::fflush(stdout);
+}
+
+// Version `number` of the library: one group named after it, every snippet carrying the number
+// too, so a reader can tell a whole document of one version from a mix.
+QList<SnippetGroup> version(qint64 number, int snippetCount)
+{
+    SnippetGroup group;
+    group.id = QUuid::createUuid();
+    group.name = versionPrefix + QString::number(number);
+    const QDateTime now = QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch(), QTimeZone::utc());
+    for (int index = 0; index < snippetCount; ++index) {
+        Snippet snippet;
+        snippet.id = QUuid::createUuid();
+        snippet.abbreviation = QStringLiteral("s%1").arg(index);
+        snippet.label = QStringLiteral("Snippet %1").arg(index);
+        snippet.content = QStringLiteral("%1 | Kind regards,\nAnna Rossi - via Roma %2, Milano")
+                              .arg(number)
+                              .arg(index);
+        snippet.createdAt = snippet.modifiedAt = now;
+        group.snippets.append(snippet);
+    }
+    return {group};
+}
+
+int saveLoop(Store &store, int snippetCount)
+{
+    qint64 number = 1;
+    if (!store.groups().isEmpty() && store.groups().first().name.startsWith(versionPrefix))
+        number = store.groups().first().name.mid(versionPrefix.size()).toLongLong() + 1;
+    if (store.loadFailure()) {
+        say(QStringLiteral("load failure: ") + store.loadFailure()->message);
+        return 2;
+    }
+    for (;; ++number) {
+        store.setGroups(version(number, snippetCount));
+        const Store::SaveOutcome outcome = store.saveNow();
+        if (!outcome.didSave()) {
+            say(describe(outcome));
+            return 2;
+        }
+        say(QString::number(number));
+    }
+}
+
+bool dropPrivileges()
+{
+    if (::geteuid() != 0)
+        return true;
+    constexpr gid_t nobodyGroup = 65534;
+    constexpr uid_t nobodyUser = 65534;
+    return ::setgroups(0, nullptr) == 0 && ::setgid(nobodyGroup) == 0 && ::setuid(nobodyUser) == 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList arguments = app.arguments();
+    if (arguments.size() < 4)
+        return 64;
+    const QString &mode = arguments[1];
+    if (mode == QStringLiteral("save-unprivileged") && !dropPrivileges()) {
+        say(QStringLiteral("could not drop privileges"));
+        return 3;
+    }
+    Store store(Store::Location{arguments[2], false}, UserDefaults(QStringLiteral("helper"), arguments[3]),
+                arguments[3]);
+    if (mode == QStringLiteral("save-loop"))
+        return saveLoop(store, arguments.value(4).toInt());
+    if (mode == QStringLiteral("rewrite") || mode == QStringLiteral("save-unprivileged")) {
+        if (store.loadFailure())
+            say(QStringLiteral("load failure: ") + store.loadFailure()->message);
+        SnippetGroup group;
+        group.id = QUuid::createUuid();
+        group.name = arguments.value(4, QStringLiteral("rewritten"));
+        store.setGroups({group});
+        say(describe(store.saveNow()));
+        return 0;
+    }
+    return 64;
+}
