@@ -1,5 +1,6 @@
 #include "Text.h"
 
+#include <algorithm>
 #include <memory>
 
 #include <unicode/brkiter.h>
@@ -211,6 +212,111 @@ QString trimmed(const QString &text)
         end -= width;
     }
     return text.mid(begin, end - begin);
+}
+
+} // namespace Text
+
+namespace {
+
+// Between two ASCII characters there is always a cluster boundary except inside CR LF; only other
+// neighbours need the break rules (prepended marks, joiners, combining marks).
+bool asciiBoundary(QChar before, QChar after)
+{
+    return before.unicode() < 0x80 && after.unicode() < 0x80
+        && !(before == QLatin1Char('\r') && after == QLatin1Char('\n'));
+}
+
+bool isClusterBoundary(const QString &text, qsizetype offset)
+{
+    if (offset <= 0 || offset >= text.size())
+        return true;
+    if (asciiBoundary(text.at(offset - 1), text.at(offset)))
+        return true;
+    icu::BreakIterator *it = graphemeIterator();
+    if (!it)
+        return !(text.at(offset).isLowSurrogate() && text.at(offset - 1).isHighSurrogate());
+    UErrorCode status = U_ZERO_ERROR;
+    UText ut = UTEXT_INITIALIZER;
+    utext_openUChars(&ut, reinterpret_cast<const UChar *>(text.utf16()), text.size(), &status);
+    it->setText(&ut, status);
+    const bool boundary = it->isBoundary(static_cast<int32_t>(offset));
+    it->setText(icu::UnicodeString());
+    utext_close(&ut);
+    return boundary;
+}
+
+} // namespace
+
+namespace Text {
+
+QList<qsizetype> tailBoundaries(const QString &text, qsizetype count)
+{
+    QList<qsizetype> starts;
+    starts.reserve(count > 0 ? count + 1 : 1);
+    qsizetype pos = text.size();
+    starts.append(pos);
+
+    icu::BreakIterator *it = nullptr;
+    UText ut = UTEXT_INITIALIZER;
+    while (pos > 0 && starts.size() <= count) {
+        if (pos == 1 || asciiBoundary(text.at(pos - 2), text.at(pos - 1))) {
+            --pos;
+        } else {
+            if (!it) {
+                it = graphemeIterator();
+                if (!it) {
+                    // Without ICU data step by code points so that no surrogate pair is split.
+                    pos -= (text.at(pos - 1).isLowSurrogate() && text.at(pos - 2).isHighSurrogate()) ? 2 : 1;
+                    starts.append(pos);
+                    continue;
+                }
+                UErrorCode status = U_ZERO_ERROR;
+                utext_openUChars(&ut, reinterpret_cast<const UChar *>(text.utf16()), text.size(),
+                                 &status);
+                it->setText(&ut, status);
+            }
+            const int32_t previous = it->preceding(static_cast<int32_t>(pos));
+            pos = previous == icu::BreakIterator::DONE ? 0 : previous;
+        }
+        starts.append(pos);
+    }
+    if (it) {
+        it->setText(icu::UnicodeString());
+        utext_close(&ut);
+    }
+    std::reverse(starts.begin(), starts.end());
+    return starts;
+}
+
+bool startsWith(const QString &text, const QString &prefix)
+{
+    if (prefix.isEmpty())
+        return true;
+    const QString haystack = canonical(text);
+    const QString needle = canonical(prefix);
+    return haystack.startsWith(needle) && isClusterBoundary(haystack, needle.size());
+}
+
+bool contains(const QString &text, const QString &needle)
+{
+    if (needle.isEmpty())
+        return true;
+    const QString haystack = canonical(text);
+    const QString wanted = canonical(needle);
+    for (qsizetype at = haystack.indexOf(wanted); at >= 0; at = haystack.indexOf(wanted, at + 1)) {
+        if (isClusterBoundary(haystack, at) && isClusterBoundary(haystack, at + wanted.size()))
+            return true;
+    }
+    return false;
+}
+
+QString lowerCanonical(const QString &text)
+{
+    // Plain ASCII is its own composition and lowers letter by letter; most keys and queries are.
+    if (std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80; }))
+        return text.toLower();
+    // Lower-casing can leave a composable sequence (a capital with a mark), so compose after too.
+    return canonical(lower(canonical(text)));
 }
 
 } // namespace Text

@@ -44,4 +44,20 @@ bool isHorizontalSpace(char32_t codePoint);
 // `text` without horizontal blanks at either end; line breaks are kept.
 QString trimmed(const QString &text);
 
+// The code-unit offsets at which the last `count` characters of `text` begin, in order, followed
+// by text.size(); fewer when the text is shorter. Only the tail is examined, so the cost does not
+// grow with the text's length: the typing buffer asks for a few characters after every key.
+QList<qsizetype> tailBoundaries(const QString &text, qsizetype count);
+
+// True when `text` begins with the characters of `prefix`: canonically equivalent forms are equal
+// and a match must end between two characters ("e" does not start "e" + combining acute).
+bool startsWith(const QString &text, const QString &prefix);
+
+// True when the characters of `needle` occur in `text`, compared like startsWith().
+bool contains(const QString &text, const QString &needle);
+
+// The lower-cased, canonically composed form of `text`: two texts are equal ignoring case
+// exactly when these forms are equal, so they serve as keys and for case-blind comparisons.
+QString lowerCanonical(const QString &text);
+
 } // namespace Text

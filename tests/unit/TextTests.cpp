@@ -65,4 +65,45 @@ TEST(TextTrim, RemovesHorizontalBlanksOnly)
     EXPECT_EQ(Text::trimmed(QStringLiteral("a b")), QStringLiteral("a b"));
 }
 
+TEST(TextTail, BoundariesOfTheLastCharactersOnly)
+{
+    const QString text = QStringLiteral("ab") + eAcuteDecomposed + QStringLiteral("\r\n") + familyEmoji
+        + QStringLiteral("c");
+    // Offsets: a 0, b 1, e+acute 2, CR LF 4, family 6, c 14, end 15.
+    struct Case { qsizetype count; QList<qsizetype> expected; } cases[] = {
+        {0, {15}},
+        {1, {14, 15}},
+        {2, {6, 14, 15}},
+        {4, {2, 4, 6, 14, 15}},
+        {6, {0, 1, 2, 4, 6, 14, 15}},
+        {50, {0, 1, 2, 4, 6, 14, 15}},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(Text::tailBoundaries(text, c.count), c.expected) << c.count;
+    EXPECT_EQ(Text::tailBoundaries(QString(), 3), QList<qsizetype>{0});
+    EXPECT_EQ(Text::tailBoundaries(flag + flag, 1), (QList<qsizetype>{4, 8}));
+}
+
+TEST(TextMatching, StartsWithAndContainsCompareWholeCharacters)
+{
+    struct Case { QString text; QString part; bool starts; bool contains; } cases[] = {
+        {QStringLiteral("caf") + eAcuteDecomposed, QStringLiteral("caf") + eAcuteComposed, true, true},
+        {eAcuteDecomposed + QStringLiteral("x"), QStringLiteral("e"), false, false},
+        {QStringLiteral("x") + eAcuteComposed, QStringLiteral("e"), false, false},
+        {QStringLiteral("abc"), QString(), true, true},
+        {QStringLiteral("abc"), QStringLiteral("bc"), false, true},
+        {QStringLiteral("abc"), QStringLiteral("abcd"), false, false},
+        {QStringLiteral("a\r\nb"), QStringLiteral("\nb"), false, false},
+        {QStringLiteral("a\r\nb"), QStringLiteral("a\r"), false, false},
+        {QStringLiteral("a\r\nb"), QStringLiteral("a\r\n"), true, true},
+        {familyEmoji, QStringLiteral("\U0001F468"), false, false},
+        {QStringLiteral("xe") + eAcuteDecomposed, QStringLiteral("e"), false, true},   // second e
+        {QStringLiteral("A"), QStringLiteral("a"), false, false},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(Text::startsWith(c.text, c.part), c.starts) << c.text.toStdString() << " / " << c.part.toStdString();
+        EXPECT_EQ(Text::contains(c.text, c.part), c.contains) << c.text.toStdString() << " / " << c.part.toStdString();
+    }
+}
+
 } // namespace

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+
+// Coordinates the processes that read and write one library file. Several copies of the program
+// (on one machine, or a test harness next to the program) may open the same library; every read
+// holds a shared advisory lock and every check-then-replace holds an exclusive one, so no writer
+// can come between a save's digest check and its atomic replacement of the file, and no reader
+// sees a replacement half-way. The lock lives on a hidden sibling file, never on the library
+// itself: an atomic replacement swaps the library's inode, and a lock on the old inode would
+// guard nothing. A lock held by a process that dies is released by the kernel.
+class FileCoordinator {
+public:
+    enum class Access { reading, writing };
+
+    // Takes the lock for `filePath`, waiting a few seconds at most for another holder.
+    FileCoordinator(const QString &filePath, Access access);
+    ~FileCoordinator();
+    FileCoordinator(const FileCoordinator &) = delete;
+    FileCoordinator &operator=(const FileCoordinator &) = delete;
+
+    // False when the lock could not be taken; `errorString()` then says why in one line.
+    bool isHeld() const { return m_held; }
+    QString errorString() const { return m_error; }
+
+    // ".store.json.lock" beside "store.json".
+    static QString lockFilePath(const QString &filePath);
+
+    // The whole file, read under a shared lock. Nothing when it cannot be read; `error` says why.
+    static std::optional<QByteArray> read(const QString &filePath, QString *error = nullptr);
+
+private:
+    int m_descriptor = -1;
+    bool m_held = false;
+    QString m_error;
+};

@@ -1,0 +1,126 @@
+#include "Store.h"
+
+#include <QThread>
+
+// The library file can change without this process: a sync client delivers another machine's
+// save, the user copies an older file over it, a backup tool restores it. The watcher only says
+// that something changed; every decision is taken here, on the main thread, by digests.
+
+void Store::startWatching()
+{
+    m_watcher = m_watcherFactory ? m_watcherFactory(m_fileURL) : nullptr;
+    if (!m_watcher)
+        return;
+    connect(m_watcher.get(), &StoreWatching::changed, this, &Store::externalChangeReported,
+            Qt::QueuedConnection);
+    m_watcher->start();
+}
+
+void Store::externalChangeReported()
+{
+    // One save replaces the file in several steps, each a report; the check reads the disk as it
+    // is when it runs, so reports that arrive while one is queued need no check of their own.
+    if (m_externalChangeCheckQueued)
+        return;
+    m_externalChangeCheckQueued = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_externalChangeCheckQueued = false;
+            externalChangeDetected();
+        },
+        Qt::QueuedConnection);
+}
+
+void Store::externalChangeDetected()
+{
+    // While the library is unreadable, recovery goes through the load-failure banner.
+    if (m_loadFailure)
+        return;
+    // On the save queue, so a save under way finishes, and updates the saved digest, first.
+    FileDigest onDisk;
+    FileDigest saved;
+    m_saveQueue->sync([&] {
+        onDisk = FileDigest::ofFile(m_fileURL);
+        saved = savedDigest();
+    });
+    if (onDisk == saved)
+        return;
+    if (hasUnsavedChanges()) {
+        setSavesBlocked(SaveOutcome::BlockedByRemoteChange{});
+        publishRemoteChange();
+        return;
+    }
+    reloadFromDisk(false);
+}
+
+bool Store::hasUnsavedChanges() const
+{
+    return contentDigest(m_groups, m_settings) != lastKnownContentDigest();
+}
+
+void Store::publishRemoteChange()
+{
+    const auto publish = [this] {
+        m_remoteChange = RemoteChange{QDateTime::currentDateTimeUtc()};
+        Q_EMIT remoteChangeChanged(m_remoteChange);
+    };
+    if (QThread::currentThread() == thread())
+        publish();
+    else
+        QMetaObject::invokeMethod(this, publish, Qt::QueuedConnection);
+}
+
+void Store::clearRemoteChange()
+{
+    const auto clear = [this] {
+        if (!m_remoteChange)
+            return;
+        m_remoteChange.reset();
+        Q_EMIT remoteChangeChanged(m_remoteChange);
+    };
+    if (QThread::currentThread() == thread())
+        clear();
+    else
+        QMetaObject::invokeMethod(this, clear, Qt::QueuedConnection);
+}
+
+Store::SaveOutcome Store::reloadFromDisk(bool force)
+{
+    if (!force && hasUnsavedChanges())
+        return SaveOutcome::BlockedByRemoteChange{};
+    const Loaded loaded = loadFrom(Location{m_fileURL, m_expectsExistingLibrary});
+    if (loaded.blocked && loaded.blocked->is<SaveOutcome::BlockedByNewerSchema>()) {
+        // The library in memory stays; this schema must never write over the newer file.
+        setSavedDigest(loaded.digest);
+        setSavesBlocked(loaded.blocked);
+        return *loaded.blocked;
+    }
+    if (loaded.loadFailure)
+        return SaveOutcome::Failed{loaded.loadFailure->message};
+    applyLoaded(loaded);
+    return SaveOutcome::Saved{};
+}
+
+void Store::applyLoaded(const Loaded &loaded)
+{
+    m_isApplyingExternalState = true;
+    setSavedDigest(loaded.digest);
+    setLastKnownContentDigest(loaded.contentDigest);
+    setSavesBlocked(loaded.blocked);
+    if (m_loadFailure != loaded.loadFailure) {
+        m_loadFailure = loaded.loadFailure;
+        Q_EMIT loadFailureChanged(m_loadFailure);
+    }
+    if (m_isLibraryUnavailable != loaded.unavailable) {
+        m_isLibraryUnavailable = loaded.unavailable;
+        Q_EMIT isLibraryUnavailableChanged(m_isLibraryUnavailable);
+    }
+    clearRemoteChange();
+    // The expansion switch belongs to this device, not to the file.
+    AppSettings settings = loaded.settings;
+    settings.expansionEnabled = m_settings.expansionEnabled;
+    setSettings(settings);
+    setGroups(loaded.groups);
+    m_isApplyingExternalState = false;
+}
