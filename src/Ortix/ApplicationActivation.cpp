@@ -3,30 +3,31 @@
 #include <QApplication>
 #include <QWidget>
 
+#include <algorithm>
+
 namespace ApplicationActivation {
 
-namespace {
-
-// Windows a user can bring forward: not menus, tooltips or other transient popups.
-bool isDocumentWindow(const QWidget *widget)
+QList<QWidget *> openWindows()
 {
-    const Qt::WindowType type = widget->windowType();
-    return widget->isWindow() && widget->isVisible() && (type == Qt::Window || type == Qt::Dialog);
+    QList<QWidget *> windows;
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        const Qt::WindowType type = widget->windowType();
+        if (widget->isVisible() && (type == Qt::Window || type == Qt::Dialog))
+            windows.append(widget);
+    }
+    std::sort(windows.begin(), windows.end(), [](const QWidget *a, const QWidget *b) {
+        return QString::localeAwareCompare(a->windowTitle(), b->windowTitle()) < 0;
+    });
+    return windows;
 }
-
-} // namespace
 
 void activate()
 {
     QWidget *window = QApplication::activeWindow();
     if (!window) {
-        const QWidgetList windows = QApplication::topLevelWidgets();
-        for (auto it = windows.crbegin(); it != windows.crend(); ++it) {
-            if (isDocumentWindow(*it)) {
-                window = *it;
-                break;
-            }
-        }
+        const QList<QWidget *> windows = openWindows();
+        if (!windows.isEmpty())
+            window = windows.last();
     }
     if (window)
         present(window);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QList>
+
 class QWidget;
 
 // Bringing the program to the front, which the other platform does for the whole application and
@@ -9,6 +11,10 @@ namespace ApplicationActivation {
 // Raises and activates the program's active window, else one of its visible windows;
 // nothing when no window of the program is visible.
 void activate();
+
+// The program's visible windows a user can bring forward (not menus, tooltips or tool panels),
+// sorted by title.
+QList<QWidget *> openWindows();
 
 // Shows, raises and activates `window`, restoring it first when it is minimized.
 void present(QWidget *window);
