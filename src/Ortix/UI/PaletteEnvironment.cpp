@@ -49,9 +49,9 @@ void PaletteEnvironment::setPalette(const Palette &palette)
 
 void PaletteEnvironment::applyToRoot()
 {
-    // Only the tint roles are set, so every other role keeps following the application's
-    // light or dark widget palette.
-    QPalette tint;
+    // Only the tint roles change: roles the window set on its root stay, and every other role
+    // keeps following the application's light or dark widget palette.
+    QPalette tint = m_root->palette();
     const QColor ink = m_palette.ink.resolved();
     const QColor onInk = m_palette.onInk.resolved();
     for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
@@ -68,8 +68,8 @@ void PaletteEnvironment::applyToRoot()
     tint.setColor(QPalette::Disabled, QPalette::LinkVisited, disabledInk);
     m_root->setPalette(tint);
 
-    // Only the family, so sizes and weights of the texts inside stay theirs.
-    QFont design;
+    // Only the family, so sizes and weights of the root and the texts inside stay theirs.
+    QFont design = m_root->font();
     design.setFamilies(Typography::families(m_palette.rounded));
     m_root->setFont(design);
 
