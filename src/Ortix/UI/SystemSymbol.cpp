@@ -1,6 +1,6 @@
 #include "SystemSymbol.h"
 
-#include "TintedSvgIconEngine.h"
+#include "SvgIconEngine.h"
 
 #include <QFile>
 #include <QHash>
@@ -95,7 +95,7 @@ QIcon icon(const QString &name, const Color &tint)
     const QByteArray svg = svgData(name);
     if (svg.isEmpty())
         return {};
-    return QIcon(new TintedSvgIconEngine(svg, tint));
+    return QIcon(new SvgIconEngine(svg, tint));
 }
 
 QIcon icon(const QString &name, const QColor &tint)
@@ -103,7 +103,7 @@ QIcon icon(const QString &name, const QColor &tint)
     const QByteArray svg = svgData(name);
     if (svg.isEmpty())
         return {};
-    return QIcon(new TintedSvgIconEngine(svg, tint));
+    return QIcon(new SvgIconEngine(svg, tint));
 }
 
 QPixmap pixmap(const QString &name, const QSize &size, const QColor &tint, qreal devicePixelRatio)
@@ -112,7 +112,7 @@ QPixmap pixmap(const QString &name, const QSize &size, const QColor &tint, qreal
     if (svg.isEmpty())
         return {};
     QPixmap result =
-        QPixmap::fromImage(TintedSvgIconEngine::render(svg, size * devicePixelRatio, tint));
+        QPixmap::fromImage(SvgIconEngine::render(svg, size * devicePixelRatio, tint));
     result.setDevicePixelRatio(devicePixelRatio);
     return result;
 }

@@ -1,4 +1,4 @@
-#include "TintedSvgIconEngine.h"
+#include "SvgIconEngine.h"
 
 #include <QPainter>
 #include <QPixmap>
@@ -11,19 +11,24 @@ constexpr qreal disabledOpacity = 0.35;
 
 } // namespace
 
-TintedSvgIconEngine::TintedSvgIconEngine(const QByteArray &svg, const Color &tint)
+SvgIconEngine::SvgIconEngine(const QByteArray &svg)
+    : m_svg(svg)
+{
+}
+
+SvgIconEngine::SvgIconEngine(const QByteArray &svg, const Color &tint)
     : m_svg(svg)
     , m_paletteTint(tint)
 {
 }
 
-TintedSvgIconEngine::TintedSvgIconEngine(const QByteArray &svg, const QColor &tint)
+SvgIconEngine::SvgIconEngine(const QByteArray &svg, const QColor &tint)
     : m_svg(svg)
     , m_fixedTint(tint)
 {
 }
 
-QImage TintedSvgIconEngine::render(const QByteArray &svg, const QSize &size, const QColor &tint)
+QImage SvgIconEngine::render(const QByteArray &svg, const QSize &size, const QColor &tint)
 {
     QImage image(size, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
@@ -38,20 +43,22 @@ QImage TintedSvgIconEngine::render(const QByteArray &svg, const QSize &size, con
     renderer.render(&painter, QRectF(QPointF((size.width() - drawn.width()) / 2,
                                              (size.height() - drawn.height()) / 2),
                                      drawn));
-    painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
-    painter.fillRect(image.rect(), tint);
+    if (tint.isValid()) {
+        painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        painter.fillRect(image.rect(), tint);
+    }
     return image;
 }
 
-QColor TintedSvgIconEngine::tintFor(QIcon::Mode mode) const
+QColor SvgIconEngine::tintFor(QIcon::Mode mode) const
 {
     QColor tint = m_paletteTint ? m_paletteTint->resolved() : m_fixedTint;
-    if (mode == QIcon::Disabled)
+    if (tint.isValid() && mode == QIcon::Disabled)
         tint.setAlphaF(tint.alphaF() * disabledOpacity);
     return tint;
 }
 
-void TintedSvgIconEngine::paint(QPainter *painter, const QRect &rect, QIcon::Mode mode,
+void SvgIconEngine::paint(QPainter *painter, const QRect &rect, QIcon::Mode mode,
                                 QIcon::State)
 {
     const qreal scale = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
@@ -59,12 +66,12 @@ void TintedSvgIconEngine::paint(QPainter *painter, const QRect &rect, QIcon::Mod
     painter->drawImage(rect, image);
 }
 
-QPixmap TintedSvgIconEngine::pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state)
+QPixmap SvgIconEngine::pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state)
 {
     return scaledPixmap(size, mode, state, 1.0);
 }
 
-QPixmap TintedSvgIconEngine::scaledPixmap(const QSize &size, QIcon::Mode mode, QIcon::State,
+QPixmap SvgIconEngine::scaledPixmap(const QSize &size, QIcon::Mode mode, QIcon::State,
                                           qreal scale)
 {
     QPixmap pixmap = QPixmap::fromImage(render(m_svg, size * scale, tintFor(mode)));
@@ -72,17 +79,17 @@ QPixmap TintedSvgIconEngine::scaledPixmap(const QSize &size, QIcon::Mode mode, Q
     return pixmap;
 }
 
-QIconEngine *TintedSvgIconEngine::clone() const
+QIconEngine *SvgIconEngine::clone() const
 {
-    return new TintedSvgIconEngine(*this);
+    return new SvgIconEngine(*this);
 }
 
-QString TintedSvgIconEngine::key() const
+QString SvgIconEngine::key() const
 {
-    return QStringLiteral("ortix-tinted-svg");
+    return QStringLiteral("ortix-svg");
 }
 
-bool TintedSvgIconEngine::isNull()
+bool SvgIconEngine::isNull()
 {
     return m_svg.isEmpty();
 }

@@ -7,14 +7,16 @@
 
 #include <optional>
 
-// Draws a one-colour SVG in a tint chosen when it is drawn: the SVG's own colours are kept only
-// as coverage, so an icon set drawn in black takes any palette colour. A palette colour given as
-// the tint is resolved at each drawing and so follows the light or dark look.
-class TintedSvgIconEngine final : public QIconEngine
+// Draws an SVG at whatever size and pixel ratio it is asked for, without the SVG icon plugin.
+// With a tint, the SVG's own colours are kept only as coverage and filled with the tint, so an
+// icon set drawn in black takes any palette colour; a palette colour as tint is resolved at each
+// drawing and so follows the light or dark look. Without one, the SVG keeps its colours.
+class SvgIconEngine final : public QIconEngine
 {
 public:
-    TintedSvgIconEngine(const QByteArray &svg, const Color &tint);
-    TintedSvgIconEngine(const QByteArray &svg, const QColor &tint);
+    explicit SvgIconEngine(const QByteArray &svg);
+    SvgIconEngine(const QByteArray &svg, const Color &tint);
+    SvgIconEngine(const QByteArray &svg, const QColor &tint);
 
     void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State state) override;
     QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override;
@@ -24,7 +26,8 @@ public:
     QString key() const override;
     bool isNull() override;
 
-    // The SVG at `size` device pixels, tinted; transparent where the SVG draws nothing.
+    // The SVG at `size` device pixels, tinted when `tint` is valid; transparent where the SVG
+    // draws nothing.
     static QImage render(const QByteArray &svg, const QSize &size, const QColor &tint);
 
 private:
