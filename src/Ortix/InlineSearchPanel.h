@@ -1,0 +1,66 @@
+#pragma once
+
+#include "Platform/FrontApplication.h"
+#include "Snippet.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class InlineSearchView;
+class LocalizationManager;
+class Store;
+
+namespace Platform {
+class FrontApplicationService;
+}
+
+// The search palette's window: a frameless panel that floats above every window, opens a third of
+// the way down the screen under the pointer and takes the keyboard. However it closes (a pick,
+// Escape, its close button, the caller), the application that was in front when it opened gets
+// the focus back; a pick then hands the snippet and that application to the caller.
+class InlineSearchPanel : public QWidget
+{
+    Q_OBJECT
+
+public:
+    // The snippet picked and the application that was in front when the palette opened (none when
+    // no window was active).
+    using PickHandler =
+        std::function<void(const Snippet &snippet, const std::optional<Platform::FrontApplication> &target)>;
+
+    // Shows a new palette. `serverTime` is the X time of the key press or click that asked for it:
+    // window managers give the focus only to windows activated for a recent user action. An open
+    // palette is not closed: callers close it instead of opening another (see panel()).
+    static InlineSearchPanel *open(Store &store, const LocalizationManager &loc,
+                                   Platform::FrontApplicationService &frontApplications, quint32 serverTime,
+                                   PickHandler onPick);
+
+    // The open palette; null once it has closed.
+    static InlineSearchPanel *panel();
+
+    // Centres the window horizontally on the screen under the pointer (the primary screen when
+    // none is), its centre a third of the usable height below the top.
+    static void positionNearTop(QWidget *window);
+
+    InlineSearchView *view() const { return m_view; }
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    InlineSearchPanel(Store &store, const LocalizationManager &loc, Platform::FrontApplicationService &frontApplications,
+                      quint32 serverTime, PickHandler onPick);
+
+    // Asks the window manager for the focus, as of the user action that opened the palette.
+    void takeFocus();
+
+    Platform::FrontApplicationService &m_frontApplications;
+    const quint32 m_serverTime;
+    std::optional<Platform::FrontApplication> m_previous;
+    InlineSearchView *m_view = nullptr;
+
+    static QPointer<InlineSearchPanel> s_open;
+};
