@@ -1,10 +1,19 @@
+#include "AppDelegate.h"
 #include "CommandLine.h"
 #include "KeyboardPrefixTable.h"
+#include "KeyboardReachReader.h"
 #include "LocalizationManager.h"
 #include "LoginItem.h"
+#include "Platform/BackendFactory.h"
+#include "Platform/X11Connection.h"
+#include "Platform/X11KeyboardLayoutService.h"
 #include "SelfCheck.h"
+#include "SingleInstance.h"
+#include "TerminationSignals.h"
+#include "UI/AppIconArtwork.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QTimer>
 
 #include <cstdio>
 
@@ -35,12 +44,46 @@ int selfCheck(int argc, char **argv)
     inputs.resourceBundle = LocalizationManager::resourceBundle();
     inputs.preferredLanguages = &LocalizationManager::systemPreferredLanguages;
     inputs.keyboardTablePath = QString::fromLatin1(KeyboardPrefixTable::resourcePath);
-    // INTEGRATION(quick): read the layout with KeyboardReachReader::current() once the keyboard
-    // layout reader lands; until then the summary says "keyboard=?".
-    inputs.readKeyboard = [] { return std::optional<KeyboardReach>(); };
+    // Only the keyboard part of the platform: the check needs no display, and without one the
+    // layout cannot be read.
+    Platform::X11Connection connection;
+    const Platform::X11KeyboardLayoutService layout(connection);
+    inputs.readKeyboard = [&layout] { return KeyboardReachReader::current(layout); };
     const SelfCheck::Report report = SelfCheck::run(inputs);
     print(report.passed ? stdout : stderr, report.text);
     return report.exitStatus();
+}
+
+int runApplication(int argc, char **argv, const QStringList &arguments)
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Ortix"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Ortix"));
+    QApplication::setApplicationVersion(QStringLiteral(ORTIX_VERSION));
+    QGuiApplication::setDesktopFileName(QStringLiteral("ortix"));
+    // The program lives on in the tray when its windows close; only Quit, or closing the main
+    // window with keep-running off, ends it.
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    // A later launch brings the running program's window back, except a login launch, which has
+    // nothing to show and only ends.
+    SingleInstance instance;
+    const QByteArray message =
+        LoginItem::wasLaunchedAsLoginItem(arguments) ? QByteArray() : SingleInstance::reopenMessage;
+    if (SingleInstance::handOver(instance.socketPath(), message))
+        return 0;
+    instance.listen();
+
+    QApplication::setWindowIcon(AppIconArtwork::image());
+    const std::unique_ptr<Platform::Backend> backend = Platform::makeBackend();
+    AppDelegate delegate(*backend, arguments);
+    QObject::connect(&instance, &SingleInstance::reopenRequested, &delegate, &AppDelegate::handleReopen);
+
+    const TerminationSignals termination;
+    QObject::connect(&termination, &TerminationSignals::received, &app, &QCoreApplication::quit);
+
+    QTimer::singleShot(0, &delegate, &AppDelegate::applicationDidFinishLaunching);
+    return QApplication::exec();
 }
 
 } // namespace
@@ -61,6 +104,5 @@ int main(int argc, char **argv)
         break;
     }
 
-    print(stderr, QStringLiteral("Ortix: the application shell is not built yet.\n"));
-    return 1;
+    return runApplication(argc, argv, arguments);
 }

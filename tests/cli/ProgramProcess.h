@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <memory>
+
 // build/ortix run as its own process with a home and XDG folders of its own and no display, the
 // way a user runs the switches from a terminal.
 class ProgramProcess
@@ -38,6 +40,15 @@ public:
     QProcessEnvironment &environment() { return m_environment; }
 
     static QString program() { return QStringLiteral(ORTIX_PROGRAM); }
+
+    // Starts the program and leaves it running; the caller ends it.
+    std::unique_ptr<QProcess> start(const QStringList &arguments) const
+    {
+        auto process = std::make_unique<QProcess>();
+        process->setProcessEnvironment(m_environment);
+        process->start(program(), arguments);
+        return process;
+    }
 
     Result run(const QStringList &arguments, int timeoutMs = 30000) const
     {

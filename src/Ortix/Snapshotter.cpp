@@ -1,0 +1,12 @@
+#include "Snapshotter.h"
+
+#include <QtGlobal>
+
+namespace Snapshotter {
+
+bool isActive()
+{
+    return !qEnvironmentVariableIsEmpty(outputDirEnvKey);
+}
+
+} // namespace Snapshotter
