@@ -60,14 +60,16 @@ void DesktopNotifications::send(const QString &identifier, const Notice &notice)
         done->deleteLater();
         const QDBusPendingReply<uint> reply = *done;
         m_inFlight.remove(identifier);
-        const bool withdrawn = m_withdrawnInFlight.remove(identifier);
+        const bool withdrawn = m_withdrawnInFlight.contains(identifier);
+        const uint alreadyClosed = m_withdrawnInFlight.take(identifier);
         const std::optional<Notice> next =
             m_next.contains(identifier) ? std::optional(m_next.take(identifier)) : std::nullopt;
         // No service, or one that refused: the notice is simply not there.
         if (!reply.isError()) {
             if (withdrawn) {
                 m_ids.remove(identifier);
-                close(reply.value());
+                if (reply.value() != alreadyClosed)
+                    close(reply.value());
                 return;
             }
             m_ids.insert(identifier, reply.value());
@@ -79,14 +81,15 @@ void DesktopNotifications::send(const QString &identifier, const Notice &notice)
 
 void DesktopNotifications::remove(const QString &identifier)
 {
-    if (m_inFlight.contains(identifier)) {
-        m_withdrawnInFlight.insert(identifier);
-        m_next.remove(identifier);
-    }
+    uint closed = 0;
     if (const auto it = m_ids.constFind(identifier); it != m_ids.cend()) {
-        const uint id = *it;
+        closed = *it;
         m_ids.erase(it);
-        close(id);
+        close(closed);
+    }
+    if (m_inFlight.contains(identifier)) {
+        m_withdrawnInFlight.insert(identifier, closed);
+        m_next.remove(identifier);
     }
 }
 

@@ -55,5 +55,6 @@ private:
     // answer is out, a newer posting waits here and a withdrawal is remembered.
     QSet<QString> m_inFlight;
     QHash<QString, Notice> m_next;
-    QSet<QString> m_withdrawnInFlight;
+    // Withdrawn meanwhile, with the id already closed for it (0 for none).
+    QHash<QString, uint> m_withdrawnInFlight;
 };

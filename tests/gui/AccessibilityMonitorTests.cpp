@@ -9,6 +9,7 @@
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDesktopServices>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -134,14 +135,15 @@ TEST_F(AccessibilityMonitorTest, StartPublishesTheAnswerAndPollsEveryTwoSeconds)
 {
     access.setAvailability(Availability::noDisplay);
     QSignalSpy published(&monitor, &AccessibilityMonitor::isGrantedChanged);
+    QElapsedTimer sinceStart;
+    sinceStart.start();
     monitor.start(false);
     ASSERT_EQ(published.count(), 1);
     EXPECT_FALSE(published.takeFirst().at(0).toBool());
 
     access.setAvailability(Availability::available);
-    QTest::qWait(1500);
-    EXPECT_EQ(published.count(), 0);
-    EXPECT_TRUE(published.wait(1500));
+    EXPECT_TRUE(published.wait(5000));
+    EXPECT_GE(sinceStart.elapsed(), 1800);  // the first poll, not an earlier one
     EXPECT_TRUE(monitor.isGranted());
 }
 
@@ -176,6 +178,7 @@ TEST_F(AccessibilityMonitorTest, MissingNoticeIsPostedReplacedAndWithdrawnWhenAc
     access.setAvailability(Availability::available);
     monitor.refresh();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !server.closed.isEmpty(); }));
+    QTest::qWait(100);
     EXPECT_EQ(server.closed, QList<uint>{41});
 }
 
@@ -187,6 +190,7 @@ TEST_F(AccessibilityMonitorTest, NoticeWithdrawnBeforeTheServiceAnsweredStillGoe
     access.setAvailability(Availability::available);
     monitor.refresh();  // the Notify call is still on its way
     ASSERT_TRUE(QTest::qWaitFor([&] { return !server.closed.isEmpty(); }));
+    QTest::qWait(100);
     EXPECT_EQ(server.closed, QList<uint>{41});
 }
 

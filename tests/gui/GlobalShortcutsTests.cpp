@@ -107,7 +107,6 @@ TEST_F(GlobalShortcutsTest, QuickChangesRegisterOnceWithTheLastValueAndOtherSett
     const qsizetype before = hotKeys.registrationAttempts().size();
 
     changeSettings([](AppSettings &s) { s.pauseKeyCode = 12; });
-    QTest::qWait(100);
     changeSettings([](AppSettings &s) { s.pauseKeyCode = 0; });
     settle();
     EXPECT_EQ(hotKeys.registrationAttempts().size(), before + 3);
