@@ -1,3 +1,5 @@
+#include "TestHome.h"
+
 #include <QApplication>
 #include <QStyleFactory>
 #include <gtest/gtest.h>
@@ -7,6 +9,9 @@
 // on every machine, so sampled pixels do not depend on the desktop the suite runs under.
 int main(int argc, char **argv)
 {
+    const auto home = isolateTestHome();
+    if (!home)
+        return 2;
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
