@@ -4,13 +4,12 @@
 #include <gtest/gtest.h>
 
 // Tests of Qt objects (timers, watchers, queued calls) need an application object alive for the
-// whole run, and every test process gets a home of its own (see TestHome).
+// whole run.
 int main(int argc, char **argv)
 {
-    TestHome home;
-    if (!home.isValid())
+    const auto home = isolateTestHome();
+    if (!home)
         return 2;
-
     QCoreApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
