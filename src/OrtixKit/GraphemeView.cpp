@@ -8,6 +8,7 @@ GraphemeView::GraphemeView(QStringView text)
     : m_text(text)
 {
     auto starts = std::make_shared<QList<qsizetype>>();
+    starts->reserve(text.size() + 1);
     Text::visitGraphemes(text, [&](QStringView cluster) {
         starts->append(cluster.data() - text.data());
         return true;
