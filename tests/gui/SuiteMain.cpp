@@ -8,9 +8,8 @@
 
 // The widget suite needs a full application object. It draws offscreen unless told otherwise
 // (test discovery runs it outside ctest's environment too), and in Fusion, which draws the same
-// on every machine, so sampled pixels do not depend on the desktop the suite runs under. Like the
-// other suites it gets a home and XDG folders of its own, so nothing a widget test does with the
-// default locations reaches the account that runs the tests.
+// on every machine. Like every test process it gets a home and XDG folders of its own, so the
+// log, user defaults and the library it touches are never the account's.
 int main(int argc, char **argv)
 {
     QTemporaryDir home(QDir::tempPath() + QStringLiteral("/ortix-test-home-XXXXXX"));
