@@ -80,8 +80,8 @@ public:
         , m_loc(m_defaults)
         , m_injector(m_backend.keyPoster(), m_backend.clipboard(), m_backend.frontApplication())
         , m_engine(m_store, m_loc, m_backend, m_injector,
-                   [](const QString &, const QList<FillField> &, LocalizationManager &,
-                      ExpansionEngine::FillInCompletion) { return nullptr; })
+                   [](const QString &, const QList<FillField> &, const LocalizationManager &, ExpansionEngine::FillInCompletion,
+                      quint32) { return nullptr; })
     {
         AppSettings settings = m_store.settings();
         settings.expandImmediately = immediate;

@@ -55,9 +55,12 @@ public:
 
     // The fill-in panel: shows `fields` under `title` and returns its window; `completion` runs
     // exactly once on the main thread, with the values by field id, or nothing on cancel or close.
+    // `serverTime` is the X time of the user's latest key or click, with which the panel asks the
+    // window manager for the keyboard.
     using FillInCompletion = std::function<void(const std::optional<MacroParser::FillValues> &values)>;
-    using FillInPresenter = std::function<QWidget *(const QString &title, const QList<FillField> &fields,
-                                                    LocalizationManager &loc, FillInCompletion completion)>;
+    using FillInPresenter =
+        std::function<QWidget *(const QString &title, const QList<FillField> &fields, const LocalizationManager &loc,
+                                FillInCompletion completion, quint32 serverTime)>;
 
     // The undo offer left by the last expansion the user typed.
     struct PendingUndo {

@@ -85,7 +85,8 @@ void ExpansionEngine::showFillInPanel(const Snippet &snippet, const MacroTokens 
         });
     };
 
-    QWidget *panel = m_presentFillIn(snippet.displayTitle(), MacroParser::fillFields(tokens), m_loc, completion);
+    QWidget *panel =
+        m_presentFillIn(snippet.displayTitle(), MacroParser::fillFields(tokens), m_loc, completion, m_lastServerTime);
     m_activePanel = panel;
     const bool visible = panel && panel->isVisible();
     Log::write(QStringLiteral("fill panel presented (visible=%1)").arg(visible ? u"true" : u"false"));

@@ -39,15 +39,17 @@ constexpr int returnKey = 36;
 // Stands in for the fill-in panel: shows an empty window and keeps the completion for the test.
 struct FakeFillInPanel {
     int presented = 0;
+    quint32 serverTime = 0;
     QString title;
     QList<FillField> fields;
     ExpansionEngine::FillInCompletion completion;
     std::unique_ptr<QWidget> window;
 
     QWidget *present(const QString &panelTitle, const QList<FillField> &panelFields,
-                     ExpansionEngine::FillInCompletion panelCompletion)
+                     ExpansionEngine::FillInCompletion panelCompletion, quint32 time)
     {
         ++presented;
+        serverTime = time;
         title = panelTitle;
         fields = panelFields;
         completion = std::move(panelCompletion);
@@ -78,9 +80,9 @@ protected:
                                                   TextInjector::Pauses().scaled(0.05), [] {});
         engine = std::make_unique<ExpansionEngine>(
             *store, *loc, backend, *injector,
-            [this](const QString &title, const QList<FillField> &fields, LocalizationManager &,
-                   ExpansionEngine::FillInCompletion completion) {
-                return panel.present(title, fields, std::move(completion));
+            [this](const QString &title, const QList<FillField> &fields, const LocalizationManager &,
+                   ExpansionEngine::FillInCompletion completion, quint32 serverTime) {
+                return panel.present(title, fields, std::move(completion), serverTime);
             });
         engine->startIfPossible();
         ASSERT_TRUE(engine->isRunning());
@@ -126,8 +128,11 @@ protected:
 
     void type(const QString &text)
     {
-        for (const QString &character : Text::graphemes(text))
-            backend.eventSource().typeKey(keyEvent(character));
+        for (const QString &character : Text::graphemes(text)) {
+            const KeyEvent event = keyEvent(character);
+            lastServerTime = event.serverTime;
+            backend.eventSource().typeKey(event);
+        }
     }
 
     void press(int virtualKeyCode, InputModifiers modifiers = {})
@@ -155,6 +160,7 @@ protected:
     FakeFillInPanel panel;
     std::unique_ptr<TextInjector> injector;
     std::unique_ptr<ExpansionEngine> engine;
+    quint32 lastServerTime = 0;
 };
 
 TEST_F(ExpansionEngineTest, TypingBuildsTheBufferAndOtherInputClearsIt)
@@ -429,6 +435,7 @@ TEST_F(ExpansionEngineTest, FillInFieldsAreAskedForAfterTheWaitAndTypedIntoTheTa
     EXPECT_EQ(panel.presented, 0) << "the panel waits for input to stay quiet";
     ASSERT_TRUE(QTest::qWaitFor([&] { return panel.presented == 1; }, 5000));
     EXPECT_EQ(panel.title, QStringLiteral("Greeting"));
+    EXPECT_EQ(panel.serverTime, lastServerTime) << "the panel takes the keyboard with the trigger key's time";
     ASSERT_EQ(panel.fields.size(), 1);
     EXPECT_EQ(panel.fields.first().name, QStringLiteral("who"));
     EXPECT_EQ(engine->activePanel(), panel.window.get());

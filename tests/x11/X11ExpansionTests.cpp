@@ -41,8 +41,8 @@ TEST(X11Expansion, ATriggerTypedInAnotherProgramIsReplacedAndUndone)
     const std::unique_ptr<Platform::Backend> backend = Platform::makeBackend();
     TextInjector injector(backend->keyPoster(), backend->clipboard(), backend->frontApplication());
     ExpansionEngine engine(store, loc, *backend, injector,
-                           [](const QString &, const QList<FillField> &, LocalizationManager &,
-                              ExpansionEngine::FillInCompletion) { return nullptr; });
+                           [](const QString &, const QList<FillField> &, const LocalizationManager &, ExpansionEngine::FillInCompletion,
+                      quint32) { return nullptr; });
     engine.startIfPossible();
     ASSERT_TRUE(engine.isRunning());
 
