@@ -6,7 +6,8 @@
 
 // The widget suite needs a full application object. It draws offscreen unless told otherwise
 // (test discovery runs it outside ctest's environment too), and in Fusion, which draws the same
-// on every machine, so sampled pixels do not depend on the desktop the suite runs under.
+// on every machine, so sampled pixels do not depend on the desktop the suite runs under. Like every
+// test process it gets a home and XDG folders of its own (see TestHome.h).
 int main(int argc, char **argv)
 {
     const auto home = isolateTestHome();
