@@ -59,8 +59,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     (void)MacroParser::render(tokens, {}, clipboard, now, zone, locale);
     (void)MacroPreview::render(content, now, zone, locale);
 
-    // Every abbreviation names the input itself: the most a library can fan out.
-    const QString resolved = MacroParser::resolveNested(content, [&](const QString &) { return std::optional(content); });
+    // Every abbreviation names the input itself, deep enough to pass the depth limit and join pieces;
+    // after that look-ups find nothing, so the search stays fast (the work bounds have unit tests).
+    int lookups = 0;
+    const QString resolved = MacroParser::resolveNested(content, [&](const QString &) -> std::optional<QString> {
+        if (++lookups > 40)
+            return std::nullopt;
+        return content;
+    });
     const MacroTokens resolvedTokens = MacroParser::parse(resolved);
     checkWellFormed(resolvedTokens);
     // Rendering repeats for long results what the input already covered, one date formatter per

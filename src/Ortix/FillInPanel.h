@@ -25,6 +25,7 @@ inline constexpr char toolbarIdentifier[] = "ortixapp.fillInToolbar";
 // Opens the panel on top of every window and gives it the keyboard. An empty title shows the
 // text of "fillin.title". The completion runs exactly once, on the main thread, however the
 // panel ends; the panel closes first and deletes itself afterwards, so hold it in a QPointer.
+// A panel deleted while open reports nothing, from the event loop after it is gone.
 QWidget *present(const QString &title, const QList<FillField> &fields, const LocalizationManager &loc,
                  Completion completion, const PanelActivation &activation = {});
 

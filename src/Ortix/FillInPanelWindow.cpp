@@ -101,11 +101,11 @@ FillInPanelWindow::FillInPanelWindow(const QString &title, const QList<FillField
 
 FillInPanelWindow::~FillInPanelWindow()
 {
-    if (!m_finished) {
-        m_finished = true;
-        if (m_completion)
-            m_completion(std::nullopt);
-    }
+    if (m_finished || !m_completion)
+        return;
+    // Reported from the event loop, when weak holders already see the panel gone.
+    QMetaObject::invokeMethod(
+        qApp, [completion = std::move(m_completion)] { completion(std::nullopt); }, Qt::QueuedConnection);
 }
 
 QWidget *FillInPanelWindow::makeTitleStrip(const QString &title)

@@ -22,7 +22,8 @@ public:
 
     FillInPanelWindow(const QString &title, const QList<FillField> &fields, const LocalizationManager &loc,
                       FillInPanel::Completion completion, const PanelActivation &activation);
-    // A panel destroyed before it finished reports nothing, so its caller never waits forever.
+    // A panel destroyed before it finished reports nothing (from the event loop), so its caller
+    // never waits forever.
     ~FillInPanelWindow() override;
 
     FillInFormView *form() const { return m_form; }

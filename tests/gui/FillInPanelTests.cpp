@@ -56,8 +56,10 @@ protected:
 
     ~FillInPanelTest() override
     {
-        if (panel)
-            delete panel.data();
+        // A panel left open reports from the event loop when deleted; that must happen while
+        // `outcomes` still exists.
+        delete panel.data();
+        QCoreApplication::processEvents();
     }
 
     // Opens a panel whose outcomes land in `outcomes`, and waits until it has the keyboard.
@@ -262,7 +264,8 @@ TEST_F(FillInPanelTest, EveryWayOutReportsExactlyOnce)
         way.end(panel.data());
         if (watched)
             watched->close();  // a close after the end reports nothing more
-        EXPECT_TRUE(QTest::qWaitFor([&] { return watched.isNull(); })) << way.name;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return watched.isNull() && !outcomes.isEmpty(); })) << way.name;
+        QTest::qWait(20);
         ASSERT_EQ(outcomes.size(), 1) << way.name;
         if (way.submits)
             EXPECT_EQ(outcomes.first(), (Values{{0, QStringLiteral("Ada")}})) << way.name;

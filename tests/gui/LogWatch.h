@@ -4,24 +4,31 @@
 
 #include <QDeadlineTimer>
 #include <QFile>
-#include <QFileInfo>
 #include <QStringList>
 #include <QThread>
 #include <QUuid>
 
+#include <gtest/gtest.h>
+
 // What the application log gains from the watch's construction on. The log writes on a queue of
-// its own, so lines() first hands the log a mark and waits for it: every line written before the
-// call is then on disk, and a test can also tell that a line did not come.
+// its own, so the watch hands the log a mark and waits for it, both when it starts (lines written
+// before it are not its own) and in lines() (every line written before the call is then on disk,
+// and a test can also tell that a line did not come).
 class LogWatch
 {
 public:
-    LogWatch()
-        : m_start(QFileInfo(Log::fileURL()).size())
-    {
-    }
+    LogWatch() { m_start = flush().end; }
 
     // The messages (without their time stamps) written since construction, in order.
-    QStringList lines() const
+    QStringList lines() const { return flush().messages; }
+
+private:
+    struct Flushed {
+        QStringList messages;  // from m_start to the mark
+        qint64 end = 0;        // just after the mark
+    };
+
+    Flushed flush() const
     {
         const QString mark = QStringLiteral("log watch ") + QUuid::createUuid().toString(QUuid::WithoutBraces);
         Log::write(mark);
@@ -29,22 +36,26 @@ public:
             QFile file(Log::fileURL());
             if (!file.open(QIODevice::ReadOnly) || !file.seek(m_start))
                 continue;
-            QStringList messages;
+            Flushed flushed;
+            qint64 position = m_start;
             for (const QByteArray &line : file.readAll().split('\n')) {
+                position += line.size() + 1;
                 const QString text = QString::fromUtf8(line);
                 const qsizetype stamp = text.indexOf(QStringLiteral("] "));
                 if (stamp < 0)
                     continue;
                 const QString message = text.mid(stamp + 2);
-                if (message == mark)
-                    return messages;
+                if (message == mark) {
+                    flushed.end = position;
+                    return flushed;
+                }
                 if (!message.startsWith(QStringLiteral("log watch ")))
-                    messages.append(message);
+                    flushed.messages.append(message);
             }
         }
-        return {QStringLiteral("(the log never showed its mark)")};
+        ADD_FAILURE() << "the log never showed its mark";
+        return {};
     }
 
-private:
-    qint64 m_start;
+    qint64 m_start = 0;
 };
