@@ -4,7 +4,6 @@
 #include "Platform/FrontApplicationService.h"
 
 #include <QCloseEvent>
-#include <QCoreApplication>
 #include <QCursor>
 #include <QGuiApplication>
 #include <QScreen>
@@ -21,20 +20,20 @@ constexpr int secondActivationDelayMs = 120;
 
 QPointer<InlineSearchPanel> InlineSearchPanel::s_open;
 
-InlineSearchPanel::InlineSearchPanel(Store &store, const LocalizationManager &loc,
-                                     Platform::FrontApplicationService &frontApplications, quint32 serverTime,
+InlineSearchPanel::InlineSearchPanel(Store &store, const LocalizationManager &loc, const PanelActivation &activation,
                                      PickHandler onPick)
     : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
-    , m_frontApplications(frontApplications)
-    , m_serverTime(serverTime)
+    , m_activation(activation)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setAttribute(Qt::WA_TranslucentBackground);
     setObjectName(QStringLiteral("inlineSearchPanel"));
 
-    const Platform::FrontApplication front = frontApplications.frontApplication();
-    if (front.isValid())
-        m_previous = front;
+    if (activation.windowManager) {
+        const Platform::FrontApplication front = activation.windowManager->frontApplication();
+        if (front.isValid())
+            m_previous = front;
+    }
 
     m_view = new InlineSearchView(
         store, loc,
@@ -53,20 +52,18 @@ InlineSearchPanel::InlineSearchPanel(Store &store, const LocalizationManager &lo
     setFixedSize(InlineSearchView::width, InlineSearchView::height);
 }
 
-InlineSearchPanel *InlineSearchPanel::open(Store &store, const LocalizationManager &loc,
-                                           Platform::FrontApplicationService &frontApplications, quint32 serverTime,
+InlineSearchPanel *InlineSearchPanel::open(Store &store, const LocalizationManager &loc, const PanelActivation &activation,
                                            PickHandler onPick)
 {
-    auto *panel = new InlineSearchPanel(store, loc, frontApplications, serverTime, std::move(onPick));
+    auto *panel = new InlineSearchPanel(store, loc, activation, std::move(onPick));
     positionNearTop(panel);
-    panel->show();
-    panel->takeFocus();
+    activation.bringToFront(panel);
 
     QPointer<InlineSearchPanel> opened(panel);
     QTimer::singleShot(secondActivationDelayMs, panel, [opened] {
         // Only while this palette is still the open one: Escape pressed meanwhile closes for good.
         if (opened && s_open == opened)
-            opened->takeFocus();
+            opened->m_activation.bringToFront(opened);
     });
     s_open = panel;
     return panel;
@@ -98,17 +95,6 @@ void InlineSearchPanel::closeEvent(QCloseEvent *event)
         return;
     if (s_open == this)
         s_open = nullptr;
-    if (m_previous)
-        m_frontApplications.activate(*m_previous, 0);
-}
-
-void InlineSearchPanel::takeFocus()
-{
-    raise();
-    activateWindow();
-    Platform::FrontApplication own;
-    own.bundleIdentifier = QCoreApplication::applicationName();
-    own.pid = qint32(QCoreApplication::applicationPid());
-    own.windowId = quint32(winId());
-    m_frontApplications.activate(own, m_serverTime);
+    if (m_previous && m_activation.windowManager)
+        m_activation.windowManager->activate(*m_previous, 0);
 }

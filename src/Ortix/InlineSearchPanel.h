@@ -1,5 +1,6 @@
 #pragma once
 
+#include "PanelActivation.h"
 #include "Platform/FrontApplication.h"
 #include "Snippet.h"
 
@@ -12,10 +13,6 @@
 class InlineSearchView;
 class LocalizationManager;
 class Store;
-
-namespace Platform {
-class FrontApplicationService;
-}
 
 // The search palette's window: a frameless panel that floats above every window, opens a third of
 // the way down the screen under the pointer and takes the keyboard. However it closes (a pick,
@@ -31,11 +28,11 @@ public:
     using PickHandler =
         std::function<void(const Snippet &snippet, const std::optional<Platform::FrontApplication> &target)>;
 
-    // Shows a new palette. `serverTime` is the X time of the key press or click that asked for it:
-    // window managers give the focus only to windows activated for a recent user action. An open
-    // palette is not closed: callers close it instead of opening another (see panel()).
-    static InlineSearchPanel *open(Store &store, const LocalizationManager &loc,
-                                   Platform::FrontApplicationService &frontApplications, quint32 serverTime,
+    // Shows a new palette, activated with the time of the hot key or click that asked for it. The
+    // activation's window manager also tells which application is in front now; without one
+    // (snapshot mode) there is none to give the focus back to. An open palette is not closed:
+    // callers close it instead of opening another (see panel()).
+    static InlineSearchPanel *open(Store &store, const LocalizationManager &loc, const PanelActivation &activation,
                                    PickHandler onPick);
 
     // The open palette; null once it has closed.
@@ -51,14 +48,10 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    InlineSearchPanel(Store &store, const LocalizationManager &loc, Platform::FrontApplicationService &frontApplications,
-                      quint32 serverTime, PickHandler onPick);
+    InlineSearchPanel(Store &store, const LocalizationManager &loc, const PanelActivation &activation,
+                      PickHandler onPick);
 
-    // Asks the window manager for the focus, as of the user action that opened the palette.
-    void takeFocus();
-
-    Platform::FrontApplicationService &m_frontApplications;
-    const quint32 m_serverTime;
+    const PanelActivation m_activation;
     std::optional<Platform::FrontApplication> m_previous;
     InlineSearchView *m_view = nullptr;
 

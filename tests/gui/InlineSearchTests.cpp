@@ -260,7 +260,7 @@ protected:
 
     InlineSearchPanel *openPanel()
     {
-        return InlineSearchPanel::open(store, loc, front, 777, [this](const Snippet &snippet, const std::optional<FrontApplication> &target) {
+        return InlineSearchPanel::open(store, loc, PanelActivation{&front, 777}, [this](const Snippet &snippet, const std::optional<FrontApplication> &target) {
             picks.append({snippet.abbreviation, target, front.activations().size()});
         });
     }
