@@ -1,7 +1,11 @@
 #include "AppDelegate.h"
 
+#include "AccessibilityMonitor.h"
 #include "ApplicationActivation.h"
+#include "ExpansionEngine.h"
+#include "FillInPanel.h"
 #include "ICloudLibrary.h"
+#include "InlineSearchPanel.h"
 #include "KeyboardReachReader.h"
 #include "LanguageResolver.h"
 #include "LocalizationManager.h"
@@ -12,9 +16,14 @@
 #include "Platform/Backend.h"
 #include "PreferencesMigration.h"
 #include "PrivateFiles.h"
+#include "QuickAddPanel.h"
+#include "SelectionCopier.h"
+#include "ServiceProvider.h"
 #include "Snapshotter.h"
+#include "StatusBarController.h"
 #include "Store.h"
 #include "Text.h"
+#include "TextInjector.h"
 #include "UI/AppearanceSettings.h"
 #include "UI/MainWindowState.h"
 #include "UI/WindowChrome.h"
@@ -90,10 +99,12 @@ void centreOnScreen(QWidget *window)
 
 } // namespace
 
-AppDelegate::AppDelegate(Platform::Backend &backend, const QStringList &arguments, QObject *parent)
+AppDelegate::AppDelegate(const Context &context, QObject *parent)
     : QObject(parent)
-    , m_backend(backend)
-    , m_arguments(arguments)
+    , m_backend(context.backend)
+    , m_primarySelection(context.primarySelection)
+    , m_bus(context.bus)
+    , m_arguments(context.arguments)
     , m_snapshotMode(Snapshotter::isActive())
     , m_mainWindowState(std::make_unique<MainWindowState>())
 {
@@ -103,6 +114,7 @@ AppDelegate::AppDelegate(Platform::Backend &backend, const QStringList &argument
     const UserDefaults defaults = deviceDefaults(m_snapshotMode);
     m_loc = std::make_unique<LocalizationManager>(defaults);
     m_appearance = std::make_unique<AppearanceSettings>(defaults);
+    m_accessibility = std::make_unique<AccessibilityMonitor>(m_backend.inputAccess(), *m_loc, m_bus);
 
     // Quitting (the Quit command, a closed window with keep-running off, SIGTERM) and the end of
     // the session both save the library before the process goes.
@@ -114,7 +126,11 @@ AppDelegate::AppDelegate(Platform::Backend &backend, const QStringList &argument
 
 AppDelegate::~AppDelegate()
 {
-    // The windows go before the objects they show.
+    // The windows and panels go before the objects they show.
+    if (QWidget *palette = InlineSearchPanel::panel())
+        delete palette;
+    if (QWidget *quickAdd = QuickAddPanel::window())
+        delete quickAdd;
     m_onboardingWindow.reset();
     m_managerWindow.reset();
     m_detachedMainMenu.reset();
@@ -123,6 +139,132 @@ AppDelegate::~AppDelegate()
 void AppDelegate::done(LaunchStep step)
 {
     Q_EMIT launchStepDone(step);
+}
+
+void AppDelegate::buildEngine()
+{
+    m_injector = std::make_unique<TextInjector>(m_backend.keyPoster(), m_backend.clipboard(), m_backend.frontApplication());
+    Platform::FrontApplicationService *windowManager = &m_backend.frontApplication();
+    m_engine = std::make_unique<ExpansionEngine>(
+        *m_store, *m_loc, m_backend, *m_injector,
+        [windowManager](const QString &title, const QList<FillField> &fields, const LocalizationManager &loc,
+                        ExpansionEngine::FillInCompletion completion, quint32 serverTime) {
+            return FillInPanel::present(title, fields, loc, std::move(completion),
+                                        PanelActivation{windowManager, serverTime});
+        });
+}
+
+void AppDelegate::registerHotKeys()
+{
+    m_shortcuts = std::make_unique<GlobalShortcuts>(*m_store, m_backend.hotKeys(), m_backend.keyboardLayout());
+    connect(m_shortcuts.get(), &GlobalShortcuts::actionPressed, this, &AppDelegate::hotKeyPressed);
+    m_shortcuts->registerAll();
+}
+
+void AppDelegate::hotKeyPressed(GlobalShortcuts::Action action, quint32 serverTime)
+{
+    switch (action) {
+    case GlobalShortcuts::Action::search:
+        showInlineSearch(serverTime);
+        break;
+    case GlobalShortcuts::Action::quickAdd:
+        quickAddFromSelection(serverTime);
+        break;
+    case GlobalShortcuts::Action::pause: {
+        // A per-device switch: the store keeps it out of the library file.
+        AppSettings settings = m_store->settings();
+        settings.expansionEnabled = !settings.expansionEnabled;
+        m_store->setSettings(settings);
+        break;
+    }
+    }
+}
+
+void AppDelegate::buildStatusItem()
+{
+    // Every action holds the delegate weakly: the tray menu may outlive it during shutdown.
+    const QPointer<AppDelegate> self(this);
+    StatusBarController::Actions actions;
+    actions.openManager = [self] {
+        if (self)
+            self->showManager();
+    };
+    actions.openSettings = [self] {
+        if (self)
+            self->openSettings();
+    };
+    actions.openSearch = [self] {
+        if (self)
+            self->showInlineSearch();
+    };
+    actions.quickAdd = [self] {
+        if (self)
+            self->quickAddFromSelection();
+    };
+    actions.insert = [self](const Snippet &snippet, const std::optional<Platform::FrontApplication> &target) {
+        if (self && self->m_engine)
+            self->m_engine->expandFromSearch(snippet, target);
+    };
+    actions.copy = [self](const Snippet &snippet) {
+        if (self)
+            self->copyToClipboard(snippet);
+    };
+    m_statusBar = std::make_unique<StatusBarController>(*m_store, *m_loc, *m_appearance, *m_accessibility, m_backend,
+                                                        std::move(actions));
+}
+
+void AppDelegate::installServicesProvider()
+{
+    const QPointer<AppDelegate> self(this);
+    m_services = std::make_unique<ServiceProvider>([self](const QString &text) {
+        if (self)
+            self->showQuickAdd(text);
+    });
+    // Without the session bus the rest of the program works on; the provider logs why.
+    m_services->install(m_bus);
+}
+
+void AppDelegate::watchAccessibility()
+{
+    m_accessibility->start(false);
+    // During a first run the onboarding window asks for access instead.
+    if (!m_accessibility->isGranted() && m_store->didFinishOnboarding()) {
+        m_accessibility->requestAndOpenSettings(QStringLiteral("launch"));
+        notifyMissingAccess();
+    }
+    // Only changes from here on: the monitor also announces values that did not change.
+    connect(m_accessibility.get(), &AccessibilityMonitor::isGrantedChanged, this,
+            [this, last = m_accessibility->isGranted()](bool granted) mutable {
+                if (granted == last)
+                    return;
+                last = granted;
+                m_engine->stop();
+                if (granted)
+                    m_engine->startIfPossible();
+                else
+                    notifyMissingAccess();
+            });
+}
+
+void AppDelegate::notifyMissingAccess()
+{
+    m_accessibility->notifyMissing(m_loc->localized(QStringLiteral("permission.notification.title")),
+                                   m_loc->localized(QStringLiteral("permission.notification.body")));
+}
+
+void AppDelegate::startEngine()
+{
+    m_engine->startIfPossible();
+    // The first check comes a full interval later even when the engine started at once; the timer
+    // is never started again, later changes of access go through watchAccessibility().
+    m_engineStartTimer = new QTimer(this);
+    m_engineStartTimer->setInterval(engineStartRetryInterval);
+    connect(m_engineStartTimer, &QTimer::timeout, this, [this] {
+        m_engine->startIfPossible();
+        if (m_engine->isRunning())
+            m_engineStartTimer->stop();
+    });
+    m_engineStartTimer->start();
 }
 
 void AppDelegate::applicationDidFinishLaunching()
@@ -141,32 +283,31 @@ void AppDelegate::applicationDidFinishLaunching()
     m_appearance->apply();
     done(LaunchStep::theme);
 
-    // INTEGRATION(engine): build the ExpansionEngine on the store, loc, backend, a TextInjector on
-    // the backend and FillInPanel::present here, once the engine and the X11 clipboard agree on
-    // ClipboardService; then report LaunchStep::engine.
+    buildEngine();
+    done(LaunchStep::engine);
 
-    // INTEGRATION(panels): GlobalShortcuts on the store and the backend's hot keys, its action
-    // calling showInlineSearch (search), quick add from the selection (quickAdd) and flipping
-    // expansionEnabled in the store's settings (pause); registerAll(); LaunchStep::hotKeys.
+    registerHotKeys();
+    done(LaunchStep::hotKeys);
 
-    // INTEGRATION(quick): the StatusBarController with its six actions (open manager, open
-    // settings, search, quick add, insert through the engine, copyToClipboard);
-    // LaunchStep::statusItem.
+    buildStatusItem();
+    done(LaunchStep::statusItem);
 
-    // INTEGRATION(quick): the ServiceProvider on the session bus, its text going to quick add;
-    // LaunchStep::servicesProvider.
+    installServicesProvider();
+    done(LaunchStep::servicesProvider);
 
     connect(&Notifications::defaultCenter(), &Notifications::languageChanged, this, &AppDelegate::installMainMenu);
     done(LaunchStep::languageObserver);
 
     if (m_snapshotMode) {
-        // INTEGRATION(snapshot): grant accessibility in the monitor and hand over to
-        // Snapshotter::run(store, loc, appearance, the status menu's dump), which ends the process
-        // itself. Until snapshot mode exists the run ends here with an error rather than waiting
-        // for images that never come.
+        m_accessibility->start(true);
+        // INTEGRATION(snapshot): hand over to Snapshotter::run(store, loc, appearance, the status
+        // menu's dump), which ends the process itself once its images are written. Until snapshot
+        // mode exists the run ends here with an error rather than waiting for images that never
+        // come.
         Log::write(QStringLiteral("snapshot mode: the snapshotter is not built yet"));
         std::fputs("Ortix: snapshot mode is not built yet\n", stderr);
         QCoreApplication::exit(1);
+        done(LaunchStep::snapshot);
         return;
     }
 
@@ -176,15 +317,11 @@ void AppDelegate::applicationDidFinishLaunching()
         showManager();
     done(LaunchStep::firstWindow);
 
-    // INTEGRATION(panels): watchAccessibility: start the AccessibilityMonitor; when access is
-    // missing after onboarding, requestAndOpenSettings("launch") and post the missing-access
-    // notice ("permission.notification.title", "permission.notification.body"); on each later
-    // change stop the engine, then start it again (granted) or post the notice (lost);
-    // LaunchStep::accessibilityWatch.
+    watchAccessibility();
+    done(LaunchStep::accessibilityWatch);
 
-    // INTEGRATION(engine): engine->startIfPossible(), then a 2 s repeating timer
-    // (engineStartRetryInterval) that calls it again and stops itself once the engine runs;
-    // LaunchStep::engineStart.
+    startEngine();
+    done(LaunchStep::engineStart);
 
     backUpIfDue();
     m_backupTimer = new QTimer(this);
@@ -310,7 +447,8 @@ void AppDelegate::showOnboarding()
 void AppDelegate::finishOnboarding()
 {
     m_store->setDidFinishOnboarding(true);
-    // INTEGRATION(engine): engine->startIfPossible().
+    if (m_engine)
+        m_engine->startIfPossible();
     if (m_onboardingWindow)
         m_onboardingWindow->close();
     showManager();
@@ -347,6 +485,41 @@ void AppDelegate::managerWindowWillClose()
 void AppDelegate::saveManagerWindowFrame()
 {
     UserDefaults().set(managerWindowAutosaveName, QString::fromLatin1(m_managerWindow->saveGeometry().toBase64()));
+}
+
+void AppDelegate::showInlineSearch(quint32 serverTime)
+{
+    if (InlineSearchPanel *open = InlineSearchPanel::panel(); open && open->isVisible()) {
+        open->close();
+        return;
+    }
+    const QPointer<AppDelegate> self(this);
+    InlineSearchPanel::open(*m_store, *m_loc, PanelActivation{&m_backend.frontApplication(), serverTime},
+                            [self](const Snippet &snippet, const std::optional<Platform::FrontApplication> &target) {
+                                if (self && self->m_engine)
+                                    self->m_engine->expandFromSearch(snippet, target);
+                            });
+}
+
+void AppDelegate::quickAddFromSelection(quint32 serverTime)
+{
+    if (!m_selectionCopier)
+        m_selectionCopier = std::make_unique<SelectionCopier>(m_primarySelection, m_backend.clipboard(),
+                                                              m_backend.frontApplication(), m_backend.keyPoster());
+    const QPointer<AppDelegate> self(this);
+    m_selectionCopier->copySelection([self, serverTime](const std::optional<QString> &text) {
+        if (self)
+            self->showQuickAdd(text.value_or(QString()), serverTime);
+    });
+}
+
+void AppDelegate::showQuickAdd(const QString &text, quint32 serverTime)
+{
+    QuickAddPanel::present(
+        text, *m_store, *m_loc, *m_appearance,
+        // The abbreviation is what the user types to expand the snippet, so it stays out of the log.
+        [](const Snippet &) { Log::write(QStringLiteral("quick add: a snippet was added")); },
+        PanelActivation{&m_backend.frontApplication(), serverTime});
 }
 
 QString AppDelegate::renderedText(const Snippet &snippet) const

@@ -5,6 +5,7 @@
 #include "LocalizationManager.h"
 #include "LoginItem.h"
 #include "Platform/BackendFactory.h"
+#include "Platform/QtPrimarySelectionService.h"
 #include "Platform/X11Connection.h"
 #include "Platform/X11KeyboardLayoutService.h"
 #include "SelfCheck.h"
@@ -76,7 +77,8 @@ int runApplication(int argc, char **argv, const QStringList &arguments)
 
     QApplication::setWindowIcon(AppIconArtwork::image());
     const std::unique_ptr<Platform::Backend> backend = Platform::makeBackend();
-    AppDelegate delegate(*backend, arguments);
+    Platform::QtPrimarySelectionService primarySelection;
+    AppDelegate delegate({*backend, primarySelection, QDBusConnection::sessionBus(), arguments});
     QObject::connect(&instance, &SingleInstance::reopenRequested, &delegate, &AppDelegate::handleReopen);
 
     const TerminationSignals termination;

@@ -1,10 +1,18 @@
 #include "AppDelegate.h"
 
+#include "AccessibilityMonitor.h"
+#include "ExpansionEngine.h"
 #include "ICloudLibrary.h"
+#include "InlineSearchPanel.h"
+#include "KeyboardAccessHelp.h"
+#include "QuickAddPanel.h"
+#include "ServiceProvider.h"
+#include "StatusBarController.h"
 #include "LocalizationManager.h"
 #include "LogFileReader.h"
 #include "Notifications.h"
 #include "Platform/FakeBackend.h"
+#include "Platform/FakePrimarySelectionService.h"
 #include "SnippetFixtures.h"
 #include "Store.h"
 #include "Text.h"
@@ -14,11 +22,13 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -27,9 +37,31 @@
 
 #include <memory>
 
+// Catches the help page the keyboard-access request opens, instead of a browser.
+class HelpPageCatcher : public QObject
+{
+    Q_OBJECT
+
+public:
+    HelpPageCatcher() { QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "open"); }
+    ~HelpPageCatcher() override { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
+
+    QList<QUrl> opened;
+
+public Q_SLOTS:
+    void open(const QUrl &url) { opened.append(url); }
+};
+
 namespace {
 
 using Step = AppDelegate::LaunchStep;
+using Availability = Platform::InputAccessService::Availability;
+
+const QList<Step> firstRunSteps = {Step::loginItemVerdict, Step::launchLine,       Step::mainMenu,
+                                   Step::theme,            Step::engine,           Step::hotKeys,
+                                   Step::statusItem,       Step::servicesProvider, Step::languageObserver,
+                                   Step::firstWindow,      Step::accessibilityWatch, Step::engineStart,
+                                   Step::backupSchedule};
 
 void clearDefaults(const QString &suite = QString())
 {
@@ -72,7 +104,9 @@ protected:
 
     AppDelegate &make(const QStringList &arguments = {QStringLiteral("ortix")})
     {
-        delegate = std::make_unique<AppDelegate>(backend, arguments);
+        // No session bus: nothing here reaches the desktop's notices or claims the quick-add name.
+        delegate = std::make_unique<AppDelegate>(
+            AppDelegate::Context{backend, primarySelection, QDBusConnection(QStringLiteral("none")), arguments});
         QObject::connect(delegate.get(), &AppDelegate::launchStepDone,
                          [this](AppDelegate::LaunchStep step) { steps.append(step); });
         return *delegate;
@@ -94,6 +128,7 @@ protected:
     static QString loginFlag() { return QStringLiteral("--launched-at-login"); }
 
     Platform::FakeBackend backend;
+    Platform::FakePrimarySelectionService primarySelection;
     QTemporaryDir library;
     std::unique_ptr<AppDelegate> delegate;
     QList<Step> steps;
@@ -106,8 +141,7 @@ TEST_F(AppDelegateTest, AFirstRunOpensOnboardingAfterTheEarlierStepsInOrder)
         steps.clear();
         AppDelegate &app = launch(loginLaunch ? QStringList{QStringLiteral("ortix"), loginFlag()}
                                               : QStringList{QStringLiteral("ortix")});
-        EXPECT_EQ(steps, QList<Step>({Step::loginItemVerdict, Step::launchLine, Step::mainMenu, Step::theme,
-                                      Step::languageObserver, Step::firstWindow, Step::backupSchedule}));
+        EXPECT_EQ(steps, firstRunSteps);
         EXPECT_EQ(app.wasLaunchedAsLoginItem(), loginLaunch);
         ASSERT_NE(app.onboardingWindow(), nullptr);
         EXPECT_TRUE(app.onboardingWindow()->isVisible());
@@ -124,11 +158,95 @@ TEST_F(AppDelegateTest, AFirstRunOpensOnboardingAfterTheEarlierStepsInOrder)
                              + QStringLiteral(" \u2014 accessibility trusted: true\n")));
 }
 
-TEST_F(AppDelegateTest, TheLaunchLineSaysWhenKeysCannotBeWatched)
+TEST_F(AppDelegateTest, AFirstRunWithoutKeyboardAccessLeavesTheAskingToOnboarding)
 {
-    backend.inputAccess().setAvailability(Platform::InputAccessService::Availability::waylandSession);
-    launch();
-    EXPECT_TRUE(waitForLogLine(QStringLiteral(" \u2014 accessibility trusted: false")).contains(u'\u2014'));
+    HelpPageCatcher urls;
+    backend.inputAccess().setAvailability(Availability::waylandSession);
+    AppDelegate &app = launch();
+    EXPECT_FALSE(waitForLogLine(QStringLiteral(" \u2014 accessibility trusted: false")).isEmpty());
+    EXPECT_FALSE(app.accessibility().isGranted());
+    EXPECT_FALSE(app.engine()->isRunning());
+    EXPECT_TRUE(urls.opened.isEmpty());
+    EXPECT_FALSE(waitForLogLine(QStringLiteral("onboarding window: the onboarding is not built yet"))
+                     .contains(QStringLiteral("accessibility request")));
+}
+
+TEST_F(AppDelegateTest, ALaunchWithoutKeyboardAccessAsksAndTheEngineStartsOnceAccessComes)
+{
+    HelpPageCatcher urls;
+    finishOnboardingBeforeLaunch();
+    backend.inputAccess().setAvailability(Availability::missingExtension);
+    AppDelegate &app = launch();
+    EXPECT_FALSE(waitForLogLine(QStringLiteral("accessibility request (launch): opening the help page")).isEmpty());
+    EXPECT_EQ(urls.opened, QList<QUrl>{QUrl::fromLocalFile(KeyboardAccessHelp::pagePath())});
+    EXPECT_FALSE(app.engine()->isRunning());
+    ASSERT_NE(app.engineStartTimer(), nullptr);
+    EXPECT_TRUE(app.engineStartTimer()->isActive());
+    EXPECT_EQ(app.engineStartTimer()->interval(), 2000);
+
+    // The retry timer or the monitor's poll, whichever comes first, starts the engine within 2 s.
+    backend.inputAccess().setAvailability(Availability::available);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return app.engine()->isRunning(); }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !app.engineStartTimer()->isActive(); }, 3000));
+}
+
+TEST_F(AppDelegateTest, TheEngineStartsAtLaunchAndFollowsLaterChangesOfAccess)
+{
+    AppDelegate &app = launch();
+    EXPECT_TRUE(app.engine()->isRunning());
+    // The retry timer still ticks once, then ends.
+    EXPECT_TRUE(app.engineStartTimer()->isActive());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !app.engineStartTimer()->isActive(); }, 3000));
+
+    backend.inputAccess().setAvailability(Availability::noDisplay);
+    app.accessibility().refresh();
+    EXPECT_FALSE(app.engine()->isRunning());
+    backend.inputAccess().setAvailability(Availability::available);
+    app.accessibility().refresh();
+    EXPECT_TRUE(app.engine()->isRunning());
+}
+
+TEST_F(AppDelegateTest, HotKeysOpenAndCloseTheSearchPaletteAndPauseExpansion)
+{
+    AppDelegate &app = launch();
+    EXPECT_EQ(app.shortcuts()->registeredActions(),
+              (QList<GlobalShortcuts::Action>{GlobalShortcuts::Action::search, GlobalShortcuts::Action::quickAdd,
+                                              GlobalShortcuts::Action::pause}));
+    const quint32 search = quint32(GlobalShortcuts::Action::search);
+    ASSERT_TRUE(backend.hotKeys().press(search));
+    EXPECT_TRUE(QTest::qWaitFor([] { return InlineSearchPanel::panel() && InlineSearchPanel::panel()->isVisible(); }));
+    ASSERT_TRUE(backend.hotKeys().press(search));
+    EXPECT_TRUE(QTest::qWaitFor([] { return !InlineSearchPanel::panel() || !InlineSearchPanel::panel()->isVisible(); }));
+
+    app.store().addGroup(QStringLiteral("Saved"));
+    ASSERT_TRUE(app.store().saveNow().didSave());
+    const QByteArray onDisk = [&] {
+        QFile file(app.store().activeLocationURL());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }();
+    ASSERT_TRUE(app.store().settings().expansionEnabled);
+    ASSERT_TRUE(backend.hotKeys().press(quint32(GlobalShortcuts::Action::pause)));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !app.store().settings().expansionEnabled; }));
+    QTest::qWait(700);  // past the store's save debounce
+    QFile file(app.store().activeLocationURL());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), onDisk);
+}
+
+TEST_F(AppDelegateTest, QuickAddStartsFromTheSelectedText)
+{
+    AppDelegate &app = launch();
+    ASSERT_NE(app.statusBar(), nullptr);
+    ASSERT_NE(app.services(), nullptr);
+    primarySelection.setText(QStringLiteral("selected words"));
+    app.quickAddFromSelection();
+    ASSERT_TRUE(QTest::qWaitFor([] { return QuickAddPanel::window() != nullptr; }));
+    const auto *content = QuickAddPanel::window()->findChild<QPlainTextEdit *>(QStringLiteral("content"));
+    ASSERT_NE(content, nullptr);
+    EXPECT_EQ(content->toPlainText(), QStringLiteral("selected words"));
+    // The selection was there already: no copy chord was pressed in the front application.
+    EXPECT_TRUE(backend.keyPoster().postedKeys().isEmpty());
+    delete QuickAddPanel::window();
 }
 
 TEST_F(AppDelegateTest, ALoginLaunchAfterOnboardingOpensNoWindowUntilReopened)
@@ -361,3 +479,5 @@ TEST_F(AppDelegateTest, SnapshotModeWorksOnAThrowAwayLibraryAndItsOwnDefaults)
 }
 
 } // namespace
+
+#include "AppDelegateTests.moc"
