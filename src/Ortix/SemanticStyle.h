@@ -1,0 +1,28 @@
+#pragma once
+
+#include "UI/TextStyle.h"
+
+#include <QColor>
+#include <QFont>
+
+class QWidget;
+
+// The desktop's own colours and faces for the quick panels (search palette, status menu), which
+// draw like the system rather than in the device palette: label colours at the standard levels of
+// emphasis, derived from the widget palette in use, and the monospaced face for triggers and keys.
+namespace SemanticStyle {
+
+QColor primaryLabel(const QWidget *widget);
+QColor secondaryLabel(const QWidget *widget);
+QColor tertiaryLabel(const QWidget *widget);
+// Key-cap fills, outlines and other faint surfaces.
+QColor quaternaryFill(const QWidget *widget);
+QColor accent(const QWidget *widget);
+
+// The text style's size in the shipped monospaced face, at the given weight.
+QFont monospaced(TextStyle style, QFont::Weight weight = QFont::Normal);
+
+// The colour as a style-sheet value, alpha included.
+QString css(const QColor &color);
+
+} // namespace SemanticStyle

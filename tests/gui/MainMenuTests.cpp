@@ -1,0 +1,224 @@
+#include "LocalizationManager.h"
+#include "MainMenu.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+using MainMenu::Command;
+
+class MainMenuTest : public ::testing::Test
+{
+protected:
+    MainMenuTest() { loc.setLanguage(AppLanguage::en); }
+
+    // "title [shortcut]" per item and "---" per separator, menu by menu.
+    static QStringList describe(const QList<MainMenu::Menu> &menus)
+    {
+        QStringList lines;
+        for (const MainMenu::Menu &menu : menus) {
+            lines.append(QStringLiteral("# ") + menu.title);
+            for (const MainMenu::Item &item : menu.items) {
+                QString line = item.isSeparator ? QStringLiteral("---") : item.title;
+                if (!item.shortcut.isEmpty())
+                    line += QStringLiteral(" [") + item.shortcut.toString(QKeySequence::PortableText) + u']';
+                lines.append(line);
+            }
+        }
+        return lines;
+    }
+
+    static QStringList describe(QMenuBar *bar)
+    {
+        QStringList lines;
+        for (QAction *menuAction : bar->actions()) {
+            lines.append(QStringLiteral("# ") + menuAction->text());
+            for (QAction *action : menuAction->menu()->actions()) {
+                QString line = action->isSeparator() ? QStringLiteral("---") : action->text();
+                if (!action->shortcut().isEmpty())
+                    line += QStringLiteral(" [") + action->shortcut().toString(QKeySequence::PortableText) + u']';
+                lines.append(line);
+            }
+        }
+        return lines;
+    }
+
+    static QAction *actionFor(QMenuBar *bar, Command command)
+    {
+        for (QAction *menuAction : bar->actions()) {
+            for (QAction *action : menuAction->menu()->actions()) {
+                if (action->data().isValid() && Command(action->data().toInt()) == command)
+                    return action;
+            }
+        }
+        return nullptr;
+    }
+
+    static QMenu *menuAt(QMenuBar *bar, int index) { return bar->actions().at(index)->menu(); }
+
+    static void open(QMenu *menu) { Q_EMIT menu->aboutToShow(); }
+
+    QTemporaryDir root;
+    UserDefaults defaults{QString(), root.path()};
+    LocalizationManager loc{defaults};
+};
+
+TEST_F(MainMenuTest, FourMenusWithTheirItemsAndControlKeyEquivalents)
+{
+    EXPECT_EQ(describe(MainMenu::model(loc)), QStringList({
+                                                  "# Ortix",
+                                                  "About Ortix",
+                                                  "Check for Updates…",
+                                                  "---",
+                                                  "Settings… [Ctrl+,]",
+                                                  "---",
+                                                  "Hide Ortix [Ctrl+H]",
+                                                  "---",
+                                                  "Quit Ortix [Ctrl+Q]",
+                                                  "# File",
+                                                  "New Snippet [Ctrl+N]",
+                                                  "---",
+                                                  "Close Window [Ctrl+W]",
+                                                  "# Edit",
+                                                  "Undo [Ctrl+Z]",
+                                                  "Redo [Ctrl+Shift+Z]",
+                                                  "---",
+                                                  "Cut [Ctrl+X]",
+                                                  "Copy [Ctrl+C]",
+                                                  "Paste [Ctrl+V]",
+                                                  "Delete",
+                                                  "Select All [Ctrl+A]",
+                                                  "---",
+                                                  "Find Snippet [Ctrl+F]",
+                                                  "# Window",
+                                                  "Minimize [Ctrl+M]",
+                                                  "Zoom",
+                                              }));
+    const QList<MainMenu::Menu> menus = MainMenu::model(loc);
+    EXPECT_EQ((QList<bool>{menus[0].autoEnables, menus[1].autoEnables, menus[2].autoEnables, menus[3].autoEnables}),
+              (QList<bool>{false, false, true, true}));
+    EXPECT_TRUE(menus[3].listsWindows);
+
+    std::unique_ptr<QMenuBar> bar(MainMenu::build(loc, {}));
+    EXPECT_EQ(describe(bar.get()), describe(menus));
+}
+
+TEST_F(MainMenuTest, ANewBuildSpeaksTheNewLanguageButTheApplicationMenuStaysOrtix)
+{
+    const QStringList english = describe(MainMenu::model(loc));
+    loc.setLanguage(AppLanguage::de);
+    const QList<MainMenu::Menu> german = MainMenu::model(loc);
+    EXPECT_EQ(german[0].title, QStringLiteral("Ortix"));
+    EXPECT_EQ(german[1].title, loc.localized(QStringLiteral("menu.file")));
+    EXPECT_NE(german[1].title, QStringLiteral("File"));
+    EXPECT_EQ(german[2].items[0].title, loc.localized(QStringLiteral("menu.undo")));
+    EXPECT_NE(describe(german), english);
+
+    std::unique_ptr<QMenuBar> bar(MainMenu::build(loc, {}));
+    EXPECT_EQ(describe(bar.get()), describe(german));
+}
+
+TEST_F(MainMenuTest, TheDelegatesCommandsGoToTheDelegateOnly)
+{
+    QList<Command> received;
+    std::unique_ptr<QMenuBar> bar(MainMenu::build(loc, [&received](Command command) { received.append(command); }));
+    for (const Command command : {Command::newSnippet, Command::focusSearch, Command::openSettings})
+        actionFor(bar.get(), command)->trigger();
+    // With no window active these find nothing to act on.
+    for (const Command command : {Command::closeWindow, Command::minimize, Command::zoom, Command::undo})
+        actionFor(bar.get(), command)->trigger();
+    EXPECT_EQ(received, QList<Command>({Command::newSnippet, Command::focusSearch, Command::openSettings}));
+}
+
+TEST_F(MainMenuTest, EditItemsFollowTheFocusedFieldAndActOnIt)
+{
+    QMainWindow window;
+    std::unique_ptr<QMenuBar> bar(MainMenu::build(loc, {}));
+    auto *content = new QWidget;
+    auto *layout = new QVBoxLayout(content);
+    auto *field = new QLineEdit(QStringLiteral("hello"));
+    auto *button = new QPushButton(QStringLiteral("OK"));
+    layout->addWidget(field);
+    layout->addWidget(button);
+    window.setCentralWidget(content);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+
+    QMenu *edit = menuAt(bar.get(), 2);
+    QMenu *file = menuAt(bar.get(), 1);
+    button->setFocus();
+    open(edit);
+    open(file);
+    EXPECT_FALSE(actionFor(bar.get(), Command::copy)->isEnabled());
+    EXPECT_FALSE(actionFor(bar.get(), Command::selectAll)->isEnabled());
+    EXPECT_TRUE(actionFor(bar.get(), Command::focusSearch)->isEnabled());
+    EXPECT_TRUE(actionFor(bar.get(), Command::closeWindow)->isEnabled());
+
+    field->setFocus();
+    field->deselect();
+    open(edit);
+    EXPECT_FALSE(actionFor(bar.get(), Command::copy)->isEnabled());
+    EXPECT_TRUE(actionFor(bar.get(), Command::selectAll)->isEnabled());
+    actionFor(bar.get(), Command::selectAll)->trigger();
+    open(edit);
+    EXPECT_TRUE(actionFor(bar.get(), Command::cut)->isEnabled());
+    actionFor(bar.get(), Command::cut)->trigger();
+    EXPECT_TRUE(field->text().isEmpty());
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("hello"));
+    open(edit);
+    EXPECT_TRUE(actionFor(bar.get(), Command::undo)->isEnabled());
+    actionFor(bar.get(), Command::paste)->trigger();
+    actionFor(bar.get(), Command::paste)->trigger();
+    EXPECT_EQ(field->text(), QStringLiteral("hellohello"));
+
+    // A password field lets nothing out.
+    field->setEchoMode(QLineEdit::Password);
+    field->selectAll();
+    open(edit);
+    EXPECT_FALSE(actionFor(bar.get(), Command::copy)->isEnabled());
+    EXPECT_FALSE(actionFor(bar.get(), Command::cut)->isEnabled());
+    EXPECT_TRUE(actionFor(bar.get(), Command::deleteSelection)->isEnabled());
+    actionFor(bar.get(), Command::deleteSelection)->trigger();
+    EXPECT_TRUE(field->text().isEmpty());
+}
+
+TEST_F(MainMenuTest, TheWindowMenuListsTheOpenWindowsOnceAtItsEnd)
+{
+    std::unique_ptr<QMenuBar> bar(MainMenu::build(loc, {}));
+    QWidget first;
+    first.setWindowTitle(QStringLiteral("Welcome & hello"));
+    QWidget second;
+    second.setWindowTitle(QStringLiteral("Ortix"));
+    first.show();
+    second.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&second));
+
+    QMenu *window = menuAt(bar.get(), 3);
+    open(window);
+    open(window);
+    QStringList texts;
+    for (QAction *action : window->actions())
+        texts.append(action->isSeparator() ? QStringLiteral("---") : action->text());
+    EXPECT_EQ(texts, QStringList({"Minimize", "Zoom", "---", "Ortix", "Welcome && hello"}));
+
+    second.hide();
+    open(window);
+    EXPECT_EQ(window->actions().size(), 4);
+}
+
+} // namespace

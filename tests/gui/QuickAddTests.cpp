@@ -1,0 +1,251 @@
+#include "QuickAddPanel.h"
+#include "QuickAddView.h"
+#include "QuickAddWindow.h"
+
+#include "LibraryFixture.h"
+#include "UI/AppearanceSettings.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class QuickAddTest : public LibraryFixture
+{
+protected:
+    QuickAddTest()
+        : appearance(defaults())
+    {
+    }
+
+    std::unique_ptr<QuickAddView> makeForm(const QString &text = QStringLiteral("Kind regards,\nAda"))
+    {
+        return std::make_unique<QuickAddView>(
+            store, loc, appearance, text, [this] { ++closes; }, [this](const Snippet &snippet) { added.append(snippet); });
+    }
+
+    static QLineEdit *abbreviation(QuickAddView &form) { return form.findChild<QLineEdit *>(QStringLiteral("abbreviation")); }
+    static QComboBox *groups(QuickAddView &form) { return form.findChild<QComboBox *>(QStringLiteral("group")); }
+    static QPushButton *addButton(QuickAddView &form) { return form.findChild<QPushButton *>(QStringLiteral("add")); }
+    static QString prefixShown(QuickAddView &form)
+    {
+        return form.findChild<QLabel *>(QStringLiteral("prefix"))->text();
+    }
+
+    // Picks the group at `index` of the picker as the user would.
+    static void choose(QuickAddView &form, int index)
+    {
+        groups(form)->setCurrentIndex(index);
+        Q_EMIT groups(form)->activated(index);
+    }
+
+    AppearanceSettings appearance;
+    int closes = 0;
+    QList<Snippet> added;
+};
+
+TEST_F(QuickAddTest, AbbreviationLosesItsWhitespaceAndTheTypedPrefixOnce)
+{
+    store.setGroups({named(QStringLiteral("Work"), {})});
+    auto form = makeForm();
+    const struct {
+        const char *typed;
+        const char *expected;
+    } cases[] = {
+        {" s i\ng\t", "sig"},
+        {"\\sig", "sig"},
+        {"\\\\sig", "\\sig"},
+        {"si\\g", "si\\g"},
+        {" \\ sig", "sig"},
+        {"\u00a0sig\u2003", "sig"},
+    };
+    for (const auto &c : cases) {
+        abbreviation(*form)->setText(QString::fromUtf8(c.typed));
+        EXPECT_EQ(form->trimmed(), QString::fromUtf8(c.expected)) << c.typed;
+    }
+}
+
+TEST_F(QuickAddTest, ChoosingAnotherGroupRecomputesPrefixAndTakenTrigger)
+{
+    store.setGroups({named(QStringLiteral("Own prefix"), {}, true, QStringLiteral(";")),
+                     named(QStringLiteral("Library prefix"), {modified(QStringLiteral("sig"), 1, {}, QStringLiteral("Signature"))})});
+    auto form = makeForm();
+    EXPECT_EQ(groups(*form)->count(), 3);
+    EXPECT_EQ(groups(*form)->currentText(), QStringLiteral("Own prefix"));
+    EXPECT_EQ(prefixShown(*form), QStringLiteral(";"));
+
+    abbreviation(*form)->setText(QStringLiteral("sig"));
+    EXPECT_EQ(form->taken(), std::nullopt);
+    EXPECT_TRUE(addButton(*form)->isEnabled());
+
+    choose(*form, 1);
+    EXPECT_EQ(prefixShown(*form), QStringLiteral("\\"));
+    ASSERT_TRUE(form->taken().has_value());
+    EXPECT_EQ(form->taken()->snippet.abbreviation, QStringLiteral("sig"));
+    EXPECT_FALSE(form->findChild<QWidget *>(QStringLiteral("takenNotice"))->isHidden());
+    EXPECT_EQ(form->findChild<QLabel *>(QStringLiteral("takenText"))->text(),
+              QStringLiteral("\\sig already triggers \u201cSignature\u201d"));
+    EXPECT_FALSE(addButton(*form)->isEnabled());
+}
+
+TEST_F(QuickAddTest, TriggerOfADisabledSnippetCountsAsTaken)
+{
+    store.setGroups({named(QStringLiteral("Off"), {modified(QStringLiteral("sig"), 1, {Fixtures::Disabled})}, false)});
+    auto form = makeForm();
+    abbreviation(*form)->setText(QStringLiteral("sig"));
+    EXPECT_TRUE(form->taken().has_value());
+    EXPECT_FALSE(form->canAdd());
+}
+
+TEST_F(QuickAddTest, AddNeedsAnAbbreviationAndAnyText)
+{
+    store.setGroups({named(QStringLiteral("Work"), {})});
+    auto form = makeForm(QString());
+    auto *text = form->findChild<QPlainTextEdit *>(QStringLiteral("content"));
+    EXPECT_FALSE(form->canAdd());
+    abbreviation(*form)->setText(QStringLiteral("  \\ "));
+    text->setPlainText(QStringLiteral("x"));
+    EXPECT_FALSE(form->canAdd()) << "only the prefix and blanks";
+    abbreviation(*form)->setText(QStringLiteral("x"));
+    text->setPlainText(QStringLiteral("   "));
+    EXPECT_TRUE(form->canAdd()) << "a text of blanks is still text";
+    EXPECT_TRUE(addButton(*form)->isEnabled());
+}
+
+TEST_F(QuickAddTest, AddStoresTheSnippetAsTypedThenReportsAndCloses)
+{
+    store.setGroups({named(QStringLiteral("Work"), {}), named(QStringLiteral("Home"), {})});
+    auto form = makeForm(QStringLiteral("  Kind regards,\nAda\n"));
+    choose(*form, 1);
+    abbreviation(*form)->setText(QStringLiteral("\\kr"));
+    form->findChild<QLineEdit *>(QStringLiteral("label"))->setText(QStringLiteral("  Regards \t"));
+    QTest::keyClick(abbreviation(*form), Qt::Key_Return);
+
+    ASSERT_EQ(added.size(), 1);
+    EXPECT_EQ(closes, 1);
+    const Snippet &snippet = added.first();
+    EXPECT_EQ(store.groups().at(1).snippets, QList<Snippet>{snippet});
+    EXPECT_TRUE(store.groups().at(0).snippets.isEmpty());
+    EXPECT_EQ(snippet.abbreviation, QStringLiteral("kr"));
+    EXPECT_EQ(snippet.label, QStringLiteral("Regards"));
+    EXPECT_EQ(snippet.content, QStringLiteral("  Kind regards,\nAda\n"));
+    EXPECT_TRUE(snippet.caseSensitive);
+    EXPECT_FALSE(snippet.adaptCase);
+    EXPECT_TRUE(snippet.enabled);
+    EXPECT_FALSE(snippet.id.isNull());
+    EXPECT_EQ(snippet.createdAt, snippet.modifiedAt);
+    EXPECT_LE(std::abs(snippet.createdAt.secsTo(QDateTime::currentDateTimeUtc())), 5);
+}
+
+TEST_F(QuickAddTest, NewGroupChoiceMakesAQuickAddGroupEvenWhenOneExists)
+{
+    store.setGroups({named(QStringLiteral("Quick Add"), {})});
+    auto form = makeForm();
+    choose(*form, 1);
+    EXPECT_EQ(form->groupID(), std::nullopt);
+    abbreviation(*form)->setText(QStringLiteral("kr"));
+    form->add();
+    ASSERT_EQ(store.groups().size(), 2);
+    EXPECT_EQ(store.groups().at(1).name, QStringLiteral("Quick Add"));
+    EXPECT_EQ(store.groups().at(1).snippets.size(), 1);
+}
+
+TEST_F(QuickAddTest, EmptyLibraryOffersOnlyANewGroup)
+{
+    auto form = makeForm();
+    ASSERT_EQ(groups(*form)->count(), 1);
+    EXPECT_EQ(groups(*form)->currentText(), QStringLiteral("New Group"));
+    abbreviation(*form)->setText(QStringLiteral("kr"));
+    form->add();
+    ASSERT_EQ(store.groups().size(), 1);
+    EXPECT_EQ(store.groups().first().name, QStringLiteral("Quick Add"));
+    EXPECT_EQ(store.groups().first().snippets.first().abbreviation, QStringLiteral("kr"));
+}
+
+TEST_F(QuickAddTest, RefusedAddChangesNothingAndSaysSo)
+{
+    store.setGroups({named(QStringLiteral("Work"), {modified(QStringLiteral("kr"), 1)})});
+    const QList<SnippetGroup> before = store.groups();
+    auto form = makeForm();
+    QSignalSpy refused(form.get(), &QuickAddView::refused);
+    abbreviation(*form)->setText(QStringLiteral("kr"));
+    QTest::keyClick(abbreviation(*form), Qt::Key_Return);
+    EXPECT_EQ(refused.count(), 1);
+    EXPECT_EQ(store.groups(), before);
+    EXPECT_EQ(closes, 0);
+    EXPECT_TRUE(added.isEmpty());
+}
+
+TEST_F(QuickAddTest, GroupRemovedWhileTheFormIsOpenIsMadeAgainForTheSnippet)
+{
+    store.setGroups({named(QStringLiteral("Work"), {}), named(QStringLiteral("Home"), {modified(QStringLiteral("h"), 1)})});
+    auto form = makeForm();
+    abbreviation(*form)->setText(QStringLiteral("kr"));
+    store.removeGroup(store.groups().first().id);
+    ASSERT_EQ(store.groups().size(), 1);
+
+    form->add();
+    ASSERT_EQ(added.size(), 1);
+    ASSERT_EQ(store.groups().size(), 2);
+    EXPECT_EQ(store.groups().at(1).name, QStringLiteral("Work"));
+    EXPECT_EQ(store.groups().at(1).snippets, QList<Snippet>{added.first()});
+}
+
+TEST_F(QuickAddTest, UnreadableLibraryTakesNoSnippet)
+{
+    const QString unreadable = folder.filePath(QStringLiteral("unreadable.json"));
+    QFile file(unreadable);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("{ not json");
+    file.close();
+    Store readOnly(unreadable, defaults());
+    ASSERT_TRUE(readOnly.isReadOnlyUntilRecovered());
+
+    QuickAddView form(readOnly, loc, appearance, QStringLiteral("text"), [] {}, [](const Snippet &) {});
+    abbreviation(form)->setText(QStringLiteral("kr"));
+    EXPECT_FALSE(form.canAdd());
+    form.add();
+    EXPECT_TRUE(readOnly.groups().isEmpty());
+}
+
+TEST_F(QuickAddTest, EscapeCancels)
+{
+    store.setGroups({named(QStringLiteral("Work"), {})});
+    auto form = makeForm();
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    QTest::keyClick(abbreviation(*form), Qt::Key_Escape);
+    EXPECT_EQ(closes, 1);
+    EXPECT_TRUE(added.isEmpty());
+}
+
+TEST_F(QuickAddTest, PresentingAgainClosesTheOpenPanel)
+{
+    QPointer<QWidget> first = QuickAddPanel::present(QStringLiteral("one"), store, loc, appearance, [](const Snippet &) {});
+    EXPECT_EQ(QuickAddPanel::window(), first);
+    EXPECT_TRUE(first->isVisible());
+    EXPECT_EQ(first->objectName(), QStringLiteral("ortixapp.quickAddToolbar"));
+
+    QPointer<QWidget> second = QuickAddPanel::present(QStringLiteral("two"), store, loc, appearance, [](const Snippet &) {});
+    EXPECT_TRUE(!first || !first->isVisible());
+    EXPECT_EQ(QuickAddPanel::window(), second);
+    auto *text = second->findChild<QPlainTextEdit *>(QStringLiteral("content"));
+    EXPECT_EQ(text->toPlainText(), QStringLiteral("two"));
+
+    EXPECT_TRUE(QTest::qWaitFor([&] { return second->findChild<QLineEdit *>(QStringLiteral("abbreviation"))->hasFocus(); }, 1000))
+        << "the abbreviation takes the focus";
+    second->close();
+    EXPECT_EQ(QuickAddPanel::window(), nullptr);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(second.isNull());
+}
+
+} // namespace

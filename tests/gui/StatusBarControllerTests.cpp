@@ -1,0 +1,385 @@
+#include "StatusBarController.h"
+
+#include "AccessibilityMonitor.h"
+#include "LibraryFixture.h"
+#include "Platform/FakeBackend.h"
+#include "UI/AppearanceSettings.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QSystemTrayIcon>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Platform::FrontApplication;
+using StatusMenu::Action;
+using StatusMenu::Item;
+
+class StatusBarTest : public LibraryFixture
+{
+protected:
+    StatusBarTest()
+        : appearance(defaults())
+        , accessibility(backend.inputAccess(), loc, QDBusConnection(QStringLiteral("no bus")))
+    {
+        backend.keyboardLayout().setTypedText(44, {}, QStringLiteral("/"));
+        backend.keyboardLayout().setTypedText(1, {}, QStringLiteral("s"));
+        backend.keyboardLayout().setTypedText(35, {}, QStringLiteral("p"));
+        editor.bundleIdentifier = QStringLiteral("Gedit");
+        editor.pid = 4242;
+        editor.windowId = 0x400001;
+        backend.frontApplication().setFrontApplication(editor);
+    }
+
+    std::unique_ptr<StatusBarController> makeController()
+    {
+        StatusBarController::Actions actions;
+        actions.openManager = [this] { calls.append(QStringLiteral("manager")); };
+        actions.openSettings = [this] { calls.append(QStringLiteral("settings")); };
+        actions.openSearch = [this] { calls.append(QStringLiteral("search")); };
+        actions.quickAdd = [this] { calls.append(QStringLiteral("quickAdd")); };
+        actions.insert = [this](const Snippet &snippet, const std::optional<FrontApplication> &target) {
+            calls.append(QStringLiteral("insert ") + snippet.abbreviation + QStringLiteral(" into ")
+                         + (target ? target->bundleIdentifier : QStringLiteral("nothing")));
+        };
+        actions.copy = [this](const Snippet &snippet) { calls.append(QStringLiteral("copy ") + snippet.abbreviation); };
+        return std::make_unique<StatusBarController>(store, loc, appearance, accessibility, backend, actions);
+    }
+
+    void smallLibrary()
+    {
+        store.setGroups({
+            named(QStringLiteral("Work"), {modified(QStringLiteral("b"), 1, {}, QStringLiteral("beta")),
+                                           modified(QStringLiteral("a1"), 2, {}, QStringLiteral("Alpha")),
+                                           modified(QStringLiteral("off"), 3, {Fixtures::Disabled}),
+                                           modified(QString(), 4, {}, QStringLiteral("no abbreviation")),
+                                           modified(QStringLiteral("a2"), 5, {}, QStringLiteral("alpha"))}),
+            named(QStringLiteral("Empty"), {modified(QStringLiteral("x"), 1, {Fixtures::Disabled})}, false),
+        });
+    }
+
+    void loseKeyboardAccess()
+    {
+        backend.inputAccess().setAvailability(Platform::InputAccessService::Availability::waylandSession);
+        accessibility.refresh();
+    }
+
+    // Opens the menu as the tray would, and gives the actions by their text.
+    static QList<QAction *> open(StatusBarController &controller)
+    {
+        Q_EMIT controller.menu()->aboutToShow();
+        QList<QAction *> all;
+        const std::function<void(QMenu *)> collect = [&](QMenu *menu) {
+            for (QAction *action : menu->actions()) {
+                all.append(action);
+                if (action->menu())
+                    collect(action->menu());
+            }
+        };
+        collect(controller.menu());
+        return all;
+    }
+
+    static QAction *find(const QList<QAction *> &actions, const QString &text)
+    {
+        for (QAction *action : actions) {
+            if (action->text() == text)
+                return action;
+        }
+        return nullptr;
+    }
+
+    static const Item *find(const StatusMenu::Items &items, Action action)
+    {
+        for (const Item &item : items) {
+            if (item.action == action)
+                return &item;
+        }
+        return nullptr;
+    }
+
+    AppearanceSettings appearance;
+    Platform::FakeBackend backend;
+    AccessibilityMonitor accessibility;
+    FrontApplication editor;
+    QStringList calls;
+};
+
+TEST_F(StatusBarTest, DumpOfASmallLibrary)
+{
+    smallLibrary();
+    auto controller = makeController();
+    const QString expected = QStringLiteral(
+        "(Hold Alt while choosing a snippet to copy it instead)\n"
+        "\u2014\u2014\u2014\n"
+        "Search Snippets\u2026   \u2318/\n"
+        "Add Selection as Snippet\u2026   \u2303\u2325\u2318S\n"
+        "Pause Expansion   \u2303\u2325\u2318P\n"
+        "Theme\n"
+        "  \u2713 System\n"
+        "  Light\n"
+        "  Dark\n"
+        "Don\u2019t Expand in Gedit\n"
+        "\u2014\u2014\u2014\n"
+        "Open Ortix   \u2303O\n"
+        "Settings\u2026   \u2303,\n"
+        "Check for Updates\u2026\n"
+        "\u2014\u2014\u2014\n"
+        "Work\n"
+        "  Alpha  \u21e5  \\a1\n"
+        "  [\u2325] Copy \u201cAlpha\u201d  \u21e5  \\a1\n"
+        "  alpha  \u21e5  \\a2\n"
+        "  [\u2325] Copy \u201calpha\u201d  \u21e5  \\a2\n"
+        "  beta  \u21e5  \\b\n"
+        "  [\u2325] Copy \u201cbeta\u201d  \u21e5  \\b\n"
+        "Empty\n"
+        "  (No snippets)\n"
+        "\u2014\u2014\u2014\n"
+        "Quit Ortix   \u2303Q\n");
+    EXPECT_EQ(controller->dumpMenu(), expected) << controller->dumpMenu().toStdString();
+}
+
+TEST_F(StatusBarTest, DumpShowsTheGroupPrefixAndTheDisabledGroupsTooltip)
+{
+    store.setGroups({named(QStringLiteral("Mail"), {modified(QStringLiteral("sig"), 1)}, false, QStringLiteral(";"))});
+    auto controller = makeController();
+    const StatusMenu::Items items = controller->menuModel();
+    const auto group = std::find_if(items.begin(), items.end(), [](const Item &item) { return item.title == QStringLiteral("Mail"); });
+    ASSERT_NE(group, items.end());
+    EXPECT_EQ(group->toolTip, QStringLiteral("This group is off: its snippets don\u2019t expand"));
+    EXPECT_TRUE(controller->dumpMenu().contains(QStringLiteral("Mail\n  sig  \u21e5  ;sig\n  [\u2325] Copy \u201csig\u201d  \u21e5  ;sig\n")));
+}
+
+TEST_F(StatusBarTest, MissingKeyboardAccessLeadsTheMenuAndTheTooltip)
+{
+    smallLibrary();
+    loseKeyboardAccess();
+    auto controller = makeController();
+    const StatusMenu::Items items = controller->menuModel();
+    ASSERT_GE(items.size(), 2u);
+    EXPECT_EQ(items[0].title, QStringLiteral("Enable Keyboard Access\u2026"));
+    EXPECT_EQ(items[0].action, Action::grantAccessibility);
+    EXPECT_EQ(items[0].symbol, QStringLiteral("exclamationmark.triangle.fill"));
+    EXPECT_TRUE(items[1].isSeparator);
+    ASSERT_NE(controller->trayIcon(), nullptr);
+    EXPECT_EQ(controller->trayIcon()->toolTip(), QStringLiteral("Ortix Duvorera can\u2019t reach the keyboard"));
+}
+
+TEST_F(StatusBarTest, TooltipFollowsTheNewLanguageAndPermissionAtOnce)
+{
+    auto controller = makeController();
+    ASSERT_NE(controller->trayIcon(), nullptr);
+    EXPECT_EQ(controller->trayIcon()->toolTip(), QStringLiteral("Ortix Duvorera \u00b7 Expansion on"));
+
+    loc.setLanguage(AppLanguage::de);
+    EXPECT_EQ(controller->trayIcon()->toolTip(),
+              QStringLiteral("Ortix Duvorera \u00b7 ") + loc.localized(QStringLiteral("status.expansionOn")));
+    EXPECT_NE(loc.localized(QStringLiteral("status.expansionOn")), QStringLiteral("Expansion on"));
+    EXPECT_TRUE(controller->dumpMenu().contains(loc.localized(QStringLiteral("status.openOrtix"))));
+
+    loseKeyboardAccess();
+    EXPECT_EQ(controller->trayIcon()->toolTip(), loc.localized(QStringLiteral("status.accessibilityTooltip")));
+
+    AppSettings settings = store.settings();
+    settings.expansionEnabled = false;
+    backend.inputAccess().setAvailability(Platform::InputAccessService::Availability::available);
+    accessibility.refresh();
+    store.setSettings(settings);
+    EXPECT_EQ(controller->trayIcon()->toolTip(),
+              QStringLiteral("Ortix Duvorera \u00b7 ") + loc.localized(QStringLiteral("status.expansionOff")));
+}
+
+TEST_F(StatusBarTest, EmptyLibraryOrSnippetsSwitchedOffShowNoSnippetSection)
+{
+    auto controller = makeController();
+    EXPECT_FALSE(controller->dumpMenu().contains(QStringLiteral("Hold Alt")));
+    EXPECT_EQ(controller->dumpMenu().count(QStringLiteral("\u2014\u2014\u2014")), 2);
+
+    smallLibrary();
+    AppSettings settings = store.settings();
+    settings.menuShowsSnippets = false;
+    store.setSettings(settings);
+    EXPECT_FALSE(controller->dumpMenu().contains(QStringLiteral("Hold Alt")));
+    EXPECT_FALSE(controller->dumpMenu().contains(QStringLiteral("Work")));
+}
+
+TEST_F(StatusBarTest, HotKeysLabelItemsOnlyWithOneCharacterNames)
+{
+    AppSettings settings = store.settings();
+    settings.inlineSearchKeyCode = 96;   // F5
+    settings.inlineSearchEnabled = false;
+    settings.quickAddKeyCode = 0;        // no hot key
+    settings.quickAddModifiers = 0;
+    settings.pauseKeyCode = 0;           // the A key's code: no label either
+    store.setSettings(settings);
+    auto controller = makeController();
+    const StatusMenu::Items items = controller->menuModel();
+    const Item *search = find(items, Action::openSearch);
+    ASSERT_NE(search, nullptr);
+    EXPECT_TRUE(search->keyEquivalent.isEmpty());
+    EXPECT_FALSE(search->enabled);
+    EXPECT_TRUE(find(items, Action::quickAdd)->keyEquivalent.isEmpty());
+    EXPECT_TRUE(find(items, Action::togglePause)->keyEquivalent.isEmpty());
+}
+
+TEST_F(StatusBarTest, ExcludeItemAddsThenRemovesTheFrontApplication)
+{
+    auto controller = makeController();
+    for (int round = 0; round < 2; ++round) {
+        QAction *exclude = find(open(*controller), QStringLiteral("Don\u2019t Expand in Gedit"));
+        ASSERT_NE(exclude, nullptr);
+        EXPECT_EQ(exclude->isChecked(), round == 1);
+        exclude->trigger();
+        EXPECT_EQ(store.settings().excludedBundleIDs,
+                  round == 0 ? QStringList{QStringLiteral("Gedit")} : QStringList{});
+    }
+}
+
+TEST_F(StatusBarTest, ThisProgramInFrontGivesNoExcludeItemAndNoInsertTarget)
+{
+    smallLibrary();
+    FrontApplication self = editor;
+    self.bundleIdentifier = QStringLiteral("Ortix");
+    self.pid = qint32(QCoreApplication::applicationPid());
+    backend.frontApplication().setFrontApplication(self);
+    auto controller = makeController();
+    const QList<QAction *> actions = open(*controller);
+    for (QAction *action : actions)
+        EXPECT_FALSE(action->text().startsWith(QStringLiteral("Don\u2019t Expand"))) << action->text().toStdString();
+    find(actions, QStringLiteral("beta\t\\b"))->trigger();
+    EXPECT_EQ(calls, QStringList{QStringLiteral("insert b into nothing")});
+}
+
+TEST_F(StatusBarTest, SnippetItemsInsertIntoTheApplicationInFrontAtOpeningOrCopyWithAlt)
+{
+    smallLibrary();
+    auto controller = makeController();
+    const QList<QAction *> actions = open(*controller);
+    backend.frontApplication().setFrontApplication(FrontApplication{});   // the menu took the focus
+    QAction *insert = find(actions, QStringLiteral("Alpha\t\\a1"));
+    QAction *copy = find(actions, QStringLiteral("Copy \u201cAlpha\u201d\t\\a1"));
+    ASSERT_NE(insert, nullptr);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_TRUE(insert->isVisible());
+    EXPECT_FALSE(copy->isVisible());
+    insert->trigger();
+
+    auto *work = qobject_cast<QMenu *>(insert->parent());
+    ASSERT_NE(work, nullptr);
+    QKeyEvent altDown(QEvent::KeyPress, Qt::Key_Alt, Qt::AltModifier);
+    QCoreApplication::sendEvent(work, &altDown);
+    EXPECT_FALSE(insert->isVisible());
+    EXPECT_TRUE(copy->isVisible());
+    insert->trigger();   // chosen with Alt held: copies
+    copy->trigger();
+    QKeyEvent altUp(QEvent::KeyRelease, Qt::Key_Alt, Qt::NoModifier);
+    QCoreApplication::sendEvent(work, &altUp);
+    EXPECT_TRUE(insert->isVisible());
+
+    EXPECT_EQ(calls, (QStringList{QStringLiteral("insert a1 into Gedit"), QStringLiteral("copy a1"), QStringLiteral("copy a1")}));
+}
+
+TEST_F(StatusBarTest, SnippetDeletedWhileTheMenuIsOpenDoesNothing)
+{
+    smallLibrary();
+    auto controller = makeController();
+    QAction *insert = find(open(*controller), QStringLiteral("beta\t\\b"));
+    store.setGroups({});
+    insert->trigger();
+    EXPECT_TRUE(calls.isEmpty());
+}
+
+TEST_F(StatusBarTest, CommandsPauseSwitchThemeAndReachTheDelegate)
+{
+    auto controller = makeController();
+    QList<QAction *> actions = open(*controller);
+    find(actions, QStringLiteral("Pause Expansion"))->trigger();
+    EXPECT_FALSE(store.settings().expansionEnabled);
+    find(actions, QStringLiteral("Dark"))->trigger();
+    EXPECT_EQ(appearance.theme(), ThemeChoice::dark);
+
+    actions = open(*controller);
+    EXPECT_NE(find(actions, QStringLiteral("Resume Expansion")), nullptr);
+    EXPECT_TRUE(find(actions, QStringLiteral("Dark"))->isChecked());
+    EXPECT_FALSE(find(actions, QStringLiteral("System"))->isChecked());
+
+    find(actions, QStringLiteral("Search Snippets\u2026"))->trigger();
+    find(actions, QStringLiteral("Add Selection as Snippet\u2026"))->trigger();
+    find(actions, QStringLiteral("Open Ortix"))->trigger();
+    find(actions, QStringLiteral("Settings\u2026"))->trigger();
+    EXPECT_EQ(calls, (QStringList{QStringLiteral("search"), QStringLiteral("quickAdd")}))
+        << "the windows open only after the menu has closed";
+    QCoreApplication::processEvents();
+    EXPECT_EQ(calls, (QStringList{QStringLiteral("search"), QStringLiteral("quickAdd"), QStringLiteral("manager"),
+                                  QStringLiteral("settings")}));
+}
+
+TEST_F(StatusBarTest, SecureInputIsNoted)
+{
+    backend.inputAccess().setSecureInputActive(true);
+    auto controller = makeController();
+    EXPECT_TRUE(controller->dumpMenu().contains(QStringLiteral("\n(Secure input is on: expansion is paused)\n\u2014\u2014\u2014\nOpen Ortix")));
+}
+
+TEST_F(StatusBarTest, TrayIconFollowsTheAppearanceSetting)
+{
+    appearance.setShowMenuBarIcon(false);
+    auto controller = makeController();
+    EXPECT_EQ(controller->trayIcon(), nullptr);
+    appearance.setShowMenuBarIcon(true);
+    ASSERT_NE(controller->trayIcon(), nullptr);
+    EXPECT_FALSE(controller->trayIcon()->icon().isNull());
+    EXPECT_EQ(controller->trayIcon()->contextMenu(), controller->menu());
+    appearance.setShowMenuBarIcon(false);
+    EXPECT_EQ(controller->trayIcon(), nullptr);
+}
+
+// Alpha at a point given, like the drawing, in logical pixels from the bottom-left corner.
+int alphaAt(const QImage &image, qreal x, qreal yFromBottom)
+{
+    return qAlpha(image.pixel(int(x), int(16 - yFromBottom)));
+}
+
+TEST(StatusBarIcon, MarksAndDimmingShowTheState)
+{
+    const QImage normal = StatusBarController::icon(false, false);
+    const QImage paused = StatusBarController::icon(true, false);
+    const QImage warning = StatusBarController::icon(false, true);
+    const QImage pausedWarning = StatusBarController::icon(true, true);
+    EXPECT_EQ(normal.size(), QSize(22, 16));
+    EXPECT_EQ(StatusBarController::icon(false, false, false, 2.0).size(), QSize(44, 32));
+
+    // The square's left edge: full strength, dimmed when paused.
+    EXPECT_GT(alphaAt(normal, 0.5, 8), 200);
+    EXPECT_LT(alphaAt(paused, 0.5, 8), 140);
+    EXPECT_LT(alphaAt(pausedWarning, 0.5, 8), 140);
+
+    // Right of the square: nothing, two bars, or the exclamation mark (which wins over the bars).
+    const auto bars = [](const QImage &image) { return alphaAt(image, 17.5, 4) == 255 && alphaAt(image, 20.5, 4) == 255; };
+    const auto exclamation = [](const QImage &image) {
+        return alphaAt(image, 19.5, 10) == 255 && alphaAt(image, 19.5, 2) == 255 && alphaAt(image, 19.5, 4.5) == 0;
+    };
+    EXPECT_FALSE(bars(normal) || exclamation(normal));
+    EXPECT_TRUE(bars(paused));
+    EXPECT_FALSE(exclamation(paused));
+    EXPECT_TRUE(exclamation(warning));
+    EXPECT_TRUE(exclamation(pausedWarning));
+    EXPECT_FALSE(bars(pausedWarning));
+    for (int x = 16; x < 22; ++x)
+        EXPECT_EQ(alphaAt(normal, x + 0.5, 8), 0) << x;
+}
+
+TEST(StatusBarIcon, DarkPanelsGetAWhiteIcon)
+{
+    const QImage light = StatusBarController::icon(false, false, false);
+    const QImage dark = StatusBarController::icon(false, false, true);
+    EXPECT_EQ(QColor(light.pixel(0, 8)).rgb() & 0xffffff, 0x000000u);
+    EXPECT_EQ(QColor::fromRgba(dark.pixel(0, 8)).toRgb().red(), 255);
+}
+
+} // namespace
