@@ -1,3 +1,4 @@
+#include "TestHome.h"
 #include "XvfbServer.h"
 
 #include <QGuiApplication>
@@ -11,6 +12,9 @@
 // application connects to it, so they pass on a machine without a display.
 int main(int argc, char **argv)
 {
+    const auto home = isolateTestHome();
+    if (!home)
+        return 2;
     bool listing = false;
     for (int i = 1; i < argc; ++i)
         listing = listing || std::strncmp(argv[i], "--gtest_list_tests", 18) == 0;

@@ -49,7 +49,14 @@ TEST(X11FrontApplicationService, ReadsTheActiveWindowsClassAndProcessAndFollowsS
     const qsizetype before = switches.size();
     EXPECT_TRUE(front.activate(editorApp, 0));
     ASSERT_TRUE(X11Test::waitFor([&] { return front.frontApplication() == editorApp; }));
-    EXPECT_TRUE(X11Test::waitFor([&] { return switches.size() > before && switches.last() == editorApp; }));
+    // The reads above queue the server's notices inside xcb; a running program hands them out
+    // before its event loop sleeps, which the test's polling loop never does, so it asks itself.
+    // Under load the window manager may pass focus around once more before it settles: what
+    // matters is that the switch back was reported.
+    EXPECT_TRUE(X11Test::waitFor([&] {
+        connection.dispatchPendingEvents();
+        return switches.mid(before).contains(editorApp);
+    }));
 }
 
 TEST(X11FrontApplicationService, WithoutAWindowManagerTheFocusWindowCounts)

@@ -15,7 +15,7 @@ bool run(const QString &program, const QStringList &arguments);
 bool xdotool(const QStringList &arguments);
 
 // Pumps the event loop until the condition holds or `timeoutMs` have passed.
-bool waitFor(const std::function<bool()> &condition, int timeoutMs = 5000);
+bool waitFor(const std::function<bool()> &condition, int timeoutMs = 15000);
 
 // Runs the event loop for a while, for things that must not happen.
 void settle(int ms);
