@@ -295,19 +295,20 @@ void Store::setSavesBlocked(const std::optional<SaveOutcome> &blocked)
         std::lock_guard lock(m_savesBlockedLock);
         m_savesBlocked = blocked;
     }
-    // The published flag follows the latch on the main thread, whoever moved the latch.
-    const auto publish = [this] {
-        const std::optional<SaveOutcome> current = savesBlocked();
-        const bool newer = current && current->is<SaveOutcome::BlockedByNewerSchema>();
-        if (newer != m_isBlockedByNewerSchema) {
-            m_isBlockedByNewerSchema = newer;
-            Q_EMIT isBlockedByNewerSchemaChanged(newer);
-        }
-    };
     if (QThread::currentThread() == thread())
-        publish();
+        publishSaveBlock();
     else
-        QMetaObject::invokeMethod(this, publish, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, &Store::publishSaveBlock, Qt::QueuedConnection);
+}
+
+void Store::publishSaveBlock()
+{
+    const std::optional<SaveOutcome> current = savesBlocked();
+    const bool newer = current && current->is<SaveOutcome::BlockedByNewerSchema>();
+    if (newer != m_isBlockedByNewerSchema) {
+        m_isBlockedByNewerSchema = newer;
+        Q_EMIT isBlockedByNewerSchemaChanged(newer);
+    }
 }
 
 Store::FileDigest Store::savedDigest() const

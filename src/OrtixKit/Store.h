@@ -399,6 +399,9 @@ private:
     // The fields shared with the save queue, each behind its own lock, held for the copy only.
     std::optional<SaveOutcome> savesBlocked() const;
     void setSavesBlocked(const std::optional<SaveOutcome> &blocked);
+    // Brings the published flags in line with the latch (main thread); a latch moved by the save
+    // queue is published at once by whoever waited for that write on the main thread.
+    void publishSaveBlock();
     FileDigest savedDigest() const;
     void setSavedDigest(const FileDigest &digest);
     QString lastKnownContentDigest() const;

@@ -61,14 +61,21 @@ bool Store::hasUnsavedChanges() const
 
 void Store::publishRemoteChange()
 {
-    const auto publish = [this] {
+    if (QThread::currentThread() == thread()) {
         m_remoteChange = RemoteChange{QDateTime::currentDateTimeUtc()};
         Q_EMIT remoteChangeChanged(m_remoteChange);
-    };
-    if (QThread::currentThread() == thread())
-        publish();
-    else
-        QMetaObject::invokeMethod(this, publish, Qt::QueuedConnection);
+        return;
+    }
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            // A save that found the file changed reports it here later; by then the main thread
+            // may have published it already, or resolved it.
+            const std::optional<SaveOutcome> blocked = savesBlocked();
+            if (!m_remoteChange && blocked && blocked->is<SaveOutcome::BlockedByRemoteChange>())
+                publishRemoteChange();
+        },
+        Qt::QueuedConnection);
 }
 
 void Store::clearRemoteChange()

@@ -68,6 +68,7 @@ Store::SaveOutcome Store::forceWriteCurrent()
     cancelPendingSave();
     SaveOutcome outcome = SaveOutcome::Saved{};
     m_saveQueue->sync([&] { outcome = write(document, true); });
+    publishSaveBlock();
     // The block is lifted only when the library really is on disk; a failed or refused write
     // leaves the library as protected as it was.
     if (outcome.didSave())

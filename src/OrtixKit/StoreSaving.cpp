@@ -82,6 +82,11 @@ Store::SaveOutcome Store::saveNow()
         QMetaObject::invokeMethod(this, [this] { cancelPendingSave(); }, Qt::BlockingQueuedConnection);
     SaveOutcome outcome = SaveOutcome::Saved{};
     m_saveQueue->sync([&] { outcome = write(document, false); });
+    if (QThread::currentThread() == thread()) {
+        publishSaveBlock();
+        if (outcome.is<SaveOutcome::BlockedByRemoteChange>() && !m_remoteChange)
+            publishRemoteChange();
+    }
     return outcome;
 }
 
