@@ -56,7 +56,7 @@ void Store::externalChangeDetected()
 
 bool Store::hasUnsavedChanges() const
 {
-    return contentDigest(m_groups, m_settings) != lastKnownContentDigest();
+    return contentOf(m_groups, m_settings) != lastKnownContent();
 }
 
 void Store::publishRemoteChange()
@@ -113,7 +113,7 @@ void Store::applyLoaded(const Loaded &loaded)
 {
     m_isApplyingExternalState = true;
     setSavedDigest(loaded.digest);
-    setLastKnownContentDigest(loaded.contentDigest);
+    setLastKnownContent(loaded.content);
     setSavesBlocked(loaded.blocked);
     if (m_loadFailure != loaded.loadFailure) {
         m_loadFailure = loaded.loadFailure;

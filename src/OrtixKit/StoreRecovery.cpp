@@ -180,7 +180,7 @@ bool Store::retryLoadingStore()
     Q_EMIT isLibraryUnavailableChanged(m_isLibraryUnavailable);
     clearRemoteChange();
     setSavedDigest(FileDigest::Sha{sha256(*bytes)});
-    setLastKnownContentDigest(contentDigest(document.groups, document.settings));
+    setLastKnownContent(contentOf(document.groups, document.settings));
     setSavesBlocked(std::nullopt);
     AppSettings settings = document.settings;
     settings.expansionEnabled = m_settings.expansionEnabled;
@@ -198,7 +198,7 @@ void Store::startFreshDiscardingUnreadableStore()
     Q_EMIT loadFailureChanged(m_loadFailure);
     // The unreadable file is what the save below replaces, not a remote change.
     setSavedDigest(FileDigest::ofFile(m_fileURL));
-    setLastKnownContentDigest(contentDigest({}, m_settings));
+    setLastKnownContent(contentOf({}, m_settings));
     setSavesBlocked(std::nullopt);
     setGroups({});
     saveNow();

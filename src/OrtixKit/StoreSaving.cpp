@@ -146,6 +146,6 @@ Store::SaveOutcome Store::write(const StoreData &document, bool force)
     if (!PrivateFiles::writeAtomically(m_fileURL, bytes, &error))
         return failed(QStringLiteral("Could not write %1: %2").arg(m_fileURL, error));
     setSavedDigest(FileDigest::Sha{sha256(bytes)});
-    setLastKnownContentDigest(contentDigest(document.groups, document.settings));
+    setLastKnownContent(contentOf(document.groups, document.settings));
     return SaveOutcome::Saved{};
 }
