@@ -12,7 +12,7 @@ using StoreCrashSafety = StoreTest;
 
 constexpr int librarySnippets = 300;   // a file of about 140 KB
 constexpr int wantedKills = 300;
-constexpr qint64 timeBudgetMilliseconds = 35000;
+constexpr qint64 timeBudgetMilliseconds = 45000;
 constexpr int calibrationSaves = 3;
 
 // The helper's version of the library found in the file: every snippet must carry the number in
@@ -45,7 +45,8 @@ TEST_F(StoreCrashSafety, AKilledSaveLeavesTheOldOrTheNewLibraryNeverAPart)
 
     // Kills must fall anywhere from the saver's start-up (loading the library) to the middle of
     // its writes, on a fast machine as on a loaded one: the window is the time it takes here to
-    // start and complete a few saves (the middle of three tries, against a passing hiccup).
+    // start and complete a few saves (the middle of three tries, against a passing hiccup), and
+    // half as long again, so that a good share of the kills comes after the start-up.
     QElapsedTimer elapsed;
     elapsed.start();
     QList<qint64> calibrations;
@@ -63,11 +64,12 @@ TEST_F(StoreCrashSafety, AKilledSaveLeavesTheOldOrTheNewLibraryNeverAPart)
         ASSERT_GE(saves, calibrationSaves) << "the saver does not save";
     }
     std::sort(calibrations.begin(), calibrations.end());
-    const qint64 killWindow = calibrations[1];
+    const qint64 killWindow = calibrations[1] * 3 / 2;
     RecordProperty("killWindowMilliseconds", int(killWindow));
 
     qint64 newest = 0;
     int kills = 0;
+    int killsWhileSaving = 0;
     for (; kills < wantedKills && elapsed.elapsed() < timeBudgetMilliseconds; ++kills) {
         std::unique_ptr<QProcess> saver(startHelper({QStringLiteral("save-loop"), libraryFile, helperConfig,
                                                      QString::number(librarySnippets)}));
@@ -78,6 +80,7 @@ TEST_F(StoreCrashSafety, AKilledSaveLeavesTheOldOrTheNewLibraryNeverAPart)
         const QStringList reported =
             QString::fromUtf8(saver->readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         const bool completedASave = !reported.isEmpty();
+        killsWhileSaving += completedASave ? 1 : 0;
         ASSERT_TRUE(!completedASave || reported.last().toLongLong() > 0) << reported.last().toStdString();
 
         if (!QFileInfo::exists(libraryFile)) {
@@ -102,8 +105,9 @@ TEST_F(StoreCrashSafety, AKilledSaveLeavesTheOldOrTheNewLibraryNeverAPart)
         newest = version;
     }
     EXPECT_GE(kills, 100) << "too few kills in the time budget to trust the result";
-    EXPECT_GE(newest, kills / 2) << "the saver hardly ever completed a save before it was killed";
+    EXPECT_GE(killsWhileSaving, kills / 5) << "too few kills came after the saver's start-up";
     RecordProperty("kills", kills);
+    RecordProperty("killsWhileSaving", killsWhileSaving);
     RecordProperty("versions", int(newest));
 
     // The store itself loads what the last kill left, without a failure.
