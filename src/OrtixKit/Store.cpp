@@ -116,6 +116,15 @@ Store::~Store()
     m_saveQueue.reset();
 }
 
+void Store::setLocation(const Location &location)
+{
+    // The save queue reads the file's path; it is switched between two of its tasks.
+    m_saveQueue->sync([&] {
+        m_fileURL = location.fileURL;
+        m_expectsExistingLibrary = location.expectsExistingLibrary;
+    });
+}
+
 // ---- Loading --------------------------------------------------------------------------------
 
 Store::Loaded Store::loadFrom(const Location &location)
@@ -233,20 +242,22 @@ qint64 Store::seededInt(UserDefaults &defaults, const QString &key, std::optiona
 
 // ---- Published properties -------------------------------------------------------------------
 
+// Observers are told once the store is consistent again: a slot that asks for the matcher sees
+// the index of the library it was told about.
 void Store::setGroups(const QList<SnippetGroup> &groups)
 {
     m_groups = groups;
-    Q_EMIT groupsChanged(m_groups);
     scheduleSave();
     rebuildIndex();
+    Q_EMIT groupsChanged(m_groups);
 }
 
 void Store::setSettings(const AppSettings &settings)
 {
     const AppSettings old = m_settings;
     m_settings = settings;
-    Q_EMIT settingsChanged(m_settings);
     settingsDidChange(old);
+    Q_EMIT settingsChanged(m_settings);
 }
 
 void Store::settingsDidChange(const AppSettings &old)

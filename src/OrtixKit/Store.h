@@ -359,6 +359,9 @@ private:
         std::optional<bool> fileExpansionEnabled;
     };
 
+    // Switches the library file (relocation), never while a save is writing (Store.cpp).
+    void setLocation(const Location &location);
+
     // Loading and digests (Store.cpp)
     static Loaded loadFrom(const Location &location);
     static std::optional<QByteArray> coordinatedRead(const QString &url, QString *error = nullptr);
@@ -428,7 +431,8 @@ private:
     std::optional<RemoteChange> m_remoteChange;
     bool m_isBlockedByNewerSchema = false;
 
-    // Where the library is
+    // Where the library is; the save queue reads the path, so it changes only through
+    // setLocation().
     QString m_fileURL;
     bool m_expectsExistingLibrary = false;
     UserDefaults m_deviceDefaults;

@@ -188,4 +188,20 @@ TEST_F(StoreSaving, QuittingWithNothingUnsavedMakesNoCopy)
     EXPECT_TRUE(filesStartingWith(supportFolder, QStringLiteral("ortix-backup-")).isEmpty());
 }
 
+TEST_F(StoreSaving, SaveNowFromAnotherThreadTakesItsSnapshotOnTheMainThread)
+{
+    const auto store = open();
+    store->addGroup(QStringLiteral("pending"));
+    std::optional<Store::SaveOutcome> outcome;
+    std::thread worker([&] { outcome = store->saveNow(); });
+    // The worker waits for the main thread to hand over the library.
+    EXPECT_TRUE(waitFor([&] { return outcome.has_value(); }));
+    worker.join();
+    EXPECT_EQ(outcome, saved);
+    const ino_t written = inodeOf(libraryFile);
+    EXPECT_EQ(namesOf(readLibrary(libraryFile).groups), QStringList{QStringLiteral("pending")});
+    QTest::qWait(700);
+    EXPECT_EQ(inodeOf(libraryFile), written) << "the debounced save was not cancelled";
+}
+
 } // namespace
