@@ -116,15 +116,6 @@ Store::~Store()
     m_saveQueue.reset();
 }
 
-void Store::setLocation(const Location &location)
-{
-    // The save queue reads the file's path; it is switched between two of its tasks.
-    m_saveQueue->sync([&] {
-        m_fileURL = location.fileURL;
-        m_expectsExistingLibrary = location.expectsExistingLibrary;
-    });
-}
-
 // ---- Loading --------------------------------------------------------------------------------
 
 Store::Loaded Store::loadFrom(const Location &location)

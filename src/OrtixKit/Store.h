@@ -359,9 +359,6 @@ private:
         std::optional<bool> fileExpansionEnabled;
     };
 
-    // Switches the library file (relocation), never while a save is writing (Store.cpp).
-    void setLocation(const Location &location);
-
     // Loading and digests (Store.cpp)
     static Loaded loadFrom(const Location &location);
     static std::optional<QByteArray> coordinatedRead(const QString &url, QString *error = nullptr);
@@ -431,8 +428,8 @@ private:
     std::optional<RemoteChange> m_remoteChange;
     bool m_isBlockedByNewerSchema = false;
 
-    // Where the library is; the save queue reads the path, so it changes only through
-    // setLocation().
+    // Where the library is. The save queue reads the path: it changes only on the main thread
+    // while no save is pending or running.
     QString m_fileURL;
     bool m_expectsExistingLibrary = false;
     UserDefaults m_deviceDefaults;
