@@ -21,9 +21,10 @@ build: configure
 run: build
 	@scripts/run
 
+# The fuzz smoke runs first so that ctest's summary is the last thing printed.
 test: build
-	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 600
 	@$(MAKE) --no-print-directory fuzz-smoke
+	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 600
 
 bench: build
 	@scripts/run-benchmarks $(BUILD)

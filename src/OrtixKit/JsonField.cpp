@@ -1,5 +1,7 @@
 #include "JsonField.h"
 
+#include <QJsonDocument>
+#include <QJsonParseError>
 #include <QLocale>
 #include <QRegularExpression>
 #include <QVariant>
@@ -50,6 +52,16 @@ qint64 integral(const QJsonValue &value, qint64 low, qint64 high, const QString 
 }
 
 } // namespace
+
+QJsonValue parse(const QByteArray &json)
+{
+    QJsonParseError parseError;
+    const QJsonDocument document = QJsonDocument::fromJson(json, &parseError);
+    if (parseError.error != QJsonParseError::NoError)
+        throw JsonDecodeError(QStringLiteral("not valid JSON at byte %1: %2")
+                                  .arg(parseError.offset).arg(parseError.errorString()));
+    return document.isObject() ? QJsonValue(document.object()) : QJsonValue(document.array());
+}
 
 QString describe(const QJsonValue &value)
 {

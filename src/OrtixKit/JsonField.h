@@ -20,6 +20,10 @@
 // record readers add the path through `at`, `required`, `optional` and `list`.
 namespace JsonField {
 
+// The top-level value of a JSON text (an object or an array); throws JsonDecodeError carrying the
+// parser's message and byte offset when the bytes are not JSON.
+QJsonValue parse(const QByteArray &json);
+
 // "a boolean", "a string", "null", ...: how the reader names what it found.
 QString describe(const QJsonValue &value);
 
@@ -54,6 +58,21 @@ auto at(const QString &segment, Step step) -> decltype(step())
         throw error.within(segment);
     } catch (const JsonEncodeError &error) {
         throw error.within(segment);
+    }
+}
+
+// Reads a whole document with `read`; an error about the top-level value itself, which has no
+// place of its own, is said to be at the "top level" rather than printed as a bare reason.
+template <typename Read>
+auto document(const QByteArray &json, Read read) -> std::invoke_result_t<Read, const QJsonValue &>
+{
+    const QJsonValue value = parse(json);
+    try {
+        return read(value);
+    } catch (const JsonDecodeError &error) {
+        if (error.place().isEmpty())
+            throw error.within(QStringLiteral("top level"));
+        throw;
     }
 }
 

@@ -49,16 +49,16 @@ int score(const Snippet &snippet, const QString &query)
     const QString stripped = strippingLeadingSigils(abbreviation);
     if (abbreviation == query || stripped == query)
         return SnippetSearch::exactAbbreviationScore;
-    if (Text::startsWith(abbreviation, query) || Text::startsWith(stripped, query))
+    if (Text::startsWithCanonical(abbreviation, query) || Text::startsWithCanonical(stripped, query))
         return SnippetSearch::abbreviationStartScore;
-    if (Text::contains(abbreviation, query))
+    if (Text::containsCanonical(abbreviation, query))
         return SnippetSearch::abbreviationContainsScore;
     const QString label = Text::lowerCanonical(snippet.label);
-    if (Text::startsWith(label, query))
+    if (Text::startsWithCanonical(label, query))
         return SnippetSearch::labelStartScore;
-    if (Text::contains(label, query))
+    if (Text::containsCanonical(label, query))
         return SnippetSearch::labelContainsScore;
-    if (Text::contains(Text::lowerCanonical(snippet.content), query))
+    if (Text::containsCanonical(Text::lowerCanonical(snippet.content), query))
         return SnippetSearch::contentContainsScore;
     return 0;
 }
@@ -76,10 +76,19 @@ std::unique_ptr<icu::Collator> caseInsensitiveCollator()
     return collator;
 }
 
-icu::UnicodeString alias(const QString &text)
+QByteArray collationKey(const icu::Collator &collator, const QString &text)
 {
-    return icu::UnicodeString(false, reinterpret_cast<const char16_t *>(text.utf16()),
-                              static_cast<int32_t>(text.size()));
+    const icu::UnicodeString source(false, reinterpret_cast<const char16_t *>(text.utf16()),
+                                    static_cast<int32_t>(text.size()));
+    QByteArray key(64, Qt::Uninitialized);
+    int32_t needed = collator.getSortKey(source, reinterpret_cast<uint8_t *>(key.data()),
+                                         static_cast<int32_t>(key.size()));
+    if (needed > key.size()) {
+        key.resize(needed);
+        needed = collator.getSortKey(source, reinterpret_cast<uint8_t *>(key.data()), needed);
+    }
+    key.resize(needed);
+    return key;
 }
 
 } // namespace
@@ -93,47 +102,74 @@ QList<SearchHit> run(const QString &query, const QList<SnippetGroup> &groups, bo
     if (wanted.isEmpty() || (limit && *limit <= 0))
         return {};
 
-    QList<SearchHit> hits;
+    // Hits are ranked as references into the library and copied out only when kept, so a broad
+    // query over a large library does not copy every snippet it touches.
+    struct Ranked {
+        const SnippetGroup *group;
+        const Snippet *snippet;
+        int score;
+        qsizetype length;
+        qsizetype visit;
+        QByteArray collationKey;
+    };
+    std::vector<Ranked> order;
     for (const SnippetGroup &group : groups) {
         if (!includeDisabled && !group.enabled)
             continue;
         for (const Snippet &snippet : group.snippets) {
             if (!includeDisabled && !snippet.enabled)
                 continue;
-            if (const int points = score(snippet, wanted))
-                hits.append(SearchHit{snippet, group.id, group.name, points});
+            if (const int points = score(snippet, wanted)) {
+                order.push_back({&group, &snippet, points, Text::length(snippet.abbreviation),
+                                 qsizetype(order.size()), {}});
+            }
         }
     }
 
-    struct Ranked {
-        qsizetype hit;
-        qsizetype length;
-    };
-    std::vector<Ranked> order;
-    order.reserve(hits.size());
-    for (qsizetype i = 0; i < hits.size(); ++i)
-        order.push_back({i, Text::length(hits.at(i).snippet.abbreviation)});
-    const std::unique_ptr<icu::Collator> collator = caseInsensitiveCollator();
-    std::stable_sort(order.begin(), order.end(), [&](const Ranked &a, const Ranked &b) {
-        const SearchHit &left = hits.at(a.hit);
-        const SearchHit &right = hits.at(b.hit);
-        if (left.score != right.score)
-            return left.score > right.score;
+    // Most ties are broken by score and length alone; only hits still tied within the kept part
+    // pay for a collation key, and a limit keeps the sort itself partial.
+    const auto byScoreAndLength = [](const Ranked &a, const Ranked &b) {
+        if (a.score != b.score)
+            return a.score > b.score;
         if (a.length != b.length)
             return a.length < b.length;
-        if (!collator)
-            return false;
-        UErrorCode status = U_ZERO_ERROR;
-        return collator->compare(alias(left.snippet.abbreviation), alias(right.snippet.abbreviation),
-                                 status) == UCOL_LESS;
-    });
+        return a.visit < b.visit;
+    };
+    const auto kept = qsizetype(std::min<size_t>(limit ? size_t(*limit) : order.size(), order.size()));
+    if (kept < qsizetype(order.size()))
+        std::partial_sort(order.begin(), order.begin() + kept, order.end(), byScoreAndLength);
+    else
+        std::sort(order.begin(), order.end(), byScoreAndLength);
 
-    const qsizetype kept = limit ? std::min(*limit, qsizetype(order.size())) : qsizetype(order.size());
-    QList<SearchHit> sorted;
-    sorted.reserve(kept);
-    for (qsizetype i = 0; i < kept; ++i)
-        sorted.append(std::move(hits[order[i].hit]));
-    return sorted;
+    const std::unique_ptr<icu::Collator> collator = caseInsensitiveCollator();
+    const auto byCollationThenVisit = [](const Ranked &a, const Ranked &b) {
+        return a.collationKey != b.collationKey ? a.collationKey < b.collationKey : a.visit < b.visit;
+    };
+    for (qsizetype start = 0; collator && start < kept;) {
+        const int firstScore = order[start].score;
+        const qsizetype firstLength = order[start].length;
+        const auto tied = [&](const Ranked &r) { return r.score == firstScore && r.length == firstLength; };
+        qsizetype end = start + 1;
+        while (end < kept && tied(order[end]))
+            ++end;
+        // Hits tied with the last kept one may wait beyond the kept part and collate before it.
+        if (end == kept)
+            end = std::partition(order.begin() + kept, order.end(), tied) - order.begin();
+        if (end - start > 1) {
+            for (qsizetype i = start; i < end; ++i)
+                order[i].collationKey = collationKey(*collator, order[i].snippet->abbreviation);
+            std::sort(order.begin() + start, order.begin() + end, byCollationThenVisit);
+        }
+        start = end;
+    }
+
+    QList<SearchHit> hits;
+    hits.reserve(kept);
+    for (qsizetype i = 0; i < kept; ++i) {
+        const Ranked &ranked = order[i];
+        hits.append(SearchHit{*ranked.snippet, ranked.group->id, ranked.group->name, ranked.score});
+    }
+    return hits;
 }
 
 } // namespace SnippetSearch

@@ -18,6 +18,7 @@
 #include <QSet>
 #include <QString>
 #include <QTimer>
+#include <QTimeZone>
 #include <QUuid>
 
 #include <chrono>
@@ -320,8 +321,55 @@ public:
     void startFreshDiscardingUnreadableStore();
     bool isReadOnlyUntilRecovered() const { return m_loadFailure.has_value(); }
 
-    // ---- Relocation, sync, dated backups, restore and export -----------------------------------
-    // (declared here, written in their own source files)
+    // ==== Relocation, sync, dated backups, restore and export ===================================
+    // (StoreRelocation.cpp, StoreBackups.cpp; ICloudLibrary builds on these)
+
+    // The library file in use.
+    QString activeLocationURL() const { return m_fileURL; }
+    // True for a user-chosen or synced file, false for the local default file or ORTIX_STORE_DIR.
+    bool isUsingConfiguredLocation() const { return m_expectsExistingLibrary; }
+    // Safety copies and the local "store.json" live here.
+    QString localSupportDirectory() const { return m_localSupportDirectory; }
+
+    // Writes the library into `directory` as "Ortix-snippets.json" (an existing library there goes
+    // to a "pre-save-as" safety copy first) and switches to it.
+    RelocationResult saveSnippetsAs(const QString &directory);
+    // Switches to an existing library file and shows its content; the library in memory goes to a
+    // "local-before-link" safety copy first, and nothing is switched when that copy fails.
+    RelocationResult linkToSnippets(const QString &fileURL);
+    // Writes the library to the local "store.json" (its previous content going to a
+    // "pre-stop-sync" safety copy) and switches back to it; the synced file stays for the others.
+    RelocationResult stopSyncing();
+    // Save as, stop syncing, backups and export refuse, with a message, while the library is
+    // unreadable or unavailable: what the store holds then is an empty stand-in, not the library.
+
+    // "Ortix-2026-10-31.json" for the day `date` falls on in `zone` (gregorian, ASCII digits).
+    static QString backupFileName(const QDateTime &date,
+                                  const QTimeZone &zone = QTimeZone::systemTimeZone());
+    // Writes (or replaces) the day's backup into `folder`, then keeps only the newest `keep`.
+    // The backup's path, or none; `refusal` says why when the library cannot be backed up.
+    std::optional<QString> writeDatedBackup(const QString &folder, int keep, const QDateTime &now,
+                                            QString *refusal = nullptr);
+    // The dated backups in `folder`, newest first.
+    static QList<QString> datedBackups(const QString &folder);
+    static void pruneDatedBackups(const QString &folder, int keep);
+    // The file time of the newest dated backup in `folder`.
+    static std::optional<QDateTime> lastBackupDate(const QString &folder);
+    // Replaces the groups with those of a library document (settings stay) and saves at once. Any
+    // save block is answered before anything changes; a newer document is refused; the library
+    // in memory goes to a "pre-restore" safety copy first.
+    SaveOutcome restoreLibrary(const QString &fileURL);
+    // Writes the library to `fileURL`; false with `message` saying why when it did not.
+    bool exportLibrary(const QString &fileURL, QString *message = nullptr);
+
+private:
+    RelocationLoad relocate(const Location &location);
+    // Why the library must not be written out now (it is only the stand-in of an unreadable or
+    // missing file), completed with what that means for the operation; none when it may.
+    std::optional<QString> standInRefusal(const QString &consequence) const;
+
+public:
+    // ==== end of relocation, sync, backups, restore and export ==================================
 
 Q_SIGNALS:
     void groupsChanged(const QList<SnippetGroup> &groups);

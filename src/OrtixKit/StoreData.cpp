@@ -3,7 +3,6 @@
 #include "JsonField.h"
 
 #include <QJsonDocument>
-#include <QJsonParseError>
 
 #include <algorithm>
 
@@ -30,19 +29,7 @@ StoreData StoreData::fromJson(const QJsonValue &value)
 
 StoreData StoreData::decode(const QByteArray &json)
 {
-    QJsonParseError parseError;
-    const QJsonDocument document = QJsonDocument::fromJson(json, &parseError);
-    if (parseError.error != QJsonParseError::NoError)
-        throw JsonDecodeError(QStringLiteral("not valid JSON at byte %1: %2")
-                                  .arg(parseError.offset).arg(parseError.errorString()));
-    try {
-        return fromJson(document.isObject() ? QJsonValue(document.object()) : QJsonValue(document.array()));
-    } catch (const JsonDecodeError &error) {
-        // Only a wrong top level has no place of its own; say so rather than print a bare reason.
-        if (error.place().isEmpty())
-            throw error.within(QStringLiteral("top level"));
-        throw;
-    }
+    return JsonField::document(json, fromJson);
 }
 
 QJsonObject StoreData::toJson() const

@@ -38,6 +38,11 @@ StoreMatcher StoreMatcher::build(const QList<SnippetGroup> &groups, const AppSet
     int maxLength = 0;
     QHash<QString, Snippet> exact;
     QHash<QString, Snippet> insensitive;
+    // Most snippets match in any case; sizing that table once spares a large library its rehashes.
+    qsizetype candidates = 0;
+    for (const SnippetGroup &group : groups)
+        candidates += group.enabled ? group.snippets.size() : 0;
+    insensitive.reserve(candidates);
     for (const SnippetGroup &group : groups) {
         if (!group.enabled)
             continue;
@@ -70,8 +75,12 @@ QString StoreMatcher::insensitiveKey(const QString &trigger)
 
 bool StoreMatcher::isWordCharacter(char32_t firstCodePoint)
 {
+    if (firstCodePoint < 0x80) {
+        const auto c = QLatin1Char(char(firstCodePoint));
+        return c == QLatin1Char('_') || QChar(c).isLetterOrNumber();
+    }
     const auto c = static_cast<UChar32>(firstCodePoint);
-    return c == U'_' || u_hasBinaryProperty(c, UCHAR_ALPHABETIC)
+    return u_hasBinaryProperty(c, UCHAR_ALPHABETIC)
         || u_getIntPropertyValue(c, UCHAR_NUMERIC_TYPE) != U_NT_NONE;
 }
 

@@ -214,6 +214,54 @@ QString trimmed(const QString &text)
     return text.mid(begin, end - begin);
 }
 
+void visitGraphemes(QStringView text, const std::function<bool(QStringView cluster)> &visit)
+{
+    if (text.isEmpty())
+        return;
+    // `visit` may itself use the helpers of this file, which re-point the shared iterator; the walk
+    // therefore runs on an iterator of its own, and a nested walk on a fresh copy.
+    thread_local std::unique_ptr<icu::BreakIterator> walker;
+    thread_local bool walking = false;
+    std::unique_ptr<icu::BreakIterator> nested;
+    icu::BreakIterator *it = nullptr;
+    if (icu::BreakIterator *shared = graphemeIterator()) {
+        if (!walker)
+            walker.reset(shared->clone());
+        if (!walking) {
+            it = walker.get();
+        } else {
+            nested.reset(shared->clone());
+            it = nested.get();
+        }
+    }
+    if (!it) {
+        qsizetype i = 0;
+        while (i < text.size()) {
+            const qsizetype next = i + ((text.at(i).isHighSurrogate() && i + 1 < text.size()) ? 2 : 1);
+            if (!visit(text.sliced(i, next - i)))
+                return;
+            i = next;
+        }
+        return;
+    }
+    UErrorCode status = U_ZERO_ERROR;
+    UText ut = UTEXT_INITIALIZER;
+    utext_openUChars(&ut, reinterpret_cast<const UChar *>(text.utf16()), text.size(), &status);
+    it->setText(&ut, status);
+    const bool outermost = it == walker.get();
+    if (outermost)
+        walking = true;
+    int32_t start = it->first();
+    for (int32_t end = it->next(); end != icu::BreakIterator::DONE; start = end, end = it->next()) {
+        if (!visit(text.sliced(start, end - start)))
+            break;
+    }
+    if (outermost)
+        walking = false;
+    it->setText(icu::UnicodeString());
+    utext_close(&ut);
+}
+
 } // namespace Text
 
 namespace {
@@ -290,21 +338,25 @@ QList<qsizetype> tailBoundaries(const QString &text, qsizetype count)
 
 bool startsWith(const QString &text, const QString &prefix)
 {
-    if (prefix.isEmpty())
-        return true;
-    const QString haystack = canonical(text);
-    const QString needle = canonical(prefix);
-    return haystack.startsWith(needle) && isClusterBoundary(haystack, needle.size());
+    return startsWithCanonical(canonical(text), canonical(prefix));
 }
 
 bool contains(const QString &text, const QString &needle)
 {
+    return containsCanonical(canonical(text), canonical(needle));
+}
+
+bool startsWithCanonical(const QString &text, const QString &prefix)
+{
+    return text.startsWith(prefix) && isClusterBoundary(text, prefix.size());
+}
+
+bool containsCanonical(const QString &text, const QString &needle)
+{
     if (needle.isEmpty())
         return true;
-    const QString haystack = canonical(text);
-    const QString wanted = canonical(needle);
-    for (qsizetype at = haystack.indexOf(wanted); at >= 0; at = haystack.indexOf(wanted, at + 1)) {
-        if (isClusterBoundary(haystack, at) && isClusterBoundary(haystack, at + wanted.size()))
+    for (qsizetype at = text.indexOf(needle); at >= 0; at = text.indexOf(needle, at + 1)) {
+        if (isClusterBoundary(text, at) && isClusterBoundary(text, at + needle.size()))
             return true;
     }
     return false;

@@ -2,6 +2,9 @@
 
 #include <QString>
 #include <QStringList>
+#include <QStringView>
+
+#include <functional>
 
 // The text rules every part of the core shares. Lengths, offsets and slices count user-perceived
 // characters (extended grapheme clusters), never UTF-16 code units, so that an accented letter
@@ -56,8 +59,18 @@ bool startsWith(const QString &text, const QString &prefix);
 // True when the characters of `needle` occur in `text`, compared like startsWith().
 bool contains(const QString &text, const QString &needle);
 
+// startsWith() and contains() for texts that are canonical already (from canonical() or
+// lowerCanonical()): they skip the normalisation, which matters when a whole library is scanned.
+bool startsWithCanonical(const QString &text, const QString &prefix);
+bool containsCanonical(const QString &text, const QString &needle);
+
 // The lower-cased, canonically composed form of `text`: two texts are equal ignoring case
 // exactly when these forms are equal, so they serve as keys and for case-blind comparisons.
 QString lowerCanonical(const QString &text);
+
+// Calls `visit` with each grapheme cluster of `text` in order until it returns false. Boundaries are
+// found only as far as the scan goes, so a recogniser that looks at the first few characters of a
+// long text pays for those alone.
+void visitGraphemes(QStringView text, const std::function<bool(QStringView cluster)> &visit);
 
 } // namespace Text

@@ -9,7 +9,8 @@ namespace TriggerChecks {
 
 QSet<QUuid> conflictingSnippetIDs(const QList<SnippetGroup> &groups, const AppSettings &settings)
 {
-    // Keyed like the trigger index, so that a reported conflict is one the index really has.
+    // Keyed like the trigger index, but across its two tables: an exact-case trigger and a
+    // case-blind one that lower-case to the same text still compete for that typed form.
     QHash<QString, QList<QUuid>> idsByKey;
     for (const SnippetGroup &group : groups) {
         if (!group.enabled)
@@ -70,7 +71,7 @@ QList<SearchHit> snippetsOverlapping(const QString &abbreviation, const std::opt
                 continue;
             const QString trigger = Text::lowerCanonical(prefix + snippet.abbreviation);
             if (trigger != target
-                && (Text::startsWith(trigger, target) || Text::startsWith(target, trigger)))
+                && (Text::startsWithCanonical(trigger, target) || Text::startsWithCanonical(target, trigger)))
                 hits.append(SearchHit{snippet, group.id, group.name, 0});
         }
     }

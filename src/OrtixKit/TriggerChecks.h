@@ -15,7 +15,8 @@
 // its groups and settings; every hit has score 0 and the results keep library order.
 namespace TriggerChecks {
 
-// Snippets whose triggers collide in the index, so that only the last of them can ever expand.
+// Snippets that share a trigger as the index keys it (lower-cased unless typed in exact case):
+// typed in that form, only one of them can expand.
 QSet<QUuid> conflictingSnippetIDs(const QList<SnippetGroup> &groups, const AppSettings &settings);
 
 // Snippets, enabled or not, whose trigger is exactly (case included) the trigger `abbreviation`

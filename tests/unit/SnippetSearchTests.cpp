@@ -124,4 +124,17 @@ TEST(SnippetSearchLimit, KeepsTheBestHits)
     EXPECT_TRUE(SnippetSearch::run(QStringLiteral("sig"), groups, false, 0).isEmpty());
 }
 
+TEST(SnippetSearchLimit, TiesCutByTheLimitAreStillOrderedByLocale)
+{
+    const QList<SnippetGroup> groups{group({snippet(QStringLiteral("zsig")), snippet(QStringLiteral("sig")),
+                                            snippet(QStringLiteral("ysig")), snippet(QStringLiteral("Asig")),
+                                            snippet(QStringLiteral("asig"))})};
+    EXPECT_EQ(abbreviations(SnippetSearch::run(QStringLiteral("sig"), groups, false, 2)),
+              (QStringList{"sig", "Asig"}));
+    EXPECT_EQ(abbreviations(SnippetSearch::run(QStringLiteral("sig"), groups, false, 3)),
+              (QStringList{"sig", "Asig", "asig"}));
+    EXPECT_EQ(abbreviations(SnippetSearch::run(QStringLiteral("sig"), groups, false)),
+              (QStringList{"sig", "Asig", "asig", "ysig", "zsig"}));
+}
+
 } // namespace

@@ -1,0 +1,45 @@
+// Fuzzes the editor's display syntax: both conversions take any text, and storage text without
+// braces comes back from the display syntax as the same placeholders (keys may come back in their
+// canonical writing, which names the same key).
+#include "KeyStroke.h"
+#include "MacroParser.h"
+#include "PlaceholderSyntax.h"
+#include "Text.h"
+
+#include <cstdint>
+#include <cstdlib>
+
+namespace {
+
+MacroTokens withCanonicalKeys(MacroTokens tokens)
+{
+    for (MacroToken &token : tokens) {
+        if (const auto *key = token.as<MacroToken::Key>()) {
+            if (const std::optional<KeyStroke> stroke = KeyStroke::parse(key->key))
+                token = MacroToken::Key{Text::lower(stroke->storageName())};
+        }
+    }
+    return tokens;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    const QString input = QString::fromUtf8(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size));
+    (void)PlaceholderSyntax::toStorage(input);
+    (void)PlaceholderSyntax::macro(input);
+    (void)PlaceholderSyntax::fill(QStringLiteral("fillarea"), input);
+
+    // Braces in plain text are read as display placeholders on the way back, by design; only
+    // storage text without them is expected to survive the trip.
+    const bool roundTrips = !input.contains(u'{') && !input.contains(u'}');
+    const MacroTokens original = roundTrips ? withCanonicalKeys(MacroParser::parse(input)) : MacroTokens();
+    for (const auto language : {PlaceholderSyntax::Language::it, PlaceholderSyntax::Language::en}) {
+        const QString display = PlaceholderSyntax::toDisplay(input, language);
+        (void)PlaceholderSyntax::displayKeyName(input, language);
+        if (roundTrips && withCanonicalKeys(MacroParser::parse(PlaceholderSyntax::toStorage(display))) != original)
+            std::abort();
+    }
+    return 0;
+}

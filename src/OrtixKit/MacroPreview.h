@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QDateTime>
+#include <QLocale>
+#include <QString>
+#include <QTimeZone>
+
+// A display text of snippet content for lists, the editor and the search palette. It reads no
+// fill values, no clipboard and no other snippet: fields show their defaults or their names,
+// nested snippets and the clipboard show as bracketed names, keys and cursor marks show nothing.
+namespace MacroPreview {
+
+QString render(const QString &content, const QDateTime &now, const QTimeZone &timeZone, const QLocale &locale);
+
+} // namespace MacroPreview

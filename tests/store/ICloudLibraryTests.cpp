@@ -1,0 +1,137 @@
+#include "ICloudLibrary.h"
+#include "LibraryFolderFixture.h"
+
+namespace {
+
+class ICloudLibraryTest : public LibraryFolderFixture
+{
+protected:
+    void makeClientFolder(const char *name) { ASSERT_TRUE(QDir().mkpath(path("home/") + QString::fromLatin1(name))); }
+    static QDateTime at(int day, int hour, int minute)
+    {
+        return QDateTime(QDate(2026, 3, day), QTime(hour, minute), Qt::LocalTime);
+    }
+};
+
+TEST_F(ICloudLibraryTest, TheFirstSyncClientFolderThatExistsHoldsTheLibrary)
+{
+    EXPECT_FALSE(ICloudLibrary::isAvailable());
+    EXPECT_EQ(ICloudLibrary::libraryFile(), path("home/Nextcloud/Ortix/Ortix-snippets.json"));
+
+    makeClientFolder("OneDrive");
+    EXPECT_TRUE(ICloudLibrary::isAvailable());
+    EXPECT_EQ(ICloudLibrary::syncFolder(), path("home/OneDrive/Ortix"));
+    makeClientFolder("Sync");
+    EXPECT_EQ(ICloudLibrary::libraryFile(), path("home/Sync/Ortix/Ortix-snippets.json"));
+    makeClientFolder("Nextcloud");
+    EXPECT_EQ(ICloudLibrary::libraryFile(), path("home/Nextcloud/Ortix/Ortix-snippets.json"));
+
+    writeFile(path("home/Dropbox"), "a file, not a folder");
+    QDir(path("home/Nextcloud")).removeRecursively();
+    EXPECT_EQ(ICloudLibrary::syncFolder(), path("home/Sync/Ortix"));
+}
+
+TEST_F(ICloudLibraryTest, SyncingMeansUsingTheSyncedFileAsAConfiguredLocation)
+{
+    makeClientFolder("Dropbox");
+    const QString synced = ICloudLibrary::libraryFile();
+    writeLibrary(synced, library({QStringLiteral("Synced")}));
+
+    EXPECT_FALSE(ICloudLibrary::isSyncing(*makeLocalStore()));
+    EXPECT_FALSE(ICloudLibrary::isSyncing(*makeStore(path("chosen/Ortix-snippets.json"), true)));
+    EXPECT_FALSE(ICloudLibrary::isSyncing(*makeStore(synced, false))); // as if set by ORTIX_STORE_DIR
+    EXPECT_TRUE(ICloudLibrary::isSyncing(*makeStore(synced, true)));
+    EXPECT_TRUE(ICloudLibrary::isSyncing(*makeStore(path("home/Dropbox/./x/../Ortix/Ortix-snippets.json"), true)));
+}
+
+TEST_F(ICloudLibraryTest, EnableSyncPublishesThisLibraryWhenNoneIsSyncedYet)
+{
+    makeClientFolder("Nextcloud");
+    writeLibrary(localLibrary(), library({QStringLiteral("Mine")}));
+    auto store = makeLocalStore();
+
+    const Store::RelocationResult result = ICloudLibrary::enableSync(*store);
+    ASSERT_TRUE(result.success) << result.message.value_or(QString()).toStdString();
+    EXPECT_EQ(result.activeLocation, ICloudLibrary::libraryFile());
+    EXPECT_TRUE(ICloudLibrary::isSyncing(*store));
+    EXPECT_EQ(groupNamesInFile(ICloudLibrary::libraryFile()), QStringList{QStringLiteral("Mine")});
+    EXPECT_EQ(defaults().stringValue(Store::DeviceStateKey::storeLocationPath), ICloudLibrary::libraryFile());
+}
+
+TEST_F(ICloudLibraryTest, EnableSyncAdoptsTheSyncedLibraryAndCopiesThisOne)
+{
+    makeClientFolder("Sync");
+    writeLibrary(ICloudLibrary::libraryFile(), library({QStringLiteral("From another machine")}));
+    writeLibrary(localLibrary(), library({QStringLiteral("Mine")}));
+    auto store = makeLocalStore();
+
+    const Store::RelocationResult result = ICloudLibrary::enableSync(*store);
+    ASSERT_TRUE(result.success);
+    EXPECT_EQ(groupNames(store->groups()), QStringList{QStringLiteral("From another machine")});
+    ASSERT_TRUE(result.backupURL.has_value());
+    EXPECT_EQ(groupNamesInFile(*result.backupURL), QStringList{QStringLiteral("Mine")});
+    EXPECT_TRUE(ICloudLibrary::isSyncing(*store));
+}
+
+TEST_F(ICloudLibraryTest, EnableSyncWithoutASyncClientMakesNoFolder)
+{
+    auto store = makeLocalStore();
+    const Store::RelocationResult result = ICloudLibrary::enableSync(*store);
+    EXPECT_FALSE(result.success);
+    EXPECT_TRUE(result.message.has_value());
+    EXPECT_EQ(result.activeLocation, localLibrary());
+    EXPECT_TRUE(QDir(path("home")).isEmpty());
+}
+
+TEST_F(ICloudLibraryTest, EnableSyncNeverPublishesTheStandInOfAnUnreadableLibrary)
+{
+    makeClientFolder("Sync");
+    writeFile(localLibrary(), "{ not json");
+    auto store = makeLocalStore();
+    const Store::RelocationResult result = ICloudLibrary::enableSync(*store);
+    EXPECT_FALSE(result.success);
+    EXPECT_FALSE(QFileInfo::exists(ICloudLibrary::libraryFile()));
+    EXPECT_EQ(store->activeLocationURL(), localLibrary());
+}
+
+TEST_F(ICloudLibraryTest, BackupsStayLocalUnlessTheLibrarySyncs)
+{
+    makeClientFolder("Sync");
+    auto local = makeLocalStore();
+    EXPECT_EQ(ICloudLibrary::backupFolder(*local), support() + QStringLiteral("/Backup"));
+    writeLibrary(ICloudLibrary::libraryFile(), library({QStringLiteral("Synced")}));
+    auto syncing = makeStore(ICloudLibrary::libraryFile(), true);
+    EXPECT_EQ(ICloudLibrary::backupFolder(*syncing), path("home/Sync/Ortix/Backup"));
+}
+
+TEST_F(ICloudLibraryTest, BackUpIfDueWritesOncePerCalendarDay)
+{
+    makeClientFolder("Sync"); // available, but this library does not sync
+    writeLibrary(localLibrary(), library({QStringLiteral("Mine")}));
+    auto store = makeLocalStore();
+    const QString folder = support() + QStringLiteral("/Backup");
+
+    const auto evening = ICloudLibrary::backUpIfDue(*store, at(14, 23, 59));
+    EXPECT_EQ(evening, folder + QStringLiteral("/Ortix-2026-03-14.json"));
+    EXPECT_EQ(ICloudLibrary::backUpIfDue(*store, at(14, 23, 59)), std::nullopt);
+    const auto nextDay = ICloudLibrary::backUpIfDue(*store, at(15, 0, 1));
+    EXPECT_EQ(nextDay, folder + QStringLiteral("/Ortix-2026-03-15.json"));
+    EXPECT_EQ(Store::datedBackups(folder).size(), 2);
+    EXPECT_FALSE(QFileInfo::exists(path("home/Sync/Ortix")));
+}
+
+TEST_F(ICloudLibraryTest, BackUpIfDueSkipsWhenOffReadOnlyOrUnavailable)
+{
+    StoreData off = library({QStringLiteral("Mine")});
+    off.settings.dailyBackup = false;
+    writeLibrary(path("off/store.json"), off);
+    writeFile(path("broken/store.json"), "{ not json");
+    auto switchedOff = makeStore(path("off/store.json"), false);
+    auto unreadable = makeStore(path("broken/store.json"), false);
+    auto unavailable = makeStore(path("gone/Ortix-snippets.json"), true);
+    for (Store *store : {switchedOff.get(), unreadable.get(), unavailable.get()})
+        EXPECT_EQ(ICloudLibrary::backUpIfDue(*store, at(14, 12, 0)), std::nullopt);
+    EXPECT_FALSE(QFileInfo::exists(support() + QStringLiteral("/Backup")));
+}
+
+} // namespace

@@ -1,0 +1,38 @@
+#include "MacroPreview.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(MacroPreview, ShowsDefaultsNamesAndBracketedPlaceholders)
+{
+    const QTimeZone rome(QByteArrayLiteral("Europe/Rome"));
+    const QLocale english(QLocale::English, QLocale::UnitedStates);
+    const QDateTime now(QDate(2026, 1, 31), QTime(9, 0), Qt::UTC);
+
+    struct Case { QString content; QString expected; } cases[] = {
+        {QStringLiteral("Dear %filltext:name=who%, %fillarea:name=b:default=Body%"), QStringLiteral("Dear (who), Body")},
+        {QStringLiteral("%fillpopup:name=c:red:green%"), QStringLiteral("red")},
+        {QStringLiteral("%fillpopup:name=c:red:default=blue%"), QStringLiteral("blue")},
+        {QStringLiteral("%fillpopup:name=c%"), QStringLiteral("(c)")},
+        {QStringLiteral("%filltext:%"), QStringLiteral("()")},
+        {QStringLiteral("%snippet:zz%"), QStringLiteral("[zz]")},
+        {QStringLiteral("a%clipboard%key:tab%%|b"), QStringLiteral("a[clipboard]b")},
+        {QStringLiteral("a%fillpart:name=p:default=no%hidden%fillpartend%b"), QStringLiteral("ab")},
+        {QStringLiteral("a%fillpart:name=p%shown%fillpartend%b"), QStringLiteral("ashownb")},
+        {QStringLiteral("%fillpart:name=p:default=no%hello"), QStringLiteral("hello")},
+        // Everything up to the matching end is left out, inner parts included.
+        {QStringLiteral("a%fillpart:name=o:default=no%b%fillpart:name=i%c%fillpartend%d%fillpartend%e"),
+         QStringLiteral("ae")},
+        {QStringLiteral("%@+1d%d %date:dd%"), QStringLiteral("01 31")},
+        {QStringLiteral("%@+9223372036854775807w%d"), QStringLiteral("31")},
+        // A date that formats to nothing shows its body.
+        {QStringLiteral("[%date:%]"), QStringLiteral("[]")},
+        {QStringLiteral("%date:'%"), QStringLiteral("'")},
+        {QStringLiteral("%date:yyyy%"), QStringLiteral("2026")},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(MacroPreview::render(c.content, now, rome, english), c.expected) << c.content.toStdString();
+}
+
+} // namespace
