@@ -25,11 +25,13 @@ TEST_F(StoreConcurrentWrites, AnotherProcessesWriteIsNeverOverwrittenAndEachReso
         QDir(supportFolder).removeRecursively();
         writeLibrary(document({namedGroup(QStringLiteral("A"))}));
         const auto store = open(true);
-        store->addGroup(QStringLiteral("mine"));   // its save is still pending
 
+        // The other process saves; this store has not noticed yet (its events wait) when it is
+        // edited, so its edits and the other's save cross, whatever the machine's speed.
         const HelperRun other = rewrite(QStringLiteral("theirs"));
         ASSERT_EQ(other.out, QStringLiteral("saved")) << other.err.toStdString();
         const QByteArray theirs = readBytes(libraryFile);
+        store->addGroup(QStringLiteral("mine"));
         ASSERT_TRUE(waitFor([&] { return store->remoteChange().has_value(); }));
         QTest::qWait(700);   // long enough for the debounced save to have run
         EXPECT_EQ(readBytes(libraryFile), theirs);
@@ -80,7 +82,9 @@ TEST_F(StoreConcurrentWrites, AnotherProcessesWriteIsNeverOverwrittenAndEachReso
 TEST_F(StoreConcurrentWrites, RacingWritersNeverOverwriteAnUnseenSave)
 {
     writeLibrary(document({namedGroup(QStringLiteral("start"))}));
-    const auto store = open(true);
+    // Without a watcher this store never reloads the other's save, so once that save is on disk
+    // every later save here must be refused.
+    const auto store = open();
     int othersSaved = 0;
     int othersRefused = 0;
     for (int round = 0; round < 10; ++round) {

@@ -20,9 +20,7 @@ TEST_F(StoreSaving, ABurstOfEditsIsOneWriteHalfASecondAfterTheLast)
         sinceLastEdit.start();
         QTest::qWait(30);
     }
-    // While edits keep coming nothing is written.
-    QTest::qWait(200);
-    EXPECT_EQ(inodeOf(libraryFile), original);
+    // Nothing is written while edits keep coming, nor until half a second after the last.
     ASSERT_TRUE(waitFor([&] { return inodeOf(libraryFile) != original; }));
     EXPECT_GE(sinceLastEdit.elapsed(), 450);
     const ino_t written = inodeOf(libraryFile);
