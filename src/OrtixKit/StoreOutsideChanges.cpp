@@ -111,6 +111,9 @@ Store::SaveOutcome Store::reloadFromDisk(bool force)
 
 void Store::applyLoaded(const Loaded &loaded)
 {
+    // A debounced save still pending holds the library as it was before this one replaced it;
+    // once the block is lifted below it would write that old state over the file just read.
+    cancelPendingSave();
     m_isApplyingExternalState = true;
     setSavedDigest(loaded.digest);
     setLastKnownContent(loaded.content);

@@ -138,6 +138,22 @@ TEST_F(StoreRemoteChange, ImportingAConflictVersionWaitsForTheResolution)
     expectUnresolved();
 }
 
+using StoreQuickResolution = StoreTest;
+
+TEST_F(StoreQuickResolution, TakingTheirsBeforeThePendingSaveRanLeavesTheirFileInPlace)
+{
+    writeLibrary(document({namedGroup(QStringLiteral("A"))}));
+    const auto store = open(true);
+    store->addGroup(QStringLiteral("typed just now"));   // its save is pending
+    writeLibrary(document({namedGroup(QStringLiteral("theirs"))}));
+    const QByteArray theirs = readBytes(libraryFile);
+    ASSERT_TRUE(waitFor([&] { return store->remoteChange().has_value(); }));
+    ASSERT_EQ(store->resolveByTakingRemote().outcome, saved);
+    QTest::qWait(700);
+    EXPECT_EQ(readBytes(libraryFile), theirs) << "the pending save wrote the old edits over theirs";
+    EXPECT_EQ(namesOf(store->groups()), QStringList{QStringLiteral("theirs")});
+}
+
 using StoreConflictVersions = StoreTest;
 
 TEST_F(StoreConflictVersions, AreTheSyncClientsCopiesBesideTheFile)
