@@ -111,9 +111,11 @@ Store::SaveOutcome Store::reloadFromDisk(bool force)
 
 void Store::applyLoaded(const Loaded &loaded)
 {
-    // A debounced save still pending holds the library as it was before this one replaced it;
-    // once the block is lifted below it would write that old state over the file just read.
+    // A debounced save still pending, or handed to the queue and not yet run, holds the library as
+    // it was before this one replaced it; once the block is lifted below it would write that old
+    // state over the file just read. The one on the queue runs now, while the block still holds.
     cancelPendingSave();
+    m_saveQueue->sync([] {});
     m_isApplyingExternalState = true;
     setSavedDigest(loaded.digest);
     setLastKnownContent(loaded.content);
