@@ -1,0 +1,28 @@
+#pragma once
+
+#include "ClipboardService.h"
+#include "FrontApplicationService.h"
+#include "HotKeyService.h"
+#include "InputAccessService.h"
+#include "InputEventSource.h"
+#include "KeyPoster.h"
+#include "KeyboardLayoutService.h"
+
+namespace Platform {
+
+// The platform services the runtime needs, created together because they share the display.
+// Made on the main thread; every service is used there, except the key poster (injector thread).
+class Backend {
+public:
+    virtual ~Backend() = default;
+
+    virtual InputAccessService &inputAccess() = 0;
+    virtual InputEventSource &eventSource() = 0;
+    virtual KeyPoster &keyPoster() = 0;
+    virtual FrontApplicationService &frontApplication() = 0;
+    virtual ClipboardService &clipboard() = 0;
+    virtual HotKeyService &hotKeys() = 0;
+    virtual KeyboardLayoutService &keyboardLayout() = 0;
+};
+
+} // namespace Platform

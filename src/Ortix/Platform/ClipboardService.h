@@ -1,0 +1,43 @@
+#pragma once
+
+#include "ClipboardSnapshot.h"
+
+#include <QObject>
+#include <QString>
+
+#include <optional>
+
+namespace Platform {
+
+// The clipboard (the CLIPBOARD selection). Main thread only: the selection is served from the
+// event loop, so the injector reaches this through blocking queued calls and the main thread never
+// waits for the injector.
+class ClipboardService : public QObject {
+    Q_OBJECT
+
+public:
+    using QObject::QObject;
+
+    // The plain text; nothing when the clipboard holds no text.
+    virtual std::optional<QString> text() const = 0;
+
+    virtual ClipboardSnapshot snapshot() const = 0;
+
+    // Puts the text on the clipboard marked with passwordManagerHintFormat: it is there only to be
+    // pasted and taken away again.
+    virtual void writeTransientText(const QString &text) = 0;
+
+    // Puts the snapshot's formats back as they were; an empty snapshot leaves the clipboard empty.
+    virtual void restore(const ClipboardSnapshot &snapshot) = 0;
+
+    // Goes up by one each time the clipboard's contents change, ours included.
+    virtual quint64 changeCount() const = 0;
+
+    // True while the clipboard holds what this program put there last.
+    virtual bool ownsClipboard() const = 0;
+
+Q_SIGNALS:
+    void changed();
+};
+
+} // namespace Platform

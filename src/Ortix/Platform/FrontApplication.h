@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QMetaType>
+#include <QString>
+
+#include <optional>
+
+namespace Platform {
+
+// The application whose window is active.
+struct FrontApplication {
+    // The class part of the window's WM_CLASS ("XTerm", "firefox"): what the library's excluded
+    // applications list holds. Empty when the window has none.
+    QString bundleIdentifier;
+    // _NET_WM_PID; nothing when the window does not tell.
+    std::optional<qint32> pid;
+    quint32 windowId = 0;
+
+    // False when no window is active.
+    bool isValid() const { return windowId != 0; }
+
+    bool operator==(const FrontApplication &) const = default;
+};
+
+} // namespace Platform
+
+Q_DECLARE_METATYPE(Platform::FrontApplication)

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "FrontApplication.h"
+
+#include <QObject>
+
+namespace Platform {
+
+// The active window's application, and bringing a window back to the front. Main thread only; the
+// injector asks through a blocking queued call.
+class FrontApplicationService : public QObject {
+    Q_OBJECT
+
+public:
+    using QObject::QObject;
+
+    // Not valid when no window is active.
+    virtual FrontApplication frontApplication() const = 0;
+
+    // Asks the window manager to activate the application's window. `serverTime` is the X time of
+    // the user action that led here (0 for "now"); window managers refuse activations that look
+    // older than the user's last input. False when the request could not be sent.
+    virtual bool activate(const FrontApplication &application, quint32 serverTime) = 0;
+
+    // Terminal emulators take Control-V as a control character: they paste with Control-Shift-V.
+    static bool isTerminal(const FrontApplication &application);
+
+Q_SIGNALS:
+    // The active window now belongs to another application (its class or process changed).
+    void frontApplicationChanged(const Platform::FrontApplication &application);
+};
+
+} // namespace Platform

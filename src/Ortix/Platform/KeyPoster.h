@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QtGlobal>
+
+#include <chrono>
+
+namespace Platform {
+
+// Sends synthetic keys to whatever window has the keyboard focus. Used from the injector thread
+// only. There are no modifier flags on a synthetic key here: a modifier is held by pressing its key
+// (VirtualKeyTable::control, option, shift, command) before the key and releasing it after.
+// Every key it sends is written into the own-event ledger first, so the input listener skips it.
+class KeyPoster {
+public:
+    virtual ~KeyPoster() = default;
+
+    // Presses (down) or releases one key given by its virtual key code. False when it could not be
+    // sent: no key for that code on this keyboard, or no connection to the display.
+    virtual bool postKey(quint16 virtualKeyCode, bool down) = 0;
+
+    // Blocks until the user holds no modifier key, for at most `limit`: a synthetic V with the
+    // user's Alt still down would be Control-Alt-V. True when none is held.
+    virtual bool waitForModifiersReleased(std::chrono::milliseconds limit) = 0;
+};
+
+} // namespace Platform

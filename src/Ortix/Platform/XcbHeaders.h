@@ -1,0 +1,45 @@
+#pragma once
+
+// The XKB protocol header names a field `explicit`, a keyword in C++.
+#include <xcb/xcb.h>
+#define explicit xkb_explicit
+#include <xcb/xkb.h>
+#undef explicit
+#include <xcb/xinput.h>
+#include <xcb/xtest.h>
+
+#include <xkbcommon/xkbcommon-compose.h>
+#include <xkbcommon/xkbcommon-x11.h>
+#include <xkbcommon/xkbcommon.h>
+
+#include <cstdlib>
+#include <memory>
+
+namespace Xcb {
+
+// Owners for replies and events (malloc'd by xcb) and for xkbcommon objects.
+struct FreeDeleter {
+    void operator()(void *pointer) const { std::free(pointer); }
+};
+template<typename T>
+using Reply = std::unique_ptr<T, FreeDeleter>;
+
+struct XkbDeleter {
+    void operator()(xkb_context *context) const { xkb_context_unref(context); }
+    void operator()(xkb_keymap *keymap) const { xkb_keymap_unref(keymap); }
+    void operator()(xkb_state *state) const { xkb_state_unref(state); }
+    void operator()(xkb_compose_table *table) const { xkb_compose_table_unref(table); }
+    void operator()(xkb_compose_state *state) const { xkb_compose_state_unref(state); }
+};
+using Context = std::unique_ptr<xkb_context, XkbDeleter>;
+using Keymap = std::unique_ptr<xkb_keymap, XkbDeleter>;
+using State = std::unique_ptr<xkb_state, XkbDeleter>;
+using ComposeTable = std::unique_ptr<xkb_compose_table, XkbDeleter>;
+using ComposeState = std::unique_ptr<xkb_compose_state, XkbDeleter>;
+
+struct ConnectionDeleter {
+    void operator()(xcb_connection_t *connection) const { xcb_disconnect(connection); }
+};
+using Connection = std::unique_ptr<xcb_connection_t, ConnectionDeleter>;
+
+} // namespace Xcb

@@ -1,0 +1,71 @@
+#include "ApplicationAppearance.h"
+
+#include "Appearance.h"
+#include "DesktopColorScheme.h"
+
+#include <QDBusConnection>
+#include <QGuiApplication>
+
+ApplicationAppearance *ApplicationAppearance::instance()
+{
+    auto *application = qobject_cast<QGuiApplication *>(QCoreApplication::instance());
+    if (!application)
+        return nullptr;
+    auto *existing =
+        application->findChild<ApplicationAppearance *>(QString(), Qt::FindDirectChildrenOnly);
+    return existing ? existing : new ApplicationAppearance(application);
+}
+
+ApplicationAppearance::ApplicationAppearance(QGuiApplication *application)
+    : QObject(application)
+{
+    // Colours may ask for the look in the middle of a paint; the palette is only set by
+    // setForced() and by later changes, never while the instance is being made.
+    attach(new DesktopColorScheme(QDBusConnection::sessionBus()));
+    m_dark = wantsDark();
+}
+
+void ApplicationAppearance::setForced(Forced forced)
+{
+    m_forced = forced;
+    update(true);
+}
+
+void ApplicationAppearance::followDesktop(DesktopColorScheme *scheme)
+{
+    attach(scheme);
+    update(false);
+}
+
+void ApplicationAppearance::attach(DesktopColorScheme *scheme)
+{
+    delete m_desktop;
+    m_desktop = scheme;
+    m_desktop->setParent(this);
+    connect(m_desktop, &DesktopColorScheme::prefersDarkChanged, this, [this] { update(false); });
+}
+
+bool ApplicationAppearance::wantsDark() const
+{
+    switch (m_forced) {
+    case Forced::none:
+        return m_desktop && m_desktop->prefersDark();
+    case Forced::light:
+        return false;
+    case Forced::dark:
+        return true;
+    }
+    return false;
+}
+
+void ApplicationAppearance::update(bool setPaletteEvenIfUnchanged)
+{
+    const bool dark = wantsDark();
+    const bool changed = dark != m_dark;
+    m_dark = dark;
+    if (changed || setPaletteEvenIfUnchanged)
+        QGuiApplication::setPalette(
+            Appearance::standardPalette(dark ? AppearanceName::dark : AppearanceName::light));
+    if (changed)
+        Q_EMIT darkChanged(dark);
+}

@@ -1,0 +1,105 @@
+#include "Typography.h"
+
+#include <QFontDatabase>
+#include <QGuiApplication>
+
+namespace Typography {
+
+namespace {
+
+const QString defaultFamily = QStringLiteral("DejaVu Sans");
+const QString glyphFallbackFamily = QStringLiteral("DejaVu Sans Mono");
+const QString roundedFamily = QStringLiteral("Comfortaa");
+
+const char *const shippedFaces[] = {
+    ":/fonts/DejaVuSans.ttf",     ":/fonts/DejaVuSans-Bold.ttf",
+    ":/fonts/DejaVuSansMono.ttf", ":/fonts/DejaVuSansMono-Bold.ttf",
+    ":/fonts/Comfortaa-Regular.ttf", ":/fonts/Comfortaa-Bold.ttf",
+};
+
+struct StyleMetrics
+{
+    int pixelSize;
+    QFont::Weight weight;
+};
+
+// The desktop text styles' sizes, one logical pixel per point.
+StyleMetrics metrics(TextStyle style)
+{
+    switch (style) {
+    case TextStyle::largeTitle:
+        return {26, QFont::Normal};
+    case TextStyle::title:
+        return {22, QFont::Normal};
+    case TextStyle::title2:
+        return {17, QFont::Normal};
+    case TextStyle::title3:
+        return {15, QFont::Normal};
+    case TextStyle::headline:
+        return {13, QFont::Bold};
+    case TextStyle::body:
+        return {13, QFont::Normal};
+    case TextStyle::callout:
+        return {12, QFont::Normal};
+    case TextStyle::subheadline:
+        return {11, QFont::Normal};
+    case TextStyle::footnote:
+        return {10, QFont::Normal};
+    case TextStyle::caption:
+        return {10, QFont::Normal};
+    case TextStyle::caption2:
+        return {10, QFont::Medium};
+    }
+    return {13, QFont::Normal};
+}
+
+bool loadShippedFaces()
+{
+    bool allLoaded = true;
+    for (const char *face : shippedFaces)
+        allLoaded = QFontDatabase::addApplicationFont(QString::fromLatin1(face)) >= 0 && allLoaded;
+    return allLoaded;
+}
+
+} // namespace
+
+bool installApplicationFont()
+{
+    static const bool loaded = loadShippedFaces();
+    QGuiApplication::setFont(font(TextStyle::body, false));
+    return loaded;
+}
+
+QStringList families(bool rounded)
+{
+    if (rounded)
+        return {roundedFamily, defaultFamily, glyphFallbackFamily};
+    return {defaultFamily, glyphFallbackFamily};
+}
+
+int pixelSize(TextStyle style)
+{
+    return metrics(style).pixelSize;
+}
+
+QFont::Weight weight(TextStyle style)
+{
+    return metrics(style).weight;
+}
+
+QFont font(TextStyle style, bool rounded)
+{
+    QFont result = sized(style);
+    result.setFamilies(families(rounded));
+    return result;
+}
+
+QFont sized(TextStyle style)
+{
+    QFont result;
+    result.setPixelSize(pixelSize(style));
+    result.setWeight(weight(style));
+    return result;
+}
+
+} // namespace Typography

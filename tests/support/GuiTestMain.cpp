@@ -1,0 +1,16 @@
+#include <QApplication>
+#include <QStyleFactory>
+#include <gtest/gtest.h>
+
+// The widget suite needs a full application object. It draws offscreen unless told otherwise
+// (test discovery runs it outside ctest's environment too), and in Fusion, which draws the same
+// on every machine, so sampled pixels do not depend on the desktop the suite runs under.
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,40 @@
+#include "XvfbServer.h"
+
+#include <QGuiApplication>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+
+// The X11 backend's tests run against a virtual X server of their own, started here before the
+// application connects to it, so they pass on a machine without a display.
+int main(int argc, char **argv)
+{
+    bool listing = false;
+    for (int i = 1; i < argc; ++i)
+        listing = listing || std::strncmp(argv[i], "--gtest_list_tests", 18) == 0;
+
+    qunsetenv("WAYLAND_DISPLAY");
+    qunsetenv("XDG_SESSION_TYPE");
+    std::unique_ptr<XvfbServer> server;
+    if (listing) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    } else {
+        server = XvfbServer::start();
+        if (!server) {
+            std::fprintf(stderr, "could not start Xvfb\n");
+            return 1;
+        }
+        qputenv("DISPLAY", server->display().toLatin1());
+        qputenv("QT_QPA_PLATFORM", "xcb");
+    }
+
+    int result = 0;
+    {
+        QGuiApplication app(argc, argv);
+        ::testing::InitGoogleTest(&argc, argv);
+        result = RUN_ALL_TESTS();
+    }
+    return result;
+}

@@ -1,0 +1,72 @@
+#include "Platform/X11Connection.h"
+#include "Platform/X11FrontApplicationService.h"
+#include "X11TestSupport.h"
+
+#include <QCoreApplication>
+#include <QList>
+#include <QWindow>
+
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+using namespace Platform;
+
+namespace {
+
+TEST(X11FrontApplicationService, ReadsTheActiveWindowsClassAndProcessAndFollowsSwitches)
+{
+    const std::unique_ptr<X11Test::WindowManager> manager = X11Test::WindowManager::start();
+    ASSERT_TRUE(manager);
+    X11Connection connection;
+    X11FrontApplicationService front(connection);
+    QList<FrontApplication> switches;
+    QObject::connect(&front, &FrontApplicationService::frontApplicationChanged,
+                     [&](const FrontApplication &application) { switches.append(application); });
+
+    const std::unique_ptr<X11Test::TkTarget> editor = X11Test::TkTarget::start(QStringLiteral("ortixeditor"));
+    ASSERT_TRUE(editor);
+    ASSERT_TRUE(X11Test::waitFor([&] { return front.frontApplication().bundleIdentifier == QStringLiteral("Ortixeditor"); }));
+    const FrontApplication editorApp = front.frontApplication();
+    EXPECT_TRUE(editorApp.isValid());
+    EXPECT_FALSE(editorApp.pid);  // Tk does not tell its process
+    EXPECT_FALSE(FrontApplicationService::isTerminal(editorApp));
+    ASSERT_TRUE(X11Test::waitFor([&] { return !switches.isEmpty() && switches.last() == editorApp; }));
+
+    const std::unique_ptr<X11Test::TkTarget> other = X11Test::TkTarget::start(QStringLiteral("ortixother"));
+    ASSERT_TRUE(other);
+    ASSERT_TRUE(X11Test::waitFor([&] { return !switches.isEmpty() && switches.last().bundleIdentifier == QStringLiteral("Ortixother"); }));
+
+    // A window that tells its process (_NET_WM_PID), as Qt's and GTK's do: this test's own.
+    QWindow window;
+    window.resize(200, 100);
+    window.show();
+    ASSERT_TRUE(X11Test::waitFor([&] { return !switches.isEmpty() && switches.last().pid == qint32(getpid()); }));
+    EXPECT_FALSE(switches.last().bundleIdentifier.isEmpty());
+    EXPECT_EQ(front.frontApplication().windowId, quint32(window.winId()));
+
+    // Bringing the first one back, as after a fill-in panel.
+    const qsizetype before = switches.size();
+    EXPECT_TRUE(front.activate(editorApp, 0));
+    ASSERT_TRUE(X11Test::waitFor([&] { return front.frontApplication() == editorApp; }));
+    // The reads above queue the server's notices inside xcb; a running program hands them out
+    // before its event loop sleeps, which the test's polling loop never does, so it asks itself.
+    // Under load the window manager may pass focus around once more before it settles: what
+    // matters is that the switch back was reported.
+    EXPECT_TRUE(X11Test::waitFor([&] {
+        connection.dispatchPendingEvents();
+        return switches.mid(before).contains(editorApp);
+    }));
+}
+
+TEST(X11FrontApplicationService, WithoutAWindowManagerTheFocusWindowCounts)
+{
+    X11Connection connection;
+    X11FrontApplicationService front(connection);
+    const std::unique_ptr<X11Test::TkTarget> target = X11Test::TkTarget::start(QStringLiteral("ortixbare"));
+    ASSERT_TRUE(target);
+    ASSERT_TRUE(X11Test::waitFor([&] { return front.frontApplication().bundleIdentifier == QStringLiteral("Ortixbare"); }));
+    EXPECT_TRUE(front.frontApplication().isValid());
+}
+
+} // namespace

@@ -1,0 +1,79 @@
+#include "Platform/X11Connection.h"
+#include "Platform/X11HotKeyService.h"
+#include "X11TestSupport.h"
+
+#include <QList>
+
+#include <gtest/gtest.h>
+
+using namespace Platform;
+
+namespace {
+
+TEST(X11HotKeyService, AGrabbedChordFiresOncePerPressWhateverTheLockKeys)
+{
+    X11Connection connection;
+    X11HotKeyService hotKeys(connection);
+    QList<std::pair<quint32, quint32>> fired;
+    QObject::connect(&hotKeys, &HotKeyService::hotKeyPressed,
+                     [&](quint32 id, quint32 time) { fired.append({id, time}); });
+
+    // Quick add's default: Control-Option-Command-S (key 1); search: Command-/ (key 44).
+    ASSERT_EQ(hotKeys.registerHotKey(2, 1, HotKeyMask::control | HotKeyMask::option | HotKeyMask::command), HotKeyService::registered);
+    ASSERT_EQ(hotKeys.registerHotKey(1, 44, HotKeyMask::command), HotKeyService::registered);
+
+    ASSERT_TRUE(X11Test::xdotool({"key", "ctrl+alt+super+s"}));
+    ASSERT_TRUE(X11Test::waitFor([&] { return fired.size() == 1; }));
+    EXPECT_EQ(fired[0].first, 2u);
+    EXPECT_NE(fired[0].second, 0u);
+
+    ASSERT_TRUE(X11Test::xdotool({"key", "super+slash"}));
+    ASSERT_TRUE(X11Test::waitFor([&] { return fired.size() == 2; }));
+    EXPECT_EQ(fired[1].first, 1u);
+
+    // The key alone, or with other modifiers, is not the chord.
+    ASSERT_TRUE(X11Test::xdotool({"key", "slash", "ctrl+slash", "ctrl+alt+s"}));
+    X11Test::settle(200);
+    EXPECT_EQ(fired.size(), 2);
+
+    // With Caps Lock on the chord still fires.
+    ASSERT_TRUE(X11Test::xdotool({"key", "Caps_Lock"}));
+    ASSERT_TRUE(X11Test::xdotool({"key", "super+slash"}));
+    ASSERT_TRUE(X11Test::xdotool({"key", "Caps_Lock"}));
+    ASSERT_TRUE(X11Test::waitFor([&] { return fired.size() == 3; }));
+
+    // Held down, it fires once.
+    ASSERT_TRUE(X11Test::xdotool({"keydown", "super+slash"}));
+    X11Test::settle(900);
+    ASSERT_TRUE(X11Test::xdotool({"keyup", "super+slash"}));
+    X11Test::settle(100);
+    EXPECT_EQ(fired.size(), 4);
+
+    hotKeys.unregisterHotKey(1);
+    ASSERT_TRUE(X11Test::xdotool({"key", "super+slash"}));
+    X11Test::settle(200);
+    EXPECT_EQ(fired.size(), 4);
+}
+
+TEST(X11HotKeyService, AChordAnotherProgramHoldsFailsToRegister)
+{
+    X11Connection otherProgram;
+    X11HotKeyService theirs(otherProgram);
+    ASSERT_EQ(theirs.registerHotKey(9, 35, HotKeyMask::control | HotKeyMask::option | HotKeyMask::command), HotKeyService::registered);
+
+    X11Connection connection;
+    X11HotKeyService ours(connection);
+    constexpr int badAccess = 10;
+    EXPECT_EQ(ours.registerHotKey(3, 35, HotKeyMask::control | HotKeyMask::option | HotKeyMask::command), badAccess);
+    EXPECT_EQ(ours.registerHotKey(4, 200, HotKeyMask::command), HotKeyService::noSuchKey);
+
+    // Once they let go, it is ours, and only ours fires.
+    theirs.unregisterAll();
+    QList<quint32> fired;
+    QObject::connect(&ours, &HotKeyService::hotKeyPressed, [&](quint32 id, quint32) { fired.append(id); });
+    EXPECT_EQ(ours.registerHotKey(3, 35, HotKeyMask::control | HotKeyMask::option | HotKeyMask::command), HotKeyService::registered);
+    ASSERT_TRUE(X11Test::xdotool({"key", "ctrl+alt+super+p"}));
+    ASSERT_TRUE(X11Test::waitFor([&] { return fired == QList<quint32>{3}; }));
+}
+
+} // namespace

@@ -1,0 +1,76 @@
+#include "Platform/OwnEventLedger.h"
+#include "Platform/X11KeyPoster.h"
+#include "VirtualKeyTable.h"
+#include "X11TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+using namespace Platform;
+using namespace std::chrono_literals;
+
+namespace {
+
+// Presses and releases one key, holding the given modifier keys around it, from the calling thread.
+void press(KeyPoster &poster, quint16 code, const QList<quint16> &modifiers = {})
+{
+    for (const quint16 modifier : modifiers)
+        EXPECT_TRUE(poster.postKey(modifier, true));
+    EXPECT_TRUE(poster.postKey(code, true));
+    EXPECT_TRUE(poster.postKey(code, false));
+    for (auto it = modifiers.crbegin(); it != modifiers.crend(); ++it)
+        EXPECT_TRUE(poster.postKey(*it, false));
+}
+
+TEST(X11KeyPoster, TypesIntoAnotherToolkitsWindow)
+{
+    const std::unique_ptr<X11Test::TkTarget> target = X11Test::TkTarget::start();
+    ASSERT_TRUE(target);
+    OwnEventLedger ledger;
+    X11KeyPoster poster(ledger);
+
+    std::thread injector([&] {
+        EXPECT_TRUE(poster.waitForModifiersReleased(500ms));
+        press(poster, 4);                                   // h
+        press(poster, 34);                                  // i
+        press(poster, 18, {VirtualKeyTable::shift});        // !
+        press(poster, 36);                                  // Return
+        press(poster, 0);                                   // a
+        press(poster, 51);                                  // Backspace erases it
+        press(poster, 7, {VirtualKeyTable::shift});         // X
+    });
+    injector.join();
+    EXPECT_TRUE(X11Test::waitFor([&] { return target->text() == QStringLiteral("hi!\nX"); })) << target->text().toStdString();
+
+    // Modifier keys are real keys: Control-A in a Tk text widget moves to the line start.
+    std::thread chord([&] {
+        press(poster, 0, {VirtualKeyTable::control});
+        press(poster, 6);                                   // z
+    });
+    chord.join();
+    EXPECT_TRUE(X11Test::waitFor([&] { return target->text() == QStringLiteral("hi!\nzX"); })) << target->text().toStdString();
+
+    // Codes without a key are refused and leave nothing behind in the ledger.
+    EXPECT_FALSE(poster.postKey(63, true));
+}
+
+TEST(X11KeyPoster, WaitsForTheUsersModifiersToBeReleased)
+{
+    OwnEventLedger ledger;
+    X11KeyPoster poster(ledger);
+    EXPECT_TRUE(poster.waitForModifiersReleased(100ms));
+
+    ASSERT_TRUE(X11Test::xdotool({"keydown", "alt"}));
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(poster.waitForModifiersReleased(150ms));
+    EXPECT_GE(std::chrono::steady_clock::now() - start, 150ms);
+
+    // Released while the poster waits: it goes ahead.
+    std::thread injector([&] { EXPECT_TRUE(poster.waitForModifiersReleased(3000ms)); });
+    std::this_thread::sleep_for(100ms);
+    ASSERT_TRUE(X11Test::xdotool({"keyup", "alt"}));
+    injector.join();
+}
+
+} // namespace

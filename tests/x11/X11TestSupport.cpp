@@ -1,0 +1,153 @@
+#include "X11TestSupport.h"
+
+#include <QCoreApplication>
+#include <QTest>
+
+#include "Platform/XcbHeaders.h"
+
+namespace X11Test {
+
+bool run(const QString &program, const QStringList &arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(10'000))
+        return false;
+    return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
+bool xdotool(const QStringList &arguments)
+{
+    return run(QStringLiteral("xdotool"), arguments);
+}
+
+bool waitFor(const std::function<bool()> &condition, int timeoutMs)
+{
+    return QTest::qWaitFor(condition, timeoutMs);
+}
+
+void settle(int ms)
+{
+    QTest::qWait(ms);
+}
+
+namespace {
+
+bool hasWindowManager()
+{
+    Xcb::Connection connection(xcb_connect(nullptr, nullptr));
+    if (!connection || xcb_connection_has_error(connection.get()))
+        return false;
+    xcb_connection_t *c = connection.get();
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    const char name[] = "_NET_SUPPORTING_WM_CHECK";
+    const Xcb::Reply<xcb_intern_atom_reply_t> atom(
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, sizeof name - 1, name), nullptr));
+    if (!atom)
+        return false;
+    const Xcb::Reply<xcb_get_property_reply_t> property(
+        xcb_get_property_reply(c, xcb_get_property(c, 0, root, atom->atom, XCB_ATOM_WINDOW, 0, 1), nullptr));
+    return property && xcb_get_property_value_length(property.get()) >= 4;
+}
+
+} // namespace
+
+bool lockGroup(int group)
+{
+    Xcb::Connection connection(xcb_connect(nullptr, nullptr));
+    if (!connection || xcb_connection_has_error(connection.get()))
+        return false;
+    xcb_connection_t *c = connection.get();
+    if (!xkb_x11_setup_xkb_extension(c, XKB_X11_MIN_MAJOR_XKB_VERSION, XKB_X11_MIN_MINOR_XKB_VERSION,
+                                     XKB_X11_SETUP_XKB_EXTENSION_NO_FLAGS, nullptr, nullptr, nullptr, nullptr))
+        return false;
+    const xcb_void_cookie_t cookie = xcb_xkb_latch_lock_state_checked(
+        c, XCB_XKB_ID_USE_CORE_KBD, 0, 0, 1, static_cast<quint8>(group), 0, 0, 0);
+    const Xcb::Reply<xcb_generic_error_t> error(xcb_request_check(c, cookie));
+    return !error;
+}
+
+std::unique_ptr<WindowManager> WindowManager::start()
+{
+    auto manager = std::make_unique<WindowManager>();
+    manager->m_process.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
+    if (!manager->m_process.waitForStarted() || !waitFor(hasWindowManager, 10'000))
+        return nullptr;
+    return manager;
+}
+
+WindowManager::~WindowManager()
+{
+    m_process.terminate();
+    if (!m_process.waitForFinished(3000))
+        m_process.kill();
+    m_process.waitForFinished(3000);
+}
+
+std::unique_ptr<TkTarget> TkTarget::start(const QString &name)
+{
+    auto target = std::make_unique<TkTarget>();
+    target->m_process.setProgram(QStringLiteral("wish"));
+    target->m_process.setArguments({QStringLiteral("-name"), name});
+    target->m_process.start();
+    if (!target->m_process.waitForStarted())
+        return nullptr;
+    const QString setup = QStringLiteral(
+        "wm title . ortix-target; text .t -width 40 -height 5; pack .t; update; focus -force .t; update; "
+        "expr {[winfo ismapped .t]}");
+    if (target->eval(setup) != QStringLiteral("1"))
+        return nullptr;
+    return target;
+}
+
+TkTarget::~TkTarget()
+{
+    m_process.closeWriteChannel();
+    if (!m_process.waitForFinished(2000))
+        m_process.kill();
+    m_process.waitForFinished(2000);
+}
+
+std::optional<QString> TkTarget::eval(const QString &script)
+{
+    // The result comes back as hex of its UTF-8 on one marked line, so any text survives.
+    const QByteArray hexScript = script.toUtf8().toHex();
+    const QByteArray command = "if {[catch {encoding convertfrom utf-8 [binary decode hex " + hexScript
+        + "]} s] == 0 && [catch {uplevel #0 $s} r] == 0} {puts \"@@ok [binary encode hex [encoding convertto utf-8 $r]]\"} "
+          "else {puts \"@@error\"}; flush stdout\n";
+    m_process.write(command);
+    // The event loop keeps running while we wait: the script may read a selection we own.
+    std::optional<QString> result;
+    bool answered = false;
+    waitFor([&] {
+        while (!answered && m_process.canReadLine()) {
+            const QByteArray line = m_process.readLine().trimmed();
+            if (line == "@@error") {
+                answered = true;
+            } else if (line.startsWith("@@ok")) {
+                result = QString::fromUtf8(QByteArray::fromHex(line.mid(5)));
+                answered = true;
+            }
+        }
+        return answered || m_process.state() == QProcess::NotRunning;
+    }, 10'000);
+    return result;
+}
+
+QString TkTarget::text()
+{
+    return eval(QStringLiteral("update; .t get 1.0 end-1c")).value_or(QString());
+}
+
+LayoutGuard::LayoutGuard(const QStringList &setxkbmapArguments)
+    : m_set(run(QStringLiteral("setxkbmap"), setxkbmapArguments))
+{
+}
+
+LayoutGuard::~LayoutGuard()
+{
+    run(QStringLiteral("setxkbmap"), {QStringLiteral("-model"), QStringLiteral("pc105"), QStringLiteral("-layout"),
+                                      QStringLiteral("us"), QStringLiteral("-variant"), QString()});
+}
+
+} // namespace X11Test
