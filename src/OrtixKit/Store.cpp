@@ -3,7 +3,6 @@
 #include "DirectoryWatcher.h"
 #include "FileCoordinator.h"
 #include "JsonDecodeError.h"
-#include "JsonEncodeError.h"
 #include "PrivateFiles.h"
 
 #include <QCryptographicHash>
@@ -87,7 +86,7 @@ Store::Store(const Location &location, const UserDefaults &deviceDefaults,
     m_isLibraryUnavailable = loaded.unavailable;
     setSavesBlocked(loaded.blocked);
     setSavedDigest(loaded.digest);
-    setLastKnownContentDigest(loaded.contentDigest);
+    setLastKnownContent(loaded.content);
     m_expansionCount =
         seededInt(m_deviceDefaults, DeviceStateKey::expansionCount, loaded.fileExpansionCount);
     m_didFinishOnboarding =
@@ -123,7 +122,6 @@ Store::Loaded Store::loadFrom(const Location &location)
 {
     Loaded loaded;
     loaded.settings = AppSettings();
-    const QString emptyLibraryDigest = contentDigest({}, AppSettings());
     const QString &path = location.fileURL;
 
     if (!QFileInfo::exists(path)) {
@@ -133,7 +131,6 @@ Store::Loaded Store::loadFrom(const Location &location)
             loaded.unavailable = true;
             loaded.blocked = SaveOutcome::BlockedByUnavailableLibrary{};
         }
-        loaded.contentDigest = emptyLibraryDigest;
         return loaded;
     }
 
@@ -145,7 +142,7 @@ Store::Loaded Store::loadFrom(const Location &location)
             const StoreData document = StoreData::decode(*bytes);
             loaded.groups = document.groups;
             loaded.settings = document.settings;
-            loaded.contentDigest = contentDigest(document.groups, document.settings);
+            loaded.content = contentOf(document.groups, document.settings);
             loaded.fileExpansionCount = document.expansionCount;
             loaded.fileDidFinishOnboarding = document.settings.didFinishOnboarding;
             loaded.fileExpansionEnabled = document.settings.expansionEnabled;
@@ -163,7 +160,6 @@ Store::Loaded Store::loadFrom(const Location &location)
     // The file is left exactly as it is; the copy beside it is what the user can take elsewhere.
     loaded.loadFailure = LoadFailure{oneLine(error), path, backUpUnreadableFile(path)};
     loaded.blocked = SaveOutcome::BlockedByLoadFailure{};
-    loaded.contentDigest = emptyLibraryDigest;
     return loaded;
 }
 
@@ -190,21 +186,13 @@ QString Store::sha256(const QByteArray &bytes)
     return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
 }
 
-QString Store::contentDigest(const QList<SnippetGroup> &groups, const AppSettings &settings)
+Store::Content Store::contentOf(const QList<SnippetGroup> &groups, const AppSettings &settings)
 {
     // Neither this device's expansion switch nor its count nor the schema version is content:
     // switching expansion off or expanding a snippet leaves nothing unsaved.
-    StoreData document;
-    document.version = StoreData::currentVersion;
-    document.groups = groups;
-    document.settings = settings;
-    document.settings.expansionEnabled = true;
-    document.expansionCount = 0;
-    try {
-        return sha256(document.encode());
-    } catch (const JsonEncodeError &) {
-        return sha256(QByteArray());
-    }
+    Content content{groups, settings};
+    content.settings.expansionEnabled = true;
+    return content;
 }
 
 Store::FileDigest Store::FileDigest::ofFile(const QString &path)
@@ -245,20 +233,22 @@ qint64 Store::seededInt(UserDefaults &defaults, const QString &key, std::optiona
 
 // ---- Published properties -------------------------------------------------------------------
 
+// Observers are told once the store is consistent again: a slot that asks for the matcher sees
+// the index of the library it was told about.
 void Store::setGroups(const QList<SnippetGroup> &groups)
 {
     m_groups = groups;
-    Q_EMIT groupsChanged(m_groups);
     scheduleSave();
     rebuildIndex();
+    Q_EMIT groupsChanged(m_groups);
 }
 
 void Store::setSettings(const AppSettings &settings)
 {
     const AppSettings old = m_settings;
     m_settings = settings;
-    Q_EMIT settingsChanged(m_settings);
     settingsDidChange(old);
+    Q_EMIT settingsChanged(m_settings);
 }
 
 void Store::settingsDidChange(const AppSettings &old)
@@ -295,19 +285,20 @@ void Store::setSavesBlocked(const std::optional<SaveOutcome> &blocked)
         std::lock_guard lock(m_savesBlockedLock);
         m_savesBlocked = blocked;
     }
-    // The published flag follows the latch on the main thread, whoever moved the latch.
-    const auto publish = [this] {
-        const std::optional<SaveOutcome> current = savesBlocked();
-        const bool newer = current && current->is<SaveOutcome::BlockedByNewerSchema>();
-        if (newer != m_isBlockedByNewerSchema) {
-            m_isBlockedByNewerSchema = newer;
-            Q_EMIT isBlockedByNewerSchemaChanged(newer);
-        }
-    };
     if (QThread::currentThread() == thread())
-        publish();
+        publishSaveBlock();
     else
-        QMetaObject::invokeMethod(this, publish, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, &Store::publishSaveBlock, Qt::QueuedConnection);
+}
+
+void Store::publishSaveBlock()
+{
+    const std::optional<SaveOutcome> current = savesBlocked();
+    const bool newer = current && current->is<SaveOutcome::BlockedByNewerSchema>();
+    if (newer != m_isBlockedByNewerSchema) {
+        m_isBlockedByNewerSchema = newer;
+        Q_EMIT isBlockedByNewerSchemaChanged(newer);
+    }
 }
 
 Store::FileDigest Store::savedDigest() const
@@ -322,14 +313,14 @@ void Store::setSavedDigest(const FileDigest &digest)
     m_savedDigest = digest;
 }
 
-QString Store::lastKnownContentDigest() const
+Store::Content Store::lastKnownContent() const
 {
-    std::lock_guard lock(m_contentDigestLock);
-    return m_lastKnownContentDigest;
+    std::lock_guard lock(m_lastKnownContentLock);
+    return m_lastKnownContent;
 }
 
-void Store::setLastKnownContentDigest(const QString &digest)
+void Store::setLastKnownContent(const Content &content)
 {
-    std::lock_guard lock(m_contentDigestLock);
-    m_lastKnownContentDigest = digest;
+    std::lock_guard lock(m_lastKnownContentLock);
+    m_lastKnownContent = content;
 }

@@ -382,12 +382,23 @@ Q_SIGNALS:
     void isBlockedByNewerSchemaChanged(bool isBlockedByNewerSchema);
 
 private:
+    // What the user edits, without this device's own values: the library as last loaded or saved
+    // is kept as such to tell whether there are unsaved edits. The lists are shared with the
+    // library they came from, so while nothing was edited the comparison costs nothing, and after
+    // an edit only the changed group is compared element by element (a digest of the encoded
+    // content would cost a whole second encoding of the library on every load and save).
+    struct Content {
+        QList<SnippetGroup> groups;
+        AppSettings settings;   // `expansionEnabled` always true
+        bool operator==(const Content &) const = default;
+    };
+
     // What one read of a library file found.
     struct Loaded {
         QList<SnippetGroup> groups;
         AppSettings settings;
         FileDigest digest;
-        QString contentDigest;
+        Content content = contentOf({}, AppSettings());
         std::optional<LoadFailure> loadFailure;
         bool unavailable = false;
         std::optional<SaveOutcome> blocked;
@@ -401,7 +412,7 @@ private:
     static std::optional<QByteArray> coordinatedRead(const QString &url, QString *error = nullptr);
     static std::optional<QString> backUpUnreadableFile(const QString &url);
     static QString sha256(const QByteArray &bytes);
-    static QString contentDigest(const QList<SnippetGroup> &groups, const AppSettings &settings);
+    static Content contentOf(const QList<SnippetGroup> &groups, const AppSettings &settings);
     static bool seededBool(UserDefaults &defaults, const QString &key, std::optional<bool> seed,
                            bool fallback);
     static qint64 seededInt(UserDefaults &defaults, const QString &key, std::optional<qint64> seed);
@@ -447,10 +458,13 @@ private:
     // The fields shared with the save queue, each behind its own lock, held for the copy only.
     std::optional<SaveOutcome> savesBlocked() const;
     void setSavesBlocked(const std::optional<SaveOutcome> &blocked);
+    // Brings the published flags in line with the latch (main thread); a latch moved by the save
+    // queue is published at once by whoever waited for that write on the main thread.
+    void publishSaveBlock();
     FileDigest savedDigest() const;
     void setSavedDigest(const FileDigest &digest);
-    QString lastKnownContentDigest() const;
-    void setLastKnownContentDigest(const QString &digest);
+    Content lastKnownContent() const;
+    void setLastKnownContent(const Content &content);
 
     // Published state
     QList<SnippetGroup> m_groups;
@@ -462,7 +476,8 @@ private:
     std::optional<RemoteChange> m_remoteChange;
     bool m_isBlockedByNewerSchema = false;
 
-    // Where the library is
+    // Where the library is. The save queue reads the path: it changes only on the main thread
+    // while no save is pending or running.
     QString m_fileURL;
     bool m_expectsExistingLibrary = false;
     UserDefaults m_deviceDefaults;
@@ -480,8 +495,8 @@ private:
     std::optional<SaveOutcome> m_savesBlocked;
     mutable std::mutex m_digestLock;
     FileDigest m_savedDigest;
-    mutable std::mutex m_contentDigestLock;
-    QString m_lastKnownContentDigest;
+    mutable std::mutex m_lastKnownContentLock;
+    Content m_lastKnownContent;
     mutable std::mutex m_matcherLock;
     Matcher m_matcher;
 

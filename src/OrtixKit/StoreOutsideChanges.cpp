@@ -56,19 +56,26 @@ void Store::externalChangeDetected()
 
 bool Store::hasUnsavedChanges() const
 {
-    return contentDigest(m_groups, m_settings) != lastKnownContentDigest();
+    return contentOf(m_groups, m_settings) != lastKnownContent();
 }
 
 void Store::publishRemoteChange()
 {
-    const auto publish = [this] {
+    if (QThread::currentThread() == thread()) {
         m_remoteChange = RemoteChange{QDateTime::currentDateTimeUtc()};
         Q_EMIT remoteChangeChanged(m_remoteChange);
-    };
-    if (QThread::currentThread() == thread())
-        publish();
-    else
-        QMetaObject::invokeMethod(this, publish, Qt::QueuedConnection);
+        return;
+    }
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            // A save that found the file changed reports it here later; by then the main thread
+            // may have published it already, or resolved it.
+            const std::optional<SaveOutcome> blocked = savesBlocked();
+            if (!m_remoteChange && blocked && blocked->is<SaveOutcome::BlockedByRemoteChange>())
+                publishRemoteChange();
+        },
+        Qt::QueuedConnection);
 }
 
 void Store::clearRemoteChange()
@@ -104,9 +111,14 @@ Store::SaveOutcome Store::reloadFromDisk(bool force)
 
 void Store::applyLoaded(const Loaded &loaded)
 {
+    // A debounced save still pending, or handed to the queue and not yet run, holds the library as
+    // it was before this one replaced it; once the block is lifted below it would write that old
+    // state over the file just read. The one on the queue runs now, while the block still holds.
+    cancelPendingSave();
+    m_saveQueue->sync([] {});
     m_isApplyingExternalState = true;
     setSavedDigest(loaded.digest);
-    setLastKnownContentDigest(loaded.contentDigest);
+    setLastKnownContent(loaded.content);
     setSavesBlocked(loaded.blocked);
     if (m_loadFailure != loaded.loadFailure) {
         m_loadFailure = loaded.loadFailure;

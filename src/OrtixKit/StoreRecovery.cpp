@@ -68,6 +68,7 @@ Store::SaveOutcome Store::forceWriteCurrent()
     cancelPendingSave();
     SaveOutcome outcome = SaveOutcome::Saved{};
     m_saveQueue->sync([&] { outcome = write(document, true); });
+    publishSaveBlock();
     // The block is lifted only when the library really is on disk; a failed or refused write
     // leaves the library as protected as it was.
     if (outcome.didSave())
@@ -179,7 +180,7 @@ bool Store::retryLoadingStore()
     Q_EMIT isLibraryUnavailableChanged(m_isLibraryUnavailable);
     clearRemoteChange();
     setSavedDigest(FileDigest::Sha{sha256(*bytes)});
-    setLastKnownContentDigest(contentDigest(document.groups, document.settings));
+    setLastKnownContent(contentOf(document.groups, document.settings));
     setSavesBlocked(std::nullopt);
     AppSettings settings = document.settings;
     settings.expansionEnabled = m_settings.expansionEnabled;
@@ -197,7 +198,7 @@ void Store::startFreshDiscardingUnreadableStore()
     Q_EMIT loadFailureChanged(m_loadFailure);
     // The unreadable file is what the save below replaces, not a remote change.
     setSavedDigest(FileDigest::ofFile(m_fileURL));
-    setLastKnownContentDigest(contentDigest({}, m_settings));
+    setLastKnownContent(contentOf({}, m_settings));
     setSavesBlocked(std::nullopt);
     setGroups({});
     saveNow();

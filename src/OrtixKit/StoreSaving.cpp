@@ -82,6 +82,11 @@ Store::SaveOutcome Store::saveNow()
         QMetaObject::invokeMethod(this, [this] { cancelPendingSave(); }, Qt::BlockingQueuedConnection);
     SaveOutcome outcome = SaveOutcome::Saved{};
     m_saveQueue->sync([&] { outcome = write(document, false); });
+    if (QThread::currentThread() == thread()) {
+        publishSaveBlock();
+        if (outcome.is<SaveOutcome::BlockedByRemoteChange>() && !m_remoteChange)
+            publishRemoteChange();
+    }
     return outcome;
 }
 
@@ -141,6 +146,6 @@ Store::SaveOutcome Store::write(const StoreData &document, bool force)
     if (!PrivateFiles::writeAtomically(m_fileURL, bytes, &error))
         return failed(QStringLiteral("Could not write %1: %2").arg(m_fileURL, error));
     setSavedDigest(FileDigest::Sha{sha256(bytes)});
-    setLastKnownContentDigest(contentDigest(document.groups, document.settings));
+    setLastKnownContent(contentOf(document.groups, document.settings));
     return SaveOutcome::Saved{};
 }

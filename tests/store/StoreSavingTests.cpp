@@ -20,9 +20,7 @@ TEST_F(StoreSaving, ABurstOfEditsIsOneWriteHalfASecondAfterTheLast)
         sinceLastEdit.start();
         QTest::qWait(30);
     }
-    // While edits keep coming nothing is written.
-    QTest::qWait(200);
-    EXPECT_EQ(inodeOf(libraryFile), original);
+    // Nothing is written while edits keep coming, nor until half a second after the last.
     ASSERT_TRUE(waitFor([&] { return inodeOf(libraryFile) != original; }));
     EXPECT_GE(sinceLastEdit.elapsed(), 450);
     const ino_t written = inodeOf(libraryFile);
@@ -186,6 +184,22 @@ TEST_F(StoreSaving, QuittingWithNothingUnsavedMakesNoCopy)
     const auto store = open();
     EXPECT_EQ(store->saveAtQuit(), blockedByNewerSchema);
     EXPECT_TRUE(filesStartingWith(supportFolder, QStringLiteral("ortix-backup-")).isEmpty());
+}
+
+TEST_F(StoreSaving, SaveNowFromAnotherThreadTakesItsSnapshotOnTheMainThread)
+{
+    const auto store = open();
+    store->addGroup(QStringLiteral("pending"));
+    std::optional<Store::SaveOutcome> outcome;
+    std::thread worker([&] { outcome = store->saveNow(); });
+    // The worker waits for the main thread to hand over the library.
+    EXPECT_TRUE(waitFor([&] { return outcome.has_value(); }));
+    worker.join();
+    EXPECT_EQ(outcome, saved);
+    const ino_t written = inodeOf(libraryFile);
+    EXPECT_EQ(namesOf(readLibrary(libraryFile).groups), QStringList{QStringLiteral("pending")});
+    QTest::qWait(700);
+    EXPECT_EQ(inodeOf(libraryFile), written) << "the debounced save was not cancelled";
 }
 
 } // namespace

@@ -20,7 +20,17 @@
 
 #include <sys/stat.h>
 
-// How a save outcome reads in a failed assertion.
+// How texts and save outcomes read in a failed assertion.
+inline void PrintTo(const QString &text, std::ostream *out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
+
+inline void PrintTo(const QStringList &texts, std::ostream *out)
+{
+    *out << '[' << texts.join(QStringLiteral(", ")).toStdString() << ']';
+}
+
 inline void PrintTo(const Store::SaveOutcome &outcome, std::ostream *out)
 {
     static const char *const names[] = {"failed", "saved", "blockedByLoadFailure",

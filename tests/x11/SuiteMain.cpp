@@ -12,8 +12,8 @@
 // application connects to it, so they pass on a machine without a display.
 int main(int argc, char **argv)
 {
-    const auto home = isolateTestHome();
-    if (!home)
+    TestHome home;
+    if (!home.isValid())
         return 2;
     bool listing = false;
     for (int i = 1; i < argc; ++i)

@@ -53,13 +53,19 @@ TEST(QtClipboardService, SnapshotAndRestoreKeepEveryFormatOfAnotherProgram)
     EXPECT_TRUE(clipboard.ownsClipboard());
     EXPECT_EQ(clipboard.text(), QStringLiteral("expansion ✓"));
     EXPECT_GT(clipboard.changeCount(), countBefore);
-    EXPECT_EQ(foreignRead(*owner, QStringLiteral("UTF8_STRING")), QStringLiteral("expansion ✓"));
+    // The other program learns it lost the clipboard from its own event queue, which a loaded
+    // machine may not have handled yet when the question arrives.
+    EXPECT_TRUE(X11Test::waitFor([&] {
+        return foreignRead(*owner, QStringLiteral("UTF8_STRING")) == QStringLiteral("expansion ✓");
+    }));
     EXPECT_EQ(foreignRead(*owner, QStringLiteral("x-kde-passwordManagerHint")), QStringLiteral("secret"));
     EXPECT_TRUE(clipboard.snapshot().isSecret());
 
     // Put back, both formats reach other programs again.
     clipboard.restore(saved);
-    EXPECT_EQ(foreignRead(*owner, QStringLiteral("UTF8_STRING")), QStringLiteral("naïve"));
+    EXPECT_TRUE(X11Test::waitFor([&] {
+        return foreignRead(*owner, QStringLiteral("UTF8_STRING")) == QStringLiteral("naïve");
+    }));
     EXPECT_EQ(foreignRead(*owner, QStringLiteral("application/x-ortix-test")), QStringLiteral("custom bytes"));
     const std::optional<QString> targets = owner->eval(QStringLiteral("clipboard get -type TARGETS"));
     ASSERT_TRUE(targets);

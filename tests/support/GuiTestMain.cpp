@@ -6,13 +6,14 @@
 
 // The widget suite needs a full application object. It draws offscreen unless told otherwise
 // (test discovery runs it outside ctest's environment too), and in Fusion, which draws the same
-// on every machine, so sampled pixels do not depend on the desktop the suite runs under. Like every
-// test process it gets a home and XDG folders of its own (see TestHome.h).
+// on every machine, so sampled pixels do not depend on the desktop the suite runs under. Like
+// every suite it runs with a home of its own (see TestHome).
 int main(int argc, char **argv)
 {
-    const auto home = isolateTestHome();
-    if (!home)
+    TestHome home;
+    if (!home.isValid())
         return 2;
+
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));

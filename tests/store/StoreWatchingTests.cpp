@@ -1,0 +1,160 @@
+#include "DirectoryWatcher.h"
+#include "StoreTestSupport.h"
+
+#include <QSignalSpy>
+
+#include <cstdio>
+
+using namespace StoreTesting;
+
+namespace {
+
+using StoreWatchingOutsideChanges = StoreTest;
+
+TEST(DirectoryWatcherReports, EntriesOfTheFolderAndInPlaceWritesOfTheFile)
+{
+    QTemporaryDir root;
+    const QString folder = root.filePath(QStringLiteral("made/by/start"));
+    DirectoryWatcher watcher(folder, QStringLiteral("store.json"));
+    QSignalSpy reports(&watcher, &StoreWatching::changed);
+    watcher.start();
+    ASSERT_TRUE(QFileInfo(folder).isDir()) << "start creates a missing folder";
+
+    const QString file = folder + QStringLiteral("/store.json");
+    writeBytes(file, "{}");
+    EXPECT_TRUE(reports.wait(2000)) << "a new file";
+
+    // An editor that rewrites the file in place changes no entry of the folder.
+    QTest::qWait(100);
+    reports.clear();
+    writeBytes(file, "{\"version\": 2}");
+    EXPECT_TRUE(reports.wait(2000)) << "an in-place write";
+
+    // An atomic replacement, then an in-place write of the replacement.
+    QTest::qWait(100);
+    reports.clear();
+    writeBytes(folder + QStringLiteral("/next.json"), "{}");
+    ASSERT_EQ(::rename(QFile::encodeName(folder + QStringLiteral("/next.json")).constData(),
+                       QFile::encodeName(file).constData()),
+              0);
+    EXPECT_TRUE(reports.wait(2000)) << "a replacement";
+    QTest::qWait(200);
+    reports.clear();
+    writeBytes(file, "{\"version\": 3}");
+    EXPECT_TRUE(reports.wait(2000)) << "an in-place write of the replacement";
+
+    watcher.stop();
+    QTest::qWait(100);
+    reports.clear();
+    writeBytes(file, "{}");
+    QTest::qWait(300);
+    EXPECT_EQ(reports.count(), 0) << "a stopped watcher is silent";
+
+    watcher.start();
+    writeBytes(file, "{\"version\": 1}");
+    EXPECT_TRUE(reports.wait(2000)) << "started again";
+}
+
+TEST_F(StoreWatchingOutsideChanges, TheStoresOwnSavesAreIgnored)
+{
+    writeLibrary(document({namedGroup(QStringLiteral("A"))}));
+    const auto store = open(true);
+    QSignalSpy groupsSpy(store.get(), &Store::groupsChanged);
+    QSignalSpy remoteSpy(store.get(), &Store::remoteChangeChanged);
+    store->addGroup(QStringLiteral("B"));
+    ASSERT_EQ(store->saveNow(), saved);
+    store->addGroup(QStringLiteral("C"));
+    const ino_t before = inodeOf(libraryFile);
+    ASSERT_TRUE(waitFor([&] { return inodeOf(libraryFile) != before; }));
+    QTest::qWait(300);
+    EXPECT_EQ(groupsSpy.count(), 2) << "a save was taken for an outside change and reloaded";
+    EXPECT_EQ(remoteSpy.count(), 0);
+    EXPECT_EQ(store->saveNow(), saved);
+}
+
+TEST_F(StoreWatchingOutsideChanges, AnotherDevicesWriteIsReloadedWhenNothingIsUnsaved)
+{
+    writeLibrary(document({namedGroup(QStringLiteral("A"))}));
+    const auto store = open(true);
+    // Switching expansion off and expanding a snippet are no unsaved edits.
+    AppSettings off = store->settings();
+    off.expansionEnabled = false;
+    store->setSettings(off);
+    store->recordExpansion();
+
+    StoreData theirs = document({namedGroup(QStringLiteral("theirs"), {QStringLiteral("tx")})});
+    theirs.settings.prefix = QStringLiteral(";");
+    theirs.settings.expansionEnabled = true;
+    writeLibrary(theirs);
+    const QByteArray theirBytes = readBytes(libraryFile);
+    ASSERT_TRUE(waitFor([&] { return namesOf(store->groups()) == QStringList{QStringLiteral("theirs")}; }));
+    EXPECT_EQ(store->settings().prefix, QStringLiteral(";"));
+    EXPECT_FALSE(store->settings().expansionEnabled) << "the switch is this device's";
+    EXPECT_FALSE(store->remoteChange());
+    EXPECT_TRUE(store->matcher().match(QStringLiteral(";tx")).has_value());
+    QTest::qWait(700);
+    EXPECT_EQ(readBytes(libraryFile), theirBytes) << "a reload is never written back";
+    EXPECT_EQ(store->saveNow(), saved);
+}
+
+TEST_F(StoreWatchingOutsideChanges, AnotherDevicesWriteOverUnsavedEditsIsARemoteChange)
+{
+    writeLibrary(document({namedGroup(QStringLiteral("A"))}));
+    const auto store = open(true);
+    store->addGroup(QStringLiteral("mine, not saved yet"));
+    writeLibrary(document({namedGroup(QStringLiteral("theirs"))}));
+    const QByteArray theirBytes = readBytes(libraryFile);
+    const QDateTime before = QDateTime::currentDateTimeUtc().addSecs(-1);
+    ASSERT_TRUE(waitFor([&] { return store->remoteChange().has_value(); }));
+    EXPECT_GE(store->remoteChange()->detectedAt, before);
+    EXPECT_EQ(namesOf(store->groups()),
+              (QStringList{QStringLiteral("A"), QStringLiteral("mine, not saved yet")}));
+    QTest::qWait(700);
+    EXPECT_EQ(readBytes(libraryFile), theirBytes);
+    EXPECT_EQ(store->saveNow(), blockedByRemoteChange);
+}
+
+TEST_F(StoreWatchingOutsideChanges, ACorruptOutsideWriteChangesNothingInMemory)
+{
+    writeLibrary(document({namedGroup(QStringLiteral("A"))}));
+    const auto store = open(true);
+    QSignalSpy groupsSpy(store.get(), &Store::groupsChanged);
+    writeLibraryBytes("{\"groups\": [");
+    ASSERT_TRUE(waitFor([&] {
+        return !filesStartingWith(libraryFolder, QStringLiteral("store-unreadable-")).isEmpty();
+    }));
+    QTest::qWait(200);
+    EXPECT_EQ(groupsSpy.count(), 0);
+    EXPECT_EQ(namesOf(store->groups()), QStringList{QStringLiteral("A")});
+    EXPECT_FALSE(store->loadFailure());
+    // The next save finds the file changed, and the corrupt file stays for the user to see.
+    store->addGroup(QStringLiteral("B"));
+    EXPECT_EQ(store->saveNow(), blockedByRemoteChange);
+    EXPECT_EQ(readBytes(libraryFile), "{\"groups\": [");
+}
+
+TEST_F(StoreWatchingOutsideChanges, ANewerSchemaArrivingBlocksSavesAndKeepsTheLibrary)
+{
+    writeLibrary(document({namedGroup(QStringLiteral("A"))}));
+    const auto store = open(true);
+    writeLibrary(document({namedGroup(QStringLiteral("future"))}, 4));
+    ASSERT_TRUE(waitFor([&] { return store->isBlockedByNewerSchema(); }));
+    EXPECT_EQ(namesOf(store->groups()), QStringList{QStringLiteral("A")});
+    EXPECT_EQ(store->saveNow(), blockedByNewerSchema);
+}
+
+TEST_F(StoreWatchingOutsideChanges, ARemovedFileEmptiesTheLibraryOrMakesAChosenOneUnavailable)
+{
+    for (const bool chosen : {false, true}) {
+        SCOPED_TRACE(chosen ? "chosen file" : "default file");
+        writeLibrary(document({namedGroup(QStringLiteral("A"))}));
+        const auto store = open(true, chosen);
+        ASSERT_TRUE(QFile::remove(libraryFile));
+        ASSERT_TRUE(waitFor([&] { return store->groups().isEmpty(); }));
+        EXPECT_EQ(store->isLibraryUnavailable(), chosen);
+        EXPECT_EQ(store->saveNow(), chosen ? blockedByUnavailableLibrary : saved);
+        EXPECT_EQ(QFileInfo::exists(libraryFile), !chosen);
+    }
+}
+
+} // namespace
