@@ -73,4 +73,30 @@ TEST(QtClipboardService, SnapshotAndRestoreKeepEveryFormatOfAnotherProgram)
     EXPECT_FALSE(clipboard.text());
 }
 
+TEST(QtClipboardService, KnowsWhenAnotherProgramHasFetchedTheTransientText)
+{
+    const std::unique_ptr<X11Test::TkTarget> target = X11Test::TkTarget::start();
+    ASSERT_TRUE(target);
+    QtClipboardService clipboard;
+
+    clipboard.writeTransientText(QStringLiteral("expansion"));
+    EXPECT_FALSE(clipboard.transientTextFetched());
+    // Our own reads, and a clipboard manager asking whether the contents are secret, fetch nothing.
+    EXPECT_EQ(clipboard.text(), QStringLiteral("expansion"));
+    EXPECT_TRUE(clipboard.snapshot().isSecret());
+    EXPECT_EQ(foreignRead(*target, QStringLiteral("x-kde-passwordManagerHint")), QStringLiteral("secret"));
+    EXPECT_FALSE(clipboard.transientTextFetched());
+
+    // A paste in another program asks for the text.
+    EXPECT_EQ(foreignRead(*target, QStringLiteral("UTF8_STRING")), QStringLiteral("expansion"));
+    EXPECT_TRUE(clipboard.transientTextFetched());
+
+    // The next text starts unfetched; so does a clipboard that is no longer ours.
+    clipboard.writeTransientText(QStringLiteral("next"));
+    EXPECT_FALSE(clipboard.transientTextFetched());
+    ASSERT_TRUE(target->eval(QStringLiteral("clipboard clear; clipboard append {theirs}; set _ ok")));
+    ASSERT_TRUE(X11Test::waitFor([&] { return !clipboard.ownsClipboard(); }));
+    EXPECT_FALSE(clipboard.transientTextFetched());
+}
+
 } // namespace

@@ -36,6 +36,11 @@ public:
     // True while the clipboard holds what this program put there last.
     virtual bool ownsClipboard() const = 0;
 
+    // True once another program has read the text of the last writeTransientText(), as a paste
+    // does. X11 hands the text over only when the target asks for it, so taking it away before
+    // then would paste the older contents. Reads by this program do not count.
+    virtual bool transientTextFetched() const = 0;
+
 Q_SIGNALS:
     void changed();
 };

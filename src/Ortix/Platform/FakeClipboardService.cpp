@@ -24,6 +24,7 @@ void FakeClipboardService::writeTransientText(const QString &text)
     }};
     m_writes.append(Write{Write::Kind::transientText, contents});
     replace(contents, true);
+    m_fetched = m_fetchesAtOnce;
 }
 
 void FakeClipboardService::restore(const ClipboardSnapshot &snapshot)

@@ -27,10 +27,16 @@ public:
     void restore(const ClipboardSnapshot &snapshot) override;
     quint64 changeCount() const override { return m_changeCount; }
     bool ownsClipboard() const override { return m_owned; }
+    bool transientTextFetched() const override { return m_fetched; }
 
     // Another program copies something.
     void setForeignContents(const ClipboardSnapshot &contents);
     void setForeignText(const QString &text);
+
+    // Whether a paste target reads each transient text as soon as it is written (the default), or
+    // only when fetchTransientText() says so.
+    void setTargetFetchesAtOnce(bool atOnce) { m_fetchesAtOnce = atOnce; }
+    void fetchTransientText() { m_fetched = true; }
 
     QList<Write> writes() const { return m_writes; }
 
@@ -41,6 +47,8 @@ private:
     QList<Write> m_writes;
     quint64 m_changeCount = 0;
     bool m_owned = false;
+    bool m_fetchesAtOnce = true;
+    bool m_fetched = false;
 };
 
 } // namespace Platform

@@ -16,6 +16,39 @@ bool isToolkitFormat(const QString &format)
 
 } // namespace
 
+// Text put there to be pasted, which notes when its text is handed out. Another program's paste
+// reaches it through Qt serving the selection; this service's own reads say so first, so that
+// they do not count.
+class QtClipboardService::TransientText final : public QMimeData {
+public:
+    bool fetched() const { return m_fetched; }
+
+    // While it lives, reads of the clipboard are this service's own.
+    class OwnRead {
+    public:
+        explicit OwnRead(TransientText *data) : m_data(data) { if (m_data) m_data->m_ownRead = true; }
+        ~OwnRead() { if (m_data) m_data->m_ownRead = false; }
+        OwnRead(const OwnRead &) = delete;
+        OwnRead &operator=(const OwnRead &) = delete;
+
+    private:
+        QPointer<TransientText> m_data;
+    };
+
+protected:
+    QVariant retrieveData(const QString &mimeType, QMetaType type) const override
+    {
+        // Only the text counts: a clipboard manager asks for the password-manager hint first.
+        if (!m_ownRead && mimeType.startsWith(QLatin1String("text/")))
+            m_fetched = true;
+        return QMimeData::retrieveData(mimeType, type);
+    }
+
+private:
+    mutable bool m_fetched = false;
+    bool m_ownRead = false;
+};
+
 QtClipboardService::QtClipboardService(QObject *parent)
     : ClipboardService(parent)
     , m_clipboard(QGuiApplication::clipboard())
@@ -30,6 +63,7 @@ QtClipboardService::QtClipboardService(QObject *parent)
 
 std::optional<QString> QtClipboardService::text() const
 {
+    const TransientText::OwnRead own(m_transient);
     const QMimeData *data = m_clipboard->mimeData(QClipboard::Clipboard);
     if (!data || !data->hasText())
         return std::nullopt;
@@ -38,6 +72,7 @@ std::optional<QString> QtClipboardService::text() const
 
 ClipboardSnapshot QtClipboardService::snapshot() const
 {
+    const TransientText::OwnRead own(m_transient);
     ClipboardSnapshot snapshot;
     const QMimeData *data = m_clipboard->mimeData(QClipboard::Clipboard);
     if (!data)
@@ -55,9 +90,10 @@ ClipboardSnapshot QtClipboardService::snapshot() const
 
 void QtClipboardService::writeTransientText(const QString &text)
 {
-    auto *data = new QMimeData;
+    auto *data = new TransientText;
     data->setText(text);
     data->setData(QString::fromLatin1(passwordManagerHintFormat), QByteArray(passwordManagerHintSecret));
+    m_transient = data;
     m_clipboard->setMimeData(data, QClipboard::Clipboard);
 }
 
@@ -76,6 +112,11 @@ void QtClipboardService::restore(const ClipboardSnapshot &snapshot)
 bool QtClipboardService::ownsClipboard() const
 {
     return m_clipboard->ownsClipboard();
+}
+
+bool QtClipboardService::transientTextFetched() const
+{
+    return m_transient && m_transient->fetched();
 }
 
 } // namespace Platform

@@ -2,6 +2,8 @@
 
 #include "ClipboardService.h"
 
+#include <QPointer>
+
 class QClipboard;
 
 namespace Platform {
@@ -20,10 +22,15 @@ public:
     void restore(const ClipboardSnapshot &snapshot) override;
     quint64 changeCount() const override { return m_changeCount; }
     bool ownsClipboard() const override;
+    bool transientTextFetched() const override;
 
 private:
+    class TransientText;
+
     QClipboard *m_clipboard = nullptr;
     quint64 m_changeCount = 0;
+    // The data of the last writeTransientText(); Qt owns it and deletes it when it is replaced.
+    QPointer<TransientText> m_transient;
 };
 
 } // namespace Platform

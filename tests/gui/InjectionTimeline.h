@@ -1,0 +1,109 @@
+#pragma once
+
+#include "InputClock.h"
+#include "Platform/FakeBackend.h"
+#include "TextInjector.h"
+#include "VirtualKeyTable.h"
+
+#include <QHash>
+#include <QObject>
+#include <QStringList>
+#include <QTest>
+
+#include <algorithm>
+#include <atomic>
+#include <memory>
+
+// What an injection did, in order, read from the fake backend: "+bs" and "-bs" for a key going
+// down and up, "paste:text" for a clipboard write of text to paste, "restore" for the clipboard
+// put back. Keys are stamped by the poster on the injector thread, clipboard writes here on the
+// main thread when they happen; the two merge by time.
+class InjectionTimeline {
+public:
+    explicit InjectionTimeline(Platform::FakeBackend &backend)
+        : m_backend(backend)
+    {
+        QObject::connect(&backend.clipboard(), &Platform::ClipboardService::changed, &m_context, [this] {
+            const QList<Platform::FakeClipboardService::Write> writes = m_backend.clipboard().writes();
+            for (qsizetype i = m_seenWrites; i < writes.size(); ++i)
+                m_clipboardWrites.append({InputClock::monotonicNow(), describe(writes.at(i))});
+            m_seenWrites = writes.size();
+        });
+    }
+
+    static QString keyName(quint16 code)
+    {
+        static const QHash<quint16, QString> names{
+            {51, QStringLiteral("bs")},     {9, QStringLiteral("v")},       {123, QStringLiteral("left")},
+            {48, QStringLiteral("tab")},    {36, QStringLiteral("return")}, {VirtualKeyTable::control, QStringLiteral("ctrl")},
+            {VirtualKeyTable::option, QStringLiteral("alt")}, {VirtualKeyTable::shift, QStringLiteral("shift")},
+            {VirtualKeyTable::command, QStringLiteral("super")},
+        };
+        return names.value(code, QString::number(code));
+    }
+
+    // Seconds on the monotonic clock, and the event.
+    QList<std::pair<double, QString>> timedEvents() const
+    {
+        QList<std::pair<double, QString>> all = m_clipboardWrites;
+        for (const Platform::FakeKeyPoster::PostedKey &key : m_backend.keyPoster().postedKeys())
+            all.append({key.at, (key.down ? u'+' : u'-') + keyName(key.virtualKeyCode)});
+        std::stable_sort(all.begin(), all.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+        return all;
+    }
+
+    QStringList events() const
+    {
+        QStringList result;
+        for (const auto &entry : timedEvents())
+            result.append(entry.second);
+        return result;
+    }
+
+    void clear()
+    {
+        m_backend.keyPoster().clear();
+        m_clipboardWrites.clear();
+    }
+
+    // A press of a key: down, then up.
+    static QStringList tap(const QString &key, int times = 1)
+    {
+        QStringList result;
+        for (int i = 0; i < times; ++i)
+            result << u'+' + key << u'-' + key;
+        return result;
+    }
+
+    // The clipboard write and the Control-V (Control-Shift-V in terminals) that pastes it.
+    static QStringList paste(const QString &text, bool terminal = false)
+    {
+        if (terminal)
+            return {QStringLiteral("paste:") + text, "+ctrl", "+shift", "+v", "-v", "-shift", "-ctrl"};
+        return {QStringLiteral("paste:") + text, "+ctrl", "+v", "-v", "-ctrl"};
+    }
+
+private:
+    static QString describe(const Platform::FakeClipboardService::Write &write)
+    {
+        if (write.kind == Platform::FakeClipboardService::Write::Kind::restore)
+            return QStringLiteral("restore");
+        return QStringLiteral("paste:") + QString::fromUtf8(write.contents.formats.value(0).data);
+    }
+
+    Platform::FakeBackend &m_backend;
+    QObject m_context;
+    qsizetype m_seenWrites = 0;
+    QList<std::pair<double, QString>> m_clipboardWrites;
+};
+
+// Waits, with the event loop running, until every injection queued so far has ended, finished or
+// cancelled: an empty injection queued behind them posts nothing and reports when it runs.
+inline bool waitForInjector(TextInjector &injector, int milliseconds = 10000)
+{
+    auto done = std::make_shared<std::atomic<bool>>(false);
+    TextInjector::Request probe;
+    probe.completion = [done] { *done = true; };
+    injector.expand(probe);
+    return QTest::qWaitFor([&] { return done->load(); }, milliseconds);
+}

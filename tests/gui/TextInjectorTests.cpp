@@ -1,0 +1,388 @@
+#include "TextInjector.h"
+
+#include "InjectionTimeline.h"
+#include "Platform/FakeBackend.h"
+
+#include <QElapsedTimer>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+#include <thread>
+
+using namespace std::chrono_literals;
+using Platform::ClipboardSnapshot;
+using Platform::FrontApplication;
+
+namespace {
+
+const FrontApplication editor{QStringLiteral("Gedit"), 4242, 0x1200001};
+const FrontApplication terminal{QStringLiteral("XTerm"), 5151, 0x1400001};
+const FrontApplication browser{QStringLiteral("firefox"), 6161, 0x1600001};
+
+// The injector's own pauses, twenty times shorter, so a test runs the real sequence quickly.
+TextInjector::Pauses fastPauses()
+{
+    return TextInjector::Pauses().scaled(0.05);
+}
+
+class TextInjectorTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        backend.frontApplication().setFrontApplication(editor);
+        backend.clipboard().setForeignText(QStringLiteral("what the user copied"));
+        makeInjector(fastPauses());
+    }
+
+    void makeInjector(const TextInjector::Pauses &pauses)
+    {
+        injector.reset();
+        injector = std::make_unique<TextInjector>(backend.keyPoster(), backend.clipboard(), backend.frontApplication(),
+                                                  pauses, [this] { ++sounds; });
+    }
+
+    // Queues the request and waits until it has finished or was cancelled; true when it finished.
+    bool run(TextInjector::Request request)
+    {
+        auto finished = std::make_shared<std::atomic<bool>>(false);
+        request.completion = [finished] { *finished = true; };
+        injector->expand(std::move(request));
+        EXPECT_TRUE(waitForInjector(*injector));
+        return *finished;
+    }
+
+    static TextInjector::Request textRequest(int backspaces, const QString &text)
+    {
+        TextInjector::Request request;
+        request.backspaces = backspaces;
+        request.text = text;
+        return request;
+    }
+
+    Platform::FakeBackend backend;
+    InjectionTimeline timeline{backend};
+    std::unique_ptr<TextInjector> injector;
+    int sounds = 0;
+};
+
+TEST_F(TextInjectorTest, ErasesPastesMovesTheCursorAndPressesTrailingKeysInOrder)
+{
+    TextInjector::Request request = textRequest(3, QStringLiteral("hello"));
+    request.cursorOffsetFromEnd = 2;
+    request.trailingKeys = {QStringLiteral("tab")};
+    request.playSound = true;
+    request.expectedTarget = editor;
+
+    EXPECT_TRUE(run(request));
+
+    EXPECT_EQ(timeline.events(), InjectionTimeline::tap("bs", 3) + InjectionTimeline::paste("hello")
+                                     + InjectionTimeline::tap("left", 2) + InjectionTimeline::tap("tab")
+                                     + QStringList{"restore"});
+    EXPECT_EQ(backend.clipboard().text(), QStringLiteral("what the user copied"));
+    EXPECT_EQ(sounds, 1);
+    for (const Platform::FakeKeyPoster::PostedKey &key : backend.keyPoster().postedKeys())
+        EXPECT_NE(key.thread, std::this_thread::get_id()) << "keys go out on the injector's queue";
+    EXPECT_GE(backend.keyPoster().modifierWaits(), 1) << "held modifiers are waited out first";
+}
+
+TEST_F(TextInjectorTest, TheProgramsPaceLeavesItsPausesBetweenTheKeys)
+{
+    injector = std::make_unique<TextInjector>(backend.keyPoster(), backend.clipboard(), backend.frontApplication());
+    TextInjector::Request request = textRequest(2, QStringLiteral("hi"));
+    request.cursorOffsetFromEnd = 2;
+    request.trailingKeys = {QStringLiteral("shift+tab")};
+    EXPECT_TRUE(run(request));
+
+    const QList<std::pair<double, QString>> events = timeline.timedEvents();
+    const QStringList names = timeline.events();
+    ASSERT_EQ(names, (InjectionTimeline::tap("bs", 2) + InjectionTimeline::paste("hi") + InjectionTimeline::tap("left", 2)
+                      + QStringList{"+shift", "+tab", "-tab", "-shift", "restore"}));
+    // The least time from one event to the next, in milliseconds, by the index of the later one.
+    const QList<std::pair<int, double>> gaps{
+        {2, 4},    // between the BackSpace presses
+        {4, 30},   // the last BackSpace to the clipboard write (the snapshot comes between)
+        {5, 80},   // the clipboard write to Control going down
+        {6, 15},   // Control down to V
+        {8, 15},   // V up to Control up
+        {9, 120},  // the paste to the first Left Arrow
+        {11, 3},   // between the Left Arrow presses
+        {13, 120}, // the cursor moves to the trailing key
+        {14, 10},  // Shift down to Tab
+        {17, 10},  // Tab up to Shift up
+    };
+    for (const auto &[index, atLeast] : gaps) {
+        SCOPED_TRACE(names.at(index).toStdString());
+        EXPECT_GE((events.at(index).first - events.at(index - 1).first) * 1000, atLeast - 0.5);
+    }
+    // The clipboard comes back 0.2 s after the paste time at the soonest (the library's delay being
+    // 0), and the paste time is 30 ms after the last BackSpace.
+    EXPECT_GE((events.last().first - events.at(3).first) * 1000, 30 + 200 - 0.5);
+}
+
+TEST_F(TextInjectorTest, NothingToEraseAndNoCursorMovesPostsOnlyThePaste)
+{
+    EXPECT_TRUE(run(textRequest(0, QStringLiteral("x"))));
+    EXPECT_EQ(timeline.events(), InjectionTimeline::paste("x") + QStringList{"restore"});
+    EXPECT_EQ(sounds, 0);
+}
+
+TEST_F(TextInjectorTest, TerminalsPasteWithControlShiftV)
+{
+    backend.frontApplication().setFrontApplication(terminal);
+    EXPECT_TRUE(run(textRequest(1, QStringLiteral("ls -la"))));
+    EXPECT_EQ(timeline.events(),
+              InjectionTimeline::tap("bs") + InjectionTimeline::paste("ls -la", true) + QStringList{"restore"});
+}
+
+TEST_F(TextInjectorTest, SegmentsGoOutInOrderAndTheClipboardComesBackAfterTheLastText)
+{
+    TextInjector::Request request = textRequest(2, QStringLiteral("ignored with segments"));
+    request.segments = QList<RenderSegment>{RenderSegment::Text{"a"}, RenderSegment::Key{"tab"},
+                                            RenderSegment::Text{""}, RenderSegment::Text{"b"}};
+    request.cursorOffsetFromEnd = 1;
+    request.trailingKeys = {QStringLiteral("return")};
+
+    EXPECT_TRUE(run(request));
+
+    EXPECT_EQ(timeline.events(), InjectionTimeline::tap("bs", 2) + InjectionTimeline::paste("a")
+                                     + InjectionTimeline::tap("tab") + InjectionTimeline::paste("b")
+                                     + InjectionTimeline::tap("left") + QStringList{"restore"});
+    EXPECT_EQ(backend.clipboard().text(), QStringLiteral("what the user copied"));
+}
+
+TEST_F(TextInjectorTest, SegmentsEndingInAKeyMoveNoCursor)
+{
+    TextInjector::Request request;
+    request.segments = QList<RenderSegment>{RenderSegment::Text{"a"}, RenderSegment::Key{"return"}};
+    request.cursorOffsetFromEnd = 4;
+    EXPECT_TRUE(run(request));
+    EXPECT_EQ(timeline.events(), InjectionTimeline::paste("a") + InjectionTimeline::tap("return") + QStringList{"restore"});
+}
+
+TEST_F(TextInjectorTest, KeyTokensHoldTheirModifiersAroundTheKey)
+{
+    TextInjector::Request request;
+    request.trailingKeys = {QStringLiteral("cmd+shift+left"), QStringLiteral("no such key"),
+                            QStringLiteral("⌃⌥x")};
+    EXPECT_TRUE(run(request));
+    EXPECT_EQ(timeline.events(), (QStringList{"+shift", "+super", "+left", "-left", "-super", "-shift",
+                                              "+ctrl", "+alt", "+7", "-7", "-alt", "-ctrl"}));
+}
+
+TEST_F(TextInjectorTest, AKeyTheKeyboardLacksIsSkippedWithItsRelease)
+{
+    backend.keyPoster().setRefusedKeys({48});
+    TextInjector::Request request = textRequest(0, QStringLiteral("t"));
+    request.trailingKeys = {QStringLiteral("tab"), QStringLiteral("return")};
+    EXPECT_TRUE(run(request));
+    EXPECT_EQ(timeline.events(), InjectionTimeline::paste("t") + InjectionTimeline::tap("return") + QStringList{"restore"});
+}
+
+TEST_F(TextInjectorTest, CancelledInjectionsTouchNothingAndReportNothing)
+{
+    struct Case {
+        const char *name;
+        std::function<void(TextInjector::Request &)> arrange;
+        std::function<void()> afterQueued = {};
+    };
+    const QList<Case> cases{
+        {"another application is in front",
+         [this](TextInjector::Request &) { backend.frontApplication().setFrontApplication(browser); }},
+        {"no window is in front",
+         [this](TextInjector::Request &) { backend.frontApplication().setFrontApplication(FrontApplication{}); }},
+        {"the user typed after the match",
+         [](TextInjector::Request &request) {
+             request.quiescence = [] { return ExpansionDecision::abort(12.5); };
+         }},
+        {"the focus moved during the settle pause",
+         [this](TextInjector::Request &request) {
+             request.quiescence = [this] {
+                 QMetaObject::invokeMethod(
+                     &backend.frontApplication(),
+                     [this] { backend.frontApplication().setFrontApplication(browser); },
+                     Qt::BlockingQueuedConnection);
+                 return ExpansionDecision::proceed();
+             };
+         }},
+        {"the user holds a modifier",
+         [this](TextInjector::Request &) { backend.keyPoster().setModifiersHeldFor(2s); },
+         [this] {
+             // Let go only once the injection has looked, so the probe behind it is not held too.
+             const int waits = backend.keyPoster().modifierWaits();
+             EXPECT_TRUE(QTest::qWaitFor([&] { return backend.keyPoster().modifierWaits() > waits; }, 5000));
+             backend.keyPoster().setModifiersHeldFor(0ms);
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        backend.frontApplication().setFrontApplication(editor);
+        backend.keyPoster().setModifiersHeldFor(0ms);
+        const qsizetype writesBefore = backend.clipboard().writes().size();
+        TextInjector::Request request = textRequest(4, QStringLiteral("secret text"));
+        request.playSound = true;
+        request.expectedTarget = editor;
+        c.arrange(request);
+
+        auto finished = std::make_shared<std::atomic<bool>>(false);
+        request.completion = [finished] { *finished = true; };
+        injector->expand(request);
+        if (c.afterQueued)
+            c.afterQueued();
+        ASSERT_TRUE(waitForInjector(*injector));
+
+        EXPECT_FALSE(*finished);
+        EXPECT_TRUE(timeline.events().isEmpty()) << timeline.events().join(u' ').toStdString();
+        EXPECT_EQ(backend.clipboard().writes().size(), writesBefore);
+        EXPECT_EQ(sounds, 0);
+        timeline.clear();
+    }
+}
+
+TEST_F(TextInjectorTest, AWindowWithoutAProcessIsMatchedByItself)
+{
+    const FrontApplication unnamed{QStringLiteral("Tool"), std::nullopt, 0x1800001};
+    backend.frontApplication().setFrontApplication(unnamed);
+    TextInjector::Request request = textRequest(0, QStringLiteral("a"));
+    request.expectedTarget = unnamed;
+    EXPECT_TRUE(run(request));
+
+    request.expectedTarget = FrontApplication{QStringLiteral("Tool"), std::nullopt, 0x1800099};
+    EXPECT_FALSE(run(request));
+}
+
+TEST_F(TextInjectorTest, AClipboardTheUserChangedMeanwhileIsLeftAlone)
+{
+    TextInjector::Request request = textRequest(0, QStringLiteral("pasted"));
+    request.restoreClipboardAfter = 0.5;
+    injector->expand(request);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !backend.clipboard().writes().isEmpty(); }, 5000));
+    backend.clipboard().setForeignText(QStringLiteral("copied during the wait"));
+    ASSERT_TRUE(waitForInjector(*injector));
+
+    EXPECT_EQ(backend.clipboard().text(), QStringLiteral("copied during the wait"));
+    EXPECT_EQ(backend.clipboard().writes().size(), 1);
+}
+
+TEST_F(TextInjectorTest, EveryFormatOfTheClipboardComesBack)
+{
+    const ClipboardSnapshot image{{{QStringLiteral("image/png"), QByteArray("\x89PNG\r\n", 6)},
+                                   {QStringLiteral("text/uri-list"), QByteArray("file:///tmp/a.png")}}};
+    backend.clipboard().setForeignContents(image);
+    EXPECT_TRUE(run(textRequest(0, QStringLiteral("pasted"))));
+    EXPECT_EQ(backend.clipboard().snapshot(), image);
+}
+
+TEST_F(TextInjectorTest, AnEmptyClipboardIsLeftEmpty)
+{
+    backend.clipboard().setForeignContents(ClipboardSnapshot{});
+    EXPECT_TRUE(run(textRequest(0, QStringLiteral("pasted"))));
+    EXPECT_TRUE(backend.clipboard().snapshot().isEmpty());
+    EXPECT_EQ(backend.clipboard().writes().last().kind, Platform::FakeClipboardService::Write::Kind::restore);
+}
+
+TEST_F(TextInjectorTest, APasswordManagersSecretIsNotPutBack)
+{
+    backend.clipboard().setForeignContents(ClipboardSnapshot{
+        {{QStringLiteral("text/plain"), QByteArray("hunter2")},
+         {QString::fromLatin1(Platform::passwordManagerHintFormat), QByteArray(Platform::passwordManagerHintSecret)}}});
+    EXPECT_TRUE(run(textRequest(0, QStringLiteral("pasted"))));
+    EXPECT_TRUE(backend.clipboard().snapshot().isEmpty());
+    EXPECT_EQ(backend.clipboard().text(), std::nullopt);
+}
+
+TEST_F(TextInjectorTest, TheRestoreDelayIsClampedBetweenItsBounds)
+{
+    // Scaled pauses: the bounds are 10 ms and 500 ms.
+    const TextInjector::Pauses pauses = injector->pauses();
+    struct Case {
+        double delay;
+        std::chrono::milliseconds atLeast;
+    };
+    const Case cases[] = {
+        {0, pauses.minimumRestoreDelay},
+        {-3, pauses.minimumRestoreDelay},
+        {std::nan(""), pauses.minimumRestoreDelay},
+        {0.3, 300ms},
+        {1e12, pauses.maximumRestoreDelay},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.delay);
+        TextInjector::Request request = textRequest(0, QStringLiteral("pasted"));
+        request.restoreClipboardAfter = c.delay;
+        QElapsedTimer elapsed;
+        elapsed.start();
+        EXPECT_TRUE(run(request));
+        EXPECT_GE(elapsed.elapsed(), c.atLeast.count());
+        EXPECT_EQ(backend.clipboard().text(), QStringLiteral("what the user copied"));
+    }
+}
+
+TEST_F(TextInjectorTest, EachPasteWaitsForTheTargetToFetchTheTextBeforeTheClipboardMovesOn)
+{
+    TextInjector::Pauses pauses = fastPauses();
+    pauses.fetchLimit = 60s;
+    makeInjector(pauses);
+    backend.clipboard().setTargetFetchesAtOnce(false);
+    const auto pastes = [this] {
+        return timeline.events().filter(QStringLiteral("paste:")).size();
+    };
+
+    TextInjector::Request request;
+    request.segments = QList<RenderSegment>{RenderSegment::Text{"a"}, RenderSegment::Key{"tab"}, RenderSegment::Text{"b"}};
+    auto finished = std::make_shared<std::atomic<bool>>(false);
+    request.completion = [finished] { *finished = true; };
+    injector->expand(request);
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pastes() == 1; }, 5000));
+    QTest::qWait(200);
+    EXPECT_EQ(pastes(), 1) << "the second text would replace the first before the target read it";
+    backend.clipboard().fetchTransientText();
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pastes() == 2; }, 5000));
+    QTest::qWait(200);
+    EXPECT_FALSE(timeline.events().contains(QStringLiteral("restore")));
+    backend.clipboard().fetchTransientText();
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return finished->load(); }, 5000));
+    EXPECT_EQ(timeline.events(), InjectionTimeline::paste("a") + InjectionTimeline::tap("tab")
+                                     + InjectionTimeline::paste("b") + QStringList{"restore"});
+}
+
+TEST_F(TextInjectorTest, ATargetThatNeverFetchesGetsTheClipboardBackAfterTheLimit)
+{
+    TextInjector::Pauses pauses = fastPauses();
+    pauses.fetchLimit = 300ms;
+    makeInjector(pauses);
+    backend.clipboard().setTargetFetchesAtOnce(false);
+
+    QElapsedTimer elapsed;
+    elapsed.start();
+    EXPECT_TRUE(run(textRequest(0, QStringLiteral("pasted"))));
+    EXPECT_GE(elapsed.elapsed(), 300);
+    EXPECT_EQ(backend.clipboard().text(), QStringLiteral("what the user copied"));
+}
+
+TEST_F(TextInjectorTest, DestroyingTheInjectorEndsTheRunningInjectionAtItsNextStep)
+{
+    TextInjector::Pauses pauses;
+    pauses.start = 0ms;
+    makeInjector(pauses);
+    TextInjector::Request request = textRequest(0, QStringLiteral("pasted"));
+    request.restoreClipboardAfter = 10;
+    injector->expand(request);
+    injector->expand(textRequest(0, QStringLiteral("queued behind it")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !backend.clipboard().writes().isEmpty(); }, 5000));
+
+    QElapsedTimer elapsed;
+    elapsed.start();
+    injector.reset();
+    EXPECT_LT(elapsed.elapsed(), 5000) << "the ten-second restore wait must not hold up shutting down";
+    EXPECT_EQ(backend.clipboard().writes().size(), 1);
+    QTest::qWait(50);
+    EXPECT_EQ(timeline.events().filter(QStringLiteral("paste:")), QStringList{"paste:pasted"});
+}
+
+} // namespace
