@@ -104,10 +104,12 @@ std::unique_ptr<TkTarget> TkTarget::start(const QString &name)
     target->m_process.start();
     if (!target->m_process.waitForStarted())
         return nullptr;
-    const QString setup = QStringLiteral(
-        "wm title . ortix-target; text .t -width 40 -height 5; pack .t; update; focus -force .t; update; "
-        "expr {[winfo ismapped .t]}");
-    if (target->eval(setup) != QStringLiteral("1"))
+    const QString setup = QStringLiteral("wm title . ortix-target; text .t -width 40 -height 5; pack .t; set _ ok");
+    if (target->eval(setup) != QStringLiteral("ok"))
+        return nullptr;
+    // A window manager maps the window in its own time; the keyboard can go to it only after that.
+    const bool mapped = waitFor([&] { return target->eval(QStringLiteral("update; winfo ismapped .t")) == QStringLiteral("1"); });
+    if (!mapped || target->eval(QStringLiteral("focus -force .t; update; set _ ok")) != QStringLiteral("ok"))
         return nullptr;
     return target;
 }
