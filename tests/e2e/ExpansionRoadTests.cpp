@@ -25,11 +25,12 @@ protected:
     // How long a thing that must not happen is given to happen anyway: well over an injection.
     static constexpr int quietMs = 2000;
 
-    void SetUp() override
-    {
-        m_windowManager = X11Test::WindowManager::start();
-        ASSERT_TRUE(m_windowManager) << "openbox did not start";
-    }
+    // One window manager for the whole run: a new one on the same server can find the old one's
+    // marks on the root window and be taken as ready before it manages anything.
+    static void SetUpTestSuite() { s_windowManager = X11Test::WindowManager::start(); }
+    static void TearDownTestSuite() { s_windowManager.reset(); }
+
+    void SetUp() override { ASSERT_TRUE(s_windowManager) << "openbox did not start"; }
 
     void TearDown() override
     {
@@ -128,7 +129,7 @@ protected:
         EXPECT_EQ(store().expansionCount(), 0);
     }
 
-    std::unique_ptr<X11Test::WindowManager> m_windowManager;
+    static inline std::unique_ptr<X11Test::WindowManager> s_windowManager;
     std::unique_ptr<ExpansionRuntime> m_runtime;
     std::vector<std::unique_ptr<X11Test::TkTarget>> m_targets;
 };
