@@ -264,7 +264,8 @@ bool TextInjector::press(const QString &keyText)
             continue;
         if (m_keyPoster.postKey(modifier.virtualKeyCode, true))
             held.prepend(modifier.virtualKeyCode);
-        if (!(finished = pause(m_pauses.afterModifierKey)))
+        finished = pause(m_pauses.afterModifierKey);
+        if (!finished)
             break;
     }
     if (finished)

@@ -1,5 +1,6 @@
 #include "ExpansionEngine.h"
 
+#include "FillInPanel.h"
 #include "InjectionTimeline.h"
 #include "InputClock.h"
 #include "KeyStroke.h"
@@ -13,6 +14,8 @@
 #include "UserDefaults.h"
 
 #include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
@@ -452,6 +455,29 @@ TEST_F(ExpansionEngineTest, FillInFieldsAreAskedForAfterTheWaitAndTypedIntoTheTa
     ASSERT_TRUE(waitForExpansions(1));
     EXPECT_EQ(timeline.events(), InjectionTimeline::tap("bs", 3) + InjectionTimeline::paste("Hi Ann!") + QStringList{"restore"});
     EXPECT_TRUE(engine->pendingUndo().has_value()) << "no input came after the panel closed";
+}
+
+TEST_F(ExpansionEngineTest, TheProgramsFillInPanelTakesTheValues)
+{
+    ExpansionEngine withPanel(*store, *loc, backend, *injector,
+                              [this](const QString &title, const QList<FillField> &fields, const LocalizationManager &l,
+                                     ExpansionEngine::FillInCompletion completion, quint32 serverTime) {
+                                  return FillInPanel::present(title, fields, l, std::move(completion),
+                                                              PanelActivation{&backend.frontApplication(), serverTime});
+                              });
+    engine->stop();
+    withPanel.startIfPossible();
+    setLibrary({Fixtures::snippet(QStringLiteral("hi"), {}, QString(), QStringLiteral("Hi %filltext:name=who%!"))});
+    type(QStringLiteral("\\hi"));
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return withPanel.activePanel() && withPanel.activePanel()->isVisible(); }, 5000));
+    QWidget *shown = withPanel.activePanel();
+    shown->findChild<QLineEdit *>(QStringLiteral("field-0"))->setText(QStringLiteral("Ann"));
+    shown->findChild<QPushButton *>(QStringLiteral("insert"))->click();
+
+    ASSERT_TRUE(waitForExpansions(1));
+    EXPECT_EQ(timeline.events(), InjectionTimeline::tap("bs", 3) + InjectionTimeline::paste("Hi Ann!") + QStringList{"restore"});
+    EXPECT_EQ(withPanel.activePanel(), nullptr);
 }
 
 TEST_F(ExpansionEngineTest, ACancelledPanelBringsTheTargetBackAndTypesNothing)
