@@ -1,6 +1,8 @@
 #include "X11TestSupport.h"
 
 #include <QCoreApplication>
+#include <QEventLoop>
+#include <QTimer>
 #include <QTest>
 
 #include "Platform/XcbHeaders.h"
@@ -9,9 +11,19 @@ namespace X11Test {
 
 bool run(const QString &program, const QStringList &arguments)
 {
+    // The event loop keeps running meanwhile, so the program hears typed keys as they come, one
+    // by one, as it would from a user, instead of in one batch once the typing has ended.
     QProcess process;
     process.start(program, arguments);
-    if (!process.waitForFinished(10'000))
+    if (!process.waitForStarted(10'000))
+        return false;
+    if (process.state() != QProcess::NotRunning) {
+        QEventLoop loop;
+        QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
+        QTimer::singleShot(60'000, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    if (process.state() != QProcess::NotRunning)
         return false;
     return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
 }
@@ -92,10 +104,12 @@ std::unique_ptr<TkTarget> TkTarget::start(const QString &name)
     target->m_process.start();
     if (!target->m_process.waitForStarted())
         return nullptr;
-    const QString setup = QStringLiteral(
-        "wm title . ortix-target; text .t -width 40 -height 5; pack .t; update; focus -force .t; update; "
-        "expr {[winfo ismapped .t]}");
-    if (target->eval(setup) != QStringLiteral("1"))
+    const QString setup = QStringLiteral("wm title . ortix-target; text .t -width 40 -height 5; pack .t; set _ ok");
+    if (target->eval(setup) != QStringLiteral("ok"))
+        return nullptr;
+    // A window manager maps the window in its own time; the keyboard can go to it only after that.
+    const bool mapped = waitFor([&] { return target->eval(QStringLiteral("update; winfo ismapped .t")) == QStringLiteral("1"); });
+    if (!mapped || target->eval(QStringLiteral("focus -force .t; update; set _ ok")) != QStringLiteral("ok"))
         return nullptr;
     return target;
 }

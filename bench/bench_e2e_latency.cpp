@@ -1,0 +1,208 @@
+// The whole road of a typed abbreviation on a virtual X server, measured from the outside: xdotool
+// types "x \sig" at 30 ms a key into a Tk text widget, the runtime replaces the trigger, and the
+// widget itself stamps every change of its text. Per expansion this reports the time from the
+// change made by the trigger's last key to the change that put the expansion in, minus the pauses
+// the injector sleeps on purpose before the paste lands: what is left is our own overhead (the
+// engine's match, the hand-over to the injector's queue, the X round trips and the clipboard
+// transfer). Every expansion's text is checked, and lost or doubled characters are counted.
+//
+// Usage: bench_e2e_latency [--expansions=N] (50 by default; 500 for the long run). Google
+// Benchmark's own flags are accepted and ignored, so the script that runs every benchmark can
+// run this one too.
+
+#include "ExpansionRuntime.h"
+#include "Platform/Backend.h"
+#include "Platform/FrontApplicationService.h"
+#include "Store.h"
+#include "TestHome.h"
+#include "TextInjector.h"
+#include "X11TestSupport.h"
+#include "XvfbServer.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QEventLoop>
+#include <QTimer>
+#include <QUuid>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+constexpr int defaultExpansions = 50;
+constexpr int keyDelayMs = 30;
+constexpr int waitLimitMs = 15000;
+const QString typedBefore = QStringLiteral("x ");
+const QString trigger = QStringLiteral("\\sig");
+const QString expansion = QStringLiteral("Best regards");
+
+struct Change {
+    qint64 microseconds = 0;
+    qsizetype length = 0;
+};
+
+// The widget stamps each change of its text with its own clock, so neither our polling nor the
+// pipe to wish blurs the figures.
+const QString recordChanges = QStringLiteral(
+    "set ::changes {}; "
+    "bind .t <<Modified>> {if {[.t edit modified]} {"
+    "lappend ::changes [list [clock microseconds] [string length [.t get 1.0 end-1c]]]; .t edit modified 0}}; "
+    ".t edit modified 0; set _ ok");
+
+std::vector<Change> takeChanges(X11Test::TkTarget &target)
+{
+    std::vector<Change> changes;
+    const QString list = target.eval(QStringLiteral("set c $::changes; set ::changes {}; join $c \\n")).value_or(QString());
+    for (const QString &line : list.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        const QStringList parts = line.split(QLatin1Char(' '));
+        if (parts.size() == 2)
+            changes.push_back({parts.at(0).toLongLong(), parts.at(1).toLongLong()});
+    }
+    return changes;
+}
+
+double percentile(std::vector<double> values, double p)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const auto index = static_cast<size_t>(p * static_cast<double>(values.size() - 1) + 0.5);
+    return values.at(std::min(index, values.size() - 1));
+}
+
+int expansionsFromArguments(int argc, char **argv)
+{
+    int expansions = defaultExpansions;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--expansions=", 13) == 0)
+            expansions = std::max(1, std::atoi(argv[i] + 13));
+    }
+    return expansions;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    const int expansions = expansionsFromArguments(argc, argv);
+    TestHome home;
+    if (!home.isValid())
+        return 2;
+    qunsetenv("WAYLAND_DISPLAY");
+    qunsetenv("XDG_SESSION_TYPE");
+    const auto server = XvfbServer::start();
+    if (!server) {
+        std::fprintf(stderr, "could not start Xvfb\n");
+        return 1;
+    }
+    qputenv("DISPLAY", server->display().toLatin1());
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    int appArgc = 1;
+    QApplication app(appArgc, argv);
+
+    const auto windowManager = X11Test::WindowManager::start();
+    if (!windowManager) {
+        std::fprintf(stderr, "could not start openbox\n");
+        return 1;
+    }
+
+    Snippet snippet;
+    snippet.id = QUuid::createUuid();
+    snippet.abbreviation = trigger.mid(1);
+    snippet.content = expansion;
+    snippet.createdAt = snippet.modifiedAt = QDateTime::currentDateTimeUtc();
+    SnippetGroup group;
+    group.id = QUuid::createUuid();
+    group.name = QStringLiteral("Bench");
+    group.snippets = {snippet};
+    StoreData library;
+    library.groups = {group};
+    library.version = StoreData::requiredVersion(library.groups);
+    // The clipboard comes back at the earliest moment the injector allows, so runs are shorter;
+    // the restore happens after the text is in and is not part of the figures.
+    library.settings.clipboardRestoreDelay = 0;
+    const auto runtime = ExpansionRuntime::start(library);
+    if (!runtime) {
+        std::fprintf(stderr, "the runtime did not start\n");
+        return 1;
+    }
+    const auto target = X11Test::TkTarget::start();
+    if (!target || target->eval(recordChanges) != QStringLiteral("ok")) {
+        std::fprintf(stderr, "could not start the Tk target\n");
+        return 1;
+    }
+    if (!X11Test::waitFor([&] {
+            return runtime->backend().frontApplication().frontApplication().bundleIdentifier == QStringLiteral("Wish");
+        })) {
+        std::fprintf(stderr, "the target never came to the front\n");
+        return 1;
+    }
+
+    // The pauses the injector sleeps before the pasted text can land in the target.
+    const TextInjector::Pauses &pauses = runtime->injector().pauses();
+    const auto backspaces = trigger.size();
+    const double deliberateMs = static_cast<double>(
+        (pauses.start + pauses.beforeQuiescenceCheck + pauses.afterDelete * backspaces + pauses.afterErasing
+         + pauses.afterClipboardWrite + pauses.aroundPasteKey)
+            .count());
+
+    std::vector<double> overheadsMs;
+    qint64 lost = 0;
+    qint64 doubled = 0;
+    int failed = 0;
+    const QString expected = typedBefore + expansion;
+    for (int i = 0; i < expansions; ++i) {
+        target->eval(QStringLiteral(".t delete 1.0 end; update; .t edit modified 0; set ::changes {}; set _ ok"));
+        const qint64 countBefore = runtime->store().expansionCount();
+        X11Test::xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QString::number(keyDelayMs),
+                          typedBefore + trigger});
+        // Waiting on the count's signal in a plain event loop: the injector's calls to the main
+        // thread and the clipboard's transfers are answered at once, never after a poll's sleep.
+        if (runtime->store().expansionCount() == countBefore) {
+            QEventLoop loop;
+            QObject::connect(&runtime->store(), &Store::expansionCountChanged, &loop, &QEventLoop::quit);
+            QTimer::singleShot(waitLimitMs, &loop, &QEventLoop::quit);
+            loop.exec();
+        }
+        const bool done = runtime->store().expansionCount() > countBefore;
+        QString text;
+        // A late key or a second paste would still be on its way: let it land before judging.
+        X11Test::settle(50);
+        text = target->text();
+        const std::vector<Change> changes = takeChanges(*target);
+        if (!done || text != expected) {
+            ++failed;
+            const qsizetype difference = text.size() - expected.size();
+            if (difference < 0)
+                lost += -difference;
+            else if (difference > 0)
+                doubled += difference;
+            else
+                ++lost;   // as long, but other characters: count it as a loss
+            std::fprintf(stderr, "expansion %d: the target holds \"%s\"\n", i + 1, qPrintable(text));
+            continue;
+        }
+        // The trigger's last key is the change just before the first erasing one.
+        const auto firstErase = std::adjacent_find(changes.begin(), changes.end(), [](const Change &a, const Change &b) {
+            return b.length < a.length;
+        });
+        if (firstErase == changes.end())
+            continue;
+        const double spentMs = static_cast<double>(changes.back().microseconds - firstErase->microseconds) / 1000.0;
+        overheadsMs.push_back(spentMs - deliberateMs);
+        if ((i + 1) % 50 == 0)
+            std::fprintf(stderr, "%d expansions\n", i + 1);
+    }
+
+    std::printf("end-to-end expansions: %d typed at %d ms a key, %zu measured, %d wrong\n", expansions, keyDelayMs,
+                overheadsMs.size(), failed);
+    std::printf("deliberate pauses before the text lands: %.0f ms\n", deliberateMs);
+    std::printf("overhead beyond them (ms): median %.1f, p95 %.1f, max %.1f\n", percentile(overheadsMs, 0.5),
+                percentile(overheadsMs, 0.95),
+                overheadsMs.empty() ? 0.0 : *std::max_element(overheadsMs.begin(), overheadsMs.end()));
+    std::printf("characters lost: %lld, doubled: %lld\n", static_cast<long long>(lost), static_cast<long long>(doubled));
+    return failed == 0 ? 0 : 1;
+}

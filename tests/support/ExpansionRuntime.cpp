@@ -1,0 +1,82 @@
+#include "ExpansionRuntime.h"
+
+#include "ExpansionEngine.h"
+#include "FillInPanel.h"
+#include "GlobalShortcuts.h"
+#include "LocalizationManager.h"
+#include "Platform/BackendFactory.h"
+#include "Store.h"
+#include "TextInjector.h"
+#include "UserDefaults.h"
+
+#include <QProcessEnvironment>
+#include <QSaveFile>
+
+std::unique_ptr<ExpansionRuntime> ExpansionRuntime::start(const StoreData &library)
+{
+    std::unique_ptr<ExpansionRuntime> runtime(new ExpansionRuntime);
+    if (!runtime->m_folder.isValid())
+        return nullptr;
+
+    // The library goes to disk first, in the file's own encoding, and the store finds it the way
+    // the program does: through the environment.
+    QSaveFile file(runtime->libraryPath());
+    if (!file.open(QIODevice::WriteOnly) || file.write(library.encode()) < 0 || !file.commit())
+        return nullptr;
+    qputenv(Store::storeDirEnvKey.toLocal8Bit().constData(), runtime->m_folder.path().toLocal8Bit());
+
+    // This device's switches (the pause flag among them) start afresh for every runtime.
+    runtime->m_defaults = std::make_unique<UserDefaults>(QStringLiteral("e2e"), runtime->m_folder.path());
+    const Store::Location location =
+        Store::resolveLocation(QProcessEnvironment::systemEnvironment(), *runtime->m_defaults);
+    runtime->m_store = std::make_unique<Store>(location, *runtime->m_defaults, runtime->m_folder.path(),
+                                               Store::defaultWatcherFactory);
+    runtime->m_loc = std::make_unique<LocalizationManager>(*runtime->m_defaults);
+    runtime->m_backend = Platform::makeBackend();
+    Platform::Backend &backend = *runtime->m_backend;
+    runtime->m_injector =
+        std::make_unique<TextInjector>(backend.keyPoster(), backend.clipboard(), backend.frontApplication());
+
+    ExpansionRuntime *self = runtime.get();
+    auto presentFillIn = [self](const QString &title, const QList<FillField> &fields, const LocalizationManager &loc,
+                                ExpansionEngine::FillInCompletion completion, quint32 serverTime) -> QWidget * {
+        QWidget *panel = FillInPanel::present(title, fields, loc, std::move(completion),
+                                              PanelActivation{&self->m_backend->frontApplication(), serverTime});
+        self->m_panel = panel;
+        return panel;
+    };
+    runtime->m_engine = std::make_unique<ExpansionEngine>(*runtime->m_store, *runtime->m_loc, backend,
+                                                          *runtime->m_injector, presentFillIn);
+
+    runtime->m_shortcuts =
+        std::make_unique<GlobalShortcuts>(*runtime->m_store, backend.hotKeys(), backend.keyboardLayout());
+    Store *store = runtime->m_store.get();
+    QObject::connect(runtime->m_shortcuts.get(), &GlobalShortcuts::actionPressed, store,
+                     [store](GlobalShortcuts::Action action, quint32) {
+                         if (action != GlobalShortcuts::Action::pause)
+                             return;
+                         AppSettings settings = store->settings();
+                         settings.expansionEnabled = !settings.expansionEnabled;
+                         store->setSettings(settings);
+                     });
+    runtime->m_shortcuts->registerAll();
+
+    runtime->m_engine->startIfPossible();
+    if (!runtime->m_engine->isRunning())
+        return nullptr;
+    return runtime;
+}
+
+ExpansionRuntime::~ExpansionRuntime()
+{
+    if (m_engine)
+        m_engine->stop();
+    if (m_panel)
+        delete m_panel.data();
+    qunsetenv(Store::storeDirEnvKey.toLocal8Bit().constData());
+}
+
+QString ExpansionRuntime::libraryPath() const
+{
+    return m_folder.filePath(QStringLiteral("store.json"));
+}
