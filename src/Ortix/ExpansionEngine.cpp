@@ -145,7 +145,7 @@ void ExpansionEngine::handleKeyPress(const KeyEvent &event)
     case KeyAction::literal:
         // Dead keys and unfinished compose sequences type nothing yet and leave the buffer alone.
         if (!event.text.isEmpty() && !holdsDefaultIgnorable(event.text))
-            appendAndMatch(event.text);
+            appendAndMatch(event.text, event.time);
         return;
     }
 }
@@ -157,7 +157,7 @@ void ExpansionEngine::handleFrontApplicationChange(const FrontApplication &appli
     m_pendingUndo.reset();
 }
 
-void ExpansionEngine::appendAndMatch(const QString &text)
+void ExpansionEngine::appendAndMatch(const QString &text, double typedAt)
 {
     m_buffer.append(text);
     const QList<qsizetype> tail = Text::tailBoundaries(m_buffer, maxBuffer + 1);
@@ -171,7 +171,11 @@ void ExpansionEngine::appendAndMatch(const QString &text)
     // The trigger is typed text and stays out of the log.
     Log::write(QStringLiteral("matched a trigger"));
     m_buffer.clear();
-    const InputQuiescenceGuard quiescence = m_inputClock->arm();
+    // Armed at the time of the key that completed the trigger, not at the time it is handled: when
+    // the main thread lags behind, keys typed after the trigger may already wait in the queue
+    // stamped earlier than "now", and they must still cancel the expansion (otherwise it erases
+    // the wrong characters).
+    const InputQuiescenceGuard quiescence{typedAt};
 
     // Never inside the listener: rendering, the panel and the injector's pauses take their time.
     QMetaObject::invokeMethod(

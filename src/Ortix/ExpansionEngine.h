@@ -111,7 +111,8 @@ private:
     void handleKeyPress(const Platform::KeyEvent &event);
     void handlePointerPress(const Platform::PointerEvent &event);
     void handleFrontApplicationChange(const Platform::FrontApplication &application);
-    void appendAndMatch(const QString &text);
+    // `typedAt` is the input-clock time of the key that typed `text`.
+    void appendAndMatch(const QString &text, double typedAt);
 
     void expand(const Snippet &snippet, int backspaces, const QString &terminator, const QString &typed,
                 bool fromPhysicalLayout, const std::optional<Platform::FrontApplication> &targetApp,

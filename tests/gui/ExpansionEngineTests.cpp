@@ -392,6 +392,24 @@ TEST_F(ExpansionEngineTest, InputAfterTheMatchCancelsTheExpansion)
     EXPECT_EQ(store->expansionCount(), 0);
 }
 
+TEST_F(ExpansionEngineTest, AKeyQueuedBehindALaggingMainThreadStillCancels)
+{
+    // The trigger and the next key were both typed before the engine got to them: the next key is
+    // stamped before the moment the match is handled, but after the key that completed it.
+    const double typedAt = InputClock::monotonicNow() - 0.5;
+    const QString trigger = QStringLiteral("\\sigx");
+    int index = 0;
+    for (const QString &character : Text::graphemes(trigger)) {
+        KeyEvent event = keyEvent(character);
+        event.time = typedAt + 0.01 * index++;
+        backend.eventSource().typeKey(event);
+    }
+    ASSERT_TRUE(settle());
+    QTest::qWait(50);
+    EXPECT_TRUE(timeline.events().isEmpty());
+    EXPECT_EQ(store->expansionCount(), 0);
+}
+
 TEST_F(ExpansionEngineTest, InputWhileTheExpansionGoesInLeavesNoUndoOffer)
 {
     changeSettings([](AppSettings &settings) { settings.clipboardRestoreDelay = 0.3; });
