@@ -188,15 +188,8 @@ QJsonValue fromUuid(const QUuid &uuid)
 
 QJsonValue fromDate(const QDateTime &date)
 {
-    if (!date.isValid())
-        throw JsonEncodeError(QString(), QStringLiteral("not a valid date"));
-    const QDateTime utc = date.toUTC();
-    const QDate day = utc.date();
-    const QTime time = utc.time();
-    if (day.year() < earliestYear || day.year() > latestYear)
-        throw JsonEncodeError(QString(), QStringLiteral("date outside the years %1 to %2").arg(earliestYear).arg(latestYear));
-    return QString::asprintf("%04d-%02d-%02dT%02d:%02d:%02dZ", day.year(), day.month(), day.day(),
-                             time.hour(), time.minute(), time.second());
+    const std::array<char, 20> text = dateText(date);
+    return QString::fromLatin1(text.data(), qsizetype(text.size()));
 }
 
 QJsonValue fromDouble(double number)
@@ -204,6 +197,73 @@ QJsonValue fromDouble(double number)
     if (!std::isfinite(number))
         throw JsonEncodeError(QString(), QStringLiteral("not a finite number"));
     return number;
+}
+
+std::array<char, 36> uuidText(const QUuid &uuid)
+{
+    // QUuid spells itself in lower case, and so does the file.
+    std::array<char, 36> text{};
+    const unsigned char bytes[16] = {
+        uchar(uuid.data1 >> 24), uchar(uuid.data1 >> 16), uchar(uuid.data1 >> 8), uchar(uuid.data1),
+        uchar(uuid.data2 >> 8), uchar(uuid.data2), uchar(uuid.data3 >> 8), uchar(uuid.data3),
+        uuid.data4[0], uuid.data4[1], uuid.data4[2], uuid.data4[3],
+        uuid.data4[4], uuid.data4[5], uuid.data4[6], uuid.data4[7]};
+    qsizetype out = 0;
+    for (int i = 0; i < 16; ++i) {
+        if (i == 4 || i == 6 || i == 8 || i == 10)
+            text[out++] = '-';
+        const unsigned char byte = bytes[i];
+        text[out++] = "0123456789abcdef"[byte >> 4];
+        text[out++] = "0123456789abcdef"[byte & 0xf];
+    }
+    return text;
+}
+
+std::array<char, 20> dateText(const QDateTime &date)
+{
+    if (!date.isValid())
+        throw JsonEncodeError(QString(), QStringLiteral("not a valid date"));
+    // The civil date of a day count since 1970-01-01 in the proleptic Gregorian calendar, as QDate
+    // has it; working from the instant spares a time zone conversion for every date.
+    const qint64 milliseconds = date.toMSecsSinceEpoch();
+    constexpr qint64 msPerDay = 86400000;
+    qint64 days = milliseconds / msPerDay;
+    qint64 msOfDay = milliseconds % msPerDay;
+    if (msOfDay < 0) {
+        msOfDay += msPerDay;
+        --days;
+    }
+    days += 719468;
+    const qint64 era = (days >= 0 ? days : days - 146096) / 146097;
+    const qint64 dayOfEra = days - era * 146097;
+    const qint64 yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+    const qint64 dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+    const qint64 shiftedMonth = (5 * dayOfYear + 2) / 153;
+    const qint64 day = dayOfYear - (153 * shiftedMonth + 2) / 5 + 1;
+    const qint64 month = shiftedMonth < 10 ? shiftedMonth + 3 : shiftedMonth - 9;
+    const qint64 year = yearOfEra + era * 400 + (month <= 2 ? 1 : 0);
+    if (year < earliestYear || year > latestYear)
+        throw JsonEncodeError(QString(), QStringLiteral("date outside the years %1 to %2").arg(earliestYear).arg(latestYear));
+    const qint64 seconds = msOfDay / 1000;
+
+    std::array<char, 20> text{};
+    const auto digits = [&](qsizetype at, qint64 value, int width) {
+        for (int i = width - 1; i >= 0; --i, value /= 10)
+            text[at + i] = char('0' + value % 10);
+    };
+    digits(0, year, 4);
+    text[4] = '-';
+    digits(5, month, 2);
+    text[7] = '-';
+    digits(8, day, 2);
+    text[10] = 'T';
+    digits(11, seconds / 3600, 2);
+    text[13] = ':';
+    digits(14, seconds / 60 % 60, 2);
+    text[16] = ':';
+    digits(17, seconds % 60, 2);
+    text[19] = 'Z';
+    return text;
 }
 
 } // namespace JsonField
