@@ -1,6 +1,9 @@
 // Fuzzes the library file reader: any bytes either decode or throw JsonDecodeError, and whatever
-// decodes must survive a save and a reload unchanged, so that writing the library never alters it.
+// decodes must survive a save and a reload unchanged, so that writing the library never alters it,
+// and be written byte for byte as QJsonDocument lays out the same records.
 #include "StoreData.h"
+
+#include <QJsonDocument>
 
 #include <cstdint>
 #include <cstdlib>
@@ -19,6 +22,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         const QByteArray written = document.encode();
         const QByteArray rewritten = StoreData::decode(written).encode();
         if (written != rewritten)
+            std::abort();
+        // The direct writer must match the QJsonDocument layout it stands in for.
+        if (written != QJsonDocument(document.toJson()).toJson(QJsonDocument::Indented))
             std::abort();
     } catch (const JsonDecodeError &) {
         std::abort();

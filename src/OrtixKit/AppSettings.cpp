@@ -94,6 +94,38 @@ QJsonObject AppSettings::toJson() const
     return object;
 }
 
+void AppSettings::write(JsonWriter &writer) const
+{
+    using namespace JsonField;
+    const auto member = [&](const char *key, auto value) {
+        writer.key(QLatin1StringView(key));
+        writer.value(value);
+    };
+    writer.beginObject();
+    writer.key(QLatin1StringView("clipboardRestoreDelay"));
+    at(QStringLiteral("clipboardRestoreDelay"), [&] { fromDouble(clipboardRestoreDelay); });
+    writer.value(clipboardRestoreDelay);
+    member("dailyBackup", dailyBackup);
+    member("didFinishOnboarding", didFinishOnboarding);
+    writer.key(QLatin1StringView("excludedBundleIDs"));
+    writeList(writer, excludedBundleIDs, [&](const QString &bundleID) { writer.value(QStringView(bundleID)); });
+    member("expandImmediately", expandImmediately);
+    member("expansionEnabled", expansionEnabled);
+    member("inlineSearchEnabled", inlineSearchEnabled);
+    member("inlineSearchKeyCode", qint64(inlineSearchKeyCode));
+    member("inlineSearchModifiers", qint64(inlineSearchModifiers));
+    member("menuShowsSnippets", menuShowsSnippets);
+    member("pauseKeyCode", qint64(pauseKeyCode));
+    member("pauseModifiers", qint64(pauseModifiers));
+    member("playSoundOnExpand", playSoundOnExpand);
+    writer.key(QLatin1StringView("prefix"));
+    writer.value(QStringView(prefix));
+    member("quickAddKeyCode", qint64(quickAddKeyCode));
+    member("quickAddModifiers", qint64(quickAddModifiers));
+    member("undoWithBackspace", undoWithBackspace);
+    writer.endObject();
+}
+
 size_t qHash(const AppSettings &s, size_t seed) noexcept
 {
     return qHashMulti(seed, s.expansionEnabled, s.playSoundOnExpand, s.didFinishOnboarding,

@@ -1,5 +1,7 @@
 #pragma once
 
+class JsonWriter;
+
 #include "JsonDecodeError.h"
 #include "JsonEncodeError.h"
 
@@ -43,6 +45,8 @@ struct AppSettings {
     static AppSettings fromJson(const QJsonValue &value);
     // All 17 keys. Throws JsonEncodeError when clipboardRestoreDelay is not a finite number.
     QJsonObject toJson() const;
+    // The same members as toJson, sorted, straight into the writer of the library file.
+    void write(JsonWriter &writer) const;
 };
 
 size_t qHash(const AppSettings &settings, size_t seed = 0) noexcept;

@@ -2,6 +2,7 @@
 
 #include "JsonDecodeError.h"
 #include "JsonEncodeError.h"
+#include "JsonWriter.h"
 
 #include <QDateTime>
 #include <QJsonArray>
@@ -12,6 +13,7 @@
 #include <QStringList>
 #include <QUuid>
 
+#include <array>
 #include <type_traits>
 
 // The value rules of the library file shared by its records. Each `to...` reads one JSON value
@@ -47,6 +49,11 @@ QJsonValue fromUuid(const QUuid &uuid);
 QJsonValue fromDate(const QDateTime &date);
 QJsonValue fromDouble(double number);
 
+// The same texts as fromUuid and fromDate, as ASCII without a string of their own, for the writer
+// of the library file.
+std::array<char, 36> uuidText(const QUuid &uuid);
+std::array<char, 20> dateText(const QDateTime &date);
+
 // Runs `step`, and when it throws a decode or encode error, rethrows it with `segment` (a key or
 // "[index]") put in front of its place.
 template <typename Step>
@@ -58,6 +65,20 @@ auto at(const QString &segment, Step step) -> decltype(step())
         throw error.within(segment);
     } catch (const JsonEncodeError &error) {
         throw error.within(segment);
+    }
+}
+
+// `at` for the element at `index` of a list; the place is only spelled out when there is an error,
+// since a library holds many thousands of elements.
+template <typename Step>
+auto atIndex(qsizetype index, Step step) -> decltype(step())
+{
+    try {
+        return step();
+    } catch (const JsonDecodeError &error) {
+        throw error.within(QStringLiteral("[%1]").arg(index));
+    } catch (const JsonEncodeError &error) {
+        throw error.within(QStringLiteral("[%1]").arg(index));
     }
 }
 
@@ -108,7 +129,7 @@ auto list(const QJsonValue &value, Convert convert)
     QList<std::invoke_result_t<Convert, const QJsonValue &>> result;
     result.reserve(array.size());
     for (qsizetype i = 0; i < array.size(); ++i)
-        result.append(at(QStringLiteral("[%1]").arg(i), [&] { return convert(array.at(i)); }));
+        result.append(atIndex(i, [&] { return convert(array.at(i)); }));
     return result;
 }
 
@@ -118,8 +139,18 @@ QJsonArray fromList(const QList<T> &items, Convert convert)
 {
     QJsonArray array;
     for (qsizetype i = 0; i < items.size(); ++i)
-        array.append(at(QStringLiteral("[%1]").arg(i), [&] { return QJsonValue(convert(items.at(i))); }));
+        array.append(atIndex(i, [&] { return QJsonValue(convert(items.at(i))); }));
     return array;
+}
+
+// A list written element by element straight into `writer`.
+template <typename T, typename Write>
+void writeList(JsonWriter &writer, const QList<T> &items, Write write)
+{
+    writer.beginArray();
+    for (qsizetype i = 0; i < items.size(); ++i)
+        atIndex(i, [&] { write(items.at(i)); });
+    writer.endArray();
 }
 
 } // namespace JsonField

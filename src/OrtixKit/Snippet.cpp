@@ -41,6 +41,36 @@ QJsonObject Snippet::toJson() const
     return object;
 }
 
+void Snippet::write(JsonWriter &writer) const
+{
+    using namespace JsonField;
+    writer.beginObject();
+    writer.key(QLatin1StringView("abbreviation"));
+    writer.value(QStringView(abbreviation));
+    if (adaptCase) {
+        writer.key(QLatin1StringView("adaptCase"));
+        writer.value(true);
+    }
+    writer.key(QLatin1StringView("caseSensitive"));
+    writer.value(caseSensitive);
+    writer.key(QLatin1StringView("content"));
+    writer.value(QStringView(content));
+    writer.key(QLatin1StringView("createdAt"));
+    const std::array<char, 20> created = at(QStringLiteral("createdAt"), [&] { return dateText(createdAt); });
+    writer.value(QLatin1StringView(created.data(), created.size()));
+    writer.key(QLatin1StringView("enabled"));
+    writer.value(enabled);
+    writer.key(QLatin1StringView("id"));
+    const std::array<char, 36> uuid = uuidText(id);
+    writer.value(QLatin1StringView(uuid.data(), uuid.size()));
+    writer.key(QLatin1StringView("label"));
+    writer.value(QStringView(label));
+    writer.key(QLatin1StringView("modifiedAt"));
+    const std::array<char, 20> modified = at(QStringLiteral("modifiedAt"), [&] { return dateText(modifiedAt); });
+    writer.value(QLatin1StringView(modified.data(), modified.size()));
+    writer.endObject();
+}
+
 size_t qHash(const Snippet &snippet, size_t seed) noexcept
 {
     return qHashMulti(seed, snippet.id, snippet.abbreviation, snippet.content, snippet.label,

@@ -1,5 +1,7 @@
 #pragma once
 
+class JsonWriter;
+
 #include "JsonDecodeError.h"
 #include "JsonEncodeError.h"
 
@@ -34,6 +36,8 @@ struct Snippet {
     static Snippet fromJson(const QJsonValue &value);
     // `adaptCase` is written only when true. Throws JsonEncodeError for a date the file cannot hold.
     QJsonObject toJson() const;
+    // The same members as toJson, sorted, straight into the writer of the library file.
+    void write(JsonWriter &writer) const;
 };
 
 size_t qHash(const Snippet &snippet, size_t seed = 0) noexcept;

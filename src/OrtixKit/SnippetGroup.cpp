@@ -33,6 +33,28 @@ QJsonObject SnippetGroup::toJson() const
     return object;
 }
 
+void SnippetGroup::write(JsonWriter &writer) const
+{
+    using namespace JsonField;
+    writer.beginObject();
+    writer.key(QLatin1StringView("enabled"));
+    writer.value(enabled);
+    writer.key(QLatin1StringView("id"));
+    const std::array<char, 36> uuid = uuidText(id);
+    writer.value(QLatin1StringView(uuid.data(), uuid.size()));
+    writer.key(QLatin1StringView("name"));
+    writer.value(QStringView(name));
+    if (prefix) {
+        writer.key(QLatin1StringView("prefix"));
+        writer.value(QStringView(*prefix));
+    }
+    writer.key(QLatin1StringView("snippets"));
+    at(QStringLiteral("snippets"), [&] {
+        writeList(writer, snippets, [&](const Snippet &snippet) { snippet.write(writer); });
+    });
+    writer.endObject();
+}
+
 size_t qHash(const SnippetGroup &group, size_t seed) noexcept
 {
     // An unset prefix and an empty one are different groups, so presence is hashed on its own.

@@ -1,5 +1,7 @@
 #pragma once
 
+class JsonWriter;
+
 #include "Snippet.h"
 
 #include <QList>
@@ -24,6 +26,8 @@ struct SnippetGroup {
     static SnippetGroup fromJson(const QJsonValue &value);
     // `prefix` is written only when set. Throws JsonEncodeError as Snippet::toJson does.
     QJsonObject toJson() const;
+    // The same members as toJson, sorted, straight into the writer of the library file.
+    void write(JsonWriter &writer) const;
 };
 
 size_t qHash(const SnippetGroup &group, size_t seed = 0) noexcept;

@@ -47,6 +47,27 @@ QJsonObject StoreData::toJson() const
 
 QByteArray StoreData::encode() const
 {
-    // QJsonObject keeps its keys in sorted order, so the indented output is sorted at every level.
-    return QJsonDocument(toJson()).toJson(QJsonDocument::Indented);
+    // Written directly rather than through a QJsonDocument, which for a large library costs
+    // seconds and several copies of it in memory. The bytes are those of
+    // QJsonDocument(toJson()).toJson(QJsonDocument::Indented): keys sorted at every level.
+    qsizetype expectedSize = 1024;
+    for (const SnippetGroup &group : groups) {
+        expectedSize += 256 + group.name.size();
+        for (const Snippet &snippet : group.snippets)
+            expectedSize += 480 + snippet.abbreviation.size() + snippet.content.size() * 11 / 10 + snippet.label.size();
+    }
+    JsonWriter writer(expectedSize);
+    writer.beginObject();
+    writer.key(QLatin1StringView("expansionCount"));
+    writer.value(expansionCount);
+    writer.key(QLatin1StringView("groups"));
+    JsonField::at(QStringLiteral("groups"), [&] {
+        JsonField::writeList(writer, groups, [&](const SnippetGroup &group) { group.write(writer); });
+    });
+    writer.key(QLatin1StringView("settings"));
+    JsonField::at(QStringLiteral("settings"), [&] { settings.write(writer); });
+    writer.key(QLatin1StringView("version"));
+    writer.value(qint64(version));
+    writer.endObject();
+    return writer.take();
 }

@@ -193,6 +193,16 @@ TEST(StoreDataDecode, ReadsDatesWithFractionsAndOffsets)
         EXPECT_EQ(read.createdAt, c.expected) << c.text;
         EXPECT_EQ(read.createdAt.timeSpec(), Qt::UTC) << c.text;
     }
+    // The written form is read on a path of its own; its impossible values fail alike.
+    for (const char *text : {"0000-01-01T00:00:00Z", "2026-13-01T00:00:00Z", "2026-03-14T24:00:00Z",
+                             "2026-03-14T08:60:00Z", "2026-03-14T08:26:5xZ", "2026-03-14 08:26:53Z"}) {
+        QJsonObject snippet = snippetJson();
+        snippet["createdAt"] = text;
+        EXPECT_THROW(Snippet::fromJson(snippet), JsonDecodeError) << text;
+    }
+    QJsonObject upperId = snippetJson();
+    upperId["id"] = idA.toUpper();
+    EXPECT_EQ(Snippet::fromJson(upperId).id, QUuid::fromString(idA));
     // A date whose offset carries it past the years the file can hold cannot be read.
     QJsonObject early = snippetJson();
     early["createdAt"] = "0001-01-01T00:30:00+01:00";
