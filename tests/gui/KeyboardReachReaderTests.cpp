@@ -1,6 +1,7 @@
 #include "KeyboardReachReader.h"
 
 #include "LogFileReader.h"
+#include "LogWatch.h"
 #include "Platform/FakeKeyboardLayoutService.h"
 #include "SnippetFixtures.h"
 #include "Store.h"
@@ -88,6 +89,7 @@ TEST(KeyboardReachReader, UnusableTableOrLayoutGivesNoPrefix)
     file.write(R"({"layouts": {"de": "#"}, "jis": "\\", "candidates": ["\\"]})");
     file.close();
 
+    const LogWatch log;
     FakeKeyboardLayoutService layout;
     germanLike(layout);
     EXPECT_EQ(KeyboardReachReader::defaultPrefix(layout, missingKey), std::nullopt);
@@ -95,8 +97,8 @@ TEST(KeyboardReachReader, UnusableTableOrLayoutGivesNoPrefix)
     layout.setLayoutID(std::nullopt);
     EXPECT_EQ(KeyboardReachReader::defaultPrefix(layout), std::nullopt);
 
-    const QString unavailable = QStringLiteral("] default prefix: keyboard or table unavailable, keeping the built-in one");
-    EXPECT_EQ(waitForLogLine(unavailable).count(unavailable + u'\n'), 3);
+    // The watch waits until every line written so far is on disk, so all three are counted.
+    EXPECT_EQ(log.lines().count(QStringLiteral("default prefix: keyboard or table unavailable, keeping the built-in one")), 3);
 }
 
 class KeyboardDefaultPrefixTest : public ::testing::Test
