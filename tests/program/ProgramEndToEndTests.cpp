@@ -221,4 +221,36 @@ TEST_F(ProgramEndToEndTest, TheSearchHotKeyInsertsTheChosenSnippetIntoTheProgram
     EXPECT_EQ(terminate(), 0);
 }
 
+// The pause hot key stops and restarts expansion at once. The switch alone leaves the library
+// unsaved; SIGTERM writes this device's value of it with everything else.
+TEST_F(ProgramEndToEndTest, ThePauseHotKeyStopsAndResumesExpansionAndSigtermSavesTheSwitch)
+{
+    const auto onDevice = [&](const char *key) {
+        return readJson(defaultsFile()).value(QStringLiteral("Ortix.device.") + QString::fromLatin1(key));
+    };
+    ASSERT_TRUE(X11Test::xdotool({"key", "ctrl+alt+super+p"}));
+    ASSERT_TRUE(X11Test::waitFor([&] { return onDevice("expansionEnabled") == QJsonValue(false); }, patienceMs))
+        << "log:\n" << logText().toStdString();
+    ASSERT_TRUE(X11Test::xdotool({"type", "--delay", "30", "\\sig "}));
+    ASSERT_TRUE(X11Test::waitFor([&] { return m_target->text() == QStringLiteral("\\sig "); }, patienceMs))
+        << "target holds: " << m_target->text().toStdString();
+
+    ASSERT_TRUE(X11Test::xdotool({"key", "ctrl+alt+super+p"}));
+    ASSERT_TRUE(X11Test::waitFor([&] { return onDevice("expansionEnabled") == QJsonValue(true); }, patienceMs));
+    // Had the paused trigger expanded, it would have done so long before this one.
+    ASSERT_TRUE(X11Test::xdotool({"type", "--delay", "30", "\\sig"}));
+    ASSERT_TRUE(X11Test::waitFor([&] { return m_target->text() == QStringLiteral("\\sig ") + signature; }, patienceMs))
+        << "target holds: " << m_target->text().toStdString();
+    ASSERT_TRUE(X11Test::waitFor([&] { return onDevice("expansionCount") == QJsonValue(1); }, patienceMs));
+
+    ASSERT_TRUE(X11Test::xdotool({"key", "ctrl+alt+super+p"}));
+    ASSERT_TRUE(X11Test::waitFor([&] { return onDevice("expansionEnabled") == QJsonValue(false); }, patienceMs));
+    EXPECT_EQ(terminate(), 0);
+    const QJsonObject saved = readJson(libraryFile());
+    EXPECT_EQ(saved.value(QStringLiteral("expansionCount")).toInt(), 1) << "only the trigger typed while running";
+    const QJsonObject settings = saved.value(QStringLiteral("settings")).toObject();
+    EXPECT_EQ(settings.value(QStringLiteral("expansionEnabled")), QJsonValue(false));
+    EXPECT_EQ(settings.value(QStringLiteral("didFinishOnboarding")), QJsonValue(true));
+}
+
 } // namespace
