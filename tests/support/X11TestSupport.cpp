@@ -5,6 +5,8 @@
 #include <QTimer>
 #include <QTest>
 
+#include <cstdio>
+
 #include "Platform/XcbHeaders.h"
 
 namespace X11Test {
@@ -83,8 +85,12 @@ std::unique_ptr<WindowManager> WindowManager::start()
 {
     auto manager = std::make_unique<WindowManager>();
     manager->m_process.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
-    if (!manager->m_process.waitForStarted() || !waitFor(hasWindowManager, 10'000))
+    if (!manager->m_process.waitForStarted() || !waitFor(hasWindowManager, 10'000)) {
+        std::fprintf(stderr, "openbox did not take the display %s (state %d, exit %d): %s\n",
+                     qgetenv("DISPLAY").constData(), int(manager->m_process.state()), manager->m_process.exitCode(),
+                     (manager->m_process.readAllStandardError() + manager->m_process.readAllStandardOutput()).constData());
         return nullptr;
+    }
     return manager;
 }
 

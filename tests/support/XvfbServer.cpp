@@ -40,7 +40,10 @@ std::unique_ptr<XvfbServer> XvfbServer::start()
     char screen[] = "-screen";
     char zero[] = "0";
     char geometry[] = "1024x768x24";
-    char *arguments[] = {program, displayFd, three, noListen, tcp, screen, zero, geometry, nullptr};
+    // Without it the server resets whenever its last client leaves, and a client connecting during
+    // the reset (openbox right after a probe that just looked for a window manager) is refused.
+    char noReset[] = "-noreset";
+    char *arguments[] = {program, displayFd, three, noListen, tcp, screen, zero, geometry, noReset, nullptr};
     pid_t pid = 0;
     const int spawned = posix_spawnp(&pid, program, &actions, nullptr, arguments, environ);
     posix_spawn_file_actions_destroy(&actions);

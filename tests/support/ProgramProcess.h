@@ -10,7 +10,7 @@
 #include <memory>
 
 // build/ortix run as its own process with a home and XDG folders of its own and no display, the
-// way a user runs the switches from a terminal.
+// way a user runs the switches from a terminal. Tests that want a display give it one.
 class ProgramProcess
 {
 public:

@@ -1,0 +1,256 @@
+#include "PrivateSessionBus.h"
+#include "ProgramProcess.h"
+#include "X11TestSupport.h"
+#include "XvfbServer.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QStandardPaths>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+namespace {
+
+constexpr int patienceMs = 15'000;
+
+const QString signature = QStringLiteral("Best regards");
+const QString address = QStringLiteral("42 Harbour Lane");
+
+// The program exactly as a user runs it, on a virtual X server with a window manager, a session
+// bus, a home and a library of its own, typing into a Tk window through the server the way a
+// person at the keyboard would. Each test gets a fresh server, so nothing one test leaves behind
+// (a grab, a panel, a locked modifier) can reach the next.
+class ProgramEndToEndTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        for (const char *tool : {"Xvfb", "xdotool", "wish", "openbox", "dbus-daemon"}) {
+            if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
+                GTEST_SKIP() << tool << " is not installed; these tests drive the program on a real X server";
+        }
+        m_server = XvfbServer::start();
+        ASSERT_TRUE(m_server) << "Xvfb did not start";
+        // xdotool, wish and openbox are started by this process and find the server here.
+        qputenv("DISPLAY", m_server->display().toLatin1());
+        m_windowManager = X11Test::WindowManager::start();
+        ASSERT_TRUE(m_windowManager) << "openbox did not start";
+        m_bus = std::make_unique<PrivateSessionBus>();
+        ASSERT_FALSE(m_bus->address().isEmpty()) << "dbus-daemon did not start";
+
+        writeLibrary();
+        finishOnboarding();
+        QProcessEnvironment &environment = m_program.environment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        environment.insert(QStringLiteral("DISPLAY"), m_server->display());
+        environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_bus->address());
+        environment.insert(QStringLiteral("ORTIX_STORE_DIR"), libraryFolder());
+        environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+
+        m_running = m_program.start({QStringLiteral("--launched-at-login")});
+        ASSERT_TRUE(m_running->waitForStarted()) << "build/ortix did not start";
+        ASSERT_TRUE(X11Test::waitFor([&] { return logHasLine(QStringLiteral("engine started")); }, patienceMs))
+            << "the engine never started; log:\n" << logText().toStdString();
+
+        m_target = X11Test::TkTarget::start();
+        ASSERT_TRUE(m_target) << "the Tk target did not open";
+        ASSERT_TRUE(X11Test::waitFor([&] { return activeWindowName() == QStringLiteral("ortix-target"); }, patienceMs))
+            << "the Tk target never became the active window";
+    }
+
+    void TearDown() override
+    {
+        // A test that failed half way leaves the program running; it must not outlive the server.
+        if (m_running && m_running->state() != QProcess::NotRunning) {
+            m_running->kill();
+            m_running->waitForFinished(5000);
+        }
+        m_target.reset();
+    }
+
+    QString libraryFolder() const { return m_program.home() + QStringLiteral("/library"); }
+    QString libraryFile() const { return libraryFolder() + QStringLiteral("/store.json"); }
+    QString defaultsFile() const { return m_program.configHome() + QStringLiteral("/Ortix/ortixapp.Ortix.json"); }
+    QString logFile() const { return m_program.home() + QStringLiteral("/.local/state/Ortix/Ortix.log"); }
+
+    // A signature typed by its trigger, with the default "\" prefix, and an address the user finds
+    // by searching for its label.
+    void writeLibrary() const
+    {
+        const auto snippet = [](const char *abbreviation, const QString &content, const char *label) {
+            return QJsonObject{{QStringLiteral("id"), QUuid::createUuid().toString(QUuid::WithoutBraces)},
+                               {QStringLiteral("abbreviation"), QString::fromLatin1(abbreviation)},
+                               {QStringLiteral("content"), content},
+                               {QStringLiteral("label"), QString::fromLatin1(label)},
+                               {QStringLiteral("caseSensitive"), true},
+                               {QStringLiteral("enabled"), true},
+                               {QStringLiteral("createdAt"), QStringLiteral("2026-03-14T08:26:53Z")},
+                               {QStringLiteral("modifiedAt"), QStringLiteral("2026-03-14T08:26:53Z")}};
+        };
+        const QJsonObject group{
+            {QStringLiteral("id"), QUuid::createUuid().toString(QUuid::WithoutBraces)},
+            {QStringLiteral("name"), QStringLiteral("Everyday")},
+            {QStringLiteral("enabled"), true},
+            {QStringLiteral("snippets"),
+             QJsonArray{snippet("sig", signature, "Signature"), snippet("home", address, "Postal address")}}};
+        const QJsonObject library{{QStringLiteral("version"), 1},
+                                  {QStringLiteral("groups"), QJsonArray{group}},
+                                  {QStringLiteral("settings"),
+                                   QJsonObject{{QStringLiteral("didFinishOnboarding"), true},
+                                               {QStringLiteral("expandImmediately"), true}}},
+                                  {QStringLiteral("expansionCount"), 0}};
+        QDir().mkpath(libraryFolder());
+        QFile file(libraryFile());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QJsonDocument(library).toJson());
+    }
+
+    // The device keeps its own record of a finished onboarding next to the library's.
+    void finishOnboarding() const
+    {
+        QDir().mkpath(m_program.configHome() + QStringLiteral("/Ortix"));
+        QFile defaults(defaultsFile());
+        ASSERT_TRUE(defaults.open(QIODevice::WriteOnly));
+        defaults.write(R"({"Ortix.device.didFinishOnboarding": true})");
+    }
+
+    static QJsonObject readJson(const QString &path)
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        return QJsonDocument::fromJson(file.readAll()).object();
+    }
+
+    QString logText() const
+    {
+        QFile file(logFile());
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }
+
+    bool logHasLine(const QString &suffix) const { return logText().contains(suffix + u'\n'); }
+
+    static QString xdotoolOutput(const QStringList &arguments)
+    {
+        QProcess process;
+        process.start(QStringLiteral("xdotool"), arguments);
+        if (!process.waitForFinished(10'000) || process.exitCode() != 0)
+            return {};
+        return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+    }
+
+    static QString activeWindowName()
+    {
+        return xdotoolOutput({QStringLiteral("getactivewindow"), QStringLiteral("getwindowname")});
+    }
+
+    qint64 activeWindowPid() const
+    {
+        return xdotoolOutput({QStringLiteral("getactivewindow"), QStringLiteral("getwindowpid")}).toLongLong();
+    }
+
+    // Ends the program the way a session ends it; its exit status, or -1 when it crashed or hung.
+    int terminate()
+    {
+        ::kill(pid_t(m_running->processId()), SIGTERM);
+        if (!m_running->waitForFinished(patienceMs))
+            return -1;
+        return m_running->exitStatus() == QProcess::NormalExit ? m_running->exitCode() : -1;
+    }
+
+    std::unique_ptr<XvfbServer> m_server;
+    std::unique_ptr<X11Test::WindowManager> m_windowManager;
+    std::unique_ptr<PrivateSessionBus> m_bus;
+    ProgramProcess m_program;
+    std::unique_ptr<QProcess> m_running;
+    std::unique_ptr<X11Test::TkTarget> m_target;
+};
+
+// A trigger typed into another program is replaced by its snippet; the count of expansions lives
+// only in memory until the session ends, and SIGTERM writes it to the library before exiting 0.
+TEST_F(ProgramEndToEndTest, ATypedTriggerExpandsInAnotherProgramAndSigtermSavesTheCount)
+{
+    ASSERT_TRUE(X11Test::xdotool({"type", "--delay", "30", "Hi \\sig"}));
+    ASSERT_TRUE(X11Test::waitFor([&] { return m_target->text() == QStringLiteral("Hi ") + signature; }, patienceMs))
+        << "target holds: " << m_target->text().toStdString() << "\nlog:\n" << logText().toStdString();
+    // The count is recorded once the paste is done and the clipboard is back; the device's own
+    // record of it shows when.
+    ASSERT_TRUE(X11Test::waitFor(
+        [&] { return readJson(defaultsFile()).value(QStringLiteral("Ortix.device.expansionCount")).toInt() == 1; },
+        patienceMs));
+    EXPECT_EQ(readJson(libraryFile()).value(QStringLiteral("expansionCount")).toInt(), 0)
+        << "an expansion alone schedules no save";
+
+    EXPECT_EQ(terminate(), 0);
+    const QJsonObject saved = readJson(libraryFile());
+    EXPECT_EQ(saved.value(QStringLiteral("expansionCount")).toInt(), 1);
+    const QJsonArray snippets =
+        saved.value(QStringLiteral("groups")).toArray().at(0).toObject().value(QStringLiteral("snippets")).toArray();
+    ASSERT_EQ(snippets.size(), 2);
+    EXPECT_EQ(snippets.at(0).toObject().value(QStringLiteral("content")).toString(), signature);
+    EXPECT_EQ(snippets.at(1).toObject().value(QStringLiteral("content")).toString(), address);
+    // The typed text is a secret: the log says that a trigger matched, never what was typed.
+    const QString log = logText();
+    EXPECT_TRUE(log.contains(QStringLiteral("matched a trigger\n")));
+    EXPECT_FALSE(log.contains(signature));
+    EXPECT_FALSE(log.contains(QStringLiteral("\\sig")));
+}
+
+// The search palette opens on its hot key over the program the user is typing in, finds a snippet
+// by what the user types, and Return puts it into that program.
+TEST_F(ProgramEndToEndTest, TheSearchHotKeyInsertsTheChosenSnippetIntoTheProgramInFront)
+{
+    ASSERT_TRUE(X11Test::xdotool({"type", "--delay", "30", "To: "}));
+    ASSERT_TRUE(X11Test::waitFor([&] { return m_target->text() == QStringLiteral("To: "); }, patienceMs));
+
+    ASSERT_TRUE(X11Test::xdotool({"key", "super+slash"}));
+    ASSERT_TRUE(X11Test::waitFor([&] { return activeWindowPid() == m_running->processId(); }, patienceMs))
+        << "the search palette never took the focus; log:\n" << logText().toStdString();
+    ASSERT_TRUE(X11Test::xdotool({"type", "--delay", "30", "postal"}));
+    // Nothing outside tells when the list has caught up with the query, so give it a moment.
+    X11Test::settle(800);
+    ASSERT_TRUE(X11Test::xdotool({"key", "Return"}));
+
+    ASSERT_TRUE(X11Test::waitFor([&] { return m_target->text() == QStringLiteral("To: ") + address; }, patienceMs))
+        << "target holds: " << m_target->text().toStdString() << "\nlog:\n" << logText().toStdString();
+    EXPECT_EQ(activeWindowName(), QStringLiteral("ortix-target"));
+    EXPECT_EQ(terminate(), 0);
+}
+
+// The pause hot key stops and restarts expansion at once. The switch alone leaves the library
+// unsaved; SIGTERM writes this device's value of it with everything else.
+TEST_F(ProgramEndToEndTest, ThePauseHotKeyStopsAndResumesExpansionAndSigtermSavesTheSwitch)
+{
+    const auto onDevice = [&](const char *key) {
+        return readJson(defaultsFile()).value(QStringLiteral("Ortix.device.") + QString::fromLatin1(key));
+    };
+    ASSERT_TRUE(X11Test::xdotool({"key", "ctrl+alt+super+p"}));
+    ASSERT_TRUE(X11Test::waitFor([&] { return onDevice("expansionEnabled") == QJsonValue(false); }, patienceMs))
+        << "log:\n" << logText().toStdString();
+    ASSERT_TRUE(X11Test::xdotool({"type", "--delay", "30", "\\sig "}));
+    ASSERT_TRUE(X11Test::waitFor([&] { return m_target->text() == QStringLiteral("\\sig "); }, patienceMs))
+        << "target holds: " << m_target->text().toStdString();
+
+    ASSERT_TRUE(X11Test::xdotool({"key", "ctrl+alt+super+p"}));
+    ASSERT_TRUE(X11Test::waitFor([&] { return onDevice("expansionEnabled") == QJsonValue(true); }, patienceMs));
+    // Had the paused trigger expanded, it would have done so long before this one.
+    ASSERT_TRUE(X11Test::xdotool({"type", "--delay", "30", "\\sig"}));
+    ASSERT_TRUE(X11Test::waitFor([&] { return m_target->text() == QStringLiteral("\\sig ") + signature; }, patienceMs))
+        << "target holds: " << m_target->text().toStdString();
+    ASSERT_TRUE(X11Test::waitFor([&] { return onDevice("expansionCount") == QJsonValue(1); }, patienceMs));
+
+    ASSERT_TRUE(X11Test::xdotool({"key", "ctrl+alt+super+p"}));
+    ASSERT_TRUE(X11Test::waitFor([&] { return onDevice("expansionEnabled") == QJsonValue(false); }, patienceMs));
+    EXPECT_EQ(terminate(), 0);
+    const QJsonObject saved = readJson(libraryFile());
+    EXPECT_EQ(saved.value(QStringLiteral("expansionCount")).toInt(), 1) << "only the trigger typed while running";
+    const QJsonObject settings = saved.value(QStringLiteral("settings")).toObject();
+    EXPECT_EQ(settings.value(QStringLiteral("expansionEnabled")), QJsonValue(false));
+    EXPECT_EQ(settings.value(QStringLiteral("didFinishOnboarding")), QJsonValue(true));
+}
+
+} // namespace
