@@ -1,15 +1,16 @@
 #include "TestHome.h"
 #include "XvfbServer.h"
 
-#include <QGuiApplication>
+#include <QApplication>
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstring>
 
-// The X11 backend's tests run against a virtual X server of their own, started here before the
-// application connects to it, so they pass on a machine without a display.
+// The suites that drive a real X server (the X11 backend's and the end-to-end ones) run against a
+// virtual X server of their own, started here before the application connects to it, so they pass
+// on a machine without a display. The fill-in panel is a widget, so the application is a full one.
 int main(int argc, char **argv)
 {
     TestHome home;
@@ -36,7 +37,7 @@ int main(int argc, char **argv)
 
     int result = 0;
     {
-        QGuiApplication app(argc, argv);
+        QApplication app(argc, argv);
         ::testing::InitGoogleTest(&argc, argv);
         result = RUN_ALL_TESTS();
     }
