@@ -1,5 +1,7 @@
 #include "FillInPanelWindow.h"
 
+#include "PanelTitleStrip.h"
+
 #include "FillInFormView.h"
 #include "LocalizationManager.h"
 #include "Log.h"
@@ -32,24 +34,6 @@ QString trueOrFalse(bool value)
 {
     return value ? QStringLiteral("true") : QStringLiteral("false");
 }
-
-// The strip moves the frameless panel the way a title bar would.
-class TitleStrip : public QWidget
-{
-public:
-    using QWidget::QWidget;
-
-protected:
-    void mousePressEvent(QMouseEvent *event) override
-    {
-        if (event->button() == Qt::LeftButton && window()->windowHandle()) {
-            window()->windowHandle()->startSystemMove();
-            event->accept();
-            return;
-        }
-        QWidget::mousePressEvent(event);
-    }
-};
 
 bool isModifierKey(int key)
 {
@@ -110,7 +94,7 @@ FillInPanelWindow::~FillInPanelWindow()
 
 QWidget *FillInPanelWindow::makeTitleStrip(const QString &title)
 {
-    auto *strip = new TitleStrip;
+    auto *strip = new PanelTitleStrip;
     strip->setFixedHeight(titleStripHeight);
     auto *layout = new QHBoxLayout(strip);
     layout->setContentsMargins(16, 0, 10, 0);

@@ -1,5 +1,7 @@
 #include "QuickAddWindow.h"
 
+#include "PanelTitleStrip.h"
+
 #include "LocalizationManager.h"
 #include "QuickAddPanel.h"
 #include "UI/AppearanceSettings.h"
@@ -21,24 +23,6 @@
 namespace {
 
 constexpr int edgeWidth = 1;
-
-// The strip moves the frameless panel the way a title bar would.
-class TitleStrip : public QWidget
-{
-public:
-    using QWidget::QWidget;
-
-protected:
-    void mousePressEvent(QMouseEvent *event) override
-    {
-        if (event->button() == Qt::LeftButton && window()->windowHandle()) {
-            window()->windowHandle()->startSystemMove();
-            event->accept();
-            return;
-        }
-        QWidget::mousePressEvent(event);
-    }
-};
 
 } // namespace
 
@@ -77,7 +61,7 @@ void QuickAddWindow::present()
 
 QWidget *QuickAddWindow::makeTitleStrip(const QString &title)
 {
-    auto *strip = new TitleStrip(this);
+    auto *strip = new PanelTitleStrip(this);
     strip->setFixedHeight(titleStripHeight);
     auto *layout = new QHBoxLayout(strip);
     layout->setContentsMargins(20, 0, 10, 0);

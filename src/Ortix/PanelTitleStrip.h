@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QWidget>
+
+// The title strip of a frameless floating panel: dragging it moves the panel the way a title bar
+// would.
+class PanelTitleStrip : public QWidget
+{
+public:
+    using QWidget::QWidget;
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+};
