@@ -13,9 +13,9 @@
 #include "ExpansionRuntime.h"
 #include "Platform/Backend.h"
 #include "Platform/FrontApplicationService.h"
-#include "Store.h"
+#include "Store/Store.h"
 #include "TestHome.h"
-#include "TextInjector.h"
+#include "Expansion/TextInjector.h"
 #include "X11TestSupport.h"
 #include "XvfbServer.h"
 

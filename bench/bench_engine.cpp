@@ -3,14 +3,14 @@
 // trimming the 64-character buffer, taking the trigger index and matching its end. A key that
 // takes long here delays every window of the program, so the cost per key must stay small and
 // must not grow with the library.
-#include "ExpansionEngine.h"
-#include "KeyStroke.h"
-#include "LocalizationManager.h"
-#include "Platform/FakeBackend.h"
-#include "Store.h"
-#include "Text.h"
-#include "TextInjector.h"
-#include "UserDefaults.h"
+#include "Expansion/ExpansionEngine.h"
+#include "Keys/KeyStroke.h"
+#include "Localization/LocalizationManager.h"
+#include "Platform/Fake/FakeBackend.h"
+#include "Store/Store.h"
+#include "Text/Text.h"
+#include "Expansion/TextInjector.h"
+#include "Store/UserDefaults.h"
 
 #include <benchmark/benchmark.h>
 

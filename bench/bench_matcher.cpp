@@ -1,7 +1,7 @@
 // The trigger matcher runs inside the key listener for every typed character, so its cost per key
 // must stay at a few microseconds and must not grow with the library. The index is rebuilt after
 // every library change, so its cost bounds how large a library stays pleasant to edit.
-#include "StoreMatcher.h"
+#include "Matching/StoreMatcher.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,8 +1,8 @@
 // What an expansion costs before anything is typed: parsing the content and rendering it with a
 // date, the clipboard and a cursor, for a typical snippet and for a long one; and the worst a
 // library of snippets naming each other can cost while nested references are resolved.
-#include "MacroParser.h"
-#include "MacroPreview.h"
+#include "Placeholders/MacroParser.h"
+#include "Placeholders/MacroPreview.h"
 
 #include <QCoreApplication>
 #include <QHash>

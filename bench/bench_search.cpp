@@ -1,6 +1,6 @@
 // The inline search palette runs a search on every key typed into it, over the whole library;
 // these figures say how large a library can grow before typing there lags.
-#include "SnippetSearch.h"
+#include "Matching/SnippetSearch.h"
 
 #include <benchmark/benchmark.h>
 

@@ -2,7 +2,7 @@
 // digests, index), saving (encode, digest check, atomic write, content digest), rebuilding the
 // trigger index, and the main thread's share of a save request (the snapshot taken when an edit
 // schedules the debounced save). The goal is under 0.5 s each for 100,000 snippets.
-#include "Store.h"
+#include "Store/Store.h"
 
 #include <QCoreApplication>
 #include <QDir>

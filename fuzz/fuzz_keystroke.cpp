@@ -1,8 +1,8 @@
 // Fuzzes key texts: reading one never crashes, and a stroke read from any text is written back by
 // its storage text, which reads as the same stroke. Recording is fuzzed for crashes and for keeping
 // the key code and modifiers it was given.
-#include "KeyStroke.h"
-#include "Text.h"
+#include "Keys/KeyStroke.h"
+#include "Text/Text.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -1,8 +1,8 @@
 // Fuzzes the storage placeholder language: parsing never fails, the token list is well formed,
 // every token survives a trip through its canonical form, and nested resolution, rendering and
 // the preview of whatever comes out neither crash nor run away.
-#include "MacroParser.h"
-#include "MacroPreview.h"
+#include "Placeholders/MacroParser.h"
+#include "Placeholders/MacroPreview.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -1,10 +1,10 @@
 // Fuzzes the editor's display syntax: both conversions take any text, and storage text without
 // braces comes back from the display syntax as the same placeholders (keys may come back in their
 // canonical writing, which names the same key).
-#include "KeyStroke.h"
-#include "MacroParser.h"
-#include "PlaceholderSyntax.h"
-#include "Text.h"
+#include "Keys/KeyStroke.h"
+#include "Placeholders/MacroParser.h"
+#include "Placeholders/PlaceholderSyntax.h"
+#include "Text/Text.h"
 
 #include <cstdint>
 #include <cstdlib>

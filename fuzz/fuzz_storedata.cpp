@@ -1,7 +1,7 @@
 // Fuzzes the library file reader: any bytes either decode or throw JsonDecodeError, and whatever
 // decodes must survive a save and a reload unchanged, so that writing the library never alters it,
 // and be written byte for byte as QJsonDocument lays out the same records.
-#include "StoreData.h"
+#include "Model/StoreData.h"
 
 #include <QJsonDocument>
 

@@ -1,5 +1,5 @@
 // Fuzzes the shared text helpers: slicing by characters must never split or lose anything.
-#include "Text.h"
+#include "Text/Text.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -1,5 +1,5 @@
-#include "CommandLine.h"
-#include "LoginItem.h"
+#include "App/CommandLine.h"
+#include "App/LoginItem.h"
 #include "ProgramProcess.h"
 
 #include <QDirIterator>

@@ -1,6 +1,6 @@
-#include "KeyboardPrefixTable.h"
-#include "LocalizationManager.h"
-#include "SelfCheck.h"
+#include "Keys/KeyboardPrefixTable.h"
+#include "Localization/LocalizationManager.h"
+#include "App/SelfCheck.h"
 
 #include <QDirIterator>
 #include <QFile>

@@ -1,9 +1,9 @@
-#include "ExpansionEngine.h"
+#include "Expansion/ExpansionEngine.h"
 #include "ExpansionRuntime.h"
 #include "Platform/Backend.h"
 #include "Platform/ClipboardService.h"
 #include "Platform/FrontApplicationService.h"
-#include "Store.h"
+#include "Store/Store.h"
 #include "X11TestSupport.h"
 
 #include <QApplication>

@@ -1,9 +1,9 @@
-#include "AccessibilityMonitor.h"
-#include "DesktopNotifications.h"
-#include "KeyboardAccessHelp.h"
-#include "LocalizationManager.h"
+#include "Expansion/AccessibilityMonitor.h"
+#include "App/DesktopNotifications.h"
+#include "Expansion/KeyboardAccessHelp.h"
+#include "Localization/LocalizationManager.h"
 #include "LogWatch.h"
-#include "Platform/FakeInputAccessService.h"
+#include "Platform/Fake/FakeInputAccessService.h"
 #include "PrivateSessionBus.h"
 
 #include <QDBusConnectionInterface>

@@ -1,4 +1,4 @@
-#include "AppUpdater.h"
+#include "App/AppUpdater.h"
 
 #include <QApplication>
 #include <QSignalSpy>

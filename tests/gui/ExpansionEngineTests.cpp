@@ -1,17 +1,17 @@
-#include "ExpansionEngine.h"
+#include "Expansion/ExpansionEngine.h"
 
-#include "FillInPanel.h"
+#include "Expansion/FillInPanel.h"
 #include "InjectionTimeline.h"
-#include "InputClock.h"
-#include "KeyStroke.h"
-#include "LocalizationManager.h"
-#include "Log.h"
-#include "Platform/FakeBackend.h"
+#include "Matching/InputClock.h"
+#include "Keys/KeyStroke.h"
+#include "Localization/LocalizationManager.h"
+#include "App/Log.h"
+#include "Platform/Fake/FakeBackend.h"
 #include "SnippetFixtures.h"
-#include "Store.h"
-#include "Text.h"
-#include "TextInjector.h"
-#include "UserDefaults.h"
+#include "Store/Store.h"
+#include "Text/Text.h"
+#include "Expansion/TextInjector.h"
+#include "Store/UserDefaults.h"
 
 #include <QFile>
 #include <QLineEdit>

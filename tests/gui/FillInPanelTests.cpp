@@ -1,9 +1,9 @@
-#include "FillInFormView.h"
-#include "FillInPanel.h"
-#include "FillInPanelWindow.h"
-#include "LocalizationManager.h"
+#include "Expansion/FillInFormView.h"
+#include "Expansion/FillInPanel.h"
+#include "Expansion/FillInPanelWindow.h"
+#include "Localization/LocalizationManager.h"
 #include "LogWatch.h"
-#include "Platform/FakeFrontApplicationService.h"
+#include "Platform/Fake/FakeFrontApplicationService.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,9 +1,9 @@
-#include "GlobalShortcuts.h"
-#include "HotkeyFormatter.h"
+#include "Expansion/GlobalShortcuts.h"
+#include "Expansion/HotkeyFormatter.h"
 #include "LogWatch.h"
-#include "Platform/FakeHotKeyService.h"
-#include "Platform/FakeKeyboardLayoutService.h"
-#include "Store.h"
+#include "Platform/Fake/FakeHotKeyService.h"
+#include "Platform/Fake/FakeKeyboardLayoutService.h"
+#include "Store/Store.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "InputClock.h"
-#include "Platform/FakeBackend.h"
-#include "TextInjector.h"
-#include "VirtualKeyTable.h"
+#include "Matching/InputClock.h"
+#include "Platform/Fake/FakeBackend.h"
+#include "Expansion/TextInjector.h"
+#include "Keys/VirtualKeyTable.h"
 
 #include <QHash>
 #include <QObject>

@@ -1,10 +1,10 @@
-#include "InlineSearchPanel.h"
-#include "InlineSearchRow.h"
-#include "InlineSearchView.h"
+#include "Panels/InlineSearchPanel.h"
+#include "Panels/InlineSearchRow.h"
+#include "Panels/InlineSearchView.h"
 
 #include "LibraryFixture.h"
-#include "OneLineLabel.h"
-#include "Platform/FakeFrontApplicationService.h"
+#include "Panels/OneLineLabel.h"
+#include "Platform/Fake/FakeFrontApplicationService.h"
 
 #include <QLabel>
 #include <QLineEdit>

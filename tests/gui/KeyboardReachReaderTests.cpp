@@ -1,10 +1,10 @@
-#include "KeyboardReachReader.h"
+#include "App/KeyboardReachReader.h"
 
 #include "LogFileReader.h"
 #include "LogWatch.h"
-#include "Platform/FakeKeyboardLayoutService.h"
+#include "Platform/Fake/FakeKeyboardLayoutService.h"
 #include "SnippetFixtures.h"
-#include "Store.h"
+#include "Store/Store.h"
 
 #include <QFile>
 #include <QTemporaryDir>

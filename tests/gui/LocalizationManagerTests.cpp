@@ -1,6 +1,6 @@
-#include "LanguageResolver.h"
-#include "LocalizationManager.h"
-#include "Notifications.h"
+#include "Model/LanguageResolver.h"
+#include "Localization/LocalizationManager.h"
+#include "App/Notifications.h"
 
 #include <QDir>
 #include <QFile>

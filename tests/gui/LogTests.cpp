@@ -1,4 +1,4 @@
-#include "Log.h"
+#include "App/Log.h"
 
 #include <QDeadlineTimer>
 #include <QFile>

@@ -1,5 +1,5 @@
-#include "LocalizationManager.h"
-#include "MainMenu.h"
+#include "Localization/LocalizationManager.h"
+#include "Menus/MainMenu.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,6 +1,6 @@
-#include "QuickAddPanel.h"
-#include "QuickAddView.h"
-#include "QuickAddWindow.h"
+#include "Panels/QuickAddPanel.h"
+#include "Panels/QuickAddView.h"
+#include "Panels/QuickAddWindow.h"
 
 #include "LibraryFixture.h"
 #include "UI/AppearanceSettings.h"

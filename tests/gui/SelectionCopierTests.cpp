@@ -1,10 +1,10 @@
-#include "SelectionCopier.h"
+#include "Panels/SelectionCopier.h"
 
-#include "Platform/FakeClipboardService.h"
-#include "Platform/FakeFrontApplicationService.h"
-#include "Platform/FakeKeyPoster.h"
-#include "Platform/FakePrimarySelectionService.h"
-#include "VirtualKeyTable.h"
+#include "Platform/Fake/FakeClipboardService.h"
+#include "Platform/Fake/FakeFrontApplicationService.h"
+#include "Platform/Fake/FakeKeyPoster.h"
+#include "Platform/Fake/FakePrimarySelectionService.h"
+#include "Keys/VirtualKeyTable.h"
 
 #include <QTest>
 

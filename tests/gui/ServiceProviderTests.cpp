@@ -1,4 +1,4 @@
-#include "ServiceProvider.h"
+#include "Panels/ServiceProvider.h"
 
 #include "PrivateSessionBus.h"
 

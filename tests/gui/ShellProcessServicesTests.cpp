@@ -1,5 +1,5 @@
-#include "SingleInstance.h"
-#include "TerminationSignals.h"
+#include "App/SingleInstance.h"
+#include "App/TerminationSignals.h"
 
 #include <QFileInfo>
 #include <QLocalSocket>

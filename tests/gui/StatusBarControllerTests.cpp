@@ -1,8 +1,8 @@
-#include "StatusBarController.h"
+#include "Menus/StatusBarController.h"
 
-#include "AccessibilityMonitor.h"
+#include "Expansion/AccessibilityMonitor.h"
 #include "LibraryFixture.h"
-#include "Platform/FakeBackend.h"
+#include "Platform/Fake/FakeBackend.h"
 #include "UI/AppearanceSettings.h"
 
 #include <QAction>

@@ -1,5 +1,5 @@
-#include "StringBundle.h"
-#include "StringFormat.h"
+#include "Localization/StringBundle.h"
+#include "Text/StringFormat.h"
 
 #include <QDir>
 #include <QDirIterator>

@@ -1,7 +1,7 @@
-#include "TextInjector.h"
+#include "Expansion/TextInjector.h"
 
 #include "InjectionTimeline.h"
-#include "Platform/FakeBackend.h"
+#include "Platform/Fake/FakeBackend.h"
 
 #include <QElapsedTimer>
 #include <QTest>

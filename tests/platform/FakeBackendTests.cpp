@@ -1,5 +1,5 @@
-#include "Platform/FakeBackend.h"
-#include "VirtualKeyTable.h"
+#include "Platform/Fake/FakeBackend.h"
+#include "Keys/VirtualKeyTable.h"
 
 #include <QSignalSpy>
 

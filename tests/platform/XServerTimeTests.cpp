@@ -1,4 +1,4 @@
-#include "Platform/XServerTime.h"
+#include "Platform/X11/XServerTime.h"
 
 #include <gtest/gtest.h>
 

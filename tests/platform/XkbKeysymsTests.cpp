@@ -1,4 +1,4 @@
-#include "Platform/XkbKeysyms.h"
+#include "Platform/X11/XkbKeysyms.h"
 
 #include <xkbcommon/xkbcommon-keysyms.h>
 

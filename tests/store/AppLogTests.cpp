@@ -1,5 +1,5 @@
-#include "AppLog.h"
-#include "RotatingLogFile.h"
+#include "Support/AppLog.h"
+#include "Support/RotatingLogFile.h"
 
 #include <QDir>
 #include <QFile>

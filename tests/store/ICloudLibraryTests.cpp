@@ -1,4 +1,4 @@
-#include "ICloudLibrary.h"
+#include "Store/ICloudLibrary.h"
 #include "LibraryFolderFixture.h"
 
 namespace {

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "PrivateFiles.h"
-#include "Store.h"
-#include "StoreData.h"
-#include "UserDefaults.h"
+#include "Store/PrivateFiles.h"
+#include "Store/Store.h"
+#include "Model/StoreData.h"
+#include "Store/UserDefaults.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,5 +1,5 @@
-#include "PreferencesMigration.h"
-#include "UserDefaults.h"
+#include "Store/PreferencesMigration.h"
+#include "Store/UserDefaults.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "DatedBackups.h"
+#include "Store/DatedBackups.h"
 #include "LibraryFolderFixture.h"
 
 namespace {

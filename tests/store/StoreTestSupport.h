@@ -1,8 +1,8 @@
 #pragma once
 
 #include "SnippetFixtures.h"
-#include "Store.h"
-#include "StoreData.h"
+#include "Store/Store.h"
+#include "Model/StoreData.h"
 
 #include <QCoreApplication>
 #include <QDir>

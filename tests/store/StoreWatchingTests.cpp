@@ -1,4 +1,4 @@
-#include "DirectoryWatcher.h"
+#include "Store/DirectoryWatcher.h"
 #include "StoreTestSupport.h"
 
 #include <QSignalSpy>

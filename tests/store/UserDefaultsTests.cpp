@@ -1,4 +1,4 @@
-#include "UserDefaults.h"
+#include "Store/UserDefaults.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,13 +1,13 @@
 #include "ExpansionRuntime.h"
 
-#include "ExpansionEngine.h"
-#include "FillInPanel.h"
-#include "GlobalShortcuts.h"
-#include "LocalizationManager.h"
+#include "Expansion/ExpansionEngine.h"
+#include "Expansion/FillInPanel.h"
+#include "Expansion/GlobalShortcuts.h"
+#include "Localization/LocalizationManager.h"
 #include "Platform/BackendFactory.h"
-#include "Store.h"
-#include "TextInjector.h"
-#include "UserDefaults.h"
+#include "Store/Store.h"
+#include "Expansion/TextInjector.h"
+#include "Store/UserDefaults.h"
 
 #include <QProcessEnvironment>
 #include <QSaveFile>

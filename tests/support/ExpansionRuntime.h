@@ -1,6 +1,6 @@
 #pragma once
 
-#include "StoreData.h"
+#include "Model/StoreData.h"
 
 #include <QPointer>
 #include <QTemporaryDir>

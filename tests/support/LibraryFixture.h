@@ -1,8 +1,8 @@
 #pragma once
 
-#include "LocalizationManager.h"
+#include "Localization/LocalizationManager.h"
 #include "SnippetFixtures.h"
-#include "Store.h"
+#include "Store/Store.h"
 
 #include <QTemporaryDir>
 #include <QTimeZone>

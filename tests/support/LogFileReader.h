@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Log.h"
+#include "App/Log.h"
 
 #include <QDeadlineTimer>
 #include <QFile>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SnippetGroup.h"
+#include "Model/SnippetGroup.h"
 
 #include <QList>
 #include <QString>

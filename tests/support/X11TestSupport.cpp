@@ -7,7 +7,7 @@
 
 #include <cstdio>
 
-#include "Platform/XcbHeaders.h"
+#include "Platform/X11/XcbHeaders.h"
 
 namespace X11Test {
 

@@ -1,4 +1,4 @@
-#include "AbbreviationNaming.h"
+#include "Matching/AbbreviationNaming.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "CaseAdapter.h"
+#include "Matching/CaseAdapter.h"
 
 #include <QLocale>
 

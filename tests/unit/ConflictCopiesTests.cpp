@@ -1,4 +1,4 @@
-#include "ConflictCopies.h"
+#include "Store/ConflictCopies.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "DateMacro.h"
+#include "Placeholders/DateMacro.h"
 
 #include <gtest/gtest.h>
 

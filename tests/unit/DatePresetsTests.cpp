@@ -1,4 +1,4 @@
-#include "DatePresets.h"
+#include "Placeholders/DatePresets.h"
 
 #include <gtest/gtest.h>
 

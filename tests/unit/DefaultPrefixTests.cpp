@@ -1,4 +1,4 @@
-#include "DefaultPrefix.h"
+#include "Keys/DefaultPrefix.h"
 
 #include <gtest/gtest.h>
 

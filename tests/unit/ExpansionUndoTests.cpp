@@ -1,4 +1,4 @@
-#include "ExpansionUndo.h"
+#include "Matching/ExpansionUndo.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "FillInBuilder.h"
-#include "MacroParser.h"
+#include "Placeholders/FillInBuilder.h"
+#include "Placeholders/MacroParser.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "InputClock.h"
+#include "Matching/InputClock.h"
 
 #include <atomic>
 #include <thread>

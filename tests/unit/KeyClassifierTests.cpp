@@ -1,4 +1,4 @@
-#include "KeyClassifier.h"
+#include "Keys/KeyClassifier.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "KeyStroke.h"
+#include "Keys/KeyStroke.h"
 
 #include <QSet>
 

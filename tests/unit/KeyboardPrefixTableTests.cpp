@@ -1,7 +1,7 @@
-#include "AppSettings.h"
-#include "DefaultPrefix.h"
-#include "KeyboardPrefixTable.h"
-#include "Text.h"
+#include "Model/AppSettings.h"
+#include "Keys/DefaultPrefix.h"
+#include "Keys/KeyboardPrefixTable.h"
+#include "Text/Text.h"
 
 #include <QFile>
 

@@ -1,4 +1,4 @@
-#include "LanguageResolver.h"
+#include "Model/LanguageResolver.h"
 
 #include <gtest/gtest.h>
 

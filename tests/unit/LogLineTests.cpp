@@ -1,4 +1,4 @@
-#include "LogLine.h"
+#include "Support/LogLine.h"
 
 #include <QTimeZone>
 

@@ -1,4 +1,4 @@
-#include "MacroParser.h"
+#include "Placeholders/MacroParser.h"
 
 #include <QHash>
 

@@ -1,4 +1,4 @@
-#include "MacroPreview.h"
+#include "Placeholders/MacroPreview.h"
 
 #include <gtest/gtest.h>
 

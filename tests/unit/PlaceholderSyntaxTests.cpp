@@ -1,5 +1,5 @@
-#include "MacroParser.h"
-#include "PlaceholderSyntax.h"
+#include "Placeholders/MacroParser.h"
+#include "Placeholders/PlaceholderSyntax.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "StoreData.h"
+#include "Model/StoreData.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,4 +1,4 @@
-#include "SerialQueue.h"
+#include "Support/SerialQueue.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "SnippetSearch.h"
+#include "Matching/SnippetSearch.h"
 
 #include "SnippetFixtures.h"
 

@@ -1,6 +1,6 @@
 // The library file's writer against the QJsonDocument it replaced: for varied libraries the bytes
 // must be identical, so files written before and after read and compare alike.
-#include "StoreData.h"
+#include "Model/StoreData.h"
 
 #include <QJsonDocument>
 #include <QRandomGenerator>

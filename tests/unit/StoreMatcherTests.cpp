@@ -1,4 +1,4 @@
-#include "StoreMatcher.h"
+#include "Matching/StoreMatcher.h"
 
 #include "SnippetFixtures.h"
 

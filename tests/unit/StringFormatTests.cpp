@@ -1,4 +1,4 @@
-#include "StringFormat.h"
+#include "Text/StringFormat.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "SystemLog.h"
+#include "Support/SystemLog.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "TriggerChecks.h"
+#include "Matching/TriggerChecks.h"
 
 #include "SnippetFixtures.h"
 

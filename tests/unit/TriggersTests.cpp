@@ -1,4 +1,4 @@
-#include "Triggers.h"
+#include "Matching/Triggers.h"
 
 #include "SnippetFixtures.h"
 

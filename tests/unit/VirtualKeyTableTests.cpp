@@ -1,5 +1,5 @@
-#include "KeyStroke.h"
-#include "VirtualKeyTable.h"
+#include "Keys/KeyStroke.h"
+#include "Keys/VirtualKeyTable.h"
 
 #include <QSet>
 

@@ -1,5 +1,5 @@
 #include "Platform/BackendFactory.h"
-#include "VirtualKeyTable.h"
+#include "Keys/VirtualKeyTable.h"
 #include "X11TestSupport.h"
 
 #include <QList>

@@ -1,4 +1,4 @@
-#include "Platform/QtClipboardService.h"
+#include "Platform/X11/QtClipboardService.h"
 #include "X11TestSupport.h"
 
 #include <QSignalSpy>

@@ -1,9 +1,9 @@
-#include "ExpansionEngine.h"
-#include "LocalizationManager.h"
+#include "Expansion/ExpansionEngine.h"
+#include "Localization/LocalizationManager.h"
 #include "Platform/BackendFactory.h"
-#include "Store.h"
-#include "TextInjector.h"
-#include "UserDefaults.h"
+#include "Store/Store.h"
+#include "Expansion/TextInjector.h"
+#include "Store/UserDefaults.h"
 #include "X11TestSupport.h"
 
 #include <QTemporaryDir>

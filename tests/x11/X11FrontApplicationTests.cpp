@@ -1,5 +1,5 @@
-#include "Platform/X11Connection.h"
-#include "Platform/X11FrontApplicationService.h"
+#include "Platform/X11/X11Connection.h"
+#include "Platform/X11/X11FrontApplicationService.h"
 #include "X11TestSupport.h"
 
 #include <QCoreApplication>

@@ -1,5 +1,5 @@
-#include "Platform/X11Connection.h"
-#include "Platform/X11HotKeyService.h"
+#include "Platform/X11/X11Connection.h"
+#include "Platform/X11/X11HotKeyService.h"
 #include "X11TestSupport.h"
 
 #include <QList>

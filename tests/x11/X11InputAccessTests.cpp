@@ -1,5 +1,5 @@
-#include "Platform/X11Connection.h"
-#include "Platform/X11InputAccessService.h"
+#include "Platform/X11/X11Connection.h"
+#include "Platform/X11/X11InputAccessService.h"
 #include "X11TestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
-#include "InputClock.h"
+#include "Matching/InputClock.h"
 #include "Platform/OwnEventLedger.h"
-#include "Platform/X11Connection.h"
-#include "Platform/X11InputEventSource.h"
-#include "Platform/X11KeyPoster.h"
+#include "Platform/X11/X11Connection.h"
+#include "Platform/X11/X11InputEventSource.h"
+#include "Platform/X11/X11KeyPoster.h"
 #include "X11TestSupport.h"
 
 #include <QList>

@@ -1,6 +1,6 @@
 #include "Platform/OwnEventLedger.h"
-#include "Platform/X11KeyPoster.h"
-#include "VirtualKeyTable.h"
+#include "Platform/X11/X11KeyPoster.h"
+#include "Keys/VirtualKeyTable.h"
 #include "X11TestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "ClipboardService.h"
-#include "FrontApplicationService.h"
-#include "HotKeyService.h"
-#include "InputAccessService.h"
-#include "InputEventSource.h"
-#include "KeyPoster.h"
-#include "KeyboardLayoutService.h"
+#include "Platform/ClipboardService.h"
+#include "Platform/FrontApplicationService.h"
+#include "Platform/HotKeyService.h"
+#include "Platform/InputAccessService.h"
+#include "Platform/InputEventSource.h"
+#include "Platform/KeyPoster.h"
+#include "Platform/KeyboardLayoutService.h"
 
 namespace Platform {
 

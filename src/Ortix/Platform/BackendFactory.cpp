@@ -1,6 +1,6 @@
-#include "BackendFactory.h"
+#include "Platform/BackendFactory.h"
 
-#include "X11Backend.h"
+#include "Platform/X11/X11Backend.h"
 
 namespace Platform {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Backend.h"
+#include "Platform/Backend.h"
 
 #include <memory>
 

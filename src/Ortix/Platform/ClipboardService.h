@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ClipboardSnapshot.h"
+#include "Platform/ClipboardSnapshot.h"
 
 #include <QObject>
 #include <QString>

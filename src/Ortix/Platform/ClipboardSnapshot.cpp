@@ -1,4 +1,4 @@
-#include "ClipboardSnapshot.h"
+#include "Platform/ClipboardSnapshot.h"
 
 namespace Platform {
 

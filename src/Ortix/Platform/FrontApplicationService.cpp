@@ -1,4 +1,4 @@
-#include "FrontApplicationService.h"
+#include "Platform/FrontApplicationService.h"
 
 #include <QStringList>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FrontApplication.h"
+#include "Platform/FrontApplication.h"
 
 #include <QObject>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "InputEvents.h"
+#include "Platform/InputEvents.h"
 
 #include <QObject>
 

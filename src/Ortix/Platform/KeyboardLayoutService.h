@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KeyStroke.h"
+#include "Keys/KeyStroke.h"
 
 #include <QString>
 

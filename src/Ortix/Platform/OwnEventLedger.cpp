@@ -1,4 +1,4 @@
-#include "OwnEventLedger.h"
+#include "Platform/OwnEventLedger.h"
 
 namespace Platform {
 

@@ -1,6 +1,6 @@
-#include "AppIconArtwork.h"
+#include "UI/AppIconArtwork.h"
 
-#include "SvgIconEngine.h"
+#include "UI/SvgIconEngine.h"
 
 #include <QFile>
 #include <QGuiApplication>

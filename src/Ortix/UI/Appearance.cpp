@@ -1,6 +1,6 @@
-#include "Appearance.h"
+#include "UI/Appearance.h"
 
-#include "ApplicationAppearance.h"
+#include "UI/ApplicationAppearance.h"
 
 namespace Appearance {
 

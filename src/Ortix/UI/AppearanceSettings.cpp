@@ -1,6 +1,6 @@
-#include "AppearanceSettings.h"
+#include "UI/AppearanceSettings.h"
 
-#include "ApplicationAppearance.h"
+#include "UI/ApplicationAppearance.h"
 
 const QString AppearanceSettings::themeKey = QStringLiteral("Ortix.device.theme");
 const QString AppearanceSettings::paletteKey = QStringLiteral("Ortix.device.palette");

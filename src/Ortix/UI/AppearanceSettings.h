@@ -1,8 +1,8 @@
 #pragma once
 
-#include "PaletteID.h"
-#include "ThemeChoice.h"
-#include "UserDefaults.h"
+#include "UI/PaletteID.h"
+#include "UI/ThemeChoice.h"
+#include "Store/UserDefaults.h"
 
 #include <QObject>
 

@@ -1,7 +1,7 @@
-#include "ApplicationAppearance.h"
+#include "UI/ApplicationAppearance.h"
 
-#include "Appearance.h"
-#include "DesktopColorScheme.h"
+#include "UI/Appearance.h"
+#include "UI/DesktopColorScheme.h"
 
 #include <QDBusConnection>
 #include <QGuiApplication>

@@ -1,4 +1,4 @@
-#include "Color.h"
+#include "UI/Color.h"
 
 namespace {
 

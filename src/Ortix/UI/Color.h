@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Appearance.h"
+#include "UI/Appearance.h"
 
 #include <QColor>
 

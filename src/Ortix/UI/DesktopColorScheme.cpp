@@ -1,4 +1,4 @@
-#include "DesktopColorScheme.h"
+#include "UI/DesktopColorScheme.h"
 
 #include <QDBusMessage>
 #include <QDBusVariant>

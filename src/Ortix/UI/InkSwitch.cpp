@@ -1,6 +1,6 @@
-#include "InkSwitch.h"
+#include "UI/InkSwitch.h"
 
-#include "PaletteEnvironment.h"
+#include "UI/PaletteEnvironment.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>

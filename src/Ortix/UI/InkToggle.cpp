@@ -1,6 +1,6 @@
-#include "InkToggle.h"
+#include "UI/InkToggle.h"
 
-#include "InkSwitch.h"
+#include "UI/InkSwitch.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

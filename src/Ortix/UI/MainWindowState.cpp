@@ -1,4 +1,4 @@
-#include "MainWindowState.h"
+#include "UI/MainWindowState.h"
 
 MainWindowState::MainWindowState(QObject *parent)
     : QObject(parent)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SettingsTab.h"
+#include "UI/SettingsTab.h"
 
 #include <QObject>
 

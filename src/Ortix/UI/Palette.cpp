@@ -1,4 +1,4 @@
-#include "Palette.h"
+#include "UI/Palette.h"
 
 namespace {
 

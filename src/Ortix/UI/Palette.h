@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Color.h"
-#include "PaletteID.h"
+#include "UI/Color.h"
+#include "UI/PaletteID.h"
 
 #include <QList>
 

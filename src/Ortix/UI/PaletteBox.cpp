@@ -1,4 +1,4 @@
-#include "PaletteBox.h"
+#include "UI/PaletteBox.h"
 
 #include <QEvent>
 #include <QPainter>

@@ -1,7 +1,7 @@
-#include "PaletteEnvironment.h"
+#include "UI/PaletteEnvironment.h"
 
-#include "ApplicationAppearance.h"
-#include "Typography.h"
+#include "UI/ApplicationAppearance.h"
+#include "UI/Typography.h"
 
 #include <QWidget>
 

@@ -1,4 +1,4 @@
-#include "PaletteID.h"
+#include "UI/PaletteID.h"
 
 namespace PaletteIDs {
 

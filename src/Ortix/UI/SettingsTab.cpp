@@ -1,4 +1,4 @@
-#include "SettingsTab.h"
+#include "UI/SettingsTab.h"
 
 namespace SettingsTabs {
 

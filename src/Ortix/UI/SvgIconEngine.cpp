@@ -1,4 +1,4 @@
-#include "SvgIconEngine.h"
+#include "UI/SvgIconEngine.h"
 
 #include <QPainter>
 #include <QPixmap>

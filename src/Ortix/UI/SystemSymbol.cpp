@@ -1,6 +1,6 @@
-#include "SystemSymbol.h"
+#include "UI/SystemSymbol.h"
 
-#include "SvgIconEngine.h"
+#include "UI/SvgIconEngine.h"
 
 #include <QFile>
 #include <QHash>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Color.h"
+#include "UI/Color.h"
 
 #include <QIcon>
 #include <QPixmap>

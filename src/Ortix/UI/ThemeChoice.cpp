@@ -1,4 +1,4 @@
-#include "ThemeChoice.h"
+#include "UI/ThemeChoice.h"
 
 namespace ThemeChoices {
 

@@ -1,4 +1,4 @@
-#include "Typography.h"
+#include "UI/Typography.h"
 
 #include <QFontDatabase>
 #include <QGuiApplication>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TextStyle.h"
+#include "UI/TextStyle.h"
 
 #include <QFont>
 #include <QStringList>

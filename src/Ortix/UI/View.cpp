@@ -1,6 +1,6 @@
-#include "View.h"
+#include "UI/View.h"
 
-#include "PaletteEnvironment.h"
+#include "UI/PaletteEnvironment.h"
 
 namespace View {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Palette.h"
+#include "UI/Palette.h"
 
 class QWidget;
 

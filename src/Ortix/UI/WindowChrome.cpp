@@ -1,4 +1,4 @@
-#include "WindowChrome.h"
+#include "UI/WindowChrome.h"
 
 #include <QWidget>
 

@@ -7,7 +7,7 @@
 //   save-unprivileged <file> <config folder>     as "rewrite", but without root's right to write
 //                                                anywhere, so a read-only folder stays read-only
 // Each prints the store's state and outcomes on standard output, one line each.
-#include "Store.h"
+#include "Store/Store.h"
 
 #include <QCoreApplication>
 #include <QTimeZone>

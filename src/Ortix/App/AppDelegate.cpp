@@ -1,0 +1,547 @@
+#include "App/AppDelegate.h"
+
+#include "Expansion/AccessibilityMonitor.h"
+#include "App/ApplicationActivation.h"
+#include "Expansion/ExpansionEngine.h"
+#include "Expansion/FillInPanel.h"
+#include "Store/ICloudLibrary.h"
+#include "Panels/InlineSearchPanel.h"
+#include "App/KeyboardReachReader.h"
+#include "Model/LanguageResolver.h"
+#include "Localization/LocalizationManager.h"
+#include "App/Log.h"
+#include "App/LoginItem.h"
+#include "Placeholders/MacroParser.h"
+#include "App/Notifications.h"
+#include "Platform/Backend.h"
+#include "Store/PreferencesMigration.h"
+#include "Store/PrivateFiles.h"
+#include "Panels/QuickAddPanel.h"
+#include "Panels/SelectionCopier.h"
+#include "Panels/ServiceProvider.h"
+#include "Snapshot/Snapshotter.h"
+#include "Menus/StatusBarController.h"
+#include "Store/Store.h"
+#include "Text/Text.h"
+#include "Expansion/TextInjector.h"
+#include "UI/AppearanceSettings.h"
+#include "UI/MainWindowState.h"
+#include "UI/WindowChrome.h"
+#include "Store/UserDefaults.h"
+
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QDir>
+#include <QGuiApplication>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QScreen>
+#include <QTimeZone>
+#include <QUuid>
+
+#include <cstdio>
+
+const QString AppDelegate::managerWindowTitleKey = QStringLiteral("window.main");
+const QString AppDelegate::onboardingWindowTitleKey = QStringLiteral("onboarding.welcome.title");
+const QString AppDelegate::managerToolbarIdentifier = QStringLiteral("ortixapp.mainToolbar");
+const QString AppDelegate::onboardingToolbarIdentifier = QStringLiteral("ortixapp.onboardingToolbar");
+const QString AppDelegate::managerWindowAutosaveName = QStringLiteral("OrtixMainWindow");
+
+namespace {
+
+// Snapshot mode keeps the language and appearance it sets per shot out of the user's own defaults.
+const QString snapshotDefaultsSuite = QStringLiteral("ortix.snapshot");
+
+// Snapshot mode's throw-away library: "store.json" in a new folder of the temporary folder.
+QString snapshotLibraryFile()
+{
+    const QString folder = QDir::tempPath() + QStringLiteral("/ortix-snapshot-")
+        + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+    PrivateFiles::makeFolder(folder);
+    return folder + QStringLiteral("/store.json");
+}
+
+UserDefaults deviceDefaults(bool snapshotMode)
+{
+    if (snapshotMode) {
+        UserDefaults suite(snapshotDefaultsSuite);
+        if (suite.isUsable())
+            return suite;
+    }
+    return UserDefaults();
+}
+
+std::unique_ptr<Store> makeStore(bool snapshotMode)
+{
+    if (snapshotMode)
+        return std::make_unique<Store>(snapshotLibraryFile(), UserDefaults());
+    return std::make_unique<Store>();
+}
+
+void migratePreferences()
+{
+    UserDefaults standard;
+    const std::optional<QString> copied = PreferencesMigration::run(
+        standard, PreferencesMigration::previousDomains(), PreferencesMigration::fileReader(standard.folder()));
+    if (copied)
+        Log::write(QStringLiteral("preferences copied from ") + *copied);
+}
+
+void centreOnScreen(QWidget *window)
+{
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    QRect frame(QPoint(), window->size());
+    frame.moveCenter(screen->availableGeometry().center());
+    window->move(frame.topLeft());
+}
+
+} // namespace
+
+AppDelegate::AppDelegate(const Context &context, QObject *parent)
+    : QObject(parent)
+    , m_backend(context.backend)
+    , m_primarySelection(context.primarySelection)
+    , m_bus(context.bus)
+    , m_arguments(context.arguments)
+    , m_snapshotMode(Snapshotter::isActive())
+    , m_mainWindowState(std::make_unique<MainWindowState>())
+{
+    if (!m_snapshotMode)
+        migratePreferences();
+    m_store = makeStore(m_snapshotMode);
+    const UserDefaults defaults = deviceDefaults(m_snapshotMode);
+    m_loc = std::make_unique<LocalizationManager>(defaults);
+    m_appearance = std::make_unique<AppearanceSettings>(defaults);
+    m_accessibility = std::make_unique<AccessibilityMonitor>(m_backend.inputAccess(), *m_loc, m_bus);
+
+    // Quitting (the Quit command, a closed window with keep-running off, SIGTERM) and the end of
+    // the session both save the library before the process goes.
+    if (auto *application = qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
+        connect(application, &QCoreApplication::aboutToQuit, this, &AppDelegate::applicationWillTerminate);
+        connect(application, &QGuiApplication::commitDataRequest, this, &AppDelegate::applicationWillTerminate);
+    }
+}
+
+AppDelegate::~AppDelegate()
+{
+    // The windows and panels go before the objects they show.
+    if (QWidget *palette = InlineSearchPanel::panel())
+        delete palette;
+    if (QWidget *quickAdd = QuickAddPanel::window())
+        delete quickAdd;
+    m_onboardingWindow.reset();
+    m_managerWindow.reset();
+    m_detachedMainMenu.reset();
+}
+
+void AppDelegate::done(LaunchStep step)
+{
+    Q_EMIT launchStepDone(step);
+}
+
+void AppDelegate::buildEngine()
+{
+    m_injector = std::make_unique<TextInjector>(m_backend.keyPoster(), m_backend.clipboard(), m_backend.frontApplication());
+    Platform::FrontApplicationService *windowManager = &m_backend.frontApplication();
+    m_engine = std::make_unique<ExpansionEngine>(
+        *m_store, *m_loc, m_backend, *m_injector,
+        [windowManager](const QString &title, const QList<FillField> &fields, const LocalizationManager &loc,
+                        ExpansionEngine::FillInCompletion completion, quint32 serverTime) {
+            return FillInPanel::present(title, fields, loc, std::move(completion),
+                                        PanelActivation{windowManager, serverTime});
+        });
+}
+
+void AppDelegate::registerHotKeys()
+{
+    m_shortcuts = std::make_unique<GlobalShortcuts>(*m_store, m_backend.hotKeys(), m_backend.keyboardLayout());
+    connect(m_shortcuts.get(), &GlobalShortcuts::actionPressed, this, &AppDelegate::hotKeyPressed);
+    m_shortcuts->registerAll();
+}
+
+void AppDelegate::hotKeyPressed(GlobalShortcuts::Action action, quint32 serverTime)
+{
+    switch (action) {
+    case GlobalShortcuts::Action::search:
+        showInlineSearch(serverTime);
+        break;
+    case GlobalShortcuts::Action::quickAdd:
+        quickAddFromSelection(serverTime);
+        break;
+    case GlobalShortcuts::Action::pause: {
+        // A per-device switch: the store keeps it out of the library file.
+        AppSettings settings = m_store->settings();
+        settings.expansionEnabled = !settings.expansionEnabled;
+        m_store->setSettings(settings);
+        break;
+    }
+    }
+}
+
+void AppDelegate::buildStatusItem()
+{
+    // Every action holds the delegate weakly: the tray menu may outlive it during shutdown.
+    const QPointer<AppDelegate> self(this);
+    StatusBarController::Actions actions;
+    actions.openManager = [self] {
+        if (self)
+            self->showManager();
+    };
+    actions.openSettings = [self] {
+        if (self)
+            self->openSettings();
+    };
+    actions.openSearch = [self] {
+        if (self)
+            self->showInlineSearch();
+    };
+    actions.quickAdd = [self] {
+        if (self)
+            self->quickAddFromSelection();
+    };
+    actions.insert = [self](const Snippet &snippet, const std::optional<Platform::FrontApplication> &target) {
+        if (self && self->m_engine)
+            self->m_engine->expandFromSearch(snippet, target);
+    };
+    actions.copy = [self](const Snippet &snippet) {
+        if (self)
+            self->copyToClipboard(snippet);
+    };
+    m_statusBar = std::make_unique<StatusBarController>(*m_store, *m_loc, *m_appearance, *m_accessibility, m_backend,
+                                                        std::move(actions));
+}
+
+void AppDelegate::installServicesProvider()
+{
+    const QPointer<AppDelegate> self(this);
+    m_services = std::make_unique<ServiceProvider>([self](const QString &text) {
+        if (self)
+            self->showQuickAdd(text);
+    });
+    // Without the session bus the rest of the program works on; the provider logs why.
+    m_services->install(m_bus);
+}
+
+void AppDelegate::watchAccessibility()
+{
+    m_accessibility->start(false);
+    // During a first run the onboarding window asks for access instead.
+    if (!m_accessibility->isGranted() && m_store->didFinishOnboarding()) {
+        m_accessibility->requestAndOpenSettings(QStringLiteral("launch"));
+        notifyMissingAccess();
+    }
+    // Only changes from here on: the monitor also announces values that did not change.
+    connect(m_accessibility.get(), &AccessibilityMonitor::isGrantedChanged, this,
+            [this, last = m_accessibility->isGranted()](bool granted) mutable {
+                if (granted == last)
+                    return;
+                last = granted;
+                m_engine->stop();
+                if (granted)
+                    m_engine->startIfPossible();
+                else
+                    notifyMissingAccess();
+            });
+}
+
+void AppDelegate::notifyMissingAccess()
+{
+    m_accessibility->notifyMissing(m_loc->localized(QStringLiteral("permission.notification.title")),
+                                   m_loc->localized(QStringLiteral("permission.notification.body")));
+}
+
+void AppDelegate::startEngine()
+{
+    m_engine->startIfPossible();
+    // The first check comes a full interval later even when the engine started at once; the timer
+    // is never started again, later changes of access go through watchAccessibility().
+    m_engineStartTimer = new QTimer(this);
+    m_engineStartTimer->setInterval(engineStartRetryInterval);
+    connect(m_engineStartTimer, &QTimer::timeout, this, [this] {
+        m_engine->startIfPossible();
+        if (m_engine->isRunning())
+            m_engineStartTimer->stop();
+    });
+    m_engineStartTimer->start();
+}
+
+void AppDelegate::applicationDidFinishLaunching()
+{
+    m_launchedAsLoginItem = LoginItem::wasLaunchedAsLoginItem(m_arguments);
+    done(LaunchStep::loginItemVerdict);
+
+    const bool trusted = m_backend.inputAccess().isAvailable();
+    Log::write(QStringLiteral("launched from ") + QCoreApplication::applicationFilePath()
+               + QStringLiteral(" \u2014 accessibility trusted: ") + (trusted ? QStringLiteral("true") : QStringLiteral("false")));
+    done(LaunchStep::launchLine);
+
+    installMainMenu();
+    done(LaunchStep::mainMenu);
+
+    m_appearance->apply();
+    done(LaunchStep::theme);
+
+    buildEngine();
+    done(LaunchStep::engine);
+
+    registerHotKeys();
+    done(LaunchStep::hotKeys);
+
+    buildStatusItem();
+    done(LaunchStep::statusItem);
+
+    installServicesProvider();
+    done(LaunchStep::servicesProvider);
+
+    connect(&Notifications::defaultCenter(), &Notifications::languageChanged, this, &AppDelegate::installMainMenu);
+    done(LaunchStep::languageObserver);
+
+    if (m_snapshotMode) {
+        m_accessibility->start(true);
+        // INTEGRATION(snapshot): hand over to Snapshotter::run(store, loc, appearance, the status
+        // menu's dump), which ends the process itself once its images are written. Until snapshot
+        // mode exists the run ends here with an error rather than waiting for images that never
+        // come.
+        Log::write(QStringLiteral("snapshot mode: the snapshotter is not built yet"));
+        std::fputs("Ortix: snapshot mode is not built yet\n", stderr);
+        QCoreApplication::exit(1);
+        done(LaunchStep::snapshot);
+        return;
+    }
+
+    if (!m_store->didFinishOnboarding())
+        showOnboarding();
+    else if (!m_launchedAsLoginItem)
+        showManager();
+    done(LaunchStep::firstWindow);
+
+    watchAccessibility();
+    done(LaunchStep::accessibilityWatch);
+
+    startEngine();
+    done(LaunchStep::engineStart);
+
+    backUpIfDue();
+    m_backupTimer = new QTimer(this);
+    m_backupTimer->setInterval(backupCheckInterval);
+    connect(m_backupTimer, &QTimer::timeout, this, &AppDelegate::backUpIfDue);
+    m_backupTimer->start();
+    done(LaunchStep::backupSchedule);
+}
+
+void AppDelegate::backUpIfDue()
+{
+    // A failure leaves no backup of today, so the next hourly check tries again.
+    ICloudLibrary::backUpIfDue(*m_store, QDateTime::currentDateTime());
+}
+
+void AppDelegate::applicationWillTerminate()
+{
+    if (m_managerWindow)
+        saveManagerWindowFrame();
+    // The outcome does not hold up quitting; edits that cannot be written go to a safety copy.
+    m_store->saveAtQuit();
+}
+
+void AppDelegate::handleReopen()
+{
+    if (ApplicationActivation::openWindows().isEmpty())
+        showManager();
+}
+
+void AppDelegate::installMainMenu()
+{
+    const QPointer<AppDelegate> self(this);
+    QMenuBar *bar = MainMenu::build(*m_loc, [self](MainMenu::Command command) {
+        if (self)
+            self->handleMenuCommand(command);
+    });
+    if (m_managerWindow) {
+        m_managerWindow->setMenuBar(bar);
+    } else {
+        m_detachedMainMenu.reset(bar);
+    }
+    m_mainMenu = bar;
+}
+
+void AppDelegate::handleMenuCommand(MainMenu::Command command)
+{
+    switch (command) {
+    case MainMenu::Command::newSnippet:
+        newSnippet();
+        break;
+    case MainMenu::Command::focusSearch:
+        focusSearch();
+        break;
+    case MainMenu::Command::openSettings:
+        openSettings();
+        break;
+    default:
+        break;
+    }
+}
+
+void AppDelegate::newSnippet()
+{
+    showManager();
+    Notifications::defaultCenter().post(Notifications::showLibraryCommand);
+    Notifications::defaultCenter().post(Notifications::newSnippetCommand);
+}
+
+void AppDelegate::focusSearch()
+{
+    showManager();
+    Notifications::defaultCenter().post(Notifications::showLibraryCommand);
+    Notifications::defaultCenter().post(Notifications::focusSearchCommand);
+}
+
+void AppDelegate::openSettings()
+{
+    showManager();
+    Notifications::defaultCenter().post(Notifications::openSettingsCommand);
+}
+
+void AppDelegate::showManager()
+{
+    if (!m_managerWindow) {
+        m_managerWindow = std::make_unique<QMainWindow>();
+        QMainWindow *window = m_managerWindow.get();
+        window->setWindowTitle(m_loc->localized(managerWindowTitleKey));
+        WindowChrome::applyEmptyToolbar(window, managerToolbarIdentifier);
+        // INTEGRATION(manager window): the content becomes ManagerView, observing the
+        // accessibility monitor, on the store, loc, appearance and mainWindowState.
+        window->setCentralWidget(new QWidget(window));
+        Log::write(QStringLiteral("manager window: the library manager is not built yet"));
+        window->setMinimumSize(managerWindowMinimumSize);
+        window->resize(managerWindowSize);
+        centreOnScreen(window);
+        const std::optional<QString> frame = UserDefaults().stringValue(managerWindowAutosaveName);
+        if (frame)
+            window->restoreGeometry(QByteArray::fromBase64(frame->toLatin1()));
+        if (m_detachedMainMenu)
+            window->setMenuBar(m_detachedMainMenu.release());
+        window->installEventFilter(this);
+    }
+    presentWindow(m_managerWindow.get());
+}
+
+void AppDelegate::showOnboarding()
+{
+    KeyboardReachReader::applyKeyboardDefaultPrefix(*m_store, m_backend.keyboardLayout());
+    if (!m_onboardingWindow) {
+        m_onboardingWindow = std::make_unique<QWidget>();
+        QWidget *window = m_onboardingWindow.get();
+        window->setWindowTitle(m_loc->localized(onboardingWindowTitleKey));
+        WindowChrome::applyEmptyToolbar(window, onboardingToolbarIdentifier);
+        // INTEGRATION(onboarding): the content becomes OnboardingView at step 0, playing, with
+        // finishOnboarding() as its finish action, on the store, loc and appearance.
+        Log::write(QStringLiteral("onboarding window: the onboarding is not built yet"));
+        window->setFixedSize(onboardingWindowSize);
+        centreOnScreen(window);
+    }
+    presentWindow(m_onboardingWindow.get());
+}
+
+void AppDelegate::finishOnboarding()
+{
+    m_store->setDidFinishOnboarding(true);
+    if (m_engine)
+        m_engine->startIfPossible();
+    if (m_onboardingWindow)
+        m_onboardingWindow->close();
+    showManager();
+}
+
+void AppDelegate::presentWindow(QWidget *window)
+{
+    // After the event that asked for it has been handled, as a menu closing or a click would
+    // otherwise take the focus straight back.
+    QTimer::singleShot(0, this, [target = QPointer<QWidget>(window)] {
+        if (target)
+            ApplicationActivation::present(target);
+    });
+}
+
+bool AppDelegate::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Close && watched == m_managerWindow.get())
+        managerWindowWillClose();
+    return QObject::eventFilter(watched, event);
+}
+
+void AppDelegate::managerWindowWillClose()
+{
+    saveManagerWindowFrame();
+    if (!m_appearance->keepRunningWhenClosed()) {
+        Log::write(QStringLiteral("window closed: quitting (keep running is off)"));
+        QCoreApplication::quit();
+        return;
+    }
+    Log::write(QStringLiteral("window closed: still running in the background, menu bar only"));
+}
+
+void AppDelegate::saveManagerWindowFrame()
+{
+    UserDefaults().set(managerWindowAutosaveName, QString::fromLatin1(m_managerWindow->saveGeometry().toBase64()));
+}
+
+void AppDelegate::showInlineSearch(quint32 serverTime)
+{
+    if (InlineSearchPanel *open = InlineSearchPanel::panel(); open && open->isVisible()) {
+        open->close();
+        return;
+    }
+    const QPointer<AppDelegate> self(this);
+    InlineSearchPanel::open(*m_store, *m_loc, PanelActivation{&m_backend.frontApplication(), serverTime},
+                            [self](const Snippet &snippet, const std::optional<Platform::FrontApplication> &target) {
+                                if (self && self->m_engine)
+                                    self->m_engine->expandFromSearch(snippet, target);
+                            });
+}
+
+void AppDelegate::quickAddFromSelection(quint32 serverTime)
+{
+    if (!m_selectionCopier)
+        m_selectionCopier = std::make_unique<SelectionCopier>(m_primarySelection, m_backend.clipboard(),
+                                                              m_backend.frontApplication(), m_backend.keyPoster());
+    const QPointer<AppDelegate> self(this);
+    m_selectionCopier->copySelection([self, serverTime](const std::optional<QString> &text) {
+        if (self)
+            self->showQuickAdd(text.value_or(QString()), serverTime);
+    });
+}
+
+void AppDelegate::showQuickAdd(const QString &text, quint32 serverTime)
+{
+    QuickAddPanel::present(
+        text, *m_store, *m_loc, *m_appearance,
+        // The abbreviation is what the user types to expand the snippet, so it stays out of the log.
+        [](const Snippet &) { Log::write(QStringLiteral("quick add: a snippet was added")); },
+        PanelActivation{&m_backend.frontApplication(), serverTime});
+}
+
+QString AppDelegate::renderedText(const Snippet &snippet) const
+{
+    const Store &store = *m_store;
+    const QString resolved = MacroParser::resolveNested(snippet.content, [&store](const QString &abbreviation) {
+        const std::optional<Snippet> nested = store.snippet(abbreviation);
+        return nested ? std::optional<QString>(nested->content) : std::nullopt;
+    });
+    const QString clipboard = QGuiApplication::clipboard()->text();
+    const MacroTokens tokens = MacroParser::parse(resolved);
+    const QString language =
+        LanguageResolver::effectiveLanguageCode(LocalizationManager::systemPreferredLanguages(), m_loc->language());
+    const QLocale locale(LanguageResolver::localeIdentifier(language));
+    const RenderResult result = MacroParser::render(tokens, {}, [clipboard] { return clipboard; },
+                                                    QDateTime::currentDateTime(), QTimeZone::systemTimeZone(), locale);
+    return result.text;
+}
+
+void AppDelegate::copyToClipboard(const Snippet &snippet)
+{
+    const QString text = renderedText(snippet);
+    QGuiApplication::clipboard()->setText(text);
+    Log::write(QStringLiteral("copied snippet to the clipboard (%1 chars)").arg(Text::length(text)));
+}

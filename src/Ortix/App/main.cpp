@@ -1,0 +1,110 @@
+#include "App/AppDelegate.h"
+#include "App/CommandLine.h"
+#include "Keys/KeyboardPrefixTable.h"
+#include "App/KeyboardReachReader.h"
+#include "Localization/LocalizationManager.h"
+#include "App/LoginItem.h"
+#include "Platform/BackendFactory.h"
+#include "Platform/X11/QtPrimarySelectionService.h"
+#include "Platform/X11/X11Connection.h"
+#include "Platform/X11/X11KeyboardLayoutService.h"
+#include "App/SelfCheck.h"
+#include "App/SingleInstance.h"
+#include "App/TerminationSignals.h"
+#include "UI/AppIconArtwork.h"
+
+#include <QApplication>
+#include <QTimer>
+
+#include <cstdio>
+
+namespace {
+
+void print(std::FILE *stream, const QString &text)
+{
+    const QByteArray bytes = text.toUtf8();
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
+    std::fflush(stream);
+}
+
+int enableLoginItem(int argc, char **argv)
+{
+    const QCoreApplication app(argc, argv);
+    if (const std::optional<QString> error = LoginItem::enable(QCoreApplication::applicationFilePath())) {
+        print(stderr, QStringLiteral("Could not enable launch at login: ") + *error + u'\n');
+        return 1;
+    }
+    print(stdout, QStringLiteral("Ortix will now launch at login.\n"));
+    return 0;
+}
+
+int selfCheck(int argc, char **argv)
+{
+    const QCoreApplication app(argc, argv);
+    SelfCheck::Inputs inputs;
+    inputs.resourceBundle = LocalizationManager::resourceBundle();
+    inputs.preferredLanguages = &LocalizationManager::systemPreferredLanguages;
+    inputs.keyboardTablePath = QString::fromLatin1(KeyboardPrefixTable::resourcePath);
+    // Only the keyboard part of the platform: the check needs no display, and without one the
+    // layout cannot be read.
+    Platform::X11Connection connection;
+    const Platform::X11KeyboardLayoutService layout(connection);
+    inputs.readKeyboard = [&layout] { return KeyboardReachReader::current(layout); };
+    const SelfCheck::Report report = SelfCheck::run(inputs);
+    print(report.passed ? stdout : stderr, report.text);
+    return report.exitStatus();
+}
+
+int runApplication(int argc, char **argv, const QStringList &arguments)
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Ortix"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Ortix"));
+    QApplication::setApplicationVersion(QStringLiteral(ORTIX_VERSION));
+    QGuiApplication::setDesktopFileName(QStringLiteral("ortix"));
+    // The program lives on in the tray when its windows close; only Quit, or closing the main
+    // window with keep-running off, ends it.
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    // A later launch brings the running program's window back, except a login launch, which has
+    // nothing to show and only ends.
+    SingleInstance instance;
+    const QByteArray message =
+        LoginItem::wasLaunchedAsLoginItem(arguments) ? QByteArray() : SingleInstance::reopenMessage;
+    if (SingleInstance::handOver(instance.socketPath(), message))
+        return 0;
+    instance.listen();
+
+    QApplication::setWindowIcon(AppIconArtwork::image());
+    const std::unique_ptr<Platform::Backend> backend = Platform::makeBackend();
+    Platform::QtPrimarySelectionService primarySelection;
+    AppDelegate delegate({*backend, primarySelection, QDBusConnection::sessionBus(), arguments});
+    QObject::connect(&instance, &SingleInstance::reopenRequested, &delegate, &AppDelegate::handleReopen);
+
+    const TerminationSignals termination;
+    QObject::connect(&termination, &TerminationSignals::received, &app, &QCoreApplication::quit);
+
+    QTimer::singleShot(0, &delegate, &AppDelegate::applicationDidFinishLaunching);
+    return QApplication::exec();
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+
+    // Both switches run without a display, so they are handled before any GUI object exists.
+    switch (CommandLine::mode(arguments)) {
+    case CommandLine::Mode::enableLoginItem:
+        return enableLoginItem(argc, argv);
+    case CommandLine::Mode::selfCheck:
+        return selfCheck(argc, argv);
+    case CommandLine::Mode::application:
+        break;
+    }
+
+    return runApplication(argc, argv, arguments);
+}

@@ -1,0 +1,73 @@
+#include "Expansion/AccessibilityMonitor.h"
+
+#include "App/DesktopNotifications.h"
+#include "Expansion/KeyboardAccessHelp.h"
+#include "App/Log.h"
+
+const QString AccessibilityMonitor::missingNotificationIdentifier = QStringLiteral("ortix.accessibility.missing");
+
+AccessibilityMonitor::AccessibilityMonitor(Platform::InputAccessService &access, const LocalizationManager &loc,
+                                           const QDBusConnection &bus, QObject *parent)
+    : QObject(parent)
+    , m_access(access)
+    , m_loc(loc)
+    , m_notifications(new DesktopNotifications(bus, this))
+    , m_isGranted(access.isAvailable())
+{
+    m_poll.setInterval(pollInterval);
+    connect(&m_poll, &QTimer::timeout, this, &AccessibilityMonitor::refresh);
+}
+
+AccessibilityMonitor::~AccessibilityMonitor() = default;
+
+void AccessibilityMonitor::setGranted(bool granted)
+{
+    m_isGranted = granted;
+    Q_EMIT isGrantedChanged(granted);
+}
+
+void AccessibilityMonitor::start(bool forceGranted)
+{
+    if (forceGranted) {
+        m_poll.stop();
+        setGranted(true);
+        return;
+    }
+    setGranted(m_access.isAvailable());
+    m_poll.start();
+    if (!m_listening) {
+        m_listening = true;
+        connect(m_notifications, &DesktopNotifications::activated, this, [this](const QString &identifier) {
+            if (identifier != missingNotificationIdentifier)
+                return;
+            QMetaObject::invokeMethod(this, [this] { openAccessibilitySettings(); }, Qt::QueuedConnection);
+        });
+    }
+}
+
+void AccessibilityMonitor::refresh()
+{
+    const bool granted = m_access.isAvailable();
+    if (granted == m_isGranted)
+        return;
+    setGranted(granted);
+    Log::write(QStringLiteral("accessibility ") + (granted ? QStringLiteral("granted") : QStringLiteral("missing")));
+    if (granted)
+        m_notifications->remove(missingNotificationIdentifier);
+}
+
+void AccessibilityMonitor::notifyMissing(const QString &title, const QString &body)
+{
+    m_notifications->post(missingNotificationIdentifier, title, body);
+}
+
+void AccessibilityMonitor::requestAndOpenSettings(const QString &reason)
+{
+    Log::write(QStringLiteral("accessibility request (") + reason + QStringLiteral("): opening the help page"));
+    openAccessibilitySettings();
+}
+
+bool AccessibilityMonitor::openAccessibilitySettings() const
+{
+    return KeyboardAccessHelp::open(m_loc, m_access.availability());
+}

@@ -1,0 +1,189 @@
+#include "Expansion/ExpansionEngine.h"
+
+#include "Matching/BufferMatchDecision.h"
+#include "Matching/InputClock.h"
+#include "Keys/KeyClassifier.h"
+#include "App/Log.h"
+#include "Platform/Backend.h"
+#include "Store/Store.h"
+#include "Support/SystemLog.h"
+#include "Text/Text.h"
+
+#include <unicode/uchar.h>
+
+using Platform::FrontApplication;
+using Platform::KeyEvent;
+using Platform::PointerEvent;
+
+namespace {
+
+// Zero-width spaces, joiners and variation selectors change no visible character: typed alone
+// they must neither grow the buffer nor break a trigger in two.
+bool holdsDefaultIgnorable(const QString &text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        char32_t codePoint = text.at(i).unicode();
+        if (QChar::isHighSurrogate(codePoint) && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+            codePoint = QChar::surrogateToUcs4(text.at(i), text.at(i + 1));
+            ++i;
+        }
+        if (u_hasBinaryProperty(UChar32(codePoint), UCHAR_DEFAULT_IGNORABLE_CODE_POINT))
+            return true;
+    }
+    return false;
+}
+
+std::optional<QString> bundleIDOf(const FrontApplication &application)
+{
+    if (!application.isValid() || application.bundleIdentifier.isEmpty())
+        return std::nullopt;
+    return application.bundleIdentifier;
+}
+
+} // namespace
+
+ExpansionEngine::ExpansionEngine(Store &store, LocalizationManager &loc, Platform::Backend &backend,
+                                 TextInjector &injector, FillInPresenter presentFillIn, QObject *parent)
+    : QObject(parent)
+    , m_store(store)
+    , m_loc(loc)
+    , m_backend(backend)
+    , m_injector(injector)
+    , m_presentFillIn(std::move(presentFillIn))
+    , m_inputClock(std::make_shared<InputClock>())
+    , m_frontmostBundleID(bundleIDOf(backend.frontApplication().frontApplication()))
+{
+    Platform::InputEventSource &events = backend.eventSource();
+    connect(&events, &Platform::InputEventSource::keyPressed, this, &ExpansionEngine::handleKeyPress);
+    connect(&events, &Platform::InputEventSource::pointerPressed, this, &ExpansionEngine::handlePointerPress);
+    connect(&backend.frontApplication(), &Platform::FrontApplicationService::frontApplicationChanged, this,
+            &ExpansionEngine::handleFrontApplicationChange);
+}
+
+ExpansionEngine::~ExpansionEngine()
+{
+    stop();
+}
+
+void ExpansionEngine::startIfPossible()
+{
+    if (m_running || !m_backend.inputAccess().isAvailable())
+        return;
+    if (!m_backend.eventSource().start()) {
+        SystemLog::write(QStringLiteral("Ortix: failed to create event tap"));
+        return;
+    }
+    m_running = true;
+    Q_EMIT runningChanged(true);
+    Log::write(QStringLiteral("engine started"));
+}
+
+void ExpansionEngine::stop()
+{
+    if (!m_running)
+        return;
+    m_backend.eventSource().stop();
+    m_running = false;
+    Q_EMIT runningChanged(false);
+}
+
+void ExpansionEngine::handlePointerPress(const PointerEvent &event)
+{
+    if (!m_running)
+        return;
+    m_inputClock->mark(event.time);
+    m_lastServerTime = event.serverTime;
+    m_buffer.clear();
+    m_pendingUndo.reset();
+}
+
+void ExpansionEngine::handleKeyPress(const KeyEvent &event)
+{
+    // Our own keys are not the user's typing, and a modifier pressed alone is no input yet: it
+    // neither delays an expansion nor takes the undo offer (Shift-Backspace still undoes).
+    if (!m_running || event.isOwnEvent || event.isModifierKey)
+        return;
+
+    m_inputClock->mark(event.time);
+    m_lastServerTime = event.serverTime;
+
+    // Raw input has no repeats of its own: a key held down past the repeat delay types again and
+    // again in the application, which the buffer cannot follow.
+    if (event.isAutoRepeat) {
+        m_pendingUndo.reset();
+        m_buffer.clear();
+        return;
+    }
+
+    const KeyAction action = KeyClassifier::action(event.virtualKeyCode);
+    if (m_pendingUndo) {
+        const PendingUndo pending = *m_pendingUndo;
+        m_pendingUndo.reset();
+        if (!event.holdsNonShiftModifier() && m_store.settings().undoWithBackspace
+            && action == KeyAction::deleteLast) {
+            m_buffer.clear();
+            performUndo(pending);
+            return;
+        }
+    }
+
+    const AppSettings &settings = m_store.settings();
+    if ((m_activePanel && m_activePanel->isVisible()) || !settings.expansionEnabled
+        || settings.isExcluded(m_frontmostBundleID) || event.isShortcutChord()) {
+        m_buffer.clear();
+        return;
+    }
+
+    switch (action) {
+    case KeyAction::deleteLast:
+        if (!m_buffer.isEmpty())
+            m_buffer.truncate(Text::tailBoundaries(m_buffer, 1).constFirst());
+        return;
+    case KeyAction::clearBuffer:
+        m_buffer.clear();
+        return;
+    case KeyAction::literal:
+        // Dead keys and unfinished compose sequences type nothing yet and leave the buffer alone.
+        if (!event.text.isEmpty() && !holdsDefaultIgnorable(event.text))
+            appendAndMatch(event.text, event.time);
+        return;
+    }
+}
+
+void ExpansionEngine::handleFrontApplicationChange(const FrontApplication &application)
+{
+    m_frontmostBundleID = bundleIDOf(application);
+    m_buffer.clear();
+    m_pendingUndo.reset();
+}
+
+void ExpansionEngine::appendAndMatch(const QString &text, double typedAt)
+{
+    m_buffer.append(text);
+    const QList<qsizetype> tail = Text::tailBoundaries(m_buffer, maxBuffer + 1);
+    if (tail.size() - 1 > maxBuffer)
+        m_buffer.remove(0, tail.at(1));
+
+    const std::optional<Store::Matcher::Match> match = m_store.matcher().match(m_buffer);
+    if (!match)
+        return;
+    const BufferMatchDecision decision(*match);
+    // The trigger is typed text and stays out of the log.
+    Log::write(QStringLiteral("matched a trigger"));
+    m_buffer.clear();
+    // Armed at the time of the key that completed the trigger, not at the time it is handled: when
+    // the main thread lags behind, keys typed after the trigger may already wait in the queue
+    // stamped earlier than "now", and they must still cancel the expansion (otherwise it erases
+    // the wrong characters).
+    const InputQuiescenceGuard quiescence{typedAt};
+
+    // Never inside the listener: rendering, the panel and the injector's pauses take their time.
+    QMetaObject::invokeMethod(
+        this,
+        [this, decision, quiescence] {
+            const FrontApplication front = m_backend.frontApplication().frontApplication();
+            expand(decision.match.snippet, decision.backspaces, decision.terminator, decision.match.typed, false,
+                   front.isValid() ? std::optional(front) : std::nullopt, quiescence);
+        },
+        Qt::QueuedConnection);
+}

@@ -1,0 +1,177 @@
+#include "Expansion/FillInPanelWindow.h"
+
+#include "Panels/PanelTitleStrip.h"
+
+#include "Expansion/FillInFormView.h"
+#include "Localization/LocalizationManager.h"
+#include "App/Log.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QCursor>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScreen>
+#include <QStyle>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QWindow>
+
+#include <chrono>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// Activating a window while another program still holds the focus can lose to the window manager
+// finishing that program's activation; the second try comes after it.
+constexpr auto activationRetryDelay = 150ms;
+
+QString trueOrFalse(bool value)
+{
+    return value ? QStringLiteral("true") : QStringLiteral("false");
+}
+
+bool isModifierKey(int key)
+{
+    switch (key) {
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Meta:
+    case Qt::Key_Alt:
+    case Qt::Key_AltGr:
+    case Qt::Key_Super_L:
+    case Qt::Key_Super_R:
+    case Qt::Key_Hyper_L:
+    case Qt::Key_Hyper_R:
+    case Qt::Key_CapsLock:
+    case Qt::Key_NumLock:
+    case Qt::Key_ScrollLock:
+    case Qt::Key_Mode_switch:
+    case Qt::Key_unknown:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+FillInPanelWindow::FillInPanelWindow(const QString &title, const QList<FillField> &fields,
+                                     const LocalizationManager &loc, FillInPanel::Completion completion,
+                                     const PanelActivation &activation)
+    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
+    , m_completion(std::move(completion))
+    , m_activation(activation)
+{
+    setObjectName(QString::fromLatin1(FillInPanel::toolbarIdentifier));
+    const QString shownTitle = title.isEmpty() ? loc.localized(QStringLiteral("fillin.title")) : title;
+    setWindowTitle(shownTitle);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(makeTitleStrip(shownTitle));
+    m_form = new FillInFormView(
+        fields, loc, [this](const MacroParser::FillValues &values) { finish(values); },
+        [this] { finish(std::nullopt); });
+    layout->addWidget(m_form);
+
+    setFixedSize(panelWidth, m_form->fittingHeight() + titleStripHeight);
+}
+
+FillInPanelWindow::~FillInPanelWindow()
+{
+    if (m_finished || !m_completion)
+        return;
+    // Reported from the event loop, when weak holders already see the panel gone.
+    QMetaObject::invokeMethod(
+        qApp, [completion = std::move(m_completion)] { completion(std::nullopt); }, Qt::QueuedConnection);
+}
+
+QWidget *FillInPanelWindow::makeTitleStrip(const QString &title)
+{
+    auto *strip = new PanelTitleStrip;
+    strip->setFixedHeight(titleStripHeight);
+    auto *layout = new QHBoxLayout(strip);
+    layout->setContentsMargins(16, 0, 10, 0);
+
+    auto *label = new QLabel(title);
+    label->setObjectName(QStringLiteral("title"));
+    QFont font = label->font();
+    font.setBold(true);
+    label->setFont(font);
+    label->setTextFormat(Qt::PlainText);
+    layout->addWidget(label, 1);
+
+    auto *close = new QToolButton;
+    close->setObjectName(QStringLiteral("close"));
+    close->setAutoRaise(true);
+    close->setFocusPolicy(Qt::NoFocus);
+    close->setIcon(style()->standardIcon(QStyle::SP_TitleBarCloseButton, nullptr, this));
+    connect(close, &QToolButton::clicked, this, &QWidget::close);
+    layout->addWidget(close);
+    return strip;
+}
+
+void FillInPanelWindow::present()
+{
+    // Centred on the screen the user is working on, which the pointer tells best.
+    QScreen *screen = QGuiApplication::screenAt(QCursor::pos());
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (screen)
+        move(screen->availableGeometry().center() - rect().center());
+    m_activation.bringToFront(this);
+    QTimer::singleShot(activationRetryDelay, this, [this] {
+        if (m_finished)
+            return;
+        m_activation.bringToFront(this);
+        const bool appActive = QGuiApplication::applicationState() == Qt::ApplicationActive;
+        Log::write(QStringLiteral("panel key=") + trueOrFalse(isActiveWindow()) + QStringLiteral(" appActive=")
+                   + trueOrFalse(appActive));
+    });
+}
+
+void FillInPanelWindow::finish(const std::optional<MacroParser::FillValues> &values)
+{
+    if (m_finished)
+        return;
+    m_finished = true;
+    // Closing comes back through closeEvent, which now finds the panel finished.
+    close();
+    if (m_completion) {
+        const FillInPanel::Completion completion = std::move(m_completion);
+        m_completion = nullptr;
+        completion(values);
+    }
+    deleteLater();
+}
+
+void FillInPanelWindow::closeEvent(QCloseEvent *event)
+{
+    QWidget::closeEvent(event);
+    finish(std::nullopt);
+}
+
+void FillInPanelWindow::keyPressEvent(QKeyEvent *event)
+{
+    if (isModifierKey(event->key())) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    Q_EMIT keyRefused();
+}
+
+void FillInPanelWindow::paintEvent(QPaintEvent *)
+{
+    // Without the window manager's frame the panel draws its own edge.
+    QPainter painter(this);
+    painter.fillRect(rect(), palette().window());
+    painter.setPen(palette().color(QPalette::Mid));
+    painter.drawRect(rect().adjusted(0, 0, -1, -1));
+}

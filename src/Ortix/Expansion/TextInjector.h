@@ -1,0 +1,153 @@
+#pragma once
+
+#include "Matching/ExpansionDecision.h"
+#include "Platform/ClipboardSnapshot.h"
+#include "Platform/FrontApplication.h"
+#include "Placeholders/RenderSegment.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+
+class SerialQueue;
+
+namespace Platform {
+class ClipboardService;
+class FrontApplicationService;
+class KeyPoster;
+} // namespace Platform
+
+// Types an expansion into the front application: erases the typed trigger with BackSpace presses,
+// pastes the text through the clipboard, moves the cursor back with Left Arrow presses and presses
+// the keys that key placeholders ask for, all as synthetic keys. The user's clipboard is saved
+// before the paste and put back afterwards, but only while it still holds what was pasted.
+//
+// Every injection runs on the serial queue "ortix.injector", one after the other, and sleeps there
+// between keys so the target sees them in order and at a pace it can follow. The clipboard and the
+// front application are main-thread services: the queue reaches them through queued calls and
+// waits for the answer, while the main thread never waits for the queue. The object itself lives
+// on the main thread; destroying it cancels what is still queued or running.
+class TextInjector final : public QObject {
+    Q_OBJECT
+
+public:
+    using milliseconds = std::chrono::milliseconds;
+
+    // The pace of an injection. Applications read synthetic keys and the clipboard at their own
+    // speed, and these pauses are what lets the slow ones keep up, so they are part of the
+    // behaviour. Tests run the very same steps on a table scaled down.
+    struct Pauses {
+        milliseconds start{40};                 // before the first focus check
+        milliseconds beforeQuiescenceCheck{120};
+        milliseconds afterDelete{4};            // after each BackSpace
+        milliseconds afterErasing{30};          // after the last BackSpace, before the snapshot
+        milliseconds afterClipboardWrite{80};   // before the paste chord
+        milliseconds aroundPasteKey{15};        // after the chord's modifiers go down, and after V
+        milliseconds afterTextSegment{120};
+        milliseconds afterKeySegment{150};
+        milliseconds beforeCursorMoves{120};
+        milliseconds afterLeftArrow{3};
+        milliseconds beforeTrailingKey{120};
+        milliseconds afterModifierKey{10};      // after each modifier press or release of a key token
+        // The clipboard comes back no sooner than this after the paste, whatever the library's
+        // restore delay says, and no later than the maximum: the delay comes from a file that
+        // other programs and devices write.
+        milliseconds minimumRestoreDelay{200};
+        milliseconds maximumRestoreDelay{10000};
+        // How long the user may still hold a modifier (left from typing the trigger) before the
+        // first synthetic key: BackSpace with Control held erases a whole word.
+        milliseconds heldModifiersLimit{500};
+        // How long after the paste the target may take to fetch the text before the clipboard is
+        // taken back anyway, and how often the queue looks in the meantime.
+        milliseconds fetchLimit{2000};
+        milliseconds fetchPoll{10};
+
+        // Every pause multiplied by `factor` (polls at least 1 ms apart).
+        Pauses scaled(double factor) const;
+    };
+
+    // Asked once, just before the keys go out: did the user type or click since the match?
+    using Quiescence = std::function<ExpansionDecision()>;
+
+    // One injection. Without segments the text is pasted and the trailing keys are pressed after
+    // it; with segments, their text runs and key presses go out in order instead.
+    struct Request {
+        int backspaces = 0;                 // characters to erase first
+        QString text;
+        int cursorOffsetFromEnd = 0;        // Left Arrow presses after the text
+        QStringList trailingKeys;           // key texts
+        std::optional<QList<RenderSegment>> segments;
+        double restoreClipboardAfter = 0;   // seconds after the paste
+        bool playSound = false;
+        // The application that must still be in front; none: whatever is in front.
+        std::optional<Platform::FrontApplication> expectedTarget;
+        Quiescence quiescence;
+        // Runs on the main thread after a finished injection; a cancelled one calls nothing.
+        std::function<void()> completion;
+    };
+
+    using SoundPlayer = std::function<void()>;
+
+    // The services must outlive the injector. The first form is the program's: the pauses above
+    // and the desktop's sound; the second lets tests scale the pauses and hear the sound.
+    TextInjector(Platform::KeyPoster &keyPoster, Platform::ClipboardService &clipboard,
+                 Platform::FrontApplicationService &frontApplication, QObject *parent = nullptr);
+    // `playSound` runs on the main thread.
+    TextInjector(Platform::KeyPoster &keyPoster, Platform::ClipboardService &clipboard,
+                 Platform::FrontApplicationService &frontApplication, const Pauses &pauses,
+                 SoundPlayer playSound, QObject *parent = nullptr);
+    ~TextInjector() override;
+
+    const Pauses &pauses() const { return m_pauses; }
+
+    // Returns at once; the injection is queued behind those before it.
+    void expand(Request request);
+
+private:
+    // One injection on the queue; false once it was cancelled.
+    bool inject(const Request &request);
+
+    bool erase(int count);
+    bool paste(const QString &text, bool terminal);
+    bool press(const QString &keyText);
+    bool moveCursorLeft(int count);
+    void restoreClipboard(const Platform::ClipboardSnapshot &snapshot, const QString &pasted,
+                          std::chrono::steady_clock::time_point pastedAt, double minimumDelay);
+    // Waits until the target has fetched the text of the last paste, or the clipboard changed
+    // hands, or `deadline`; false when the injector shuts down first.
+    bool waitForFetch(std::chrono::steady_clock::time_point deadline);
+
+    // A key down and up back to back; the up is skipped when the down could not be sent.
+    bool tap(quint16 virtualKeyCode);
+
+    // Sleeps on the queue; false when the injector is shutting down.
+    bool pause(milliseconds duration);
+    bool pauseUntil(std::chrono::steady_clock::time_point when);
+    // Runs `work` on the main thread and waits for it; false when the injector shuts down first.
+    bool onMainThread(const std::function<void()> &work);
+
+    std::optional<Platform::FrontApplication> frontApplication();
+
+    Platform::KeyPoster &m_keyPoster;
+    Platform::ClipboardService &m_clipboard;
+    Platform::FrontApplicationService &m_frontApplication;
+    const Pauses m_pauses;
+    const SoundPlayer m_playSound;
+
+    // The paste chord of the running injection; touched on the queue only.
+    std::optional<std::chrono::steady_clock::time_point> m_lastPasteAt;
+
+    std::mutex m_lock;                  // guards m_stopping and the state of main-thread calls
+    std::condition_variable m_wake;
+    bool m_stopping = false;
+
+    std::unique_ptr<SerialQueue> m_queue;
+};

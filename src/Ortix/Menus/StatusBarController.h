@@ -1,0 +1,118 @@
+#pragma once
+
+#include "Platform/FrontApplication.h"
+#include "Model/Snippet.h"
+#include "Menus/StatusMenu.h"
+
+#include <QImage>
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class AccessibilityMonitor;
+class AppearanceSettings;
+class LocalizationManager;
+class QAction;
+class QMenu;
+class QPainter;
+class QSystemTrayIcon;
+class Store;
+
+namespace Platform {
+class Backend;
+}
+
+// The program's icon in the desktop's tray and its menu, the main surface while the program runs
+// without a window. The icon shows whether expansion is on, paused, or cannot reach the keyboard;
+// its tooltip says which. The menu is built anew from the library, the settings and the desktop's
+// state every time it opens: search, quick add, pause, theme, excluding the front application,
+// the manager window and settings, and every group's snippets to insert (or, with Alt held, to
+// copy).
+//
+// Pause, exclusion and theme are written straight into the Store and the AppearanceSettings; the
+// rest goes to the delegate's actions. Main thread only.
+class StatusBarController : public QObject
+{
+    Q_OBJECT
+
+public:
+    struct Actions {
+        std::function<void()> openManager;
+        // Opens the manager window on its settings page.
+        std::function<void()> openSettings;
+        // Opens the search palette, or closes the open one.
+        std::function<void()> openSearch;
+        // Quick add from the front application's selection.
+        std::function<void()> quickAdd;
+        // Expands the snippet into the application that was in front when the menu opened (none
+        // when there was none, or when it was this program).
+        std::function<void(const Snippet &snippet, const std::optional<Platform::FrontApplication> &target)> insert;
+        // Puts the snippet's rendered text on the clipboard.
+        std::function<void(const Snippet &snippet)> copy;
+    };
+
+    // Title of the icon's status, before the state in the tooltip while the keyboard is reachable.
+    static const QString productName;   // "Ortix Duvorera"
+
+    // Shows the icon at once when the appearance settings ask for it. The backend tells the front
+    // application, the secure-input state and the keyboard layout; the monitor whether the
+    // keyboard is reachable.
+    StatusBarController(Store &store, const LocalizationManager &loc, AppearanceSettings &appearance,
+                        AccessibilityMonitor &accessibility, Platform::Backend &backend, Actions actions,
+                        QObject *parent = nullptr);
+    ~StatusBarController() override;
+
+    // The icon, 22 x 16 logical pixels: a rounded square with the product's letter, dimmed when
+    // paused, with two bars beside it when paused and an exclamation mark when the keyboard cannot
+    // be reached (which wins over the bars). Black on light panels, white on dark ones.
+    static QImage icon(bool paused, bool warning, bool dark = false, qreal devicePixelRatio = 1.0);
+    // The same drawing on a painter whose coordinates are the icon's logical pixels.
+    static void paintIcon(QPainter &painter, bool paused, bool warning, bool dark);
+
+    // The menu as it would open now.
+    StatusMenu::Items menuModel() const;
+    // The whole menu as text (see StatusMenu::dump).
+    QString dumpMenu() const;
+
+    // The tray's menu; rebuilt each time it is about to show.
+    QMenu *menu() const { return m_menu.get(); }
+    // The tray icon while it is shown; null while the appearance settings hide it.
+    QSystemTrayIcon *trayIcon() const { return m_trayIcon; }
+    // The icon's status text (its tooltip).
+    QString statusText() const;
+
+private:
+    void setVisible(bool visible);
+    void updateIcon();
+    void setGranted(bool granted);
+
+    void menuAboutToShow();
+    void fill(QMenu *menu, const StatusMenu::Items &items);
+    void setOptionHeld(bool held);
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void perform(const StatusMenu::Item &item);
+
+    StatusMenu::Items groupItems() const;
+    std::optional<Snippet> snippet(const QVariant &id) const;
+    bool isThisProgram(const Platform::FrontApplication &application) const;
+
+    Store &m_store;
+    const LocalizationManager &m_loc;
+    AppearanceSettings &m_appearance;
+    AccessibilityMonitor &m_accessibility;
+    Platform::Backend &m_backend;
+    Actions m_actions;
+
+    bool m_granted = false;
+    std::unique_ptr<QMenu> m_menu;
+    QSystemTrayIcon *m_trayIcon = nullptr;
+    // The application in front when the menu opened; the next insert goes there.
+    std::optional<Platform::FrontApplication> m_targetApp;
+    // Alt held while the menu is open: copy items stand in for insert items.
+    bool m_optionHeld = false;
+    QList<QPointer<QAction>> m_insertActions;
+    QList<QPointer<QAction>> m_copyActions;
+};

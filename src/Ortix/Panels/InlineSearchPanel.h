@@ -1,0 +1,59 @@
+#pragma once
+
+#include "Panels/PanelActivation.h"
+#include "Platform/FrontApplication.h"
+#include "Model/Snippet.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class InlineSearchView;
+class LocalizationManager;
+class Store;
+
+// The search palette's window: a frameless panel that floats above every window, opens a third of
+// the way down the screen under the pointer and takes the keyboard. However it closes (a pick,
+// Escape, its close button, the caller), the application that was in front when it opened gets
+// the focus back; a pick then hands the snippet and that application to the caller.
+class InlineSearchPanel : public QWidget
+{
+    Q_OBJECT
+
+public:
+    // The snippet picked and the application that was in front when the palette opened (none when
+    // no window was active).
+    using PickHandler =
+        std::function<void(const Snippet &snippet, const std::optional<Platform::FrontApplication> &target)>;
+
+    // Shows a new palette, activated with the time of the hot key or click that asked for it. The
+    // activation's window manager also tells which application is in front now; without one
+    // (snapshot mode) there is none to give the focus back to. An open palette is not closed:
+    // callers close it instead of opening another (see panel()).
+    static InlineSearchPanel *open(Store &store, const LocalizationManager &loc, const PanelActivation &activation,
+                                   PickHandler onPick);
+
+    // The open palette; null once it has closed.
+    static InlineSearchPanel *panel();
+
+    // Centres the window horizontally on the screen under the pointer (the primary screen when
+    // none is), its centre a third of the usable height below the top.
+    static void positionNearTop(QWidget *window);
+
+    InlineSearchView *view() const { return m_view; }
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    InlineSearchPanel(Store &store, const LocalizationManager &loc, const PanelActivation &activation,
+                      PickHandler onPick);
+
+    const PanelActivation m_activation;
+    std::optional<Platform::FrontApplication> m_previous;
+    InlineSearchView *m_view = nullptr;
+
+    static QPointer<InlineSearchPanel> s_open;
+};

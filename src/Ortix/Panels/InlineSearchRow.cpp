@@ -1,0 +1,162 @@
+#include "Panels/InlineSearchRow.h"
+
+#include "Placeholders/MacroPreview.h"
+#include "Panels/OneLineLabel.h"
+#include "Panels/SemanticStyle.h"
+#include "Text/Text.h"
+#include "UI/Typography.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLocale>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QTimeZone>
+#include <QVBoxLayout>
+
+namespace {
+
+// On the accent colour every text is white, at these strengths.
+constexpr qreal selectedPreviewAlpha = 0.8;
+constexpr qreal selectedDetailAlpha = 0.75;
+constexpr qreal selectedChipFillAlpha = 0.2;
+constexpr qreal chipFillAlpha = 0.12;
+constexpr qreal badgeAlpha = 0.6;
+
+QColor white(qreal alpha)
+{
+    QColor color(Qt::white);
+    color.setAlphaF(alpha);
+    return color;
+}
+
+QColor withAlpha(QColor color, qreal alpha)
+{
+    color.setAlphaF(color.alphaF() * alpha);
+    return color;
+}
+
+QString colorRule(const QColor &color)
+{
+    return QStringLiteral("color: %1;").arg(SemanticStyle::css(color));
+}
+
+} // namespace
+
+InlineSearchRow::InlineSearchRow(const SearchHit &hit, int index, bool isSelected, QWidget *parent)
+    : QWidget(parent)
+    , m_hit(hit)
+    , m_index(index)
+    , m_selected(isSelected)
+{
+    setMouseTracking(true);
+    setAttribute(Qt::WA_StyledBackground, false);
+
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(14, 7, 14, 7);
+    row->setSpacing(10);
+
+    m_chip = new QLabel(hit.snippet.abbreviation, this);
+    m_chip->setTextFormat(Qt::PlainText);
+    m_chip->setFont(SemanticStyle::monospaced(TextStyle::body, QFont::Bold));
+    row->addWidget(m_chip, 0, Qt::AlignVCenter);
+
+    auto *column = new QVBoxLayout;
+    column->setSpacing(1);
+    if (!hit.snippet.label.isEmpty()) {
+        m_label = new OneLineLabel(hit.snippet.label, this);
+        m_label->setFont(Typography::sized(TextStyle::body));
+        column->addWidget(m_label);
+    }
+    m_preview = new OneLineLabel(preview(hit.snippet.content), this);
+    m_preview->setFont(Typography::sized(TextStyle::subheadline));
+    column->addWidget(m_preview);
+    row->addLayout(column, 1);
+    row->addSpacing(8);
+
+    m_group = new OneLineLabel(hit.groupName, this);
+    m_group->setFont(Typography::sized(TextStyle::subheadline));
+    m_group->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    m_group->setMaximumWidth(160);
+    row->addWidget(m_group, 0, Qt::AlignVCenter);
+
+    if (index < numberedRows) {
+        m_badge = new QLabel(badge(index), this);
+        m_badge->setFont(SemanticStyle::monospaced(TextStyle::subheadline));
+        row->addWidget(m_badge, 0, Qt::AlignVCenter);
+    }
+    applyColors();
+}
+
+void InlineSearchRow::setSelected(bool selected)
+{
+    if (m_selected == selected)
+        return;
+    m_selected = selected;
+    applyColors();
+    update();
+}
+
+QString InlineSearchRow::preview(const QString &content)
+{
+    QString text = MacroPreview::render(content, QDateTime::currentDateTime(), QTimeZone::systemTimeZone(),
+                                        QLocale());
+    text.replace(u'\n', u' ');
+    return Text::trimmed(text);
+}
+
+QString InlineSearchRow::badge(int index)
+{
+    // The other desktop's Command-digit is Control-digit here, as every Command shortcut is.
+    if (index < 0 || index >= numberedRows)
+        return {};
+    return QStringLiteral("Ctrl+%1").arg(index + 1);
+}
+
+void InlineSearchRow::paintEvent(QPaintEvent *)
+{
+    if (!m_selected)
+        return;
+    QPainter painter(this);
+    painter.fillRect(rect(), SemanticStyle::accent(this));
+}
+
+void InlineSearchRow::mouseMoveEvent(QMouseEvent *event)
+{
+    // Only a pointer that really moves selects: rows rebuilt under a resting pointer must not take
+    // the selection away from the first row.
+    Q_EMIT pointed(m_index);
+    QWidget::mouseMoveEvent(event);
+}
+
+void InlineSearchRow::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
+        Q_EMIT clicked(m_index);
+        return;
+    }
+    QWidget::mouseReleaseEvent(event);
+}
+
+void InlineSearchRow::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange)
+        applyColors();
+}
+
+void InlineSearchRow::applyColors()
+{
+    const QColor primary = m_selected ? QColor(Qt::white) : SemanticStyle::primaryLabel(this);
+    const QColor secondary = SemanticStyle::secondaryLabel(this);
+    const QColor chipFill = m_selected ? white(selectedChipFillAlpha) : withAlpha(secondary, chipFillAlpha);
+
+    m_chip->setStyleSheet(QStringLiteral("%1 background: %2; border-radius: 4px; padding: 2px 6px;")
+                              .arg(colorRule(primary), SemanticStyle::css(chipFill)));
+    if (m_label)
+        m_label->setStyleSheet(colorRule(primary));
+    m_preview->setStyleSheet(colorRule(m_selected ? white(selectedPreviewAlpha) : secondary));
+    m_group->setStyleSheet(colorRule(m_selected ? white(selectedDetailAlpha) : secondary));
+    if (m_badge)
+        m_badge->setStyleSheet(colorRule(m_selected ? white(selectedDetailAlpha) : withAlpha(secondary, badgeAlpha)));
+}

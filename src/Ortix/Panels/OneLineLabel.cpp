@@ -1,0 +1,56 @@
+#include "Panels/OneLineLabel.h"
+
+#include <QEvent>
+#include <QFontMetrics>
+
+OneLineLabel::OneLineLabel(const QString &text, QWidget *parent)
+    : QLabel(parent)
+{
+    setTextFormat(Qt::PlainText);
+    setWordWrap(false);
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    setFullText(text);
+}
+
+void OneLineLabel::setFullText(const QString &text)
+{
+    QString oneLine = text;
+    oneLine.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+    oneLine.replace(u'\n', u' ');
+    oneLine.replace(u'\r', u' ');
+    m_fullText = oneLine;
+    updateGeometry();
+    elide();
+}
+
+QSize OneLineLabel::minimumSizeHint() const
+{
+    return {0, QLabel::minimumSizeHint().height()};
+}
+
+QSize OneLineLabel::sizeHint() const
+{
+    const QFontMetrics metrics(font());
+    const QMargins margins = contentsMargins();
+    return {metrics.horizontalAdvance(m_fullText) + margins.left() + margins.right() + 2 * margin(),
+            QLabel::sizeHint().height()};
+}
+
+void OneLineLabel::resizeEvent(QResizeEvent *event)
+{
+    QLabel::resizeEvent(event);
+    elide();
+}
+
+void OneLineLabel::changeEvent(QEvent *event)
+{
+    QLabel::changeEvent(event);
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+        elide();
+}
+
+void OneLineLabel::elide()
+{
+    const int available = contentsRect().width() - 2 * margin();
+    setText(fontMetrics().elidedText(m_fullText, Qt::ElideRight, qMax(0, available)));
+}

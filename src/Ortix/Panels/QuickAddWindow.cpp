@@ -1,0 +1,89 @@
+#include "Panels/QuickAddWindow.h"
+
+#include "Panels/PanelTitleStrip.h"
+
+#include "Localization/LocalizationManager.h"
+#include "Panels/QuickAddPanel.h"
+#include "UI/AppearanceSettings.h"
+#include "UI/Palette.h"
+#include "UI/WindowChrome.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScreen>
+#include <QStyle>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QWindow>
+
+namespace {
+
+constexpr int edgeWidth = 1;
+
+} // namespace
+
+QuickAddWindow::QuickAddWindow(Store &store, const LocalizationManager &loc, const AppearanceSettings &appearance,
+                               const QString &text, QuickAddView::AddedHandler onAdded, const PanelActivation &activation)
+    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
+    , m_appearance(appearance)
+    , m_activation(activation)
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    const QString title = loc.localized(QStringLiteral("quickAdd.title"));
+    setWindowTitle(title);
+    WindowChrome::applyEmptyToolbar(this, QString::fromLatin1(QuickAddPanel::toolbarIdentifier));
+
+    // One pixel all round (but above the strip) for the panel's edge.
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(edgeWidth, 0, edgeWidth, edgeWidth);
+    layout->setSpacing(0);
+    layout->addWidget(makeTitleStrip(title));
+    m_form = new QuickAddView(store, loc, appearance, text, [this] { close(); }, std::move(onAdded), this);
+    connect(m_form, &QuickAddView::refused, this, [] { QApplication::beep(); });
+    layout->addWidget(m_form);
+
+    setFixedSize(QuickAddView::formWidth + 2 * edgeWidth, m_form->sizeHint().height() + titleStripHeight + edgeWidth);
+}
+
+void QuickAddWindow::present()
+{
+    QScreen *screen = QGuiApplication::screenAt(QCursor::pos());
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (screen)
+        move(screen->availableGeometry().center() - rect().center());
+    m_activation.bringToFront(this);
+}
+
+QWidget *QuickAddWindow::makeTitleStrip(const QString &title)
+{
+    auto *strip = new PanelTitleStrip(this);
+    strip->setFixedHeight(titleStripHeight);
+    auto *layout = new QHBoxLayout(strip);
+    layout->setContentsMargins(20, 0, 10, 0);
+    layout->addStretch(1);
+    auto *close = new QToolButton(strip);
+    close->setObjectName(QStringLiteral("close"));
+    close->setAutoRaise(true);
+    close->setFocusPolicy(Qt::NoFocus);
+    close->setIcon(style()->standardIcon(QStyle::SP_TitleBarCloseButton, nullptr, this));
+    close->setToolTip(title);
+    connect(close, &QToolButton::clicked, this, &QWidget::close);
+    layout->addWidget(close);
+    return strip;
+}
+
+void QuickAddWindow::paintEvent(QPaintEvent *)
+{
+    // The form's background reaches under the strip, as under a transparent title bar; without
+    // the window manager's frame the panel draws its own edge.
+    const Palette palette = Palette::named(m_appearance.palette());
+    QPainter painter(this);
+    painter.fillRect(rect(), palette.window.resolved());
+    painter.setPen(palette.line.resolved());
+    painter.drawRect(rect().adjusted(0, 0, -1, -1));
+}

@@ -1,0 +1,79 @@
+#include "Panels/SelectionCopier.h"
+
+#include "Platform/ClipboardService.h"
+#include "Platform/FrontApplicationService.h"
+#include "Platform/KeyPoster.h"
+#include "Platform/PrimarySelectionService.h"
+#include "Keys/VirtualKeyTable.h"
+
+#include <QThread>
+#include <QTimer>
+
+#include <chrono>
+
+namespace {
+
+// The C key's position.
+constexpr quint16 cKeyCode = 8;
+
+} // namespace
+
+SelectionCopier::SelectionCopier(Platform::PrimarySelectionService &primary, Platform::ClipboardService &clipboard,
+                                 Platform::FrontApplicationService &frontApplications, Platform::KeyPoster &keyPoster,
+                                 QObject *parent)
+    : QObject(parent)
+    , m_primary(primary)
+    , m_clipboard(clipboard)
+    , m_frontApplications(frontApplications)
+    , m_keyPoster(keyPoster)
+    , m_keys(QStringLiteral("ortix.quickadd"))
+{
+}
+
+SelectionCopier::~SelectionCopier() = default;
+
+void SelectionCopier::copySelection(Completion completion)
+{
+    const std::optional<QString> selected = m_primary.text();
+    if (selected && !selected->isEmpty()) {
+        QTimer::singleShot(0, this, [completion, selected] { completion(selected); });
+        return;
+    }
+
+    const bool terminal = Platform::FrontApplicationService::isTerminal(m_frontApplications.frontApplication());
+    const quint64 changeCount = m_clipboard.changeCount();
+    const Platform::ClipboardSnapshot snapshot = m_clipboard.snapshot();
+
+    // Keys go out on a thread of their own: waiting for the user to let go of the hot key must not
+    // hold up the main thread, which serves the clipboard the front application copies into.
+    m_keys.async([this, terminal, changeCount, snapshot, completion] {
+        m_keyPoster.waitForModifiersReleased(std::chrono::milliseconds(modifierReleaseLimitMs));
+        QList<quint16> chord{VirtualKeyTable::control};
+        if (terminal)
+            chord.append(VirtualKeyTable::shift);
+        chord.append(cKeyCode);
+        for (quint16 key : std::as_const(chord)) {
+            m_keyPoster.postKey(key, true);
+            QThread::msleep(keyPauseMs);
+        }
+        for (auto key = chord.crbegin(); key != chord.crend(); ++key) {
+            m_keyPoster.postKey(*key, false);
+            QThread::msleep(keyPauseMs);
+        }
+        QMetaObject::invokeMethod(
+            this,
+            [this, changeCount, snapshot, completion] {
+                QTimer::singleShot(copyWaitMs, this, [this, changeCount, snapshot, completion] {
+                    if (m_clipboard.changeCount() == changeCount) {
+                        completion(std::nullopt);
+                        return;
+                    }
+                    const std::optional<QString> copied = m_clipboard.text();
+                    if (!snapshot.isSecret())
+                        m_clipboard.restore(snapshot);
+                    completion(copied);
+                });
+            },
+            Qt::QueuedConnection);
+    });
+}

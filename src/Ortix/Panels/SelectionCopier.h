@@ -1,0 +1,56 @@
+#pragma once
+
+#include "Support/SerialQueue.h"
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+namespace Platform {
+class ClipboardService;
+class FrontApplicationService;
+class KeyPoster;
+class PrimarySelectionService;
+}
+
+// Fetches the text the user has selected in the front application, for quick add.
+//
+// The PRIMARY selection comes first: it holds the selection without any key being sent. Only when
+// it is empty does the copier press the copy chord in the front window, read the clipboard and
+// give the user's clipboard back. The chord is Control-C, and Control-Shift-C in terminal
+// emulators, where Control-C would interrupt the running program instead of copying.
+class SelectionCopier : public QObject
+{
+    Q_OBJECT
+
+public:
+    using Completion = std::function<void(const std::optional<QString> &text)>;
+
+    // The wait between the chord and reading the clipboard: the front application copies in its
+    // own time.
+    static constexpr int copyWaitMs = 250;
+    // The pause after each synthetic key.
+    static constexpr int keyPauseMs = 12;
+    // How long the user may take to let go of the hot key's modifiers before the chord is sent.
+    static constexpr int modifierReleaseLimitMs = 500;
+
+    SelectionCopier(Platform::PrimarySelectionService &primary, Platform::ClipboardService &clipboard,
+                    Platform::FrontApplicationService &frontApplications, Platform::KeyPoster &keyPoster,
+                    QObject *parent = nullptr);
+    ~SelectionCopier() override;
+
+    // The selected text, or nothing when none could be had; always on the main thread and never
+    // before this call has returned. The clipboard holds what it held before, except when that
+    // was marked secret (it is then left to expire, not written back).
+    void copySelection(Completion completion);
+
+private:
+    Platform::PrimarySelectionService &m_primary;
+    Platform::ClipboardService &m_clipboard;
+    Platform::FrontApplicationService &m_frontApplications;
+    Platform::KeyPoster &m_keyPoster;
+    // Last, so it stops first: its tasks still running then may post back to this object.
+    SerialQueue m_keys;
+};

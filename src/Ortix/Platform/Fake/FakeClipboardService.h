@@ -1,0 +1,54 @@
+#pragma once
+
+#include "Platform/ClipboardService.h"
+
+#include <QList>
+
+namespace Platform {
+
+// For tests: an in-memory clipboard that records every write.
+class FakeClipboardService final : public ClipboardService {
+    Q_OBJECT
+
+public:
+    struct Write {
+        enum class Kind { transientText, restore };
+        Kind kind = Kind::transientText;
+        ClipboardSnapshot contents;
+
+        bool operator==(const Write &) const = default;
+    };
+
+    using ClipboardService::ClipboardService;
+
+    std::optional<QString> text() const override;
+    ClipboardSnapshot snapshot() const override { return m_contents; }
+    void writeTransientText(const QString &text) override;
+    void restore(const ClipboardSnapshot &snapshot) override;
+    quint64 changeCount() const override { return m_changeCount; }
+    bool ownsClipboard() const override { return m_owned; }
+    bool transientTextFetched() const override { return m_fetched; }
+
+    // Another program copies something.
+    void setForeignContents(const ClipboardSnapshot &contents);
+    void setForeignText(const QString &text);
+
+    // Whether a paste target reads each transient text as soon as it is written (the default), or
+    // only when fetchTransientText() says so.
+    void setTargetFetchesAtOnce(bool atOnce) { m_fetchesAtOnce = atOnce; }
+    void fetchTransientText() { m_fetched = true; }
+
+    QList<Write> writes() const { return m_writes; }
+
+private:
+    void replace(const ClipboardSnapshot &contents, bool owned);
+
+    ClipboardSnapshot m_contents;
+    QList<Write> m_writes;
+    quint64 m_changeCount = 0;
+    bool m_owned = false;
+    bool m_fetchesAtOnce = true;
+    bool m_fetched = false;
+};
+
+} // namespace Platform

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "Platform/FrontApplicationService.h"
+
+#include <QList>
+
+namespace Platform {
+
+// For tests: the front application is whatever the test sets; activations are recorded and bring
+// the application to the front.
+class FakeFrontApplicationService final : public FrontApplicationService {
+    Q_OBJECT
+
+public:
+    struct Activation {
+        FrontApplication application;
+        quint32 serverTime = 0;
+
+        bool operator==(const Activation &) const = default;
+    };
+
+    using FrontApplicationService::FrontApplicationService;
+
+    FrontApplication frontApplication() const override { return m_front; }
+    bool activate(const FrontApplication &application, quint32 serverTime) override;
+
+    // Emits frontApplicationChanged when the class or the process differs from the last one.
+    void setFrontApplication(const FrontApplication &application);
+
+    QList<Activation> activations() const { return m_activations; }
+
+private:
+    FrontApplication m_front;
+    QList<Activation> m_activations;
+};
+
+} // namespace Platform

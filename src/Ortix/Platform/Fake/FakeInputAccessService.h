@@ -1,0 +1,21 @@
+#pragma once
+
+#include "Platform/InputAccessService.h"
+
+namespace Platform {
+
+// For tests: availability and secure input are whatever the test sets.
+class FakeInputAccessService final : public InputAccessService {
+public:
+    Availability availability() const override { return m_availability; }
+    bool isSecureInputActive() const override { return m_secureInput; }
+
+    void setAvailability(Availability availability) { m_availability = availability; }
+    void setSecureInputActive(bool active) { m_secureInput = active; }
+
+private:
+    Availability m_availability = Availability::available;
+    bool m_secureInput = false;
+};
+
+} // namespace Platform

@@ -1,0 +1,121 @@
+#include "Platform/X11/X11Connection.h"
+
+#include <QAbstractEventDispatcher>
+#include <QCoreApplication>
+#include <QSocketNotifier>
+
+namespace Platform {
+
+X11Connection::X11Connection(QObject *parent)
+    : QObject(parent)
+{
+    int screenNumber = 0;
+    m_connection.reset(xcb_connect(nullptr, &screenNumber));
+    if (!m_connection || xcb_connection_has_error(m_connection.get()))
+        return;
+
+    xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(m_connection.get()));
+    for (int i = 0; i < screenNumber && screens.rem; ++i)
+        xcb_screen_next(&screens);
+    if (!screens.rem)
+        return;
+    m_root = screens.data->root;
+
+    probeExtensions();
+
+    m_notifier = new QSocketNotifier(xcb_get_file_descriptor(m_connection.get()), QSocketNotifier::Read, this);
+    connect(m_notifier, &QSocketNotifier::activated, this, &X11Connection::dispatchPendingEvents);
+    if (QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance(thread()))
+        connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, &X11Connection::dispatchPendingEvents);
+}
+
+X11Connection::~X11Connection() = default;
+
+bool X11Connection::isConnected() const
+{
+    return m_connection && m_root != XCB_WINDOW_NONE && !xcb_connection_has_error(m_connection.get());
+}
+
+void X11Connection::probeExtensions()
+{
+    xcb_connection_t *c = m_connection.get();
+
+    const xcb_query_extension_reply_t *xinput = xcb_get_extension_data(c, &xcb_input_id);
+    if (xinput && xinput->present) {
+        // Announcing 2.2 lets the server send touch events; a 2.1 server answers 2.1.
+        const Xcb::Reply<xcb_input_xi_query_version_reply_t> version(
+            xcb_input_xi_query_version_reply(c, xcb_input_xi_query_version(c, 2, 2), nullptr));
+        if (version && (version->major_version > 2 || (version->major_version == 2 && version->minor_version >= 1))) {
+            m_xinputOpcode = xinput->major_opcode;
+            m_xinputMinor = version->major_version > 2 ? 2 : version->minor_version;
+        }
+    }
+
+    const xcb_query_extension_reply_t *xtest = xcb_get_extension_data(c, &xcb_test_id);
+    if (xtest && xtest->present) {
+        const Xcb::Reply<xcb_test_get_version_reply_t> version(
+            xcb_test_get_version_reply(c, xcb_test_get_version(c, 2, 2), nullptr));
+        m_hasXTest = version != nullptr;
+    }
+
+    quint8 firstEvent = 0;
+    if (xkb_x11_setup_xkb_extension(c, XKB_X11_MIN_MAJOR_XKB_VERSION, XKB_X11_MIN_MINOR_XKB_VERSION,
+                                    XKB_X11_SETUP_XKB_EXTENSION_NO_FLAGS, nullptr, nullptr, &firstEvent, nullptr)) {
+        m_coreKeyboard = xkb_x11_get_core_keyboard_device_id(c);
+        if (m_coreKeyboard >= 0)
+            m_xkbFirstEvent = firstEvent;
+    }
+}
+
+xcb_atom_t X11Connection::atom(const char *name) const
+{
+    const QByteArray key(name);
+    if (const auto it = m_atoms.constFind(key); it != m_atoms.cend())
+        return *it;
+    if (!isConnected())
+        return XCB_ATOM_NONE;
+    const Xcb::Reply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(
+        get(), xcb_intern_atom(get(), 0, static_cast<quint16>(key.size()), key.constData()), nullptr));
+    if (!reply)
+        return XCB_ATOM_NONE;
+    m_atoms.insert(key, reply->atom);
+    return reply->atom;
+}
+
+int X11Connection::addEventHandler(EventHandler handler)
+{
+    const int id = m_nextHandlerId++;
+    m_handlers.insert(id, std::move(handler));
+    return id;
+}
+
+void X11Connection::removeEventHandler(int id)
+{
+    m_handlers.remove(id);
+}
+
+void X11Connection::dispatchPendingEvents()
+{
+    // A handler that asks the server something re-enters through the dispatcher's aboutToBlock
+    // only if it spins an event loop; the flag keeps events in order either way.
+    if (!isConnected() || m_dispatching)
+        return;
+    m_dispatching = true;
+    while (xcb_generic_event_t *raw = xcb_poll_for_event(get())) {
+        const Xcb::Reply<xcb_generic_event_t> event(raw);
+        const QList<EventHandler> handlers = m_handlers.values();
+        for (const EventHandler &handler : handlers)
+            handler(event.get());
+    }
+    m_dispatching = false;
+    if (xcb_connection_has_error(get()) && m_notifier)
+        m_notifier->setEnabled(false);
+}
+
+void X11Connection::flush()
+{
+    if (isConnected())
+        xcb_flush(get());
+}
+
+} // namespace Platform

@@ -1,0 +1,72 @@
+#pragma once
+
+#include "Platform/X11/XcbHeaders.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QObject>
+
+#include <functional>
+#include <optional>
+
+class QSocketNotifier;
+
+namespace Platform {
+
+// The main thread's own connection to the X display, apart from Qt's so that our event
+// selections, grabs and extension versions never disturb the toolkit. Events are read from the
+// event loop through a socket notifier and handed to every handler in turn.
+class X11Connection : public QObject {
+    Q_OBJECT
+
+public:
+    using EventHandler = std::function<void(const xcb_generic_event_t *event)>;
+
+    // Connects to $DISPLAY; isConnected() tells whether that worked.
+    explicit X11Connection(QObject *parent = nullptr);
+    ~X11Connection() override;
+
+    bool isConnected() const;
+    xcb_connection_t *get() const { return m_connection.get(); }
+    xcb_window_t root() const { return m_root; }
+
+    // Interned once per name; XCB_ATOM_NONE when the server does not answer.
+    xcb_atom_t atom(const char *name) const;
+
+    // XInput 2 with at least 2.1 (raw events during grabs); the major opcode, or nothing.
+    std::optional<quint8> xinputOpcode() const { return m_xinputOpcode; }
+    // XInput minor version the server agreed to (1 or 2 and up).
+    int xinputMinorVersion() const { return m_xinputMinor; }
+    bool hasXTest() const { return m_hasXTest; }
+    // XKB set up for xkbcommon; its first event code, or nothing.
+    std::optional<quint8> xkbFirstEvent() const { return m_xkbFirstEvent; }
+    qint32 coreKeyboardId() const { return m_coreKeyboard; }
+
+    // Handlers see every event, in order, until they are removed. The id removes it again.
+    int addEventHandler(EventHandler handler);
+    void removeEventHandler(int id);
+
+    // Reads and dispatches whatever has arrived. Requests that wait for a reply read events into
+    // xcb's queue without a readable socket, so this also runs before the event loop sleeps.
+    void dispatchPendingEvents();
+
+    void flush();
+
+private:
+    void probeExtensions();
+
+    Xcb::Connection m_connection;
+    xcb_window_t m_root = XCB_WINDOW_NONE;
+    QSocketNotifier *m_notifier = nullptr;
+    mutable QHash<QByteArray, xcb_atom_t> m_atoms;
+    std::optional<quint8> m_xinputOpcode;
+    int m_xinputMinor = 0;
+    bool m_hasXTest = false;
+    std::optional<quint8> m_xkbFirstEvent;
+    qint32 m_coreKeyboard = -1;
+    QHash<int, EventHandler> m_handlers;
+    int m_nextHandlerId = 1;
+    bool m_dispatching = false;
+};
+
+} // namespace Platform

@@ -1,0 +1,165 @@
+#include "Platform/X11/X11FrontApplicationService.h"
+
+#include "Platform/X11/X11Connection.h"
+
+#include <cstring>
+
+namespace Platform {
+namespace {
+
+// Source indication of a _NET_ACTIVE_WINDOW request sent for the user, as a task bar does. Window
+// managers apply their focus-stealing rules to requests from applications, which would keep the
+// user's own window from coming back after a panel closes.
+constexpr quint32 activationFromPager = 2;
+
+// Walking up from a focus window stops after this many levels (a loop in a broken tree).
+constexpr int maximumWindowDepth = 32;
+
+} // namespace
+
+X11FrontApplicationService::X11FrontApplicationService(X11Connection &connection, QObject *parent)
+    : FrontApplicationService(parent)
+    , m_connection(connection)
+{
+    if (!m_connection.isConnected())
+        return;
+    // Property changes of the root window: only adds to what other parts may have selected there.
+    const Xcb::Reply<xcb_get_window_attributes_reply_t> attributes(xcb_get_window_attributes_reply(
+        m_connection.get(), xcb_get_window_attributes(m_connection.get(), m_connection.root()), nullptr));
+    const quint32 mask = (attributes ? attributes->your_event_mask : 0) | XCB_EVENT_MASK_PROPERTY_CHANGE;
+    xcb_change_window_attributes(m_connection.get(), m_connection.root(), XCB_CW_EVENT_MASK, &mask);
+    m_connection.atom("_NET_ACTIVE_WINDOW");
+    m_connection.flush();
+    m_handlerId = m_connection.addEventHandler([this](const xcb_generic_event_t *event) { handleEvent(event); });
+    m_last = frontApplication();
+}
+
+X11FrontApplicationService::~X11FrontApplicationService()
+{
+    if (m_handlerId)
+        m_connection.removeEventHandler(m_handlerId);
+}
+
+void X11FrontApplicationService::handleEvent(const xcb_generic_event_t *event)
+{
+    if ((event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY)
+        return;
+    const auto *notify = reinterpret_cast<const xcb_property_notify_event_t *>(event);
+    if (notify->window != m_connection.root() || notify->atom != m_connection.atom("_NET_ACTIVE_WINDOW"))
+        return;
+    const FrontApplication now = frontApplication();
+    const bool switched = now.bundleIdentifier != m_last.bundleIdentifier || now.pid != m_last.pid;
+    m_last = now;
+    if (switched)
+        Q_EMIT frontApplicationChanged(now);
+}
+
+std::optional<QByteArray> X11FrontApplicationService::property(xcb_window_t window, xcb_atom_t name, xcb_atom_t type) const
+{
+    xcb_connection_t *c = m_connection.get();
+    const Xcb::Reply<xcb_get_property_reply_t> reply(
+        xcb_get_property_reply(c, xcb_get_property(c, 0, window, name, type, 0, 1024), nullptr));
+    if (!reply || reply->type == XCB_ATOM_NONE)
+        return std::nullopt;
+    return QByteArray(static_cast<const char *>(xcb_get_property_value(reply.get())), xcb_get_property_value_length(reply.get()));
+}
+
+bool X11FrontApplicationService::hasWindowManager() const
+{
+    // A window manager that has gone leaves its check property behind; a live one's check window
+    // exists and names itself.
+    const xcb_atom_t check = m_connection.atom("_NET_SUPPORTING_WM_CHECK");
+    const std::optional<QByteArray> fromRoot = property(m_connection.root(), check, XCB_ATOM_WINDOW);
+    if (!fromRoot || fromRoot->size() < 4)
+        return false;
+    xcb_window_t window = XCB_WINDOW_NONE;
+    std::memcpy(&window, fromRoot->constData(), sizeof window);
+    const std::optional<QByteArray> fromWindow = property(window, check, XCB_ATOM_WINDOW);
+    return fromWindow && fromWindow->left(4) == fromRoot->left(4);
+}
+
+xcb_window_t X11FrontApplicationService::activeWindow() const
+{
+    if (hasWindowManager()) {
+        const std::optional<QByteArray> active = property(m_connection.root(), m_connection.atom("_NET_ACTIVE_WINDOW"), XCB_ATOM_WINDOW);
+        if (!active || active->size() < 4)
+            return XCB_WINDOW_NONE;
+        xcb_window_t window = XCB_WINDOW_NONE;
+        std::memcpy(&window, active->constData(), sizeof window);
+        return window;
+    }
+    xcb_connection_t *c = m_connection.get();
+    const Xcb::Reply<xcb_get_input_focus_reply_t> focus(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+    if (!focus || focus->focus == XCB_INPUT_FOCUS_POINTER_ROOT || focus->focus == m_connection.root())
+        return XCB_WINDOW_NONE;
+    return focus->focus;
+}
+
+xcb_window_t X11FrontApplicationService::clientWindow(xcb_window_t window) const
+{
+    xcb_connection_t *c = m_connection.get();
+    for (int depth = 0; depth < maximumWindowDepth && window != XCB_WINDOW_NONE && window != m_connection.root(); ++depth) {
+        if (property(window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING))
+            return window;
+        const Xcb::Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, xcb_query_tree(c, window), nullptr));
+        if (!tree)
+            break;
+        window = tree->parent;
+    }
+    return XCB_WINDOW_NONE;
+}
+
+FrontApplication X11FrontApplicationService::frontApplication() const
+{
+    FrontApplication front;
+    if (!m_connection.isConnected())
+        return front;
+    const xcb_window_t active = activeWindow();
+    if (active == XCB_WINDOW_NONE)
+        return front;
+    const xcb_window_t client = clientWindow(active);
+    front.windowId = client != XCB_WINDOW_NONE ? client : active;
+
+    // WM_CLASS holds the instance name and the class name, each ended by a NUL.
+    if (const std::optional<QByteArray> wmClass = property(front.windowId, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING)) {
+        const QList<QByteArray> parts = wmClass->split('\0');
+        if (parts.size() >= 2)
+            front.bundleIdentifier = QString::fromLocal8Bit(parts.at(1));
+    }
+    if (const std::optional<QByteArray> pid = property(front.windowId, m_connection.atom("_NET_WM_PID"), XCB_ATOM_CARDINAL);
+        pid && pid->size() >= 4) {
+        quint32 value = 0;
+        std::memcpy(&value, pid->constData(), sizeof value);
+        if (value > 0 && value <= 0x7fffffff)
+            front.pid = static_cast<qint32>(value);
+    }
+    return front;
+}
+
+bool X11FrontApplicationService::activate(const FrontApplication &application, quint32 serverTime)
+{
+    if (!m_connection.isConnected() || !application.isValid())
+        return false;
+    xcb_connection_t *c = m_connection.get();
+    if (hasWindowManager()) {
+        xcb_client_message_event_t message{};
+        message.response_type = XCB_CLIENT_MESSAGE;
+        message.format = 32;
+        message.window = application.windowId;
+        message.type = m_connection.atom("_NET_ACTIVE_WINDOW");
+        message.data.data32[0] = activationFromPager;
+        message.data.data32[1] = serverTime;
+        message.data.data32[2] = XCB_WINDOW_NONE;
+        xcb_send_event(c, 0, m_connection.root(),
+                       XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                       reinterpret_cast<const char *>(&message));
+    } else {
+        const quint32 above = XCB_STACK_MODE_ABOVE;
+        xcb_configure_window(c, application.windowId, XCB_CONFIG_WINDOW_STACK_MODE, &above);
+        xcb_set_input_focus(c, XCB_INPUT_FOCUS_PARENT, application.windowId, serverTime);
+    }
+    m_connection.flush();
+    return !xcb_connection_has_error(c);
+}
+
+} // namespace Platform

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "Platform/FrontApplicationService.h"
+#include "Platform/X11/XcbHeaders.h"
+
+#include <optional>
+
+namespace Platform {
+
+class X11Connection;
+
+// The window manager's _NET_ACTIVE_WINDOW, its WM_CLASS class and _NET_WM_PID; without a window
+// manager, the window with the input focus. Switches are noticed from PropertyNotify of
+// _NET_ACTIVE_WINDOW on the root window.
+class X11FrontApplicationService final : public FrontApplicationService {
+    Q_OBJECT
+
+public:
+    explicit X11FrontApplicationService(X11Connection &connection, QObject *parent = nullptr);
+    ~X11FrontApplicationService() override;
+
+    FrontApplication frontApplication() const override;
+    bool activate(const FrontApplication &application, quint32 serverTime) override;
+
+private:
+    void handleEvent(const xcb_generic_event_t *event);
+    xcb_window_t activeWindow() const;
+    // The window itself or its nearest ancestor that carries WM_CLASS: the focus may sit on a
+    // child of the application's top-level window.
+    xcb_window_t clientWindow(xcb_window_t window) const;
+    std::optional<QByteArray> property(xcb_window_t window, xcb_atom_t property, xcb_atom_t type) const;
+    bool hasWindowManager() const;
+
+    X11Connection &m_connection;
+    int m_handlerId = 0;
+    FrontApplication m_last;
+};
+
+} // namespace Platform

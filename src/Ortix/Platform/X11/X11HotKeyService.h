@@ -1,0 +1,52 @@
+#pragma once
+
+#include "Platform/HotKeyService.h"
+#include "Platform/X11/XcbHeaders.h"
+
+#include <QList>
+#include <QMap>
+#include <QSet>
+
+namespace Platform {
+
+class X11Connection;
+
+// Passive key grabs on the root window. A grab matches the exact modifier state, so each chord is
+// grabbed once for every combination of Caps Lock and Num Lock.
+class X11HotKeyService final : public HotKeyService {
+    Q_OBJECT
+
+public:
+    explicit X11HotKeyService(X11Connection &connection, QObject *parent = nullptr);
+    ~X11HotKeyService() override;
+
+    int registerHotKey(quint32 id, quint32 keyCode, quint32 modifierMask) override;
+    void unregisterHotKey(quint32 id) override;
+    void unregisterAll() override;
+
+private:
+    struct Grab {
+        xcb_keycode_t keycode = 0;
+        quint16 modifiers = 0;  // X modifier mask without the lock keys
+    };
+    // The real modifiers (Mod1 .. Mod5) Alt, Super and Num Lock sit on in the server's map.
+    struct ModifierMasks {
+        quint16 alt = XCB_MOD_MASK_1;
+        quint16 super = XCB_MOD_MASK_4;
+        quint16 numLock = XCB_MOD_MASK_2;
+    };
+
+    void handleEvent(const xcb_generic_event_t *event);
+    ModifierMasks readModifierMasks() const;
+    QList<quint16> lockCombinations(const ModifierMasks &masks) const;
+    void ungrab(const Grab &grab);
+
+    X11Connection &m_connection;
+    int m_handlerId = 0;
+    QMap<quint32, Grab> m_grabs;
+    ModifierMasks m_masks;
+    // Keys whose press fired and whose release has not come yet: holding a chord fires once.
+    QSet<xcb_keycode_t> m_down;
+};
+
+} // namespace Platform

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "Platform/InputAccessService.h"
+
+namespace Platform {
+
+class X11Connection;
+
+class X11InputAccessService final : public InputAccessService {
+public:
+    explicit X11InputAccessService(X11Connection &connection);
+
+    // A Wayland session, whatever the display: there, X clients see only each other's keys.
+    Availability availability() const override;
+    // An attempt to grab the keyboard, let go at once, finds it already grabbed.
+    bool isSecureInputActive() const override;
+
+    static bool isWaylandSession();
+
+private:
+    X11Connection &m_connection;
+};
+
+} // namespace Platform

@@ -1,0 +1,184 @@
+#include "Platform/X11/X11InputEventSource.h"
+
+#include "Platform/OwnEventLedger.h"
+#include "Keys/VirtualKeyTable.h"
+#include "Platform/X11/X11Connection.h"
+#include "Platform/X11/XServerTime.h"
+
+namespace Platform {
+namespace {
+
+// Buttons 4 to 7 are the scroll wheel: scrolling does not move the caret.
+bool isScrollButton(quint32 button)
+{
+    return button >= 4 && button <= 7;
+}
+
+} // namespace
+
+X11InputEventSource::X11InputEventSource(X11Connection &connection, OwnEventLedger &ledger, QObject *parent)
+    : InputEventSource(parent)
+    , m_connection(connection)
+    , m_ledger(ledger)
+{
+    m_repeatTimer.setSingleShot(false);
+    connect(&m_repeatTimer, &QTimer::timeout, this, &X11InputEventSource::repeatHeldKey);
+}
+
+X11InputEventSource::~X11InputEventSource()
+{
+    stop();
+}
+
+bool X11InputEventSource::start()
+{
+    if (m_running)
+        return true;
+    if (!m_connection.isConnected() || !m_connection.xinputOpcode() || !m_connection.xkbFirstEvent())
+        return false;
+
+    m_keyboard = std::make_unique<X11Keyboard>(m_connection);
+    if (!m_keyboard->isValid()) {
+        m_keyboard.reset();
+        return false;
+    }
+    m_keyboard->selectEvents();
+    findSyntheticKeyboards();
+
+    quint32 mask = XCB_INPUT_XI_EVENT_MASK_RAW_KEY_PRESS | XCB_INPUT_XI_EVENT_MASK_RAW_KEY_RELEASE
+        | XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_PRESS;
+    if (m_connection.xinputMinorVersion() >= 2)
+        mask |= XCB_INPUT_XI_EVENT_MASK_RAW_TOUCH_BEGIN;
+    m_handlerId = m_connection.addEventHandler([this](const xcb_generic_event_t *event) { handleEvent(event); });
+    select(mask);
+
+    m_running = true;
+    Q_EMIT runningChanged(true);
+    return true;
+}
+
+void X11InputEventSource::stop()
+{
+    if (!m_running)
+        return;
+    select(0);
+    m_connection.removeEventHandler(m_handlerId);
+    m_handlerId = 0;
+    m_repeatTimer.stop();
+    m_keyboard.reset();
+    m_running = false;
+    Q_EMIT runningChanged(false);
+}
+
+void X11InputEventSource::select(quint32 mask)
+{
+    if (!m_connection.isConnected())
+        return;
+    struct {
+        xcb_input_event_mask_t head;
+        quint32 mask;
+    } selection{{XCB_INPUT_DEVICE_ALL_MASTER, 1}, mask};
+    xcb_input_xi_select_events(m_connection.get(), m_connection.root(), 1, &selection.head);
+    m_connection.flush();
+}
+
+void X11InputEventSource::findSyntheticKeyboards()
+{
+    // Every master keyboard has one XTest slave, named after it ("Virtual core XTEST keyboard").
+    m_syntheticKeyboards.clear();
+    xcb_connection_t *c = m_connection.get();
+    const Xcb::Reply<xcb_input_xi_query_device_reply_t> reply(
+        xcb_input_xi_query_device_reply(c, xcb_input_xi_query_device(c, XCB_INPUT_DEVICE_ALL), nullptr));
+    if (!reply)
+        return;
+    for (auto it = xcb_input_xi_query_device_infos_iterator(reply.get()); it.rem; xcb_input_xi_device_info_next(&it)) {
+        if (it.data->type != XCB_INPUT_DEVICE_TYPE_SLAVE_KEYBOARD)
+            continue;
+        const QByteArray name(xcb_input_xi_device_info_name(it.data), xcb_input_xi_device_info_name_length(it.data));
+        if (name.endsWith(" XTEST keyboard"))
+            m_syntheticKeyboards.insert(it.data->deviceid);
+    }
+}
+
+void X11InputEventSource::handleEvent(const xcb_generic_event_t *event)
+{
+    if (m_keyboard && m_keyboard->handleEvent(event))
+        return;
+    if ((event->response_type & 0x7f) != XCB_GE_GENERIC)
+        return;
+    const auto *generic = reinterpret_cast<const xcb_ge_generic_event_t *>(event);
+    if (generic->extension != m_connection.xinputOpcode())
+        return;
+    switch (generic->event_type) {
+    case XCB_INPUT_RAW_KEY_PRESS:
+        handleRawKey(reinterpret_cast<const xcb_input_raw_key_press_event_t *>(event), true);
+        break;
+    case XCB_INPUT_RAW_KEY_RELEASE:
+        handleRawKey(reinterpret_cast<const xcb_input_raw_key_press_event_t *>(event), false);
+        break;
+    case XCB_INPUT_RAW_BUTTON_PRESS:
+        handleRawPointer(reinterpret_cast<const xcb_input_raw_button_press_event_t *>(event), PointerEvent::Kind::buttonPress);
+        break;
+    case XCB_INPUT_RAW_TOUCH_BEGIN:
+        handleRawPointer(reinterpret_cast<const xcb_input_raw_button_press_event_t *>(event), PointerEvent::Kind::touchBegin);
+        break;
+    default:
+        break;
+    }
+}
+
+void X11InputEventSource::handleRawKey(const xcb_input_raw_key_press_event_t *raw, bool press)
+{
+    if (raw->detail < VirtualKeyTable::xKeycodeOffset || raw->detail > 255)
+        return;
+    KeyEvent event;
+    event.serverTime = raw->time;
+    event.time = XServerTime::seconds(raw->time, XServerTime::nowMillis());
+    event.evdevCode = static_cast<quint16>(raw->detail - VirtualKeyTable::xKeycodeOffset);
+    if (const std::optional<quint16> code = VirtualKeyTable::virtualKeyCode(event.evdevCode))
+        event.virtualKeyCode = *code;
+    event.modifiers = m_keyboard->modifiers();
+    event.isModifierKey = m_keyboard->isModifierKey(raw->detail);
+    event.isOwnEvent = m_syntheticKeyboards.contains(raw->sourceid) && m_ledger.claim(event.evdevCode, press, event.time);
+
+    if (!press) {
+        if (m_repeatTimer.isActive() && m_heldKey.evdevCode == event.evdevCode)
+            m_repeatTimer.stop();
+        Q_EMIT keyReleased(event);
+        return;
+    }
+    if (!event.isOwnEvent && !event.isModifierKey) {
+        event.text = m_keyboard->typeKey(raw->detail);
+        // Like the server's own repeat, only the key pressed last repeats.
+        m_repeatTimer.stop();
+        if (m_keyboard->repeats(raw->detail)) {
+            m_heldKey = event;
+            m_heldKey.text.clear();
+            m_heldKey.isAutoRepeat = true;
+            m_repeatTimer.start(m_keyboard->repeatDelay());
+        }
+    }
+    Q_EMIT keyPressed(event);
+}
+
+void X11InputEventSource::repeatHeldKey()
+{
+    m_repeatTimer.setInterval(m_keyboard ? m_keyboard->repeatInterval() : 40);
+    m_heldKey.time = static_cast<double>(XServerTime::nowMillis()) / 1000.0;
+    m_heldKey.modifiers = m_keyboard ? m_keyboard->modifiers() : InputModifiers();
+    Q_EMIT keyPressed(m_heldKey);
+}
+
+void X11InputEventSource::handleRawPointer(const xcb_input_raw_button_press_event_t *raw, PointerEvent::Kind kind)
+{
+    if (kind == PointerEvent::Kind::buttonPress && isScrollButton(raw->detail))
+        return;
+    PointerEvent event;
+    event.serverTime = raw->time;
+    event.time = XServerTime::seconds(raw->time, XServerTime::nowMillis());
+    event.kind = kind;
+    event.button = kind == PointerEvent::Kind::buttonPress ? static_cast<int>(raw->detail) : 0;
+    Q_EMIT pointerPressed(event);
+}
+
+} // namespace Platform

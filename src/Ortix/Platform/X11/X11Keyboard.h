@@ -1,0 +1,53 @@
+#pragma once
+
+#include "Platform/InputEvents.h"
+#include "Platform/X11/XcbHeaders.h"
+
+#include <QString>
+
+namespace Platform {
+
+class X11Connection;
+
+// The core keyboard as the X server sees it: its keymap, the live modifier and group state (kept
+// current from XKB state notifications, so keys of every keyboard count), and the compose state
+// of the user's locale for dead keys and compose sequences.
+class X11Keyboard {
+public:
+    explicit X11Keyboard(X11Connection &connection);
+
+    bool isValid() const { return m_state != nullptr; }
+
+    // Asks the server for keymap, state and repeat notifications of the core keyboard.
+    void selectEvents();
+    // Takes XKB notifications: a new keymap (a layout switch with setxkbmap) or a state change.
+    // True when the event was one of them.
+    bool handleEvent(const xcb_generic_event_t *event);
+
+    InputModifiers modifiers() const;
+    bool isModifierKey(xkb_keycode_t keycode) const;
+    bool repeats(xkb_keycode_t keycode) const;
+
+    // What a press of the key types now, compose included: empty while a dead key or compose
+    // sequence is unfinished, and for keys that type nothing. Feeds the compose state.
+    QString typeKey(xkb_keycode_t keycode);
+
+    // The keyboard's auto-repeat timing, in milliseconds.
+    int repeatDelay() const { return m_repeatDelay; }
+    int repeatInterval() const { return m_repeatInterval; }
+
+private:
+    void reload();
+    void readRepeatTiming();
+
+    X11Connection &m_connection;
+    Xcb::Context m_context;
+    Xcb::Keymap m_keymap;
+    Xcb::State m_state;
+    Xcb::ComposeTable m_composeTable;
+    Xcb::ComposeState m_compose;
+    int m_repeatDelay = 660;
+    int m_repeatInterval = 40;
+};
+
+} // namespace Platform

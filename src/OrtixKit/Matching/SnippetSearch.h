@@ -1,0 +1,28 @@
+#pragma once
+
+#include "Matching/SearchHit.h"
+#include "Model/SnippetGroup.h"
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+// The search of the inline palette and of the library's snippet list: a scan of the whole library
+// scored by abbreviation, label and content, ignoring case. There is no index; a library is small
+// enough to scan on every key.
+namespace SnippetSearch {
+
+constexpr int exactAbbreviationScore = 100;
+constexpr int abbreviationStartScore = 90;
+constexpr int abbreviationContainsScore = 70;
+constexpr int labelStartScore = 60;
+constexpr int labelContainsScore = 50;
+constexpr int contentContainsScore = 30;
+
+// Best first: higher score, then shorter abbreviation, then the abbreviations in the user's
+// locale ignoring case; otherwise library order. `limit` keeps at most that many hits.
+QList<SearchHit> run(const QString &query, const QList<SnippetGroup> &groups, bool includeDisabled,
+                     std::optional<qsizetype> limit = std::nullopt);
+
+} // namespace SnippetSearch

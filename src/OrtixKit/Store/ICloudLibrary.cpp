@@ -1,0 +1,88 @@
+#include "Store/ICloudLibrary.h"
+
+#include "Store/DatedBackups.h"
+#include "Store/PrivateFiles.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace ICloudLibrary {
+
+namespace {
+
+const QString syncFolderName = QStringLiteral("Ortix");
+const QString backupFolderName = QStringLiteral("Backup");
+
+std::optional<QString> firstExistingClientFolder()
+{
+    for (const QString &folder : syncClientFolders()) {
+        if (QFileInfo(folder).isDir())
+            return folder;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+QStringList syncClientFolders()
+{
+    const QDir home = QDir::home();
+    return {home.filePath(QStringLiteral("Nextcloud")), home.filePath(QStringLiteral("Dropbox")),
+            home.filePath(QStringLiteral("Sync")), home.filePath(QStringLiteral("OneDrive"))};
+}
+
+bool isAvailable()
+{
+    return firstExistingClientFolder().has_value();
+}
+
+QString syncFolder()
+{
+    return QDir(firstExistingClientFolder().value_or(syncClientFolders().constFirst())).filePath(syncFolderName);
+}
+
+QString libraryFile()
+{
+    return QDir(syncFolder()).filePath(Store::syncedFileName);
+}
+
+QString backupFolder(const Store &store)
+{
+    if (isSyncing(store))
+        return QDir(syncFolder()).filePath(backupFolderName);
+    return QDir(store.localSupportDirectory()).filePath(backupFolderName);
+}
+
+bool isSyncing(const Store &store)
+{
+    if (!store.isUsingConfiguredLocation())
+        return false;
+    return QDir::cleanPath(QFileInfo(store.activeLocationURL()).absoluteFilePath())
+        == QDir::cleanPath(QFileInfo(libraryFile()).absoluteFilePath());
+}
+
+Store::RelocationResult enableSync(Store &store)
+{
+    if (!isAvailable()) {
+        return {false, std::nullopt,
+                QStringLiteral("No sync folder was found. Install a sync client (Nextcloud, Dropbox, "
+                               "Syncthing or OneDrive) and let it create its folder first."),
+                store.activeLocationURL()};
+    }
+    PrivateFiles::makeFolder(syncFolder());
+    if (QFileInfo::exists(libraryFile()))
+        return store.linkToSnippets(libraryFile());
+    return store.saveSnippetsAs(syncFolder());
+}
+
+std::optional<QString> backUpIfDue(Store &store, const QDateTime &now)
+{
+    if (!store.settings().dailyBackup || store.isReadOnlyUntilRecovered() || store.isLibraryUnavailable())
+        return std::nullopt;
+    const QString folder = backupFolder(store);
+    if (QFileInfo::exists(QDir(folder).filePath(Store::backupFileName(now))))
+        return std::nullopt;
+    return store.writeDatedBackup(folder, DatedBackups::keepCount, now);
+}
+
+} // namespace ICloudLibrary

@@ -1,0 +1,326 @@
+#include "Store/Store.h"
+
+#include "Store/DirectoryWatcher.h"
+#include "Store/FileCoordinator.h"
+#include "Model/JsonDecodeError.h"
+#include "Store/PrivateFiles.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QThread>
+
+const QString Store::storeDirEnvKey = QStringLiteral("ORTIX_STORE_DIR");
+const QString Store::syncedFileName = QStringLiteral("Ortix-snippets.json");
+
+namespace {
+
+const QString localFileName = QStringLiteral("store.json");
+const QString supportFolderName = QStringLiteral("Ortix");
+const QString unreadableCopyPrefix = QStringLiteral("store-unreadable-");
+const QString unreadableCopyTimeFormat = QStringLiteral("yyyy-MM-dd-HHmmss");
+
+QString oneLine(QString text)
+{
+    text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return text.simplified();
+}
+
+} // namespace
+
+// ---- Location -------------------------------------------------------------------------------
+
+QString Store::defaultLocalSupportDirectory()
+{
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation))
+        .filePath(supportFolderName);
+}
+
+Store::Location Store::resolveLocation(const QProcessEnvironment &environment,
+                                       const UserDefaults &defaults)
+{
+    const QString storeDir = environment.value(storeDirEnvKey);
+    if (!storeDir.isEmpty())
+        return {QDir(storeDir).filePath(localFileName), false};
+    const std::optional<QString> chosen = defaults.stringValue(DeviceStateKey::storeLocationPath);
+    if (chosen && !chosen->isEmpty())
+        return {*chosen, true};
+    return {QDir(defaultLocalSupportDirectory()).filePath(localFileName), false};
+}
+
+std::unique_ptr<StoreWatching> Store::defaultWatcherFactory(const QString &fileURL)
+{
+    const QFileInfo file(fileURL);
+    return std::make_unique<DirectoryWatcher>(file.path(), file.fileName());
+}
+
+// ---- Creation -------------------------------------------------------------------------------
+
+Store::Store(const Location &location, const UserDefaults &deviceDefaults,
+             const QString &localSupportDirectory, WatcherFactory watcherFactory, QObject *parent)
+    : QObject(parent)
+    , m_fileURL(location.fileURL)
+    , m_expectsExistingLibrary(location.expectsExistingLibrary)
+    , m_deviceDefaults(deviceDefaults)
+    , m_localSupportDirectory(localSupportDirectory)
+    , m_watcherFactory(std::move(watcherFactory))
+    , m_saveQueue(std::make_unique<SerialQueue>(QStringLiteral("ortix.store.save")))
+{
+    m_saveTimer.setSingleShot(true);
+    m_saveTimer.setInterval(saveDebounce);
+    connect(&m_saveTimer, &QTimer::timeout, this, &Store::runDebouncedSave);
+
+    const Loaded loaded = loadFrom(location);
+    // The initial values are set directly: nobody observes yet, nothing is saved, and a new
+    // library stays on disk as it was (or absent) until the first change.
+    m_groups = loaded.groups;
+    m_settings = loaded.settings;
+    // A user-chosen or synced library never seeds this device's switches: they belong to the
+    // device that wrote the file.
+    const bool seedsFlags = !m_expectsExistingLibrary;
+    m_settings.expansionEnabled =
+        seededBool(m_deviceDefaults, DeviceStateKey::expansionEnabled,
+                   seedsFlags ? loaded.fileExpansionEnabled : std::nullopt, true);
+    m_loadFailure = loaded.loadFailure;
+    m_isLibraryUnavailable = loaded.unavailable;
+    setSavesBlocked(loaded.blocked);
+    setSavedDigest(loaded.digest);
+    setLastKnownContent(loaded.content);
+    m_expansionCount =
+        seededInt(m_deviceDefaults, DeviceStateKey::expansionCount, loaded.fileExpansionCount);
+    m_didFinishOnboarding =
+        seededBool(m_deviceDefaults, DeviceStateKey::didFinishOnboarding,
+                   seedsFlags ? loaded.fileDidFinishOnboarding : std::nullopt, false);
+    rebuildIndex();
+    startWatching();
+}
+
+Store::Store(QObject *parent)
+    : Store(resolveLocation(QProcessEnvironment::systemEnvironment(), UserDefaults()),
+            UserDefaults(), defaultLocalSupportDirectory(), &Store::defaultWatcherFactory, parent)
+{
+}
+
+Store::Store(const QString &fileURL, const UserDefaults &deviceDefaults, QObject *parent)
+    : Store(Location{fileURL, false}, deviceDefaults, defaultLocalSupportDirectory(), {}, parent)
+{
+}
+
+Store::~Store()
+{
+    // A debounced save that has not started is dropped; a write already on the queue finishes
+    // before the fields it uses go away.
+    m_saveTimer.stop();
+    m_watcher.reset();
+    m_saveQueue.reset();
+}
+
+// ---- Loading --------------------------------------------------------------------------------
+
+Store::Loaded Store::loadFrom(const Location &location)
+{
+    Loaded loaded;
+    loaded.settings = AppSettings();
+    const QString &path = location.fileURL;
+
+    if (!QFileInfo::exists(path)) {
+        if (location.expectsExistingLibrary) {
+            // A chosen or synced file that is missing (a volume not mounted, a sync client that
+            // has not delivered it yet) must never be replaced by an empty library.
+            loaded.unavailable = true;
+            loaded.blocked = SaveOutcome::BlockedByUnavailableLibrary{};
+        }
+        return loaded;
+    }
+
+    QString error;
+    const std::optional<QByteArray> bytes = coordinatedRead(path, &error);
+    if (bytes) {
+        loaded.digest = FileDigest::Sha{sha256(*bytes)};
+        try {
+            const StoreData document = StoreData::decode(*bytes);
+            loaded.groups = document.groups;
+            loaded.settings = document.settings;
+            loaded.content = contentOf(document.groups, document.settings);
+            loaded.fileExpansionCount = document.expansionCount;
+            loaded.fileDidFinishOnboarding = document.settings.didFinishOnboarding;
+            loaded.fileExpansionEnabled = document.settings.expansionEnabled;
+            if (document.version > StoreData::currentVersion)
+                loaded.blocked = SaveOutcome::BlockedByNewerSchema{};
+            return loaded;
+        } catch (const JsonDecodeError &decodeError) {
+            error = bytes->trimmed().isEmpty()
+                ? QStringLiteral("The library file %1 is empty").arg(QDir::toNativeSeparators(path))
+                : QStringLiteral("The library file %1 is not a valid library: %2")
+                      .arg(QDir::toNativeSeparators(path), decodeError.message());
+        }
+    }
+
+    // The file is left exactly as it is; the copy beside it is what the user can take elsewhere.
+    loaded.loadFailure = LoadFailure{oneLine(error), path, backUpUnreadableFile(path)};
+    loaded.blocked = SaveOutcome::BlockedByLoadFailure{};
+    return loaded;
+}
+
+std::optional<QByteArray> Store::coordinatedRead(const QString &url, QString *error)
+{
+    return FileCoordinator::read(url, error);
+}
+
+std::optional<QString> Store::backUpUnreadableFile(const QString &url)
+{
+    const QFileInfo file(url);
+    const QString name = unreadableCopyPrefix
+        + QDateTime::currentDateTime().toString(unreadableCopyTimeFormat) + QStringLiteral(".json");
+    const QString copy = file.dir().filePath(name);
+    if (!PrivateFiles::copyToNewFile(url, copy))
+        return std::nullopt;
+    return copy;
+}
+
+// ---- Digests --------------------------------------------------------------------------------
+
+QString Store::sha256(const QByteArray &bytes)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
+}
+
+Store::Content Store::contentOf(const QList<SnippetGroup> &groups, const AppSettings &settings)
+{
+    // Neither this device's expansion switch nor its count nor the schema version is content:
+    // switching expansion off or expanding a snippet leaves nothing unsaved.
+    Content content{groups, settings};
+    content.settings.expansionEnabled = true;
+    return content;
+}
+
+Store::FileDigest Store::FileDigest::ofFile(const QString &path)
+{
+    if (!QFileInfo::exists(path))
+        return Absent{};
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return Unreadable{};
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return Unreadable{};
+    return Sha{sha256(bytes)};
+}
+
+// ---- Per-device values ----------------------------------------------------------------------
+
+bool Store::seededBool(UserDefaults &defaults, const QString &key, std::optional<bool> seed,
+                       bool fallback)
+{
+    if (const std::optional<bool> stored = defaults.boolValue(key))
+        return *stored;
+    if (!seed)
+        return fallback;
+    defaults.set(key, *seed);
+    return *seed;
+}
+
+qint64 Store::seededInt(UserDefaults &defaults, const QString &key, std::optional<qint64> seed)
+{
+    if (const std::optional<qint64> stored = defaults.intValue(key))
+        return *stored;
+    if (!seed)
+        return 0;
+    defaults.set(key, *seed);
+    return *seed;
+}
+
+// ---- Published properties -------------------------------------------------------------------
+
+// Observers are told once the store is consistent again: a slot that asks for the matcher sees
+// the index of the library it was told about.
+void Store::setGroups(const QList<SnippetGroup> &groups)
+{
+    m_groups = groups;
+    scheduleSave();
+    rebuildIndex();
+    Q_EMIT groupsChanged(m_groups);
+}
+
+void Store::setSettings(const AppSettings &settings)
+{
+    const AppSettings old = m_settings;
+    m_settings = settings;
+    settingsDidChange(old);
+    Q_EMIT settingsChanged(m_settings);
+}
+
+void Store::settingsDidChange(const AppSettings &old)
+{
+    if (old.expansionEnabled != m_settings.expansionEnabled && !m_isApplyingExternalState)
+        m_deviceDefaults.set(DeviceStateKey::expansionEnabled, m_settings.expansionEnabled);
+    AppSettings oldContent = old;
+    AppSettings newContent = m_settings;
+    oldContent.expansionEnabled = newContent.expansionEnabled = true;
+    if (oldContent != newContent)
+        scheduleSave();
+    if (old.prefix != m_settings.prefix || old.expandImmediately != m_settings.expandImmediately)
+        rebuildIndex();
+}
+
+void Store::setDidFinishOnboarding(bool finished)
+{
+    m_didFinishOnboarding = finished;
+    m_deviceDefaults.set(DeviceStateKey::didFinishOnboarding, finished);
+    Q_EMIT didFinishOnboardingChanged(finished);
+}
+
+// ---- Locked fields --------------------------------------------------------------------------
+
+std::optional<Store::SaveOutcome> Store::savesBlocked() const
+{
+    std::lock_guard lock(m_savesBlockedLock);
+    return m_savesBlocked;
+}
+
+void Store::setSavesBlocked(const std::optional<SaveOutcome> &blocked)
+{
+    {
+        std::lock_guard lock(m_savesBlockedLock);
+        m_savesBlocked = blocked;
+    }
+    if (QThread::currentThread() == thread())
+        publishSaveBlock();
+    else
+        QMetaObject::invokeMethod(this, &Store::publishSaveBlock, Qt::QueuedConnection);
+}
+
+void Store::publishSaveBlock()
+{
+    const std::optional<SaveOutcome> current = savesBlocked();
+    const bool newer = current && current->is<SaveOutcome::BlockedByNewerSchema>();
+    if (newer != m_isBlockedByNewerSchema) {
+        m_isBlockedByNewerSchema = newer;
+        Q_EMIT isBlockedByNewerSchemaChanged(newer);
+    }
+}
+
+Store::FileDigest Store::savedDigest() const
+{
+    std::lock_guard lock(m_digestLock);
+    return m_savedDigest;
+}
+
+void Store::setSavedDigest(const FileDigest &digest)
+{
+    std::lock_guard lock(m_digestLock);
+    m_savedDigest = digest;
+}
+
+Store::Content Store::lastKnownContent() const
+{
+    std::lock_guard lock(m_lastKnownContentLock);
+    return m_lastKnownContent;
+}
+
+void Store::setLastKnownContent(const Content &content)
+{
+    std::lock_guard lock(m_lastKnownContentLock);
+    m_lastKnownContent = content;
+}

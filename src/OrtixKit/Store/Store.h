@@ -1,0 +1,505 @@
+#pragma once
+
+#include "Model/AppSettings.h"
+#include "Matching/SearchHit.h"
+#include "Support/SerialQueue.h"
+#include "Model/Snippet.h"
+#include "Model/SnippetGroup.h"
+#include "Model/StoreData.h"
+#include "Matching/StoreMatcher.h"
+#include "Store/StoreWatching.h"
+#include "Store/UserDefaults.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QList>
+#include <QObject>
+#include <QProcessEnvironment>
+#include <QSet>
+#include <QString>
+#include <QTimer>
+#include <QTimeZone>
+#include <QUuid>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <variant>
+
+// The one owner of the snippet library, in memory and on disk. Every window, panel and menu reads
+// the library from here and every change goes through here. The published state (the properties
+// below) changes only on the main thread; saves run on the "ortix.store.save" queue.
+//
+// On disk the library is one JSON document. Each save first proves that the file is still the one
+// this store last loaded or saved (by its SHA-256 digest) and then replaces it atomically, both
+// under the file's coordination lock; when another device or program changed the file meanwhile
+// the save is refused and latched as the save block, and a remote change is published for the
+// user to resolve. A library that failed to load, is not available, or was written by a newer
+// schema is never written either.
+class Store final : public QObject {
+    Q_OBJECT
+
+public:
+    // ---- Nested types --------------------------------------------------------------------------
+
+    using Matcher = StoreMatcher;
+
+    // Why the library file failed to load, and where its untouched copy went.
+    struct LoadFailure {
+        QString message;                    // one line: the read or decoding error
+        QString originalURL;                // the library file
+        std::optional<QString> backupURL;   // the "store-unreadable-" copy; none when copying failed
+        bool operator==(const LoadFailure &) const = default;
+    };
+
+    // The file changed outside while this device had unsaved edits.
+    struct RemoteChange {
+        QDateTime detectedAt;
+        bool operator==(const RemoteChange &) const = default;
+    };
+
+    // What a save reports. Only `saved` means the document is on disk; the blocks are latched.
+    struct SaveOutcome {
+        struct Failed { QString message; bool operator==(const Failed &) const = default; };
+        struct Saved { bool operator==(const Saved &) const = default; };
+        struct BlockedByLoadFailure { bool operator==(const BlockedByLoadFailure &) const = default; };
+        struct BlockedByRemoteChange { bool operator==(const BlockedByRemoteChange &) const = default; };
+        struct BlockedByUnavailableLibrary {
+            bool operator==(const BlockedByUnavailableLibrary &) const = default;
+        };
+        struct BlockedByNewerSchema { bool operator==(const BlockedByNewerSchema &) const = default; };
+
+        using Value = std::variant<Failed, Saved, BlockedByLoadFailure, BlockedByRemoteChange,
+                                   BlockedByUnavailableLibrary, BlockedByNewerSchema>;
+        Value value;
+
+        template <typename T>
+        SaveOutcome(T alternative) : value(std::move(alternative)) {}
+
+        template <typename T>
+        bool is() const { return std::holds_alternative<T>(value); }
+        template <typename T>
+        const T *as() const { return std::get_if<T>(&value); }
+
+        bool didSave() const { return is<Saved>(); }
+        bool operator==(const SaveOutcome &) const = default;
+    };
+
+    // The result of resolving a remote change: the copy of the side that lost, and what happened.
+    struct ConflictResolution {
+        std::optional<QString> backupURL;
+        SaveOutcome outcome = SaveOutcome::Saved{};
+        bool operator==(const ConflictResolution &) const = default;
+    };
+
+    // The result of moving the library to another file.
+    struct RelocationResult {
+        bool success = false;
+        std::optional<QString> backupURL;
+        std::optional<QString> message;
+        QString activeLocation;
+        bool operator==(const RelocationResult &) const = default;
+    };
+
+    // What switching to another library file found there.
+    struct RelocationLoad {
+        struct LoadFailed { QString message; bool operator==(const LoadFailed &) const = default; };
+        struct Blocked { SaveOutcome outcome; bool operator==(const Blocked &) const = default; };
+        struct Clean { bool operator==(const Clean &) const = default; };
+        struct Unavailable { bool operator==(const Unavailable &) const = default; };
+
+        using Value = std::variant<LoadFailed, Blocked, Clean, Unavailable>;
+        Value value;
+
+        template <typename T>
+        RelocationLoad(T alternative) : value(std::move(alternative)) {}
+
+        template <typename T>
+        bool is() const { return std::holds_alternative<T>(value); }
+        template <typename T>
+        const T *as() const { return std::get_if<T>(&value); }
+
+        bool operator==(const RelocationLoad &) const = default;
+    };
+
+    // Another version of the library file that a sync client kept beside it.
+    struct ConflictVersion {
+        QString id;
+        QString url;
+        std::optional<QDateTime> modificationDate;
+
+        ConflictVersion(const QString &url, const std::optional<QDateTime> &modificationDate)
+            : id(url), url(url), modificationDate(modificationDate) {}
+        bool operator==(const ConflictVersion &) const = default;
+    };
+
+    // The state of the library file on disk: the lowercase hexadecimal SHA-256 of its bytes, no
+    // file, or a file that failed to read.
+    struct FileDigest {
+        struct Sha { QString hex; bool operator==(const Sha &) const = default; };
+        struct Absent { bool operator==(const Absent &) const = default; };
+        struct Unreadable { bool operator==(const Unreadable &) const = default; };
+
+        using Value = std::variant<Sha, Absent, Unreadable>;
+        Value value = Absent{};
+
+        FileDigest() = default;
+        template <typename T>
+        FileDigest(T alternative) : value(std::move(alternative)) {}
+
+        template <typename T>
+        bool is() const { return std::holds_alternative<T>(value); }
+
+        // The digest of the file at `path` now, from a plain read: the callers either hold the
+        // file's coordination lock already or only compare the result with a saved digest.
+        static FileDigest ofFile(const QString &path);
+
+        bool operator==(const FileDigest &) const = default;
+    };
+
+    // Where the library file is. A user-chosen or synced file is expected to exist: when it is
+    // missing it is reported unavailable and never replaced by an empty library.
+    struct Location {
+        QString fileURL;
+        bool expectsExistingLibrary = false;
+        bool operator==(const Location &) const = default;
+    };
+
+    // The user-defaults keys of per-device state.
+    struct DeviceStateKey {
+        static inline const QString expansionCount = QStringLiteral("Ortix.device.expansionCount");
+        static inline const QString didFinishOnboarding =
+            QStringLiteral("Ortix.device.didFinishOnboarding");
+        static inline const QString expansionEnabled =
+            QStringLiteral("Ortix.device.expansionEnabled");
+        static inline const QString storeLocationPath = QStringLiteral("Ortix.storeLocationPath");
+    };
+
+    // Makes the watcher of a library file; may make none.
+    using WatcherFactory = std::function<std::unique_ptr<StoreWatching>(const QString &fileURL)>;
+
+    // ---- Published state -----------------------------------------------------------------------
+
+    Q_PROPERTY(QList<SnippetGroup> groups READ groups WRITE setGroups NOTIFY groupsChanged)
+    Q_PROPERTY(AppSettings settings READ settings WRITE setSettings NOTIFY settingsChanged)
+    Q_PROPERTY(qint64 expansionCount READ expansionCount NOTIFY expansionCountChanged)
+    Q_PROPERTY(bool didFinishOnboarding READ didFinishOnboarding WRITE setDidFinishOnboarding
+                   NOTIFY didFinishOnboardingChanged)
+    Q_PROPERTY(std::optional<Store::LoadFailure> loadFailure READ loadFailure
+                   NOTIFY loadFailureChanged)
+    Q_PROPERTY(bool isLibraryUnavailable READ isLibraryUnavailable
+                   NOTIFY isLibraryUnavailableChanged)
+    Q_PROPERTY(std::optional<Store::RemoteChange> remoteChange READ remoteChange
+                   NOTIFY remoteChangeChanged)
+    Q_PROPERTY(bool isBlockedByNewerSchema READ isBlockedByNewerSchema
+                   NOTIFY isBlockedByNewerSchemaChanged)
+
+    // ---- Location and creation -----------------------------------------------------------------
+
+    static const QString storeDirEnvKey;   // "ORTIX_STORE_DIR"
+    static const QString syncedFileName;   // "Ortix-snippets.json"
+
+    // $XDG_DATA_HOME/Ortix: safety copies and the local library file.
+    static QString defaultLocalSupportDirectory();
+
+    // "ORTIX_STORE_DIR" first ("store.json" in that folder), then a user-chosen or synced file
+    // stored under "Ortix.storeLocationPath", else "store.json" in the default support folder.
+    static Location resolveLocation(const QProcessEnvironment &environment,
+                                    const UserDefaults &defaults);
+
+    // A watcher of the library file's folder.
+    static std::unique_ptr<StoreWatching> defaultWatcherFactory(const QString &fileURL);
+
+    // Loads the library before it returns, then starts watching it.
+    Store(const Location &location, const UserDefaults &deviceDefaults,
+          const QString &localSupportDirectory, WatcherFactory watcherFactory = {},
+          QObject *parent = nullptr);
+    // The application's store: the resolved location, the standard user defaults, a watcher.
+    explicit Store(QObject *parent = nullptr);
+    // A store on one file that never watches it (snapshot mode uses it on a temporary file).
+    Store(const QString &fileURL, const UserDefaults &deviceDefaults, QObject *parent = nullptr);
+    ~Store() override;
+
+    // ---- Published properties (main thread) ----------------------------------------------------
+
+    const QList<SnippetGroup> &groups() const { return m_groups; }
+    // Publishes, schedules a save and rebuilds the trigger index, even for an equal value.
+    void setGroups(const QList<SnippetGroup> &groups);
+
+    // `expansionEnabled` in it is this device's switch.
+    const AppSettings &settings() const { return m_settings; }
+    // A change of `expansionEnabled` alone goes to this device's defaults and is not saved.
+    void setSettings(const AppSettings &settings);
+
+    qint64 expansionCount() const { return m_expansionCount; }
+
+    bool didFinishOnboarding() const { return m_didFinishOnboarding; }
+    void setDidFinishOnboarding(bool finished);
+
+    std::optional<LoadFailure> loadFailure() const { return m_loadFailure; }
+    bool isLibraryUnavailable() const { return m_isLibraryUnavailable; }
+    std::optional<RemoteChange> remoteChange() const { return m_remoteChange; }
+    // Saves are held back because the file on disk was written by a newer schema.
+    bool isBlockedByNewerSchema() const { return m_isBlockedByNewerSchema; }
+
+    // ---- Saving --------------------------------------------------------------------------------
+
+    // Saves at once and returns the outcome; a pending debounced save is dropped. Callable from
+    // any thread but the save queue.
+    SaveOutcome saveNow();
+    // saveNow() for quitting: when the library cannot be written and holds edits the disk does
+    // not have, they go to a safety copy ("unsaved-at-quit") instead of being lost.
+    SaveOutcome saveAtQuit();
+
+    // ---- Trigger index -------------------------------------------------------------------------
+
+    // The current trigger index; a copy, never disturbed by later rebuilds. Any thread.
+    Matcher matcher() const;
+    // The snippet a nested reference names: full trigger, abbreviation under the library's
+    // prefix, or the bare abbreviation of any snippet of an enabled group.
+    std::optional<Snippet> snippet(const QString &abbreviation) const;
+    QString trigger(const Snippet &snippet, const SnippetGroup &group) const;
+    QString prefix(const SnippetGroup &group) const;
+    // The prefix in force for the group with that id; the library's for none or an unknown id.
+    QString prefix(const std::optional<QUuid> &groupID) const;
+
+    // ---- Search and trigger checks over the library (main thread) ------------------------------
+
+    QList<SearchHit> search(const QString &query, bool includeDisabled,
+                            std::optional<qsizetype> limit = std::nullopt) const;
+    QSet<QUuid> conflictingSnippetIDs() const;
+    QList<SearchHit> snippetsClaiming(const QString &abbreviation,
+                                      const std::optional<QUuid> &groupID,
+                                      const QUuid &excluding) const;
+    QList<SearchHit> snippetsOverlapping(const QString &abbreviation,
+                                         const std::optional<QUuid> &groupID,
+                                         const QUuid &excluding) const;
+
+    // ---- Library edits (main thread, except recordExpansion) -----------------------------------
+
+    // Every snippet, in group order then snippet order, disabled ones included.
+    QList<Snippet> allSnippets() const;
+    std::optional<qsizetype> groupIndex(const QUuid &groupID) const;
+    SnippetGroup addGroup(const QString &name);
+    void removeGroup(const QUuid &groupID);
+    // Replaces the snippet with that id in the group, or appends it; nothing for an unknown group.
+    void updateSnippet(const Snippet &snippet, const QUuid &groupID);
+    void removeSnippet(const QUuid &snippetID, const QUuid &groupID);
+    // Cleans the text to at most two symbol characters; an empty result clears the prefix.
+    void setPrefix(const std::optional<QString> &prefix, const QUuid &groupID);
+    // Counts one expansion on this device; the count travels with the next save. Any thread.
+    void recordExpansion();
+
+    // The example group offered by onboarding; changes nothing in any store.
+    static SnippetGroup starterGroup(const QString &name, const QString &signatureLabel,
+                                     const QString &signatureText, const QString &dateLabel,
+                                     const QString &isoLabel, const QString &formLabel,
+                                     const QString &formText, const std::optional<QString> &email,
+                                     const QString &emailLabel);
+
+    // ---- Remote changes, conflict versions and recovery (main thread) --------------------------
+
+    // Each resolution first puts the side that loses into a copy and goes no further when the copy
+    // cannot be written. The remote change is cleared only when the resolution applied.
+    // The library in memory goes to an "ortix-backup-local-edits-" copy, then the file wins.
+    ConflictResolution resolveByTakingRemote();
+    // The file goes to an "ortix-backup-remote-version-" copy, then the library overwrites it.
+    ConflictResolution resolveByKeepingLocal();
+    // The library goes to an "Ortix-mine-" copy beside the file, then the file wins.
+    ConflictResolution resolveByKeepingBoth();
+
+    // The sync clients' conflict copies of the library file.
+    QList<ConflictVersion> unresolvedConflicts() const;
+    // Merges the groups of a conflict copy into the library (by group name) and saves.
+    SaveOutcome importConflictVersion(const QString &url);
+
+    // Reads the library file again after a load failure; true when it now loads.
+    bool retryLoadingStore();
+    // Replaces an unreadable library (its copy was made when it failed) by an empty one.
+    void startFreshDiscardingUnreadableStore();
+    bool isReadOnlyUntilRecovered() const { return m_loadFailure.has_value(); }
+
+    // ==== Relocation, sync, dated backups, restore and export ===================================
+    // (StoreRelocation.cpp, StoreBackups.cpp; ICloudLibrary builds on these)
+
+    // The library file in use.
+    QString activeLocationURL() const { return m_fileURL; }
+    // True for a user-chosen or synced file, false for the local default file or ORTIX_STORE_DIR.
+    bool isUsingConfiguredLocation() const { return m_expectsExistingLibrary; }
+    // Safety copies and the local "store.json" live here.
+    QString localSupportDirectory() const { return m_localSupportDirectory; }
+
+    // Writes the library into `directory` as "Ortix-snippets.json" (an existing library there goes
+    // to a "pre-save-as" safety copy first) and switches to it.
+    RelocationResult saveSnippetsAs(const QString &directory);
+    // Switches to an existing library file and shows its content; the library in memory goes to a
+    // "local-before-link" safety copy first, and nothing is switched when that copy fails.
+    RelocationResult linkToSnippets(const QString &fileURL);
+    // Writes the library to the local "store.json" (its previous content going to a
+    // "pre-stop-sync" safety copy) and switches back to it; the synced file stays for the others.
+    RelocationResult stopSyncing();
+    // Save as, stop syncing, backups and export refuse, with a message, while the library is
+    // unreadable or unavailable: what the store holds then is an empty stand-in, not the library.
+
+    // "Ortix-2026-10-31.json" for the day `date` falls on in `zone` (gregorian, ASCII digits).
+    static QString backupFileName(const QDateTime &date,
+                                  const QTimeZone &zone = QTimeZone::systemTimeZone());
+    // Writes (or replaces) the day's backup into `folder`, then keeps only the newest `keep`.
+    // The backup's path, or none; `refusal` says why when the library cannot be backed up.
+    std::optional<QString> writeDatedBackup(const QString &folder, int keep, const QDateTime &now,
+                                            QString *refusal = nullptr);
+    // The dated backups in `folder`, newest first.
+    static QList<QString> datedBackups(const QString &folder);
+    static void pruneDatedBackups(const QString &folder, int keep);
+    // The file time of the newest dated backup in `folder`.
+    static std::optional<QDateTime> lastBackupDate(const QString &folder);
+    // Replaces the groups with those of a library document (settings stay) and saves at once. Any
+    // save block is answered before anything changes; a newer document is refused; the library
+    // in memory goes to a "pre-restore" safety copy first.
+    SaveOutcome restoreLibrary(const QString &fileURL);
+    // Writes the library to `fileURL`; false with `message` saying why when it did not.
+    bool exportLibrary(const QString &fileURL, QString *message = nullptr);
+
+private:
+    RelocationLoad relocate(const Location &location);
+    // Why the library must not be written out now (it is only the stand-in of an unreadable or
+    // missing file), completed with what that means for the operation; none when it may.
+    std::optional<QString> standInRefusal(const QString &consequence) const;
+
+public:
+    // ==== end of relocation, sync, backups, restore and export ==================================
+
+Q_SIGNALS:
+    void groupsChanged(const QList<SnippetGroup> &groups);
+    void settingsChanged(const AppSettings &settings);
+    void expansionCountChanged(qint64 expansionCount);
+    void didFinishOnboardingChanged(bool didFinishOnboarding);
+    void loadFailureChanged(const std::optional<Store::LoadFailure> &loadFailure);
+    void isLibraryUnavailableChanged(bool isLibraryUnavailable);
+    void remoteChangeChanged(const std::optional<Store::RemoteChange> &remoteChange);
+    void isBlockedByNewerSchemaChanged(bool isBlockedByNewerSchema);
+
+private:
+    // What the user edits, without this device's own values: the library as last loaded or saved
+    // is kept as such to tell whether there are unsaved edits. The lists are shared with the
+    // library they came from, so while nothing was edited the comparison costs nothing, and after
+    // an edit only the changed group is compared element by element (a digest of the encoded
+    // content would cost a whole second encoding of the library on every load and save).
+    struct Content {
+        QList<SnippetGroup> groups;
+        AppSettings settings;   // `expansionEnabled` always true
+        bool operator==(const Content &) const = default;
+    };
+
+    // What one read of a library file found.
+    struct Loaded {
+        QList<SnippetGroup> groups;
+        AppSettings settings;
+        FileDigest digest;
+        Content content = contentOf({}, AppSettings());
+        std::optional<LoadFailure> loadFailure;
+        bool unavailable = false;
+        std::optional<SaveOutcome> blocked;
+        std::optional<qint64> fileExpansionCount;
+        std::optional<bool> fileDidFinishOnboarding;
+        std::optional<bool> fileExpansionEnabled;
+    };
+
+    // Loading and digests (Store.cpp)
+    static Loaded loadFrom(const Location &location);
+    static std::optional<QByteArray> coordinatedRead(const QString &url, QString *error = nullptr);
+    static std::optional<QString> backUpUnreadableFile(const QString &url);
+    static QString sha256(const QByteArray &bytes);
+    static Content contentOf(const QList<SnippetGroup> &groups, const AppSettings &settings);
+    static bool seededBool(UserDefaults &defaults, const QString &key, std::optional<bool> seed,
+                           bool fallback);
+    static qint64 seededInt(UserDefaults &defaults, const QString &key, std::optional<qint64> seed);
+    void settingsDidChange(const AppSettings &old);
+
+    // Saving (StoreSaving.cpp)
+    // A burst of edits costs one write, this long after the last of them.
+    static constexpr std::chrono::milliseconds saveDebounce{500};
+    void scheduleSave();
+    void cancelPendingSave();
+    StoreData snapshot() const;
+    StoreData snapshotFromAnyThread() const;
+    SaveOutcome write(const StoreData &document, bool force);
+    void runDebouncedSave();
+
+    // Trigger index (StoreIndex.cpp)
+    void rebuildIndex();
+
+    // Edits (StoreEdits.cpp)
+    void mergeImported(const QList<SnippetGroup> &groups);
+
+    // Outside changes (StoreOutsideChanges.cpp)
+    void startWatching();
+    void externalChangeReported();
+    void externalChangeDetected();
+    bool hasUnsavedChanges() const;
+    void publishRemoteChange();
+    void clearRemoteChange();
+    // Saved: the file's content is now the library. BlockedByRemoteChange: not forced and there
+    // are unsaved edits, nothing was read. Failed: the file could not be read or decoded.
+    // BlockedByNewerSchema: the file is of a newer schema; saves are now blocked. Only `saved`
+    // changes the library in memory.
+    SaveOutcome reloadFromDisk(bool force);
+    void applyLoaded(const Loaded &loaded);
+
+    // Resolutions and recovery (StoreRecovery.cpp)
+    static std::optional<QString> writeBackup(const QByteArray &data, const QString &folder,
+                                              const QString &tag);
+    std::optional<QString> exportCurrentLibrary(const QString &tag);
+    SaveOutcome forceWriteCurrent();
+    std::optional<QString> writeCurrentToSibling();
+
+    // The fields shared with the save queue, each behind its own lock, held for the copy only.
+    std::optional<SaveOutcome> savesBlocked() const;
+    void setSavesBlocked(const std::optional<SaveOutcome> &blocked);
+    // Brings the published flags in line with the latch (main thread); a latch moved by the save
+    // queue is published at once by whoever waited for that write on the main thread.
+    void publishSaveBlock();
+    FileDigest savedDigest() const;
+    void setSavedDigest(const FileDigest &digest);
+    Content lastKnownContent() const;
+    void setLastKnownContent(const Content &content);
+
+    // Published state
+    QList<SnippetGroup> m_groups;
+    AppSettings m_settings;
+    qint64 m_expansionCount = 0;
+    bool m_didFinishOnboarding = false;
+    std::optional<LoadFailure> m_loadFailure;
+    bool m_isLibraryUnavailable = false;
+    std::optional<RemoteChange> m_remoteChange;
+    bool m_isBlockedByNewerSchema = false;
+
+    // Where the library is. The save queue reads the path: it changes only on the main thread
+    // while no save is pending or running.
+    QString m_fileURL;
+    bool m_expectsExistingLibrary = false;
+    UserDefaults m_deviceDefaults;
+    QString m_localSupportDirectory;
+    WatcherFactory m_watcherFactory;
+    std::unique_ptr<StoreWatching> m_watcher;
+    bool m_externalChangeCheckQueued = false;
+
+    // Saving
+    QTimer m_saveTimer;
+    std::optional<StoreData> m_pendingSave;
+    bool m_isApplyingExternalState = false;
+
+    mutable std::mutex m_savesBlockedLock;
+    std::optional<SaveOutcome> m_savesBlocked;
+    mutable std::mutex m_digestLock;
+    FileDigest m_savedDigest;
+    mutable std::mutex m_lastKnownContentLock;
+    Content m_lastKnownContent;
+    mutable std::mutex m_matcherLock;
+    Matcher m_matcher;
+
+    // Last, so that it is destroyed first: its tasks use the fields above.
+    std::unique_ptr<SerialQueue> m_saveQueue;
+};

@@ -1,0 +1,123 @@
+#include "Store/Store.h"
+
+#include "Store/DatedBackups.h"
+#include "Model/JsonDecodeError.h"
+#include "Model/JsonEncodeError.h"
+#include "Store/PrivateFiles.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+// Dated backups, restore and export. A backup or an export is only ever of a library that was
+// really read: the empty library standing in for an unreadable or missing file is never written
+// out, where it could later be mistaken for the user's library.
+
+namespace {
+
+// A plain read: a backup or an export is nobody's library file, so no other writer coordinates
+// on it, and the coordination's lock file would be left beside it in the user's folder.
+std::optional<QByteArray> readBackupFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return std::nullopt;
+    return bytes;
+}
+
+} // namespace
+
+QString Store::backupFileName(const QDateTime &date, const QTimeZone &zone)
+{
+    return DatedBackups::backupFileName(date, zone);
+}
+
+QList<QString> Store::datedBackups(const QString &folder)
+{
+    return DatedBackups::datedBackups(folder);
+}
+
+void Store::pruneDatedBackups(const QString &folder, int keep)
+{
+    DatedBackups::pruneDatedBackups(folder, keep);
+}
+
+std::optional<QDateTime> Store::lastBackupDate(const QString &folder)
+{
+    return DatedBackups::lastBackupDate(folder);
+}
+
+std::optional<QString> Store::writeDatedBackup(const QString &folder, int keep, const QDateTime &now,
+                                               QString *refusal)
+{
+    if (const auto reason = standInRefusal(QStringLiteral("there is nothing to back up"))) {
+        if (refusal)
+            *refusal = *reason;
+        return std::nullopt;
+    }
+    QByteArray data;
+    try {
+        data = snapshotFromAnyThread().encode();
+    } catch (const JsonEncodeError &) {
+        return std::nullopt;
+    }
+    const QString path = QDir(folder).filePath(backupFileName(now));
+    if (!PrivateFiles::makeFolder(folder))
+        return std::nullopt;
+    // The atomic replacement alone keeps a reader (a sync client uploading yesterday's run of the
+    // same day) from seeing half a file; a lock file per day would pile up beside the backups.
+    if (!PrivateFiles::writeAtomically(path, data))
+        return std::nullopt;
+    pruneDatedBackups(folder, keep);
+    return path;
+}
+
+Store::SaveOutcome Store::restoreLibrary(const QString &fileURL)
+{
+    if (isReadOnlyUntilRecovered())
+        return SaveOutcome::BlockedByLoadFailure{};
+    // Restoring into a library that cannot be saved would change the screen and nothing else.
+    if (const std::optional<SaveOutcome> blocked = savesBlocked())
+        return *blocked;
+
+    StoreData document;
+    try {
+        const std::optional<QByteArray> bytes = readBackupFile(fileURL);
+        if (!bytes)
+            return SaveOutcome::Failed{QStringLiteral("The backup file could not be read.")};
+        document = StoreData::decode(*bytes);
+    } catch (const JsonDecodeError &) {
+        return SaveOutcome::Failed{QStringLiteral("The backup file could not be read.")};
+    }
+    if (document.version > StoreData::currentVersion) {
+        return SaveOutcome::Failed{
+            QStringLiteral("This backup was created by a newer version of Ortix, so it cannot be restored.")};
+    }
+    if (!exportCurrentLibrary(QStringLiteral("pre-restore"))) {
+        return SaveOutcome::Failed{
+            QStringLiteral("Could not back up the current library, so the backup was not restored.")};
+    }
+    setGroups(document.groups);
+    return saveNow();
+}
+
+bool Store::exportLibrary(const QString &fileURL, QString *message)
+{
+    if (const auto refusal = standInRefusal(QStringLiteral("there is nothing to export"))) {
+        if (message)
+            *message = *refusal;
+        return false;
+    }
+    QByteArray data;
+    try {
+        data = snapshotFromAnyThread().encode();
+    } catch (const JsonEncodeError &) {
+        if (message)
+            *message = QStringLiteral("Could not encode the library.");
+        return false;
+    }
+    return PrivateFiles::writeAtomically(fileURL, data, message);
+}

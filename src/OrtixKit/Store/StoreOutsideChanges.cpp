@@ -1,0 +1,138 @@
+#include "Store/Store.h"
+
+#include <QThread>
+
+// The library file can change without this process: a sync client delivers another machine's
+// save, the user copies an older file over it, a backup tool restores it. The watcher only says
+// that something changed; every decision is taken here, on the main thread, by digests.
+
+void Store::startWatching()
+{
+    m_watcher = m_watcherFactory ? m_watcherFactory(m_fileURL) : nullptr;
+    if (!m_watcher)
+        return;
+    connect(m_watcher.get(), &StoreWatching::changed, this, &Store::externalChangeReported,
+            Qt::QueuedConnection);
+    m_watcher->start();
+}
+
+void Store::externalChangeReported()
+{
+    // One save replaces the file in several steps, each a report; the check reads the disk as it
+    // is when it runs, so reports that arrive while one is queued need no check of their own.
+    if (m_externalChangeCheckQueued)
+        return;
+    m_externalChangeCheckQueued = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_externalChangeCheckQueued = false;
+            externalChangeDetected();
+        },
+        Qt::QueuedConnection);
+}
+
+void Store::externalChangeDetected()
+{
+    // While the library is unreadable, recovery goes through the load-failure banner.
+    if (m_loadFailure)
+        return;
+    // On the save queue, so a save under way finishes, and updates the saved digest, first.
+    FileDigest onDisk;
+    FileDigest saved;
+    m_saveQueue->sync([&] {
+        onDisk = FileDigest::ofFile(m_fileURL);
+        saved = savedDigest();
+    });
+    if (onDisk == saved)
+        return;
+    if (hasUnsavedChanges()) {
+        setSavesBlocked(SaveOutcome::BlockedByRemoteChange{});
+        publishRemoteChange();
+        return;
+    }
+    reloadFromDisk(false);
+}
+
+bool Store::hasUnsavedChanges() const
+{
+    return contentOf(m_groups, m_settings) != lastKnownContent();
+}
+
+void Store::publishRemoteChange()
+{
+    if (QThread::currentThread() == thread()) {
+        m_remoteChange = RemoteChange{QDateTime::currentDateTimeUtc()};
+        Q_EMIT remoteChangeChanged(m_remoteChange);
+        return;
+    }
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            // A save that found the file changed reports it here later; by then the main thread
+            // may have published it already, or resolved it.
+            const std::optional<SaveOutcome> blocked = savesBlocked();
+            if (!m_remoteChange && blocked && blocked->is<SaveOutcome::BlockedByRemoteChange>())
+                publishRemoteChange();
+        },
+        Qt::QueuedConnection);
+}
+
+void Store::clearRemoteChange()
+{
+    const auto clear = [this] {
+        if (!m_remoteChange)
+            return;
+        m_remoteChange.reset();
+        Q_EMIT remoteChangeChanged(m_remoteChange);
+    };
+    if (QThread::currentThread() == thread())
+        clear();
+    else
+        QMetaObject::invokeMethod(this, clear, Qt::QueuedConnection);
+}
+
+Store::SaveOutcome Store::reloadFromDisk(bool force)
+{
+    if (!force && hasUnsavedChanges())
+        return SaveOutcome::BlockedByRemoteChange{};
+    const Loaded loaded = loadFrom(Location{m_fileURL, m_expectsExistingLibrary});
+    if (loaded.blocked && loaded.blocked->is<SaveOutcome::BlockedByNewerSchema>()) {
+        // The library in memory stays; this schema must never write over the newer file.
+        setSavedDigest(loaded.digest);
+        setSavesBlocked(loaded.blocked);
+        return *loaded.blocked;
+    }
+    if (loaded.loadFailure)
+        return SaveOutcome::Failed{loaded.loadFailure->message};
+    applyLoaded(loaded);
+    return SaveOutcome::Saved{};
+}
+
+void Store::applyLoaded(const Loaded &loaded)
+{
+    // A debounced save still pending, or handed to the queue and not yet run, holds the library as
+    // it was before this one replaced it; once the block is lifted below it would write that old
+    // state over the file just read. The one on the queue runs now, while the block still holds.
+    cancelPendingSave();
+    m_saveQueue->sync([] {});
+    m_isApplyingExternalState = true;
+    setSavedDigest(loaded.digest);
+    setLastKnownContent(loaded.content);
+    setSavesBlocked(loaded.blocked);
+    if (m_loadFailure != loaded.loadFailure) {
+        m_loadFailure = loaded.loadFailure;
+        Q_EMIT loadFailureChanged(m_loadFailure);
+    }
+    if (m_isLibraryUnavailable != loaded.unavailable) {
+        m_isLibraryUnavailable = loaded.unavailable;
+        Q_EMIT isLibraryUnavailableChanged(m_isLibraryUnavailable);
+    }
+    clearRemoteChange();
+    // The expansion switch belongs to this device, not to the file.
+    AppSettings settings = loaded.settings;
+    settings.expansionEnabled = m_settings.expansionEnabled;
+    setSettings(settings);
+    setGroups(loaded.groups);
+    m_isApplyingExternalState = false;
+}

@@ -1,0 +1,205 @@
+#include "Store/Store.h"
+
+#include "Store/ConflictCopies.h"
+#include "Model/JsonDecodeError.h"
+#include "Model/JsonEncodeError.h"
+#include "Store/PrivateFiles.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+// The ways out of a remote change (take theirs, keep mine, keep both) and out of a load failure
+// (retry, start afresh). Before each destructive step the side that loses goes into a copy, and a
+// step whose copy could not be written does not happen.
+
+namespace {
+
+const QString safetyCopyPrefix = QStringLiteral("ortix-backup-");
+const QString mineCopyPrefix = QStringLiteral("Ortix-mine-");
+const QString copyTimeFormat = QStringLiteral("yyyy-MM-dd-HHmmss-zzz");
+
+QString copyTimeStamp()
+{
+    return QDateTime::currentDateTime().toString(copyTimeFormat);
+}
+
+} // namespace
+
+// ---- Copies ---------------------------------------------------------------------------------
+
+std::optional<QString> Store::writeBackup(const QByteArray &data, const QString &folder,
+                                          const QString &tag)
+{
+    const QString path = QDir(folder).filePath(safetyCopyPrefix + tag + QLatin1Char('-')
+                                               + copyTimeStamp() + QStringLiteral(".json"));
+    if (!PrivateFiles::makeFolder(folder) || !PrivateFiles::writeAtomically(path, data))
+        return std::nullopt;
+    return path;
+}
+
+std::optional<QString> Store::exportCurrentLibrary(const QString &tag)
+{
+    try {
+        return writeBackup(snapshotFromAnyThread().encode(), m_localSupportDirectory, tag);
+    } catch (const JsonEncodeError &) {
+        return std::nullopt;
+    }
+}
+
+std::optional<QString> Store::writeCurrentToSibling()
+{
+    QByteArray data;
+    try {
+        data = snapshotFromAnyThread().encode();
+    } catch (const JsonEncodeError &) {
+        return std::nullopt;
+    }
+    const QString path = QFileInfo(m_fileURL).dir().filePath(mineCopyPrefix + copyTimeStamp()
+                                                             + QStringLiteral(".json"));
+    if (!PrivateFiles::writeAtomically(path, data))
+        return std::nullopt;
+    return path;
+}
+
+Store::SaveOutcome Store::forceWriteCurrent()
+{
+    const StoreData document = snapshotFromAnyThread();
+    cancelPendingSave();
+    SaveOutcome outcome = SaveOutcome::Saved{};
+    m_saveQueue->sync([&] { outcome = write(document, true); });
+    publishSaveBlock();
+    // The block is lifted only when the library really is on disk; a failed or refused write
+    // leaves the library as protected as it was.
+    if (outcome.didSave())
+        setSavesBlocked(std::nullopt);
+    return outcome;
+}
+
+// ---- Remote-change resolutions --------------------------------------------------------------
+
+Store::ConflictResolution Store::resolveByTakingRemote()
+{
+    const std::optional<QString> backup = exportCurrentLibrary(QStringLiteral("local-edits"));
+    if (!backup)
+        return {std::nullopt,
+                SaveOutcome::Failed{QStringLiteral(
+                    "Your edits could not be copied to a safety copy, so they were kept and the "
+                    "library on disk was not taken.")}};
+    // Applying the file lifts the block and clears the remote change; a file that cannot be read
+    // leaves both, and the edits on screen, as they were.
+    return {backup, reloadFromDisk(true)};
+}
+
+Store::ConflictResolution Store::resolveByKeepingLocal()
+{
+    std::optional<QString> backup;
+    if (QFileInfo::exists(m_fileURL)) {
+        // A missing or unreadable file has nothing to keep; a readable one is overwritten only
+        // once its copy exists.
+        if (const std::optional<QByteArray> remote = coordinatedRead(m_fileURL)) {
+            backup = writeBackup(*remote, m_localSupportDirectory, QStringLiteral("remote-version"));
+            if (!backup)
+                return {std::nullopt,
+                        SaveOutcome::Failed{QStringLiteral(
+                            "The library on disk could not be copied to a safety copy, so it "
+                            "was not overwritten.")}};
+        }
+    }
+    const SaveOutcome outcome = forceWriteCurrent();
+    if (outcome.didSave())
+        clearRemoteChange();
+    return {backup, outcome};
+}
+
+Store::ConflictResolution Store::resolveByKeepingBoth()
+{
+    const std::optional<QString> mine = writeCurrentToSibling();
+    if (!mine)
+        return {std::nullopt,
+                SaveOutcome::Failed{QStringLiteral(
+                    "Your library could not be copied beside the library file, so it was kept "
+                    "and the library on disk was not taken.")}};
+    return {mine, reloadFromDisk(true)};
+}
+
+// ---- Conflict versions ----------------------------------------------------------------------
+
+QList<Store::ConflictVersion> Store::unresolvedConflicts() const
+{
+    QList<ConflictVersion> versions;
+    const QStringList copies = ConflictCopies::of(m_fileURL);
+    for (const QString &copy : copies) {
+        const QDateTime modified = QFileInfo(copy).lastModified();
+        versions.append(ConflictVersion(copy, modified.isValid() ? std::optional(modified)
+                                                                 : std::nullopt));
+    }
+    return versions;
+}
+
+Store::SaveOutcome Store::importConflictVersion(const QString &url)
+{
+    QFile file(url);
+    std::optional<StoreData> document;
+    if (file.open(QIODevice::ReadOnly)) {
+        try {
+            document = StoreData::decode(file.readAll());
+        } catch (const JsonDecodeError &) {
+        }
+    }
+    if (!document)
+        return SaveOutcome::Failed{QStringLiteral("The conflict version could not be read.")};
+    if (isReadOnlyUntilRecovered())
+        return SaveOutcome::BlockedByLoadFailure{};
+    // Merging into a library that cannot be saved would change the screen but never the disk.
+    if (const std::optional<SaveOutcome> blocked = savesBlocked())
+        return *blocked;
+    mergeImported(document->groups);
+    return saveNow();
+}
+
+// ---- Recovery from a load failure -----------------------------------------------------------
+
+bool Store::retryLoadingStore()
+{
+    const std::optional<QByteArray> bytes = coordinatedRead(m_fileURL);
+    if (!bytes)
+        return false;
+    StoreData document;
+    try {
+        document = StoreData::decode(*bytes);
+    } catch (const JsonDecodeError &) {
+        return false;
+    }
+    if (document.version > StoreData::currentVersion)
+        return false;
+
+    m_loadFailure.reset();
+    Q_EMIT loadFailureChanged(m_loadFailure);
+    m_isLibraryUnavailable = false;
+    Q_EMIT isLibraryUnavailableChanged(m_isLibraryUnavailable);
+    clearRemoteChange();
+    setSavedDigest(FileDigest::Sha{sha256(*bytes)});
+    setLastKnownContent(contentOf(document.groups, document.settings));
+    setSavesBlocked(std::nullopt);
+    AppSettings settings = document.settings;
+    settings.expansionEnabled = m_settings.expansionEnabled;
+    setSettings(settings);
+    // Not applied as outside state: the library is written back in this program's encoding.
+    setGroups(document.groups);
+    return true;
+}
+
+void Store::startFreshDiscardingUnreadableStore()
+{
+    if (!m_loadFailure)
+        return;
+    m_loadFailure.reset();
+    Q_EMIT loadFailureChanged(m_loadFailure);
+    // The unreadable file is what the save below replaces, not a remote change.
+    setSavedDigest(FileDigest::ofFile(m_fileURL));
+    setLastKnownContent(contentOf({}, m_settings));
+    setSavesBlocked(std::nullopt);
+    setGroups({});
+    saveNow();
+}

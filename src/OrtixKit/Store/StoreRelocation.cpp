@@ -1,0 +1,175 @@
+#include "Store/Store.h"
+
+#include "Model/JsonEncodeError.h"
+#include "Store/PrivateFiles.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+// Switching the library file: saving it into another folder, connecting an existing library
+// file, and coming back to the local one. Every failure after a switch switches back, so a
+// failed operation leaves the store where it was; and none of them writes the empty library that
+// stands in for an unreadable or missing one over a real file.
+
+namespace {
+
+const QString localFileName = QStringLiteral("store.json");
+
+Store::RelocationResult failure(const QString &message, const std::optional<QString> &backup,
+                                const QString &activeLocation)
+{
+    return {false, backup, message, activeLocation};
+}
+
+} // namespace
+
+std::optional<QString> Store::standInRefusal(const QString &whatWouldBeWritten) const
+{
+    if (isReadOnlyUntilRecovered())
+        return QStringLiteral("The library could not be read, so %1.").arg(whatWouldBeWritten);
+    if (m_isLibraryUnavailable)
+        return QStringLiteral("The library is not available yet, so %1.").arg(whatWouldBeWritten);
+    return std::nullopt;
+}
+
+Store::RelocationLoad Store::relocate(const Location &location)
+{
+    cancelPendingSave();
+    // A write already running targets the old file; let it finish before the file changes.
+    m_saveQueue->sync([] {});
+    if (m_watcher)
+        m_watcher->stop();
+    m_fileURL = location.fileURL;
+    m_expectsExistingLibrary = location.expectsExistingLibrary;
+    const Loaded loaded = loadFrom(location);
+    applyLoaded(loaded);
+    startWatching();
+
+    if (loaded.loadFailure)
+        return RelocationLoad::LoadFailed{loaded.loadFailure->message};
+    if (loaded.unavailable)
+        return RelocationLoad::Unavailable{};
+    if (loaded.blocked)
+        return RelocationLoad::Blocked{*loaded.blocked};
+    return RelocationLoad::Clean{};
+}
+
+Store::RelocationResult Store::saveSnippetsAs(const QString &directory)
+{
+    if (const auto refusal = standInRefusal(QStringLiteral("it was not saved elsewhere")))
+        return failure(*refusal, std::nullopt, m_fileURL);
+
+    const QString target = QDir(directory).filePath(syncedFileName);
+    std::optional<QString> backup;
+    if (QFileInfo::exists(target)) {
+        const std::optional<QByteArray> existing = coordinatedRead(target);
+        if (!existing) {
+            return failure(QStringLiteral("Could not read the target file, so it cannot be backed up. "
+                                          "Aborting without overwriting the existing library."),
+                           std::nullopt, m_fileURL);
+        }
+        if (!existing->isEmpty()) {
+            backup = writeBackup(*existing, m_localSupportDirectory, QStringLiteral("pre-save-as"));
+            if (!backup || !QFileInfo::exists(*backup)) {
+                return failure(QStringLiteral("Could not back up the target library, so the overwrite was aborted."),
+                               std::nullopt, m_fileURL);
+            }
+        }
+    }
+
+    QByteArray data;
+    try {
+        data = snapshotFromAnyThread().encode();
+    } catch (const JsonEncodeError &) {
+        return failure(QStringLiteral("Could not encode the library."), backup, m_fileURL);
+    }
+    QString error;
+    if (!PrivateFiles::makeFolder(directory, &error) || !PrivateFiles::writeAtomically(target, data, &error))
+        return failure(error, backup, m_fileURL);
+
+    const Location previous{m_fileURL, m_expectsExistingLibrary};
+    if (!relocate(Location{target, true}).is<RelocationLoad::Clean>()) {
+        relocate(previous);
+        return failure(QStringLiteral("Could not read the saved library back, so the location was not switched."),
+                       backup, m_fileURL);
+    }
+    m_deviceDefaults.set(DeviceStateKey::storeLocationPath, target);
+    m_deviceDefaults.sync();
+    return {true, backup, std::nullopt, m_fileURL};
+}
+
+Store::RelocationResult Store::linkToSnippets(const QString &fileURL)
+{
+    const Location previous{m_fileURL, m_expectsExistingLibrary};
+    // Once the file's content replaces it, this copy is the only one of the library in memory.
+    const std::optional<QString> backup = exportCurrentLibrary(QStringLiteral("local-before-link"));
+    if (!backup) {
+        return failure(QStringLiteral("Could not back up the current library, so the other library was not connected."),
+                       std::nullopt, m_fileURL);
+    }
+
+    const RelocationLoad load = relocate(Location{fileURL, true});
+    std::optional<QString> message;
+    if (const auto *failed = load.as<RelocationLoad::LoadFailed>()) {
+        message = failed->message;
+    } else if (const auto *blocked = load.as<RelocationLoad::Blocked>()) {
+        message = blocked->outcome.is<SaveOutcome::BlockedByNewerSchema>()
+            ? QStringLiteral("This library was created by a newer version of Ortix, so connecting it would be a downgrade.")
+            : QStringLiteral("The library you are trying to connect cannot be read.");
+    } else if (load.is<RelocationLoad::Unavailable>()) {
+        message = QStringLiteral("The library you are trying to connect is not available yet (not downloaded "
+                                 "from iCloud, or the volume is missing).");
+    }
+    if (message) {
+        relocate(previous);
+        return failure(*message, backup, m_fileURL);
+    }
+    m_deviceDefaults.set(DeviceStateKey::storeLocationPath, fileURL);
+    m_deviceDefaults.sync();
+    return {true, backup,
+            QStringLiteral("Backed up the previous local snippets to %1.").arg(QFileInfo(*backup).fileName()),
+            m_fileURL};
+}
+
+Store::RelocationResult Store::stopSyncing()
+{
+    if (const auto refusal = standInRefusal(QStringLiteral("sync is kept")))
+        return failure(*refusal, std::nullopt, m_fileURL);
+
+    const QString local = QDir(m_localSupportDirectory).filePath(localFileName);
+    std::optional<QString> backup;
+    if (QFileInfo::exists(local)) {
+        // The local library is older than the synced one, but it is still someone's work: it is
+        // overwritten only once it has a copy.
+        const std::optional<QByteArray> existing = coordinatedRead(local);
+        if (existing && !existing->isEmpty())
+            backup = writeBackup(*existing, m_localSupportDirectory, QStringLiteral("pre-stop-sync"));
+        if (!existing || (!existing->isEmpty() && !backup)) {
+            return failure(QStringLiteral("Could not back up the local library, so sync is kept."), std::nullopt,
+                           m_fileURL);
+        }
+    }
+
+    QByteArray data;
+    try {
+        data = snapshotFromAnyThread().encode();
+    } catch (const JsonEncodeError &) {
+        return failure(QStringLiteral("Could not encode the library."), backup, m_fileURL);
+    }
+    QString error;
+    if (!PrivateFiles::makeFolder(QFileInfo(local).path(), &error) || !PrivateFiles::writeAtomically(local, data, &error))
+        return failure(error, backup, m_fileURL);
+
+    const std::optional<QByteArray> readBack = coordinatedRead(local);
+    if (!readBack || readBack->isEmpty())
+        return failure(QStringLiteral("Could not read the local copy back, so sync is kept."), backup, m_fileURL);
+
+    const Location previous{m_fileURL, m_expectsExistingLibrary};
+    if (!relocate(Location{local, false}).is<RelocationLoad::Clean>()) {
+        relocate(previous);
+        return failure(QStringLiteral("Could not adopt the local copy, so sync is kept."), backup, m_fileURL);
+    }
+    m_deviceDefaults.remove(DeviceStateKey::storeLocationPath);
+    m_deviceDefaults.sync();
+    return {true, backup, std::nullopt, m_fileURL};
+}
