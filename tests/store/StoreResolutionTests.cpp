@@ -94,6 +94,27 @@ TEST_F(StoreRemoteChange, KeepingMineNeverOverwritesANewerSchema)
     expectUnresolved();
 }
 
+// Taking theirs or keeping both over a newer file shows it and ends the remote change; the file's
+// own block stays, so this schema still never writes over it.
+TEST_F(StoreRemoteChange, TakingANewerSchemaEndsTheRemoteChangeAndKeepsItsBlock)
+{
+    for (const auto &resolve : {&Store::resolveByTakingRemote, &Store::resolveByKeepingBoth}) {
+        SetUp();
+        writeTheirs(document({namedGroup(QStringLiteral("future"))}, 4));
+        const Store::ConflictResolution result = (store.get()->*resolve)();
+        EXPECT_EQ(result.outcome, saved);
+        EXPECT_TRUE(result.backupURL.has_value());
+        EXPECT_FALSE(store->remoteChange()) << "the remote change is left";
+        EXPECT_EQ(namesOf(store->groups()), QStringList{QStringLiteral("future")});
+        EXPECT_TRUE(store->isBlockedByNewerSchema());
+        store->addGroup(QStringLiteral("after"));
+        EXPECT_EQ(store->saveNow(), blockedByNewerSchema);
+        EXPECT_EQ(readBytes(libraryFile), theirBytes);
+        QTest::qWait(100);
+        EXPECT_FALSE(store->remoteChange());
+    }
+}
+
 TEST_F(StoreRemoteChange, NoResolutionGoesAheadWithoutTheCopyOfTheLosingSide)
 {
     breakSupportFolder();

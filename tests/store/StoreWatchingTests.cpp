@@ -66,7 +66,7 @@ TEST_F(StoreWatchingOutsideChanges, TheStoresOwnSavesAreIgnored)
     store->addGroup(QStringLiteral("C"));
     const ino_t before = inodeOf(libraryFile);
     ASSERT_TRUE(waitFor([&] { return inodeOf(libraryFile) != before; }));
-    QTest::qWait(300);
+    QTest::qWait(800);   // past the moment the file must be still before a check reads it
     EXPECT_EQ(groupsSpy.count(), 2) << "a save was taken for an outside change and reloaded";
     EXPECT_EQ(remoteSpy.count(), 0);
     EXPECT_EQ(store->saveNow(), saved);
@@ -131,6 +131,26 @@ TEST_F(StoreWatchingOutsideChanges, ACorruptOutsideWriteChangesNothingInMemory)
     store->addGroup(QStringLiteral("B"));
     EXPECT_EQ(store->saveNow(), blockedByRemoteChange);
     EXPECT_EQ(readBytes(libraryFile), "{\"groups\": [");
+}
+
+// An editor that writes the file in two chunks, a moment apart: the half-written file is never
+// read, so it is neither taken for a corrupt library nor copied aside.
+TEST_F(StoreWatchingOutsideChanges, AFileWrittenInTwoChunksIsReadOnlyOnceItIsStill)
+{
+    writeLibrary(document({namedGroup(QStringLiteral("A"))}));
+    const auto store = open(true);
+    const QByteArray theirs = document({namedGroup(QStringLiteral("theirs"), {QStringLiteral("tx")})}).encode();
+    {
+        QFile file(libraryFile);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(file.write(theirs.left(theirs.size() / 2)), theirs.size() / 2);
+        ASSERT_TRUE(file.flush());
+        QTest::qWait(150);   // the report of the first chunk reaches the store meanwhile
+        ASSERT_EQ(file.write(theirs.mid(theirs.size() / 2)), theirs.size() - theirs.size() / 2);
+    }
+    ASSERT_TRUE(waitFor([&] { return namesOf(store->groups()) == QStringList{QStringLiteral("theirs")}; }));
+    EXPECT_TRUE(filesStartingWith(libraryFolder, QStringLiteral("store-unreadable-")).isEmpty());
+    EXPECT_FALSE(store->remoteChange());
 }
 
 TEST_F(StoreWatchingOutsideChanges, ANewerSchemaArrivingBlocksSavesAndKeepsTheLibrary)

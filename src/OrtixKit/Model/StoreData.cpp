@@ -19,7 +19,7 @@ StoreData StoreData::fromJson(const QJsonValue &value)
     using namespace JsonField;
     const QJsonObject object = toObject(value);
     StoreData data;
-    optional(object, QStringLiteral("version"), data.version, toInt);
+    optional(object, QStringLiteral("version"), data.version, toInt64);
     optional(object, QStringLiteral("groups"), data.groups,
              [](const QJsonValue &groups) { return list(groups, SnippetGroup::fromJson); });
     optional(object, QStringLiteral("settings"), data.settings, AppSettings::fromJson);

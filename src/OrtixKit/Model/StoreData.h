@@ -13,7 +13,8 @@ struct StoreData {
     // The newest schema version this program reads and writes.
     static constexpr int currentVersion = 3;
 
-    int version = 1;
+    // 64 bits wide: a version beyond 32 bits is a newer schema, not an unreadable file.
+    qint64 version = 1;
     QList<SnippetGroup> groups;
     AppSettings settings;
     qint64 expansionCount = 0;

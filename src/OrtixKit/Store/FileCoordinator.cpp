@@ -4,6 +4,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QThread>
 
 #include <cerrno>
@@ -11,6 +12,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -23,6 +25,13 @@ constexpr int lockRetryMilliseconds = 5;
 QString systemError(int code)
 {
     return QString::fromLocal8Bit(std::strerror(code));
+}
+
+QString tooLarge(const QString &shownPath)
+{
+    return QStringLiteral("Could not read %1: it is larger than %2 MB, too large for a library file")
+        .arg(shownPath)
+        .arg(FileCoordinator::maximumFileSize / (1024 * 1024));
 }
 
 } // namespace
@@ -92,21 +101,69 @@ QString FileCoordinator::lockFilePath(const QString &filePath)
 
 std::optional<QByteArray> FileCoordinator::read(const QString &filePath, QString *error)
 {
+    const FileCoordinator coordinator(filePath, Access::reading);
+    if (!coordinator.isHeld()) {
+        if (error)
+            *error = coordinator.errorString();
+        return std::nullopt;
+    }
+    return readWithoutLock(filePath, error);
+}
+
+std::optional<QByteArray> FileCoordinator::readWithoutLock(const QString &filePath, QString *error)
+{
+    const QString shown = QDir::toNativeSeparators(filePath);
     const auto failed = [error](const QString &message) -> std::optional<QByteArray> {
         if (error)
             *error = message;
         return std::nullopt;
     };
-    const FileCoordinator coordinator(filePath, Access::reading);
-    if (!coordinator.isHeld())
-        return failed(coordinator.errorString());
-    QFile file(filePath);
-    if (!file.open(QIODevice::ReadOnly))
-        return failed(QStringLiteral("Could not read %1: %2")
-                          .arg(QDir::toNativeSeparators(filePath), file.errorString()));
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return failed(QStringLiteral("Could not read %1: %2")
-                          .arg(QDir::toNativeSeparators(filePath), file.errorString()));
-    return bytes;
+    const auto refusal = [&](const struct stat &status) -> std::optional<QString> {
+        if (!S_ISREG(status.st_mode))
+            return QStringLiteral("Could not read %1: it is %2, not a library file")
+                .arg(shown, S_ISDIR(status.st_mode) ? QStringLiteral("a folder")
+                                                    : QStringLiteral("a special file (a pipe, socket or device)"));
+        if (status.st_size > maximumFileSize)
+            return tooLarge(shown);
+        return std::nullopt;
+    };
+
+    const QByteArray encoded = QFile::encodeName(filePath);
+    struct stat status {};
+    if (::stat(encoded.constData(), &status) != 0)
+        return failed(QStringLiteral("Could not read %1: %2").arg(shown, systemError(errno)));
+    if (const std::optional<QString> refused = refusal(status))
+        return failed(*refused);
+    // Without blocking, in case a pipe took the file's place since the look above; the look is
+    // then repeated on what was really opened.
+    const int descriptor = ::open(encoded.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (descriptor < 0)
+        return failed(QStringLiteral("Could not read %1: %2").arg(shown, systemError(errno)));
+    const auto closing = qScopeGuard([descriptor] { ::close(descriptor); });
+    if (::fstat(descriptor, &status) != 0)
+        return failed(QStringLiteral("Could not read %1: %2").arg(shown, systemError(errno)));
+    if (const std::optional<QString> refused = refusal(status))
+        return failed(*refused);
+
+    QByteArray bytes;
+    bytes.reserve(qsizetype(status.st_size));
+    constexpr qsizetype chunk = 1 << 16;
+    for (;;) {
+        // A file that grows while it is read is read up to one byte past the limit, no further.
+        if (bytes.size() > maximumFileSize)
+            return failed(tooLarge(shown));
+        const qsizetype offset = bytes.size();
+        bytes.resize(offset + chunk);
+        const ssize_t count = ::read(descriptor, bytes.data() + offset, size_t(chunk));
+        if (count < 0) {
+            if (errno == EINTR) {
+                bytes.resize(offset);
+                continue;
+            }
+            return failed(QStringLiteral("Could not read %1: %2").arg(shown, systemError(errno)));
+        }
+        bytes.resize(offset + count);
+        if (count == 0)
+            return bytes;
+    }
 }

@@ -29,8 +29,17 @@ public:
     // ".store.json.lock" beside "store.json".
     static QString lockFilePath(const QString &filePath);
 
+    // The largest library file that is read: a library of a hundred thousand snippets is a few
+    // tens of megabytes, and a file far beyond that is not one to load into memory.
+    static constexpr qint64 maximumFileSize = qint64(256) * 1024 * 1024;
+
     // The whole file, read under a shared lock. Nothing when it cannot be read; `error` says why.
     static std::optional<QByteArray> read(const QString &filePath, QString *error = nullptr);
+
+    // The whole file, read without a lock. Only a regular file of at most maximumFileSize bytes
+    // is read: a named pipe, a device, a socket or a folder at the path is refused without
+    // waiting for it (it is opened without blocking) and without reading from it.
+    static std::optional<QByteArray> readWithoutLock(const QString &filePath, QString *error = nullptr);
 
 private:
     int m_descriptor = -1;

@@ -71,6 +71,11 @@ bool copyToNewFile(const QString &from, const QString &to, QString *error)
             *error = source.errorString();
         return false;
     }
+    return writeNewFile(to, bytes, error);
+}
+
+bool writeNewFile(const QString &to, const QByteArray &bytes, QString *error)
+{
     QFile target(to);
     if (!target.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFile::ReadOwner | QFile::WriteOwner)) {
         if (error)

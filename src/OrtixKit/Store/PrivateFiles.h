@@ -16,6 +16,9 @@ bool makeFolder(const QString &path, QString *error = nullptr);
 // readers see the old content or the new, never a part. The folder must exist.
 bool writeAtomically(const QString &path, const QByteArray &bytes, QString *error = nullptr);
 
+// Writes `bytes` to the new file `to` (0600). Fails, touching nothing, when `to` exists already.
+bool writeNewFile(const QString &to, const QByteArray &bytes, QString *error = nullptr);
+
 // Copies the file at `from` to the new file `to` (0600). Fails, touching nothing, when `to`
 // exists already or `from` cannot be read.
 bool copyToNewFile(const QString &from, const QString &to, QString *error = nullptr);

@@ -4,6 +4,7 @@
 #include "Store/FileCoordinator.h"
 #include "Model/JsonDecodeError.h"
 #include "Store/PrivateFiles.h"
+#include "Support/SystemLog.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -20,6 +21,7 @@ const QString localFileName = QStringLiteral("store.json");
 const QString supportFolderName = QStringLiteral("Ortix");
 const QString unreadableCopyPrefix = QStringLiteral("store-unreadable-");
 const QString unreadableCopyTimeFormat = QStringLiteral("yyyy-MM-dd-HHmmss");
+const QString loadFailureLogPrefix = QStringLiteral("Ortix: failed to load store: ");
 
 QString oneLine(QString text)
 {
@@ -70,6 +72,9 @@ Store::Store(const Location &location, const UserDefaults &deviceDefaults,
     m_saveTimer.setSingleShot(true);
     m_saveTimer.setInterval(saveDebounce);
     connect(&m_saveTimer, &QTimer::timeout, this, &Store::runDebouncedSave);
+    m_outsideChangeSettle.setSingleShot(true);
+    m_outsideChangeSettle.setInterval(outsideChangeSettleTime);
+    connect(&m_outsideChangeSettle, &QTimer::timeout, this, &Store::outsideChangeSettled);
 
     const Loaded loaded = loadFrom(location);
     // The initial values are set directly: nobody observes yet, nothing is saved, and a new
@@ -112,6 +117,7 @@ Store::~Store()
     // A debounced save that has not started is dropped; a write already on the queue finishes
     // before the fields it uses go away.
     m_saveTimer.stop();
+    m_outsideChangeSettle.stop();
     m_watcher.reset();
     m_saveQueue.reset();
 }
@@ -157,9 +163,15 @@ Store::Loaded Store::loadFrom(const Location &location)
         }
     }
 
-    // The file is left exactly as it is; the copy beside it is what the user can take elsewhere.
-    loaded.loadFailure = LoadFailure{oneLine(error), path, backUpUnreadableFile(path)};
+    // The file is left exactly as it is; the copy beside it, of the bytes just read, is what the
+    // user can take elsewhere. What could not be read (a pipe, a device, a folder, a file too
+    // large) is never copied.
+    loaded.loadFailure = LoadFailure{oneLine(error), path,
+                                     bytes ? backUpUnreadableFile(path, *bytes) : std::nullopt};
     loaded.blocked = SaveOutcome::BlockedByLoadFailure{};
+    // Said at once, before any window can show it: the message names the file and the fault,
+    // never what the file holds.
+    SystemLog::write(loadFailureLogPrefix + loaded.loadFailure->message);
     return loaded;
 }
 
@@ -168,15 +180,39 @@ std::optional<QByteArray> Store::coordinatedRead(const QString &url, QString *er
     return FileCoordinator::read(url, error);
 }
 
-std::optional<QString> Store::backUpUnreadableFile(const QString &url)
+std::optional<QString> Store::backUpUnreadableFile(const QString &url, const QByteArray &bytes)
 {
-    const QFileInfo file(url);
-    const QString name = unreadableCopyPrefix
-        + QDateTime::currentDateTime().toString(unreadableCopyTimeFormat) + QStringLiteral(".json");
-    const QString copy = file.dir().filePath(name);
-    if (!PrivateFiles::copyToNewFile(url, copy))
+    const QDir folder = QFileInfo(url).dir();
+    // One copy per version of the file: a start, a retry or an outside change that finds the same
+    // unreadable bytes again points at the copy made the first time.
+    const QString digest = sha256(bytes);
+    const QStringList copies = folder.entryList({unreadableCopyPrefix + QLatin1Char('*')},
+                                                QDir::Files | QDir::Hidden, QDir::Name);
+    for (const QString &name : copies) {
+        const QString copy = folder.filePath(name);
+        if (QFileInfo(copy).size() != bytes.size())
+            continue;
+        const std::optional<QByteArray> existing = FileCoordinator::readWithoutLock(copy);
+        if (existing && sha256(*existing) == digest)
+            return copy;
+    }
+    const std::optional<QString> copy = freeUnreadableCopyPath(url);
+    if (!copy || !PrivateFiles::writeNewFile(*copy, bytes))
         return std::nullopt;
     return copy;
+}
+
+std::optional<QString> Store::freeUnreadableCopyPath(const QString &url)
+{
+    const QDir folder = QFileInfo(url).dir();
+    const QString stamp = QDateTime::currentDateTime().toString(unreadableCopyTimeFormat);
+    for (int attempt = 1; attempt <= 100; ++attempt) {
+        const QString name = unreadableCopyPrefix + stamp
+            + (attempt == 1 ? QString() : QStringLiteral("-%1").arg(attempt)) + QStringLiteral(".json");
+        if (!QFileInfo::exists(folder.filePath(name)))
+            return folder.filePath(name);
+    }
+    return std::nullopt;
 }
 
 // ---- Digests --------------------------------------------------------------------------------
@@ -199,13 +235,12 @@ Store::FileDigest Store::FileDigest::ofFile(const QString &path)
 {
     if (!QFileInfo::exists(path))
         return Absent{};
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    // Never waits on a pipe nor reads a device: what is not a library-sized regular file is
+    // unreadable.
+    const std::optional<QByteArray> bytes = FileCoordinator::readWithoutLock(path);
+    if (!bytes)
         return Unreadable{};
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return Unreadable{};
-    return Sha{sha256(bytes)};
+    return Sha{sha256(*bytes)};
 }
 
 // ---- Per-device values ----------------------------------------------------------------------

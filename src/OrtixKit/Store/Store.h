@@ -317,8 +317,10 @@ public:
 
     // Reads the library file again after a load failure; true when it now loads.
     bool retryLoadingStore();
-    // Replaces an unreadable library (its copy was made when it failed) by an empty one.
-    void startFreshDiscardingUnreadableStore();
+    // Replaces an unreadable library (its copy was made when it failed) by an empty one. False,
+    // changing nothing, without a load failure or while the path holds something that is not a
+    // file (a folder, a pipe, a device): the failure stays shown until the path can hold one.
+    bool startFreshDiscardingUnreadableStore();
     bool isReadOnlyUntilRecovered() const { return m_loadFailure.has_value(); }
 
     // ==== Relocation, sync, dated backups, restore and export ===================================
@@ -410,7 +412,9 @@ private:
     // Loading and digests (Store.cpp)
     static Loaded loadFrom(const Location &location);
     static std::optional<QByteArray> coordinatedRead(const QString &url, QString *error = nullptr);
-    static std::optional<QString> backUpUnreadableFile(const QString &url);
+    static std::optional<QString> backUpUnreadableFile(const QString &url, const QByteArray &bytes);
+    // A "store-unreadable-" name beside `url` that no file has yet.
+    static std::optional<QString> freeUnreadableCopyPath(const QString &url);
     static QString sha256(const QByteArray &bytes);
     static Content contentOf(const QList<SnippetGroup> &groups, const AppSettings &settings);
     static bool seededBool(UserDefaults &defaults, const QString &key, std::optional<bool> seed,
@@ -426,6 +430,13 @@ private:
     StoreData snapshot() const;
     StoreData snapshotFromAnyThread() const;
     SaveOutcome write(const StoreData &document, bool force);
+    // Latches the remote change that a save found (save queue or main thread).
+    SaveOutcome outsideWriteFound();
+    // A save's exchange brought out a version that is not the one it expected: that version goes
+    // back in place, and the save's own bytes (`written`) come out and go.
+    void putBackOutsideWrite(const QString &cameOut, const QString &target, const FileDigest &written);
+    // Deletes `path` only when it is a plain file.
+    static void removeIfRegular(const QString &path);
     void runDebouncedSave();
 
     // Trigger index (StoreIndex.cpp)
@@ -437,6 +448,9 @@ private:
     // Outside changes (StoreOutsideChanges.cpp)
     void startWatching();
     void externalChangeReported();
+    void outsideChangeSettled();
+    // How long the file must be still before an outside change is read.
+    static constexpr std::chrono::milliseconds outsideChangeSettleTime{300};
     void externalChangeDetected();
     bool hasUnsavedChanges() const;
     void publishRemoteChange();
@@ -484,7 +498,8 @@ private:
     QString m_localSupportDirectory;
     WatcherFactory m_watcherFactory;
     std::unique_ptr<StoreWatching> m_watcher;
-    bool m_externalChangeCheckQueued = false;
+    QTimer m_outsideChangeSettle;
+    QByteArray m_outsideChangeStamp;
 
     // Saving
     QTimer m_saveTimer;

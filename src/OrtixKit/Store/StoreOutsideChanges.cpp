@@ -1,6 +1,9 @@
 #include "Store/Store.h"
 
+#include <QFile>
 #include <QThread>
+
+#include <sys/stat.h>
 
 // The library file can change without this process: a sync client delivers another machine's
 // save, the user copies an older file over it, a backup tool restores it. The watcher only says
@@ -16,20 +19,41 @@ void Store::startWatching()
     m_watcher->start();
 }
 
+namespace {
+
+// What the file at `path` is now, as far as a stat tells: which file, how long, when last written.
+QByteArray stampOf(const QString &path)
+{
+    struct stat status {};
+    if (::stat(QFile::encodeName(path).constData(), &status) != 0)
+        return QByteArrayLiteral("absent");
+    return QByteArray::number(quint64(status.st_dev)) + ':' + QByteArray::number(quint64(status.st_ino))
+        + ':' + QByteArray::number(qint64(status.st_size)) + ':'
+        + QByteArray::number(qint64(status.st_mtim.tv_sec)) + '.'
+        + QByteArray::number(qint64(status.st_mtim.tv_nsec));
+}
+
+} // namespace
+
 void Store::externalChangeReported()
 {
-    // One save replaces the file in several steps, each a report; the check reads the disk as it
-    // is when it runs, so reports that arrive while one is queued need no check of their own.
-    if (m_externalChangeCheckQueued)
+    // An editor can write the file in several steps (two chunks, a truncation then the text), each
+    // a report: the file is read only once it has been still for a moment, never half-written.
+    // The check then reads the disk as it is, so one check serves every report before it.
+    m_outsideChangeStamp = stampOf(m_fileURL);
+    m_outsideChangeSettle.start();
+}
+
+void Store::outsideChangeSettled()
+{
+    // Written again without a report reaching us yet: wait for it to be still.
+    const QByteArray stamp = stampOf(m_fileURL);
+    if (stamp != m_outsideChangeStamp) {
+        m_outsideChangeStamp = stamp;
+        m_outsideChangeSettle.start();
         return;
-    m_externalChangeCheckQueued = true;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            m_externalChangeCheckQueued = false;
-            externalChangeDetected();
-        },
-        Qt::QueuedConnection);
+    }
+    externalChangeDetected();
 }
 
 void Store::externalChangeDetected()
@@ -97,12 +121,15 @@ Store::SaveOutcome Store::reloadFromDisk(bool force)
     if (!force && hasUnsavedChanges())
         return SaveOutcome::BlockedByRemoteChange{};
     const Loaded loaded = loadFrom(Location{m_fileURL, m_expectsExistingLibrary});
-    if (loaded.blocked && loaded.blocked->is<SaveOutcome::BlockedByNewerSchema>()) {
+    if (!force && loaded.blocked && loaded.blocked->is<SaveOutcome::BlockedByNewerSchema>()) {
         // The library in memory stays; this schema must never write over the newer file.
         setSavedDigest(loaded.digest);
         setSavesBlocked(loaded.blocked);
         return *loaded.blocked;
     }
+    // Asked for (taking theirs, keeping both), a newer file is shown like any other: the remote
+    // change is over, and its own block, which keeps this schema from writing over it, replaces
+    // the remote change's.
     if (loaded.loadFailure)
         return SaveOutcome::Failed{loaded.loadFailure->message};
     applyLoaded(loaded);

@@ -1,6 +1,7 @@
 #include "Store/Store.h"
 
 #include "Store/ConflictCopies.h"
+#include "Store/FileSwap.h"
 #include "Model/JsonDecodeError.h"
 #include "Model/JsonEncodeError.h"
 #include "Store/PrivateFiles.h"
@@ -190,10 +191,15 @@ bool Store::retryLoadingStore()
     return true;
 }
 
-void Store::startFreshDiscardingUnreadableStore()
+bool Store::startFreshDiscardingUnreadableStore()
 {
     if (!m_loadFailure)
-        return;
+        return false;
+    // A folder, a pipe or a device where the library file should be is not replaced: no file
+    // could be saved there, and the empty library would look healthy while every save failed.
+    const QString target = FileSwap::resolvedPath(m_fileURL);
+    if (QFileInfo::exists(target) && !QFileInfo(target).isFile())
+        return false;
     m_loadFailure.reset();
     Q_EMIT loadFailureChanged(m_loadFailure);
     // The unreadable file is what the save below replaces, not a remote change.
@@ -202,4 +208,5 @@ void Store::startFreshDiscardingUnreadableStore()
     setSavesBlocked(std::nullopt);
     setGroups({});
     saveNow();
+    return true;
 }

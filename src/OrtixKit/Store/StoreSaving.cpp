@@ -1,10 +1,13 @@
 #include "Store/Store.h"
 
 #include "Store/FileCoordinator.h"
+#include "Store/FileSwap.h"
 #include "Model/JsonEncodeError.h"
 #include "Store/PrivateFiles.h"
 #include "Support/SystemLog.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -13,6 +16,10 @@
 namespace {
 
 const QString saveFailureLogPrefix = QStringLiteral("Ortix: failed to save store: ");
+// A version of the library that an outside writer put in place during a save and that could not
+// simply be put back: kept beside the library under this name.
+const QString outsideWriteCopyPrefix = QStringLiteral("store-outside-write-");
+const QString outsideWriteCopyTimeFormat = QStringLiteral("yyyy-MM-dd-HHmmss-zzz");
 
 // True when `bytes` is a library document that declares a schema newer than ours. Such a file
 // may hold what this program cannot represent, so it is never overwritten, not even on request.
@@ -122,30 +129,102 @@ Store::SaveOutcome Store::write(const StoreData &document, bool force)
     }
 
     // The check and the replacement happen under one exclusive lock, so no coordinated writer
-    // can come between them.
+    // can come between them. Writers that take no lock (an editor, a sync client) still can: the
+    // replacement is therefore an exchange, and what comes out of it is checked before it goes.
     const FileCoordinator coordinator(m_fileURL, FileCoordinator::Access::writing);
     if (!coordinator.isHeld())
         return failed(coordinator.errorString());
+    const QString target = FileSwap::resolvedPath(m_fileURL);
+    FileDigest expected = savedDigest();
     if (!force) {
-        if (FileDigest::ofFile(m_fileURL) != savedDigest()) {
-            setSavesBlocked(SaveOutcome::BlockedByRemoteChange{});
-            publishRemoteChange();
-            return SaveOutcome::BlockedByRemoteChange{};
-        }
-    } else if (QFileInfo(m_fileURL).isFile()) {
-        QFile current(m_fileURL);
-        if (current.open(QIODevice::ReadOnly)) {
-            const QByteArray onDisk = current.readAll();
-            if (declaresNewerSchema(onDisk)) {
-                setSavedDigest(FileDigest::Sha{sha256(onDisk)});
-                setSavesBlocked(SaveOutcome::BlockedByNewerSchema{});
-                return SaveOutcome::BlockedByNewerSchema{};
-            }
-        }
+        if (FileDigest::ofFile(m_fileURL) != expected)
+            return outsideWriteFound();
     }
-    if (!PrivateFiles::writeAtomically(m_fileURL, bytes, &error))
+    // A folder, a pipe or a device where the file should be is never swapped out of the way.
+    if (QFileInfo::exists(target) && !QFileInfo(target).isFile())
+        return failed(QStringLiteral("Could not write %1: it is not a file").arg(m_fileURL));
+    if (force) {
+        // Forced over whatever is there now; only a newer schema is never overwritten.
+        const std::optional<QByteArray> onDisk = FileCoordinator::readWithoutLock(target);
+        if (onDisk && declaresNewerSchema(*onDisk)) {
+            setSavedDigest(FileDigest::Sha{sha256(*onDisk)});
+            setSavesBlocked(SaveOutcome::BlockedByNewerSchema{});
+            return SaveOutcome::BlockedByNewerSchema{};
+        }
+        expected = onDisk ? FileDigest(FileDigest::Sha{sha256(*onDisk)}) : FileDigest::ofFile(target);
+    }
+    const std::optional<QString> temporary = FileSwap::writeTemporary(target, bytes, &error);
+    if (!temporary)
         return failed(QStringLiteral("Could not write %1: %2").arg(m_fileURL, error));
-    setSavedDigest(FileDigest::Sha{sha256(bytes)});
+    const FileDigest written = FileDigest::Sha{sha256(bytes)};
+    switch (FileSwap::swap(*temporary, target, &error)) {
+    case FileSwap::Result::exchanged:
+        if (FileDigest::ofFile(*temporary) != expected) {
+            putBackOutsideWrite(*temporary, target, written);
+            return outsideWriteFound();
+        }
+        if (expected.is<FileDigest::Sha>()) {
+            removeIfRegular(*temporary);
+        } else {
+            // The file being replaced could not be read (starting afresh over it): nobody can
+            // tell what it held, so it is kept beside the library rather than deleted.
+            const std::optional<QString> kept = freeUnreadableCopyPath(target);
+            if (!kept || !QFile::rename(*temporary, *kept))
+                SystemLog::write(saveFailureLogPrefix
+                                 + QStringLiteral("the unreadable file it replaced was kept as %1")
+                                       .arg(*temporary));
+        }
+        break;
+    case FileSwap::Result::occupied:
+        removeIfRegular(*temporary);
+        return outsideWriteFound();
+    case FileSwap::Result::placed:
+    case FileSwap::Result::renamed:
+        break;
+    case FileSwap::Result::failed:
+        removeIfRegular(*temporary);
+        return failed(QStringLiteral("Could not write %1: %2").arg(m_fileURL, error));
+    }
+    setSavedDigest(written);
     setLastKnownContent(contentOf(document.groups, document.settings));
     return SaveOutcome::Saved{};
+}
+
+Store::SaveOutcome Store::outsideWriteFound()
+{
+    setSavesBlocked(SaveOutcome::BlockedByRemoteChange{});
+    publishRemoteChange();
+    return SaveOutcome::BlockedByRemoteChange{};
+}
+
+void Store::putBackOutsideWrite(const QString &cameOut, const QString &target,
+                                const FileDigest &written)
+{
+    // The outside version goes back where its writer put it, and this save comes out again.
+    QString error;
+    const FileSwap::Result back = FileSwap::swap(cameOut, target, &error);
+    if (back == FileSwap::Result::renamed)
+        return;
+    if (back == FileSwap::Result::exchanged && FileDigest::ofFile(cameOut) == written) {
+        removeIfRegular(cameOut);
+        return;
+    }
+    // Yet another version came out, or the exchange back failed: whatever is at `cameOut` now is
+    // someone's library, and it is kept beside the file rather than deleted.
+    const QString kept = QFileInfo(target).dir().filePath(
+        outsideWriteCopyPrefix + QDateTime::currentDateTime().toString(outsideWriteCopyTimeFormat)
+        + QStringLiteral(".json"));
+    if (!QFile::rename(cameOut, kept))
+        SystemLog::write(saveFailureLogPrefix
+                         + QStringLiteral("an outside version of %1 was kept as %2").arg(target, cameOut));
+    else
+        SystemLog::write(saveFailureLogPrefix
+                         + QStringLiteral("an outside version of %1 was kept as %2").arg(target, kept));
+}
+
+void Store::removeIfRegular(const QString &path)
+{
+    const QFileInfo info(path);
+    if (info.isFile() && !info.isSymLink())
+        QFile::remove(path);
 }

@@ -6,15 +6,22 @@
 //                                                another device's program would
 //   save-unprivileged <file> <config folder>     as "rewrite", but without root's right to write
 //                                                anywhere, so a read-only folder stays read-only
+//   replace-on-read <file> <prepared>            an outside writer without the store's lock:
+//                                                prints "ready", waits for the next read of the
+//                                                file (inotify), renames <prepared> over it at
+//                                                once and prints "replaced"
 // Each prints the store's state and outcomes on standard output, one line each.
 #include "Store/Store.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QTimeZone>
 
 #include <cstdio>
 
 #include <grp.h>
+#include <poll.h>
+#include <sys/inotify.h>
 #include <unistd.h>
 
 namespace {
@@ -89,6 +96,27 @@ bool dropPrivileges()
     return ::setgroups(0, nullptr) == 0 && ::setgid(nobodyGroup) == 0 && ::setuid(nobodyUser) == 0;
 }
 
+int replaceOnRead(const QString &file, const QString &prepared)
+{
+    const int watch = ::inotify_init1(IN_CLOEXEC);
+    if (watch < 0 || ::inotify_add_watch(watch, QFile::encodeName(file).constData(), IN_ACCESS) < 0) {
+        say(QStringLiteral("cannot watch"));
+        return 2;
+    }
+    say(QStringLiteral("ready"));
+    pollfd event{watch, POLLIN, 0};
+    if (::poll(&event, 1, 20000) != 1) {
+        say(QStringLiteral("no read seen"));
+        return 2;
+    }
+    if (std::rename(QFile::encodeName(prepared).constData(), QFile::encodeName(file).constData()) != 0) {
+        say(QStringLiteral("rename failed"));
+        return 2;
+    }
+    say(QStringLiteral("replaced"));
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -98,6 +126,8 @@ int main(int argc, char **argv)
     if (arguments.size() < 4)
         return 64;
     const QString &mode = arguments[1];
+    if (mode == QStringLiteral("replace-on-read"))
+        return replaceOnRead(arguments[2], arguments[3]);
     if (mode == QStringLiteral("save-unprivileged") && !dropPrivileges()) {
         say(QStringLiteral("could not drop privileges"));
         return 3;

@@ -1,0 +1,116 @@
+#include "Store/FileSwap.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace FileSwap {
+
+namespace {
+
+std::mutex hookLock;
+std::function<void(const QString &)> hookBeforeSwap;
+
+QString systemError(int code)
+{
+    return QString::fromLocal8Bit(std::strerror(code));
+}
+
+// Errors that mean "this file system cannot do that", as opposed to a failure of this move.
+bool isUnsupported(int code)
+{
+    return code == EINVAL || code == ENOSYS || code == ENOTSUP || code == EOPNOTSUPP;
+}
+
+} // namespace
+
+QString resolvedPath(const QString &path)
+{
+    const QFileInfo info(path);
+    if (info.isSymLink()) {
+        const QString target = info.canonicalFilePath();
+        if (!target.isEmpty())
+            return target;
+    }
+    return path;
+}
+
+std::optional<QString> writeTemporary(const QString &path, const QByteArray &bytes, QString *error)
+{
+    const auto failed = [error](const QString &message) -> std::optional<QString> {
+        if (error)
+            *error = message;
+        return std::nullopt;
+    };
+    const QFileInfo target(path);
+    QTemporaryFile file(target.dir().filePath(QLatin1Char('.') + target.fileName()
+                                              + QStringLiteral(".XXXXXX")));
+    file.setAutoRemove(false);
+    if (!file.open())   // created 0600
+        return failed(file.errorString());
+    const auto abandon = [&file](const QString &message) {
+        const QString reason = message;
+        file.remove();
+        return reason;
+    };
+    if (target.exists() && !file.setPermissions(target.permissions()))
+        return failed(abandon(file.errorString()));
+    if (file.write(bytes) != bytes.size() || !file.flush())
+        return failed(abandon(file.errorString()));
+    if (::fsync(file.handle()) != 0)
+        return failed(abandon(systemError(errno)));
+    const QString written = file.fileName();
+    file.close();
+    return written;
+}
+
+Result swap(const QString &temporary, const QString &path, QString *error)
+{
+    {
+        std::lock_guard lock(hookLock);
+        if (hookBeforeSwap)
+            hookBeforeSwap(path);
+    }
+    const QByteArray from = QFile::encodeName(temporary);
+    const QByteArray to = QFile::encodeName(path);
+    const auto failed = [error](int code) {
+        if (error)
+            *error = systemError(code);
+        return Result::failed;
+    };
+    const auto renamePlainly = [&] {
+        return ::rename(from.constData(), to.constData()) == 0 ? Result::renamed : failed(errno);
+    };
+
+    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_EXCHANGE) == 0)
+        return Result::exchanged;
+    if (isUnsupported(errno))
+        return renamePlainly();
+    if (errno != ENOENT)
+        return failed(errno);
+    // Nothing to exchange with: the path is free, and must still be free when the file arrives.
+    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
+        return Result::placed;
+    if (errno == EEXIST)
+        return Result::occupied;
+    if (isUnsupported(errno))
+        return renamePlainly();
+    return failed(errno);
+}
+
+void setHookBeforeSwap(std::function<void(const QString &path)> hook)
+{
+    std::lock_guard lock(hookLock);
+    hookBeforeSwap = std::move(hook);
+}
+
+} // namespace FileSwap
