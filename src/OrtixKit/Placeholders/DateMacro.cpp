@@ -1,5 +1,6 @@
 #include "Placeholders/DateMacro.h"
 
+#include "Placeholders/DateFormatterCache.h"
 #include "Text/Text.h"
 
 #include <QtNumeric>
@@ -108,40 +109,9 @@ std::optional<SignedAmount> signedAmountWithUnit(QStringView text)
     return SignedAmount{negative ? -magnitude : magnitude, unit, clusters};
 }
 
-icu::UnicodeString toIcu(const QString &text)
-{
-    return icu::UnicodeString(reinterpret_cast<const char16_t *>(text.utf16()),
-                              static_cast<int32_t>(text.size()));
-}
-
 QString fromIcu(const icu::UnicodeString &text)
 {
     return QString(reinterpret_cast<const QChar *>(text.getBuffer()), text.length());
-}
-
-icu::Locale icuLocale(const QLocale &locale)
-{
-    // The C locale formats like the POSIX English one; any other keeps its language, script and
-    // territory (likely ones omitted, which ICU fills back in the same way).
-    if (locale.language() == QLocale::C)
-        return icu::Locale("en_US_POSIX");
-    UErrorCode status = U_ZERO_ERROR;
-    const icu::Locale converted = icu::Locale::forLanguageTag(locale.bcp47Name().toStdString(), status);
-    return U_SUCCESS(status) ? converted : icu::Locale::getRoot();
-}
-
-std::unique_ptr<icu::TimeZone> icuTimeZone(const QTimeZone &timeZone, const QDateTime &at)
-{
-    if (!timeZone.isValid())
-        return std::unique_ptr<icu::TimeZone>(icu::TimeZone::getGMT()->clone());
-    const QByteArray id = timeZone.id();
-    const icu::UnicodeString icuId = icu::UnicodeString::fromUTF8(icu::StringPiece(id.constData(), id.size()));
-    std::unique_ptr<icu::TimeZone> zone(icu::TimeZone::createTimeZone(icuId));
-    icu::UnicodeString resolved;
-    if (zone && zone->getID(resolved) != icu::UnicodeString(UCAL_UNKNOWN_ZONE_ID))
-        return zone;
-    // Zones Qt makes from a fixed offset ("UTC+01") have no IANA name.
-    return std::make_unique<icu::SimpleTimeZone>(timeZone.offsetFromUtc(at) * 1000, icuId);
 }
 
 // Moves the calendar by `amount` days in steps the calendar's 32-bit interface accepts; a day keeps
@@ -284,7 +254,7 @@ std::optional<QDateTime> adding(const QDateTime &date, qint64 amount, QStringVie
     if (!field || !date.isValid() || qMulOverflow(amount, field->multiplier, &count))
         return std::nullopt;
     UErrorCode status = U_ZERO_ERROR;
-    icu::GregorianCalendar calendar(icuTimeZone(timeZone, date).release(), status);
+    icu::GregorianCalendar calendar(DateFormatterCache::timeZone(timeZone, date).release(), status);
     // Strict, so that a result outside the calendar's range is an error instead of a pinned date.
     calendar.setLenient(false);
     const qint64 since = date.toMSecsSinceEpoch();
@@ -320,14 +290,12 @@ QString formatted(const QDateTime &date, const QString &pattern, const QTimeZone
 {
     if (pattern.isEmpty() || !date.isValid())
         return QString();
-    UErrorCode status = U_ZERO_ERROR;
-    icu::SimpleDateFormat formatter(toIcu(pattern), icuLocale(locale), status);
-    if (U_FAILURE(status))
+    icu::SimpleDateFormat *formatter = DateFormatterCache::formatter(pattern, locale, timeZone, date);
+    if (!formatter)
         return QString();
-    formatter.adoptTimeZone(icuTimeZone(timeZone, date).release());
     icu::UnicodeString out;
     // Letters the formatter does not know end its output early; that partial text is the result.
-    formatter.format(static_cast<UDate>(date.toMSecsSinceEpoch()), out);
+    formatter->format(static_cast<UDate>(date.toMSecsSinceEpoch()), out);
     return fromIcu(out);
 }
 
