@@ -6,7 +6,10 @@
 #include "Panels/OneLineLabel.h"
 #include "Platform/Fake/FakeFrontApplicationService.h"
 
+#include <QApplication>
 #include <QLabel>
+#include <QPointer>
+#include <QWindow>
 #include <QLineEdit>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -330,6 +333,153 @@ TEST_F(InlineSearchPanelTest, OpensAThirdOfTheWayDownTheScreen)
     const QRect frame = panel->frameGeometry();
     EXPECT_LE(std::abs(frame.center().x() - visible.center().x()), 1);
     EXPECT_LE(std::abs(frame.center().y() - (visible.top() + visible.height() / 3)), 1);
+}
+
+TEST_F(InlineSearchTest, EmptyListsSayWhyTheyAreEmpty)
+{
+    const auto emptyText = [](InlineSearchView &view) {
+        return view.findChild<OneLineLabel *>(QStringLiteral("emptyText"))->fullText();
+    };
+    auto view = makeView();
+    EXPECT_EQ(emptyText(*view), loc.localized(QStringLiteral("search.empty.library")));
+
+    store.setGroups({named(QStringLiteral("Off"), {modified(QStringLiteral("a"), 1, {Fixtures::Disabled})})});
+    EXPECT_EQ(emptyText(*view), loc.localized(QStringLiteral("search.empty.noneEnabled")));
+
+    view->setQuery(QStringLiteral("zzz"));
+    EXPECT_EQ(emptyText(*view), QStringLiteral("Nothing matches \u201czzz\u201d"));
+}
+
+TEST_F(InlineSearchTest, RowsShowNoEmptyChipAndGroupNamesWhole)
+{
+    const QString longGroup = QStringLiteral("Customer correspondence and replies");
+    store.setGroups({named(longGroup, {modified(QString(), 1, {}, QStringLiteral("Greeting")),
+                                       modified(QStringLiteral("sig"), 2, {}, QStringLiteral("Signature"))})});
+    auto view = makeView();
+    view->setQuery(QStringLiteral("g"));
+    view->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+    const QList<InlineSearchRow *> rows = view->findChildren<InlineSearchRow *>();
+    ASSERT_EQ(rows.size(), 2);
+    for (InlineSearchRow *row : rows) {
+        auto *chip = row->findChild<QLabel *>(QStringLiteral("chip"));
+        EXPECT_EQ(chip->isVisible(), !row->hit().snippet.abbreviation.isEmpty()) << row->index();
+        auto *group = row->findChild<OneLineLabel *>(QStringLiteral("group"));
+        EXPECT_EQ(group->text().toStdString(), longGroup.toStdString()) << "cut although the row has room";
+    }
+}
+
+TEST_F(InlineSearchPanelTest, KeysAnswerWhereverTheFocusIsAndTabStaysInTheField)
+{
+    QList<Snippet> many;
+    for (int i = 0; i < 30; ++i)
+        many.append(modified(QStringLiteral("s%1").arg(i), 100 - i));
+    store.setGroups({named(QStringLiteral("Many"), many)});
+    InlineSearchPanel *panel = openPanel();
+    QWindow *window = panel->windowHandle();
+    auto *field = panel->findChild<QLineEdit *>(QStringLiteral("searchField"));
+    auto *list = panel->findChild<QScrollArea *>(QStringLiteral("resultList"));
+    QScrollBar *bar = list->verticalScrollBar();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(panel));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bar->isVisible(); }, 1000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return field->hasFocus(); }, 1000));
+
+    // Clicks on the scroll bar and on the list keep the keyboard in the field.
+    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, bar->mapTo(panel, QPoint(bar->width() / 2, bar->height() - 5)));
+    EXPECT_TRUE(field->hasFocus()) << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "none");
+    for (int i = 0; i < 3; ++i) {
+        QTest::keyClick(window, Qt::Key_Tab);
+        QWidget *focused = QApplication::focusWidget();
+        ASSERT_NE(focused, nullptr);
+        EXPECT_TRUE(focused->isVisible()) << focused->metaObject()->className();
+        EXPECT_EQ(focused, field);
+    }
+    QTest::keyClick(window, Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(QApplication::focusWidget(), field);
+
+    // Should the focus land elsewhere all the same, the palette still answers.
+    list->setFocus(Qt::OtherFocusReason);
+    ASSERT_TRUE(list->hasFocus());
+    QTest::keyClick(window, Qt::Key_Down);
+    QTest::keyClick(window, Qt::Key_Down);
+    EXPECT_EQ(panel->view()->selection(), 2);
+    QTest::keyClick(window, Qt::Key_Up);
+    EXPECT_EQ(panel->view()->selection(), 1);
+    QTest::keyClick(window, Qt::Key_S);
+    EXPECT_EQ(panel->view()->query(), QStringLiteral("s"));
+    EXPECT_TRUE(field->hasFocus());
+
+    list->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(window, Qt::Key_3, Qt::ControlModifier);
+    ASSERT_EQ(picks.size(), 1);
+    EXPECT_EQ(picks.first().abbreviation, QStringLiteral("s2"));
+}
+
+TEST_F(InlineSearchPanelTest, EscapeAndReturnAnswerWithTheFocusOnTheList)
+{
+    InlineSearchPanel *panel = openPanel();
+    QPointer<InlineSearchPanel> alive(panel);
+    panel->findChild<QScrollArea *>(QStringLiteral("resultList"))->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(panel->windowHandle(), Qt::Key_Return);
+    ASSERT_EQ(picks.size(), 1);
+    EXPECT_EQ(picks.first().abbreviation, QStringLiteral("c"));
+
+    panel = openPanel();
+    panel->findChild<QScrollArea *>(QStringLiteral("resultList"))->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(panel->windowHandle(), Qt::Key_Escape);
+    EXPECT_EQ(InlineSearchPanel::panel(), nullptr);
+    EXPECT_EQ(picks.size(), 1);
+}
+
+TEST_F(InlineSearchPanelTest, PointerOverARowsTextSelectsTheRow)
+{
+    InlineSearchPanel *panel = openPanel();
+    const QList<InlineSearchRow *> rows = panel->findChildren<InlineSearchRow *>();
+    ASSERT_EQ(rows.size(), 3);
+    for (int index : {2, 1}) {
+        // Over the chip and over the preview text, not the row's padding.
+        QLabel *chip = rows.at(index)->findChild<QLabel *>(QStringLiteral("chip"));
+        QTest::mouseMove(panel->windowHandle(), chip->mapTo(panel, chip->rect().center()));
+        EXPECT_EQ(panel->view()->selection(), index);
+    }
+    const auto previews = rows.at(2)->findChildren<OneLineLabel *>();
+    ASSERT_FALSE(previews.isEmpty());
+    QTest::mouseMove(panel->windowHandle(), previews.first()->mapTo(panel, QPoint(4, previews.first()->height() / 2)));
+    EXPECT_EQ(panel->view()->selection(), 2);
+
+    QTest::mouseClick(panel->windowHandle(), Qt::LeftButton, Qt::NoModifier, previews.first()->mapTo(panel, QPoint(4, 4)));
+    ASSERT_EQ(picks.size(), 1);
+    EXPECT_EQ(picks.first().abbreviation, QStringLiteral("a"));
+}
+
+TEST_F(InlineSearchPanelTest, DraggingTheBackgroundMovesThePalette)
+{
+    InlineSearchPanel *panel = openPanel();
+    const QPoint before = panel->pos();
+    auto *count = panel->findChild<QLabel *>(QStringLiteral("count"));
+    // Beside the count, on the footer's background.
+    const QPoint grab = count->mapTo(panel, QPoint(-20, count->height() / 2));
+    QTest::mousePress(panel->windowHandle(), Qt::LeftButton, Qt::NoModifier, grab);
+    QTest::mouseMove(panel->windowHandle(), grab + QPoint(40, 25));
+    // The window moved with the pointer: the pointer is over the same spot of it again.
+    QTest::mouseRelease(panel->windowHandle(), Qt::LeftButton, Qt::NoModifier, grab);
+    EXPECT_EQ(panel->pos(), before + QPoint(40, 25));
+    EXPECT_TRUE(picks.isEmpty());
+    EXPECT_EQ(InlineSearchPanel::panel(), panel);
+}
+
+TEST_F(InlineSearchPanelTest, WithoutACompositorTheWindowTakesTheRoundedShape)
+{
+    // The offscreen platform has no compositing manager, as a bare X session has none.
+    InlineSearchPanel *panel = openPanel();
+    const QRegion shape = panel->mask();
+    ASSERT_FALSE(shape.isEmpty());
+    EXPECT_FALSE(shape.contains(QPoint(0, 0)));
+    EXPECT_FALSE(shape.contains(QPoint(panel->width() - 1, panel->height() - 1)));
+    EXPECT_FALSE(shape.contains(QPoint(1, panel->height() - 2)));
+    EXPECT_TRUE(shape.contains(QPoint(panel->width() / 2, 0)));
+    EXPECT_TRUE(shape.contains(QPoint(0, panel->height() / 2)));
+    EXPECT_TRUE(shape.contains(panel->rect().center()));
 }
 
 } // namespace

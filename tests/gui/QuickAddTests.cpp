@@ -1,4 +1,5 @@
 #include "Panels/QuickAddPanel.h"
+#include "Panels/QuickAddText.h"
 #include "Panels/QuickAddView.h"
 #include "Panels/QuickAddWindow.h"
 
@@ -6,6 +7,8 @@
 #include "UI/AppearanceSettings.h"
 
 #include <QComboBox>
+#include <QFrame>
+#include <QWindow>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -246,6 +249,123 @@ TEST_F(QuickAddTest, PresentingAgainClosesTheOpenPanel)
     EXPECT_EQ(QuickAddPanel::window(), nullptr);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(second.isNull());
+}
+
+} // namespace
+
+namespace {
+
+TEST(QuickAddTextTest, LongTextsAreShownAsAnExcerptAndHugeOnesRefused)
+{
+    const QString longLine(QuickAddText::longestEditableLine + 1, u'x');
+    const QString manyShortLines = QString(QStringLiteral("a short line\n")).repeated(5'000);
+    const struct {
+        const char *what;
+        QString text;
+        bool editable;
+    } cases[] = {
+        {"a line at the limit", QString(QuickAddText::longestEditableLine, u'x'), true},
+        {"one line past it", longLine, false},
+        {"a long line after short ones", QStringLiteral("hello\n") + longLine, false},
+        {"a long line before a CR LF", longLine + QStringLiteral("\r\nend"), false},
+        {"many short lines", manyShortLines, true},
+        {"past the editable length", QString(QStringLiteral("a short line\n")).repeated(10'000), false},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(QuickAddText::isEditable(c.text), c.editable) << c.what;
+
+    // The cap counts bytes of UTF-8: three-byte characters reach it at a third of the length.
+    const qsizetype cap = QuickAddText::maximumBytes;
+    EXPECT_FALSE(QuickAddText::isTooLong(QString(cap, u'a')));
+    EXPECT_TRUE(QuickAddText::isTooLong(QString(cap + 1, u'a')));
+    EXPECT_FALSE(QuickAddText::isTooLong(QString(cap / 3, u'\u20ac')));
+    EXPECT_TRUE(QuickAddText::isTooLong(QString(cap / 3 + 1, u'\u20ac')));
+
+    // An excerpt never ends in half of a pair.
+    QString emoji;
+    for (int i = 0; i < QuickAddText::excerptLength; ++i)
+        emoji += QStringLiteral("\U0001F600");
+    const QString cut = QuickAddText::excerpt(emoji);
+    EXPECT_LE(cut.size(), QuickAddText::excerptLength);
+    EXPECT_FALSE(cut.back().isHighSurrogate());
+    EXPECT_EQ(QuickAddText::excerpt(QStringLiteral("short")), QStringLiteral("short"));
+}
+
+TEST_F(QuickAddTest, OneLongLineIsShownAsAnExcerptAndAddedWhole)
+{
+    // Laying out one megabyte on a single line took a minute and a half; the form now lays out
+    // only the beginning.
+    store.setGroups({named(QStringLiteral("Work"), {})});
+    const QString text = QString(QStringLiteral("0123456789abcdef")).repeated(64 * 1024);
+    auto form = makeForm(text);
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+
+    auto *editor = form->findChild<QPlainTextEdit *>(QStringLiteral("content"));
+    EXPECT_TRUE(form->showsExcerpt());
+    EXPECT_TRUE(editor->isReadOnly());
+    EXPECT_LE(editor->toPlainText().size(), QuickAddText::excerptLength + 1);
+    auto *notice = form->findChild<QLabel *>(QStringLiteral("notice"));
+    EXPECT_TRUE(notice->isVisible());
+    EXPECT_EQ(notice->text(), loc.localized(QStringLiteral("quickAdd.excerpt")));
+
+    QTest::keyClicks(abbreviation(*form), QStringLiteral("long"));
+    QTest::keyClick(abbreviation(*form), Qt::Key_Return);
+    ASSERT_EQ(added.size(), 1);
+    EXPECT_EQ(added.first().content, text);
+    EXPECT_EQ(store.groups().first().snippets.first().content.size(), text.size());
+}
+
+TEST_F(QuickAddTest, TextBeyondTheCapIsRefusedAndNothingKept)
+{
+    store.setGroups({named(QStringLiteral("Work"), {})});
+    auto form = makeForm(QString(QuickAddText::maximumBytes + 1, u'x'));
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    auto *editor = form->findChild<QPlainTextEdit *>(QStringLiteral("content"));
+    EXPECT_TRUE(editor->toPlainText().isEmpty());
+    EXPECT_TRUE(form->content().isEmpty());
+    auto *notice = form->findChild<QLabel *>(QStringLiteral("notice"));
+    EXPECT_TRUE(notice->isVisible());
+    EXPECT_TRUE(notice->text().contains(QStringLiteral("4 MB"))) << notice->text().toStdString();
+
+    QTest::keyClicks(abbreviation(*form), QStringLiteral("big"));
+    EXPECT_FALSE(form->canAdd());
+    QTest::keyClick(abbreviation(*form), Qt::Key_Return);
+    EXPECT_TRUE(added.isEmpty());
+    EXPECT_TRUE(store.groups().first().snippets.isEmpty());
+}
+
+TEST_F(QuickAddTest, TabTypesATabInTheContentAndControlTabLeavesIt)
+{
+    store.setGroups({named(QStringLiteral("Work"), {})});
+    QWidget *window = QuickAddPanel::present(QStringLiteral("a"), store, loc, appearance, [](const Snippet &) {});
+    auto *text = window->findChild<QPlainTextEdit *>(QStringLiteral("content"));
+    text->setFocus(Qt::OtherFocusReason);
+    text->moveCursor(QTextCursor::End);
+    QTest::keyClick(window->windowHandle(), Qt::Key_Tab);
+    QTest::keyClick(window->windowHandle(), Qt::Key_B);
+    EXPECT_EQ(text->toPlainText(), QStringLiteral("a\tb"));
+    EXPECT_TRUE(text->hasFocus());
+
+    QTest::keyClick(window->windowHandle(), Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_FALSE(text->hasFocus());
+    EXPECT_EQ(text->toPlainText(), QStringLiteral("a\tb"));
+    window->close();
+}
+
+TEST_F(QuickAddTest, HeldModifiersNoticeShowsOverAnEmptyContent)
+{
+    store.setGroups({named(QStringLiteral("Work"), {})});
+    QWidget *window = QuickAddPanel::present(QString(), store, loc, appearance, [](const Snippet &) {});
+    const int before = window->height();
+    QuickAddPanel::setNotice(loc.localized(QStringLiteral("quickAdd.modifiersHeld")));
+    auto *notice = window->findChild<QLabel *>(QStringLiteral("notice"));
+    EXPECT_TRUE(notice->isVisible());
+    EXPECT_EQ(notice->text(), loc.localized(QStringLiteral("quickAdd.modifiersHeld")));
+    EXPECT_GT(window->height(), before) << "the panel grows to hold the notice";
+    EXPECT_TRUE(window->findChild<QPlainTextEdit *>(QStringLiteral("content"))->toPlainText().isEmpty());
+    window->close();
 }
 
 } // namespace

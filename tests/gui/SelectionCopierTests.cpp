@@ -32,8 +32,9 @@ protected:
     // Starts a copy; `copy` plays the front application once every key is out.
     void run(const std::function<void()> &copy = {}, qsizetype keys = 4)
     {
-        copier.copySelection([this](const std::optional<QString> &text) {
-            result = text;
+        copier.copySelection([this](const SelectionCopier::Result &copied) {
+            result = copied.text;
+            modifiersHeld = copied.modifiersHeld;
             done = true;
         });
         if (copy) {
@@ -58,6 +59,7 @@ protected:
     SelectionCopier copier{primary, clipboard, front, poster};
     ClipboardSnapshot before;
     std::optional<QString> result;
+    bool modifiersHeld = false;
     bool done = false;
 };
 
@@ -124,6 +126,26 @@ TEST_F(SelectionCopierTest, SecretClipboardIsNotWrittenBack)
     EXPECT_EQ(result, QStringLiteral("copied words"));
     EXPECT_TRUE(clipboard.writes().isEmpty());
     EXPECT_EQ(clipboard.text(), QStringLiteral("copied words"));
+}
+
+TEST_F(SelectionCopierTest, ModifiersStillHeldAfterTheWaitSendNoChordAndTakeNothing)
+{
+    // Sent now, the chord would reach the front window as Control-Alt-Super-C.
+    poster.setModifiersHeldFor(std::chrono::milliseconds(SelectionCopier::modifierReleaseLimitMs + 500));
+    run();
+    EXPECT_TRUE(modifiersHeld);
+    EXPECT_EQ(result, std::nullopt);
+    EXPECT_TRUE(poster.postedKeys().isEmpty());
+    EXPECT_TRUE(clipboard.writes().isEmpty());
+    EXPECT_EQ(clipboard.snapshot(), before);
+}
+
+TEST_F(SelectionCopierTest, ModifiersLetGoWithinTheWaitStillCopy)
+{
+    poster.setModifiersHeldFor(std::chrono::milliseconds(SelectionCopier::modifierReleaseLimitMs / 5));
+    run([this] { clipboard.setForeignText(QStringLiteral("copied words")); });
+    EXPECT_FALSE(modifiersHeld);
+    EXPECT_EQ(result, QStringLiteral("copied words"));
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "Panels/QuickAddText.h"
 #include "Panels/ServiceProvider.h"
 
 #include "PrivateSessionBus.h"
@@ -59,6 +60,35 @@ TEST_F(ServiceProviderTest, SecondProviderFindsTheNameTaken)
     ServiceProvider second([](const QString &) {});
     EXPECT_FALSE(second.install(bus.connect(QStringLiteral("second"))));
     EXPECT_EQ(call(QStringLiteral("x")).type(), QDBusMessage::ReplyMessage);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ServiceProviderTest, TextBeyondTheCapIsAnsweredWithAnErrorAndOpensNothing)
+{
+    const QDBusMessage reply = call(QString(QuickAddText::maximumBytes + 1, u'x'));
+    EXPECT_EQ(reply.type(), QDBusMessage::ErrorMessage);
+    EXPECT_EQ(reply.errorName(), ServiceProvider::tooLongError);
+    EXPECT_EQ(reply.errorMessage(), QStringLiteral("The text is longer than 4 MB."));
+    QTest::qWait(50);
+    EXPECT_TRUE(received.isEmpty());
+}
+
+TEST(ServiceProviderBurstTest, ABurstOfCallsOpensTheFormOnceWithTheLastText)
+{
+    QStringList received;
+    ServiceProvider provider([&received](const QString &text) { received.append(text); });
+    for (int i = 0; i < 1000; ++i)
+        provider.AddToOrtix(QStringLiteral("text %1").arg(i));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !received.isEmpty(); }, 1000));
+    QTest::qWait(20);
+    EXPECT_EQ(received, QStringList{QStringLiteral("text 999")});
+
+    provider.AddToOrtix(QStringLiteral("later"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return received.size() == 2; }, 1000));
+    EXPECT_EQ(received.last(), QStringLiteral("later"));
 }
 
 } // namespace

@@ -507,9 +507,12 @@ void AppDelegate::quickAddFromSelection(quint32 serverTime)
         m_selectionCopier = std::make_unique<SelectionCopier>(m_primarySelection, m_backend.clipboard(),
                                                               m_backend.frontApplication(), m_backend.keyPoster());
     const QPointer<AppDelegate> self(this);
-    m_selectionCopier->copySelection([self, serverTime](const std::optional<QString> &text) {
-        if (self)
-            self->showQuickAdd(text.value_or(QString()), serverTime);
+    m_selectionCopier->copySelection([self, serverTime](const SelectionCopier::Result &copied) {
+        if (!self)
+            return;
+        self->showQuickAdd(copied.text.value_or(QString()), serverTime);
+        if (copied.modifiersHeld)
+            QuickAddPanel::setNotice(self->m_loc->localized(QStringLiteral("quickAdd.modifiersHeld")));
     });
 }
 

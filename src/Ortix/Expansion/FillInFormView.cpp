@@ -2,6 +2,7 @@
 
 #include "Localization/LocalizationManager.h"
 #include "Text/Text.h"
+#include "UI/ControlStyle.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -138,8 +139,9 @@ QWidget *FillInFormView::makeControl(const FillField &field, const LocalizationM
         // Tab leaves the box for the next field instead of typing a tab into the value.
         box->setTabChangesFocus(true);
         box->setFrameShape(QFrame::NoFrame);
-        box->setStyleSheet(QStringLiteral(
-            "QPlainTextEdit { border: 1px solid palette(midlight); border-radius: 6px; }"));
+        // Outlined like the lines above and below it, visibly in both looks.
+        box->setStyleSheet(QStringLiteral("QPlainTextEdit { border: 1px solid %1; border-radius: 2px; }")
+                               .arg(ControlStyle::outline(box->palette()).name()));
         connect(box, &QPlainTextEdit::textChanged, this,
                 [this, id, box] { m_values[id] = box->toPlainText(); });
         m_typable.insert(id, box);

@@ -5,6 +5,7 @@
 #include "Expansion/FillInFormView.h"
 #include "Localization/LocalizationManager.h"
 #include "App/Log.h"
+#include "UI/ControlStyle.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -80,6 +81,7 @@ FillInPanelWindow::FillInPanelWindow(const QString &title, const QList<FillField
         [this] { finish(std::nullopt); });
     layout->addWidget(m_form);
 
+    ControlStyle::apply(this);
     setFixedSize(panelWidth, m_form->fittingHeight() + titleStripHeight);
 }
 
@@ -172,6 +174,6 @@ void FillInPanelWindow::paintEvent(QPaintEvent *)
     // Without the window manager's frame the panel draws its own edge.
     QPainter painter(this);
     painter.fillRect(rect(), palette().window());
-    painter.setPen(palette().color(QPalette::Mid));
+    painter.setPen(ControlStyle::outline(palette()));
     painter.drawRect(rect().adjusted(0, 0, -1, -1));
 }

@@ -1,9 +1,12 @@
 #include "Panels/InlineSearchPanel.h"
 
 #include "Panels/InlineSearchView.h"
+#include "Platform/Compositing.h"
 #include "Platform/FrontApplicationService.h"
 
+#include <QBitmap>
 #include <QCloseEvent>
+#include <QPainter>
 #include <QCursor>
 #include <QGuiApplication>
 #include <QScreen>
@@ -26,7 +29,10 @@ InlineSearchPanel::InlineSearchPanel(Store &store, const LocalizationManager &lo
     , m_activation(activation)
 {
     setAttribute(Qt::WA_DeleteOnClose);
-    setAttribute(Qt::WA_TranslucentBackground);
+    // Without a compositing manager transparent pixels show black: the window is then opaque and
+    // takes the rounded shape itself (below).
+    const bool compositing = Platform::compositingManagerRunning();
+    setAttribute(Qt::WA_TranslucentBackground, compositing);
     setObjectName(QStringLiteral("inlineSearchPanel"));
 
     if (activation.windowManager) {
@@ -50,6 +56,22 @@ InlineSearchPanel::InlineSearchPanel(Store &store, const LocalizationManager &lo
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_view);
     setFixedSize(InlineSearchView::width, InlineSearchView::height);
+
+    if (!compositing) {
+        m_view->setTranslucent(false);
+        setMask(roundedMask(size(), InlineSearchView::cornerRadius));
+    }
+}
+
+QBitmap InlineSearchPanel::roundedMask(const QSize &size, qreal radius)
+{
+    QBitmap mask(size);
+    mask.fill(Qt::color0);
+    QPainter painter(&mask);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(Qt::color1);
+    painter.drawRoundedRect(QRect(QPoint(0, 0), size), radius, radius);
+    return mask;
 }
 
 InlineSearchPanel *InlineSearchPanel::open(Store &store, const LocalizationManager &loc, const PanelActivation &activation,

@@ -4,6 +4,7 @@
 #include "Platform/FrontApplication.h"
 #include "Model/Snippet.h"
 
+#include <QBitmap>
 #include <QPointer>
 #include <QWidget>
 
@@ -43,6 +44,9 @@ public:
     static void positionNearTop(QWidget *window);
 
     InlineSearchView *view() const { return m_view; }
+
+    // The window's shape where no compositing manager draws its corners.
+    static QBitmap roundedMask(const QSize &size, qreal radius);
 
 protected:
     void closeEvent(QCloseEvent *event) override;

@@ -22,6 +22,10 @@ constexpr qreal selectedDetailAlpha = 0.75;
 constexpr qreal selectedChipFillAlpha = 0.2;
 constexpr qreal chipFillAlpha = 0.12;
 constexpr qreal badgeAlpha = 0.6;
+// A group name is cut no shorter than this while the text beside it wants the room.
+constexpr int groupMinimumWidth = 160;
+constexpr int rowSpacing = 10;
+constexpr int textToGroupGap = 8;
 
 QColor white(qreal alpha)
 {
@@ -54,12 +58,15 @@ InlineSearchRow::InlineSearchRow(const SearchHit &hit, int index, bool isSelecte
 
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(14, 7, 14, 7);
-    row->setSpacing(10);
+    row->setSpacing(rowSpacing);
 
     m_chip = new QLabel(hit.snippet.abbreviation, this);
+    m_chip->setObjectName(QStringLiteral("chip"));
     m_chip->setTextFormat(Qt::PlainText);
     m_chip->setFont(SemanticStyle::monospaced(TextStyle::body, QFont::Bold));
     row->addWidget(m_chip, 0, Qt::AlignVCenter);
+    // A snippet found by its label or content may have no trigger: no empty chip for it.
+    m_chip->setVisible(!hit.snippet.abbreviation.isEmpty());
 
     auto *column = new QVBoxLayout;
     column->setSpacing(1);
@@ -72,12 +79,13 @@ InlineSearchRow::InlineSearchRow(const SearchHit &hit, int index, bool isSelecte
     m_preview->setFont(Typography::sized(TextStyle::subheadline));
     column->addWidget(m_preview);
     row->addLayout(column, 1);
-    row->addSpacing(8);
+    row->addSpacing(textToGroupGap);
 
     m_group = new OneLineLabel(hit.groupName, this);
+    m_group->setObjectName(QStringLiteral("group"));
     m_group->setFont(Typography::sized(TextStyle::subheadline));
     m_group->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-    m_group->setMaximumWidth(160);
+    m_group->setMaximumWidth(groupMinimumWidth);
     row->addWidget(m_group, 0, Qt::AlignVCenter);
 
     if (index < numberedRows) {
@@ -85,7 +93,31 @@ InlineSearchRow::InlineSearchRow(const SearchHit &hit, int index, bool isSelecte
         m_badge->setFont(SemanticStyle::monospaced(TextStyle::subheadline));
         row->addWidget(m_badge, 0, Qt::AlignVCenter);
     }
+    // The row is one target: the pointer over its texts points at the row.
+    for (QWidget *child : findChildren<QWidget *>())
+        child->setAttribute(Qt::WA_TransparentForMouseEvents);
     applyColors();
+}
+
+void InlineSearchRow::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    fitGroup();
+}
+
+void InlineSearchRow::fitGroup()
+{
+    const QMargins margins = layout()->contentsMargins();
+    int others = margins.left() + margins.right() + textToGroupGap + rowSpacing;
+    if (!m_chip->isHidden())
+        others += m_chip->sizeHint().width() + rowSpacing;
+    if (m_badge)
+        others += m_badge->sizeHint().width() + rowSpacing;
+    int textNeed = m_preview->sizeHint().width();
+    if (m_label)
+        textNeed = std::max(textNeed, m_label->sizeHint().width());
+    const int room = width() - others - textNeed;
+    m_group->setMaximumWidth(std::max(groupMinimumWidth, room));
 }
 
 void InlineSearchRow::setSelected(bool selected)
@@ -119,6 +151,12 @@ void InlineSearchRow::paintEvent(QPaintEvent *)
         return;
     QPainter painter(this);
     painter.fillRect(rect(), SemanticStyle::accent(this));
+}
+
+void InlineSearchRow::mousePressEvent(QMouseEvent *event)
+{
+    // Taken here, so a press on a row never starts a drag of the palette behind it.
+    event->accept();
 }
 
 void InlineSearchRow::mouseMoveEvent(QMouseEvent *event)

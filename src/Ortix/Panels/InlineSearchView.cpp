@@ -10,8 +10,10 @@
 #include "UI/Typography.h"
 #include "Keys/VirtualKeyTable.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -29,7 +31,6 @@ namespace {
 
 // The list glides to the new selection in the same time the palette takes to settle.
 constexpr int scrollDurationMs = 120;
-constexpr qreal cornerRadius = 12;
 // The translucent material the palette floats on: the window colour, barely see-through.
 constexpr qreal materialAlpha = 0.96;
 
@@ -61,6 +62,10 @@ InlineSearchView::InlineSearchView(Store &store, const LocalizationManager &loc,
     m_resultList->setFrameShape(QFrame::NoFrame);
     m_resultList->setWidgetResizable(true);
     m_resultList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The keyboard stays in the search field: a click on the list or its scroll bar must not take
+    // it to a control that does not answer the palette's keys.
+    m_resultList->setFocusPolicy(Qt::NoFocus);
+    m_resultList->verticalScrollBar()->setFocusPolicy(Qt::NoFocus);
     m_resultList->viewport()->setAutoFillBackground(false);
     auto *rows = new QWidget;
     rows->setAutoFillBackground(false);
@@ -135,10 +140,18 @@ void InlineSearchView::pick(int index)
 
 bool InlineSearchView::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched != m_searchField || event->type() != QEvent::KeyPress)
+    // Installed on the application while the palette is shown, like a key monitor: it sees every
+    // key press before the widget it is for, wherever in the palette the focus is.
+    if (event->type() != QEvent::KeyPress || !watched->isWidgetType())
         return QWidget::eventFilter(watched, event);
+    auto *receiver = static_cast<QWidget *>(watched);
+    if (receiver->window() != window())
+        return QWidget::eventFilter(watched, event);
+    return handleKey(receiver, static_cast<QKeyEvent *>(event));
+}
 
-    const auto *key = static_cast<QKeyEvent *>(event);
+bool InlineSearchView::handleKey(QWidget *receiver, QKeyEvent *key)
+{
     switch (key->key()) {
     case Qt::Key_Escape:
         m_onCancel();
@@ -153,6 +166,11 @@ bool InlineSearchView::eventFilter(QObject *watched, QEvent *event)
     case Qt::Key_Enter:
         expandSelected();
         return true;
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+        // There is nowhere else for the keyboard to go.
+        m_searchField->setFocus(Qt::TabFocusReason);
+        return true;
     default:
         break;
     }
@@ -160,7 +178,13 @@ bool InlineSearchView::eventFilter(QObject *watched, QEvent *event)
         pick(index);
         return true;
     }
-    return QWidget::eventFilter(watched, event);
+    // Typing goes to the search field, whichever part of the palette has the focus.
+    if (receiver != m_searchField && !key->text().isEmpty() && key->text().at(0).isPrint()) {
+        m_searchField->setFocus(Qt::OtherFocusReason);
+        QCoreApplication::sendEvent(m_searchField, key);
+        return true;
+    }
+    return false;
 }
 
 int InlineSearchView::quickPickIndex(const QKeyEvent *event)
@@ -178,6 +202,12 @@ int InlineSearchView::quickPickIndex(const QKeyEvent *event)
     return -1;
 }
 
+void InlineSearchView::setTranslucent(bool translucent)
+{
+    m_translucent = translucent;
+    update();
+}
+
 void InlineSearchView::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
@@ -185,7 +215,8 @@ void InlineSearchView::paintEvent(QPaintEvent *)
     QPainterPath shape;
     shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), cornerRadius, cornerRadius);
     QColor material = palette().color(QPalette::Window);
-    material.setAlphaF(materialAlpha);
+    if (m_translucent)
+        material.setAlphaF(materialAlpha);
     painter.fillPath(shape, material);
     painter.setPen(QPen(SemanticStyle::quaternaryFill(this), 1));
     painter.drawPath(shape);
@@ -194,7 +225,42 @@ void InlineSearchView::paintEvent(QPaintEvent *)
 void InlineSearchView::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
+    qApp->installEventFilter(this);
     m_searchField->setFocus(Qt::OtherFocusReason);
+}
+
+void InlineSearchView::hideEvent(QHideEvent *event)
+{
+    qApp->removeEventFilter(this);
+    QWidget::hideEvent(event);
+}
+
+void InlineSearchView::mousePressEvent(QMouseEvent *event)
+{
+    // Presses that reach the view fell on its background: the rows and controls take their own.
+    if (m_drag.press(this, event)) {
+        event->accept();
+        return;
+    }
+    QWidget::mousePressEvent(event);
+}
+
+void InlineSearchView::mouseMoveEvent(QMouseEvent *event)
+{
+    if (m_drag.move(this, event)) {
+        event->accept();
+        return;
+    }
+    QWidget::mouseMoveEvent(event);
+}
+
+void InlineSearchView::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (m_drag.release(event)) {
+        event->accept();
+        return;
+    }
+    QWidget::mouseReleaseEvent(event);
 }
 
 QWidget *InlineSearchView::makeSearchBar()
@@ -217,6 +283,7 @@ QWidget *InlineSearchView::makeSearchBar()
     m_searchField->setStyleSheet(QStringLiteral("background: transparent;"));
     m_searchField->setFont(Typography::sized(TextStyle::title3));
     m_searchField->setPlaceholderText(m_loc.localized(QStringLiteral("search.placeholder")));
+    // Also while the view is not shown as a palette, when no application-wide filter runs.
     m_searchField->installEventFilter(this);
     connect(m_searchField, &QLineEdit::textChanged, this, &InlineSearchView::queryEdited);
     row->addWidget(m_searchField, 1);
@@ -346,7 +413,13 @@ void InlineSearchView::refresh()
     m_rowsLayout->activate();
 
     m_results->setCurrentIndex(m_hits.isEmpty() ? 1 : 0);
-    m_emptyText->setFullText(m_loc.localized(QStringLiteral("snippets.empty.noMatch"), {query()}));
+    // Without a query there is nothing to match: an empty list says why it is empty.
+    if (!Text::trimmed(query()).isEmpty())
+        m_emptyText->setFullText(m_loc.localized(QStringLiteral("snippets.empty.noMatch"), {query()}));
+    else if (m_store.allSnippets().isEmpty())
+        m_emptyText->setFullText(m_loc.localized(QStringLiteral("search.empty.library")));
+    else
+        m_emptyText->setFullText(m_loc.localized(QStringLiteral("search.empty.noneEnabled")));
     m_count->setText(m_loc.localized(QStringLiteral("search.count"),
                                      {int(m_hits.size()), int(m_store.allSnippets().size())}));
 }

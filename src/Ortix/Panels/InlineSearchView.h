@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Matching/SearchHit.h"
+#include "Panels/PanelDrag.h"
 
 #include <QList>
 #include <QPointer>
@@ -23,8 +24,9 @@ class Store;
 // The content of the search palette: a search field over the result list and a footer of key
 // hints. Driven from the keyboard: typing filters, Up and Down move the selection (stopping at
 // the ends), Return picks the selected row, Control-1 to Control-9 pick rows 1 to 9, Escape
-// cancels. The pointer selects the row it moves onto and a click picks it. The rows follow the
-// library while the palette is open.
+// cancels, wherever in the palette the focus is. The search field is the only control that takes
+// the focus. The pointer selects the row it moves onto and a click picks it; a drag on the
+// background moves the palette. The rows follow the library while the palette is open.
 class InlineSearchView : public QWidget
 {
     Q_OBJECT
@@ -38,6 +40,7 @@ public:
     // The palette's fixed size.
     static constexpr int width = 620;
     static constexpr int height = 420;
+    static constexpr qreal cornerRadius = 12;
 
     InlineSearchView(Store &store, const LocalizationManager &loc, PickHandler onPick, CancelHandler onCancel,
                      QWidget *parent = nullptr);
@@ -62,10 +65,18 @@ public:
     // Picks the row at `index`; nothing when there is none.
     void pick(int index);
 
+    // Whether the background lets the desktop show through a little (only where a compositing
+    // manager blends it; elsewhere it would blend with black).
+    void setTranslucent(bool translucent);
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
     QWidget *makeSearchBar();
@@ -74,6 +85,8 @@ private:
     QWidget *makeDivider();
     QWidget *makeHint(const QString &cap, const QString &label);
 
+    // The palette's keys, for a key press sent to any widget inside it; true when it took the key.
+    bool handleKey(QWidget *receiver, QKeyEvent *key);
     void queryEdited(const QString &text);
     void refresh();
     void setSelection(int index, bool byPointer);
@@ -90,6 +103,7 @@ private:
     int m_selection = 0;
     // Set when the pointer changed the selection: the list then stays where it is.
     bool m_suppressScrollOnSelectionChange = false;
+    bool m_translucent = true;
 
     QLineEdit *m_searchField = nullptr;
     QToolButton *m_clearButton = nullptr;
@@ -100,4 +114,5 @@ private:
     OneLineLabel *m_emptyText = nullptr;
     QLabel *m_count = nullptr;
     QPointer<QPropertyAnimation> m_scrollAnimation;
+    PanelDrag m_drag;
 };

@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QFontMetrics>
+#include <QtMath>
 
 OneLineLabel::OneLineLabel(const QString &text, QWidget *parent)
     : QLabel(parent)
@@ -30,9 +31,10 @@ QSize OneLineLabel::minimumSizeHint() const
 
 QSize OneLineLabel::sizeHint() const
 {
-    const QFontMetrics metrics(font());
+    // Rounded up: a width rounded down would cut the last letter off a text that fits.
+    const int advance = qCeil(QFontMetricsF(font()).horizontalAdvance(m_fullText));
     const QMargins margins = contentsMargins();
-    return {metrics.horizontalAdvance(m_fullText) + margins.left() + margins.right() + 2 * margin(),
+    return {advance + margins.left() + margins.right() + 2 * margin(),
             QLabel::sizeHint().height()};
 }
 

@@ -33,4 +33,10 @@ QWidget *window()
     return window && window->isVisible() ? window : nullptr;
 }
 
+void setNotice(const QString &text)
+{
+    if (QuickAddWindow *window = presented().data())
+        window->setNotice(text);
+}
+
 } // namespace QuickAddPanel

@@ -27,4 +27,7 @@ QWidget *present(const QString &text, Store &store, const LocalizationManager &l
 // The window presented last while it is open; null otherwise.
 QWidget *window();
 
+// Shows `text` over the content of the panel presented last (see QuickAddView::setNotice).
+void setNotice(const QString &text);
+
 } // namespace QuickAddPanel

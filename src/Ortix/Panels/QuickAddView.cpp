@@ -1,11 +1,13 @@
 #include "Panels/QuickAddView.h"
 
 #include "Localization/LocalizationManager.h"
+#include "Panels/QuickAddText.h"
 #include "Panels/SemanticStyle.h"
 #include "Store/Store.h"
 #include "Text/Text.h"
 #include "UI/AppearanceSettings.h"
 #include "UI/ApplicationAppearance.h"
+#include "UI/ControlStyle.h"
 #include "UI/Palette.h"
 #include "UI/SystemSymbol.h"
 #include "UI/Typography.h"
@@ -14,6 +16,7 @@
 #include <QComboBox>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -81,9 +84,10 @@ QuickAddView::QuickAddView(Store &store, const LocalizationManager &loc, const A
     stack->addWidget(makeAbbreviationSection());
     stack->addWidget(makeLabelSection());
     stack->addWidget(makeContentSection(), 1);
+    stack->addWidget(makeGroupRow());
     stack->addWidget(makeButtonRow());
 
-    m_text->setPlainText(initialText);
+    takeInitialText(initialText);
     if (!m_store.groups().isEmpty()) {
         m_groupID = m_store.groups().first().id;
         m_groupName = m_store.groups().first().name;
@@ -125,9 +129,42 @@ std::optional<SearchHit> QuickAddView::taken() const
     return claiming.first();
 }
 
+QString QuickAddView::content() const
+{
+    return m_showsExcerpt ? m_fullText : m_text->toPlainText();
+}
+
 bool QuickAddView::canAdd() const
 {
-    return !trimmed().isEmpty() && !taken() && !m_text->toPlainText().isEmpty() && !m_store.isReadOnlyUntilRecovered();
+    return !trimmed().isEmpty() && !taken() && !content().isEmpty() && !m_store.isReadOnlyUntilRecovered();
+}
+
+void QuickAddView::setNotice(const QString &text)
+{
+    m_noticeIsWarning = true;
+    m_notice->setText(text);
+    m_notice->setVisible(!text.isEmpty());
+    restyle();
+}
+
+void QuickAddView::takeInitialText(const QString &text)
+{
+    if (QuickAddText::isTooLong(text)) {
+        // Nothing of it is kept: the form opens empty and says why.
+        setNotice(m_loc.localized(QStringLiteral("quickAdd.tooLong"), {QuickAddText::maximumMegabytes}));
+        return;
+    }
+    if (QuickAddText::isEditable(text)) {
+        m_text->setPlainText(text);
+        return;
+    }
+    m_fullText = text;
+    m_showsExcerpt = true;
+    m_text->setPlainText(QuickAddText::excerpt(text) + QStringLiteral("\u2026"));
+    m_text->setReadOnly(true);
+    m_noticeIsWarning = false;
+    m_notice->setText(m_loc.localized(QStringLiteral("quickAdd.excerpt")));
+    m_notice->show();
 }
 
 void QuickAddView::add()
@@ -140,7 +177,7 @@ void QuickAddView::add()
     Snippet snippet;
     snippet.id = QUuid::createUuid();
     snippet.abbreviation = trimmed();
-    snippet.content = m_text->toPlainText();
+    snippet.content = content();
     snippet.label = Text::trimmed(m_label->text());
     snippet.caseSensitive = true;
     snippet.adaptCase = false;
@@ -248,6 +285,8 @@ QWidget *QuickAddView::makeLabelSection()
     column->addWidget(makeCaption(QStringLiteral("editor.label.label")));
     m_label = new QLineEdit(section);
     m_label->setObjectName(QStringLiteral("label"));
+    m_label->setFrame(false);
+    m_label->setFixedHeight(abbreviationBoxHeight);
     m_label->setPlaceholderText(m_loc.localized(QStringLiteral("editor.label.placeholder")));
     // Return in the label is the form's default action, as in every field but the content.
     connect(m_label, &QLineEdit::returnPressed, this, &QuickAddView::add);
@@ -266,10 +305,54 @@ QWidget *QuickAddView::makeContentSection()
     m_text->setObjectName(QStringLiteral("content"));
     m_text->setFont(Typography::sized(TextStyle::body));
     m_text->setMinimumHeight(contentMinimumHeight);
-    m_text->setTabChangesFocus(true);
+    // Tab types a tab, as in any text editor: a snippet may need one. Control-Tab leaves the box.
+    m_text->setTabChangesFocus(false);
+    m_text->installEventFilter(this);
     connect(m_text, &QPlainTextEdit::textChanged, this, &QuickAddView::refresh);
+
+    m_notice = new QLabel(section);
+    m_notice->setObjectName(QStringLiteral("notice"));
+    m_notice->setTextFormat(Qt::PlainText);
+    m_notice->setWordWrap(true);
+    m_notice->setFont(Typography::sized(TextStyle::subheadline));
+    m_notice->hide();
+    column->addWidget(m_notice);
     column->addWidget(m_text, 1);
     return section;
+}
+
+bool QuickAddView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_text && event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        const bool tab = key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab;
+        if (tab && key->modifiers().testFlag(Qt::ControlModifier)) {
+            const bool back = key->key() == Qt::Key_Backtab || key->modifiers().testFlag(Qt::ShiftModifier);
+            focusNextPrevChild(!back);
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+QWidget *QuickAddView::makeGroupRow()
+{
+    // A row of its own: a group name of any length, in any language, leaves the buttons their room.
+    auto *rowWidget = new QWidget(this);
+    auto *row = new QHBoxLayout(rowWidget);
+    row->setContentsMargins(0, 0, 0, 0);
+    auto *groupLabel = new QLabel(m_loc.localized(QStringLiteral("quickAdd.group")), rowWidget);
+    groupLabel->setTextFormat(Qt::PlainText);
+    row->addWidget(groupLabel);
+    m_groups = new QComboBox(rowWidget);
+    m_groups->setObjectName(QStringLiteral("group"));
+    m_groups->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    m_groups->setMaximumWidth(formWidth / 2);
+    groupLabel->setBuddy(m_groups);
+    connect(m_groups, &QComboBox::activated, this, &QuickAddView::groupPicked);
+    row->addWidget(m_groups);
+    row->addStretch(1);
+    return rowWidget;
 }
 
 QWidget *QuickAddView::makeButtonRow()
@@ -278,21 +361,14 @@ QWidget *QuickAddView::makeButtonRow()
     auto *row = new QHBoxLayout(rowWidget);
     row->setContentsMargins(0, 0, 0, 0);
 
-    auto *groupLabel = new QLabel(m_loc.localized(QStringLiteral("quickAdd.group")), rowWidget);
-    groupLabel->setTextFormat(Qt::PlainText);
-    row->addWidget(groupLabel);
-    m_groups = new QComboBox(rowWidget);
-    m_groups->setObjectName(QStringLiteral("group"));
-    m_groups->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-    groupLabel->setBuddy(m_groups);
-    connect(m_groups, &QComboBox::activated, this, &QuickAddView::groupPicked);
-    row->addWidget(m_groups);
-    row->addStretch(1);
-
+    // The hint takes what the buttons leave and wraps there rather than being cut.
     m_keys = new QLabel(m_loc.localized(QStringLiteral("quickAdd.keys")), rowWidget);
+    m_keys->setObjectName(QStringLiteral("keys"));
     m_keys->setTextFormat(Qt::PlainText);
+    m_keys->setWordWrap(true);
     m_keys->setFont(Typography::sized(TextStyle::subheadline));
-    row->addWidget(m_keys);
+    m_keys->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    row->addWidget(m_keys, 1);
 
     m_cancel = new QPushButton(m_loc.localized(QStringLiteral("common.cancel")), rowWidget);
     m_cancel->setObjectName(QStringLiteral("cancel"));
@@ -362,11 +438,24 @@ void QuickAddView::restyle()
     const Palette palette = Palette::named(m_appearance.palette());
     View::palette(this, palette);
 
+    // The standard controls (the group pop-up, the buttons) take the palette's surfaces, as the
+    // fields drawn here do; their texts keep the look's text colour.
+    QPalette roles = this->palette();
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        roles.setColor(group, QPalette::Window, palette.window.resolved());
+        roles.setColor(group, QPalette::Base, palette.window.resolved());
+        roles.setColor(group, QPalette::AlternateBase, palette.field.resolved());
+        roles.setColor(group, QPalette::Button, palette.field.resolved());
+        roles.setColor(group, QPalette::Mid, palette.line.resolved());
+    }
+    setPalette(roles);
+
     const QString muted = colorRule(palette.muted);
     for (QLabel *caption : std::as_const(m_captions))
         caption->setStyleSheet(muted);
     m_keys->setStyleSheet(muted);
     m_takenText->setStyleSheet(colorRule(palette.warn));
+    m_notice->setStyleSheet(m_noticeIsWarning ? colorRule(palette.warn) : muted);
     const int iconSize = Typography::pixelSize(TextStyle::subheadline);
     m_takenIcon->setPixmap(SystemSymbol::pixmap(QStringLiteral("exclamationmark.triangle.fill"), QSize(iconSize, iconSize),
                                                 palette.warn.resolved(), devicePixelRatioF()));
@@ -374,7 +463,8 @@ void QuickAddView::restyle()
     m_heading->setPixmap(SystemSymbol::pixmap(QStringLiteral("plus.rectangle.on.rectangle"), QSize(headingSize, headingSize),
                                               palette.ink.resolved(), devicePixelRatioF()));
 
-    const QString line = SemanticStyle::css(palette.line.resolved());
+    // The palette's divider colour, deepened where it would not stand out from the window.
+    const QString line = SemanticStyle::css(ControlStyle::outline(roles));
     const QString border = QStringLiteral("%1px solid %2").arg(palette.borderWidth).arg(line);
     m_abbreviationBox->setStyleSheet(
         QStringLiteral("QFrame#abbreviationBox { border: %1; border-radius: %2px; }").arg(border).arg(palette.smallRadius));
@@ -383,6 +473,12 @@ void QuickAddView::restyle()
                                 .arg(muted, SemanticStyle::css(palette.field.resolved()))
                                 .arg(palette.smallRadius));
     m_abbreviation->setStyleSheet(QStringLiteral("background: transparent; padding: 0 8px;"));
+    // The label field is drawn like the abbreviation's box and the content's.
+    m_label->setStyleSheet(QStringLiteral("QLineEdit { border: %1; border-radius: %2px; padding: 0 8px; background: transparent; }"
+                                          " QLineEdit:focus { border-color: %3; }")
+                               .arg(border)
+                               .arg(palette.smallRadius)
+                               .arg(SemanticStyle::css(palette.ink.resolved())));
     m_text->setStyleSheet(QStringLiteral("QPlainTextEdit { border: %1; border-radius: %2px; padding: 4px; background: transparent; }")
                               .arg(border)
                               .arg(palette.smallRadius));

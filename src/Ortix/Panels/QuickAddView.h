@@ -44,6 +44,16 @@ public:
     // Stores the snippet, tells the caller and closes; refused() instead when canAdd() is false.
     void add();
 
+    // The snippet's content: what the editor holds, or the whole text when the editor shows only
+    // its beginning (see QuickAddText).
+    QString content() const;
+    // True while the editor shows an excerpt of a text too long to lay out at once.
+    bool showsExcerpt() const { return m_showsExcerpt; }
+
+    // A line over the content saying why it holds what it holds (nothing could be copied, for
+    // example); an empty text removes it.
+    void setNotice(const QString &text);
+
     // The chosen group; none means a new group.
     std::optional<QUuid> groupID() const { return m_groupID; }
     void setGroupID(const std::optional<QUuid> &groupID);
@@ -53,6 +63,7 @@ Q_SIGNALS:
     void refused();
 
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
 
@@ -60,6 +71,7 @@ private:
     QWidget *makeAbbreviationSection();
     QWidget *makeLabelSection();
     QWidget *makeContentSection();
+    QWidget *makeGroupRow();
     QWidget *makeButtonRow();
     QLabel *makeCaption(const QString &key);
 
@@ -67,6 +79,8 @@ private:
     void groupPicked(int index);
     void refresh();
     void restyle();
+    // Takes the text the form opened with: in full, as an excerpt, or not at all (too long).
+    void takeInitialText(const QString &text);
     // The group to store into: the chosen one, or a new one when none is chosen or the chosen one
     // was removed while the form was open.
     QUuid destinationGroup();
@@ -81,6 +95,10 @@ private:
     // The chosen group's name as last seen, to make it again if it goes away meanwhile.
     QString m_groupName;
     bool m_focusedOnce = false;
+    // The text behind an excerpt; empty while the editor holds the content itself.
+    QString m_fullText;
+    bool m_showsExcerpt = false;
+    bool m_noticeIsWarning = false;
 
     QLabel *m_heading = nullptr;
     QFrame *m_abbreviationBox = nullptr;
@@ -91,6 +109,7 @@ private:
     QLabel *m_takenText = nullptr;
     QLineEdit *m_label = nullptr;
     QPlainTextEdit *m_text = nullptr;
+    QLabel *m_notice = nullptr;
     QComboBox *m_groups = nullptr;
     QPushButton *m_cancel = nullptr;
     QPushButton *m_add = nullptr;

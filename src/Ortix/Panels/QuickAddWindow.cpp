@@ -5,6 +5,7 @@
 #include "Localization/LocalizationManager.h"
 #include "Panels/QuickAddPanel.h"
 #include "UI/AppearanceSettings.h"
+#include "UI/ControlStyle.h"
 #include "UI/Palette.h"
 #include "UI/WindowChrome.h"
 
@@ -46,7 +47,22 @@ QuickAddWindow::QuickAddWindow(Store &store, const LocalizationManager &loc, con
     connect(m_form, &QuickAddView::refused, this, [] { QApplication::beep(); });
     layout->addWidget(m_form);
 
-    setFixedSize(QuickAddView::formWidth + 2 * edgeWidth, m_form->sizeHint().height() + titleStripHeight + edgeWidth);
+    ControlStyle::apply(this);
+    fitToForm();
+}
+
+void QuickAddWindow::setNotice(const QString &text)
+{
+    m_form->setNotice(text);
+    fitToForm();
+}
+
+void QuickAddWindow::fitToForm()
+{
+    // Wrapped lines (a notice, the key hint) take the height they need at the form's width.
+    const int formHeight =
+        m_form->hasHeightForWidth() ? m_form->heightForWidth(QuickAddView::formWidth) : m_form->sizeHint().height();
+    setFixedSize(QuickAddView::formWidth + 2 * edgeWidth, formHeight + titleStripHeight + edgeWidth);
 }
 
 void QuickAddWindow::present()

@@ -20,6 +20,9 @@ public:
 
     QuickAddView *form() const { return m_form; }
 
+    // A line over the content (see QuickAddView::setNotice); the window grows to hold it.
+    void setNotice(const QString &text);
+
     // Shows the window centred on the screen under the pointer and takes the keyboard.
     void present();
 
@@ -28,6 +31,7 @@ protected:
 
 private:
     QWidget *makeTitleStrip(const QString &title);
+    void fitToForm();
 
     const AppearanceSettings &m_appearance;
     PanelActivation m_activation;

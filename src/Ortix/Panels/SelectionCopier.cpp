@@ -36,7 +36,7 @@ void SelectionCopier::copySelection(Completion completion)
 {
     const std::optional<QString> selected = m_primary.text();
     if (selected && !selected->isEmpty()) {
-        QTimer::singleShot(0, this, [completion, selected] { completion(selected); });
+        QTimer::singleShot(0, this, [completion, selected] { completion(Result{selected, false}); });
         return;
     }
 
@@ -47,7 +47,13 @@ void SelectionCopier::copySelection(Completion completion)
     // Keys go out on a thread of their own: waiting for the user to let go of the hot key must not
     // hold up the main thread, which serves the clipboard the front application copies into.
     m_keys.async([this, terminal, changeCount, snapshot, completion] {
-        m_keyPoster.waitForModifiersReleased(std::chrono::milliseconds(modifierReleaseLimitMs));
+        if (!m_keyPoster.waitForModifiersReleased(std::chrono::milliseconds(modifierReleaseLimitMs))) {
+            // Control-C sent now would reach the front window with the user's modifiers as well
+            // (Control-Alt-Super-C): some other command, or none. Nothing is sent and nothing taken.
+            QMetaObject::invokeMethod(
+                this, [completion] { completion(Result{std::nullopt, true}); }, Qt::QueuedConnection);
+            return;
+        }
         QList<quint16> chord{VirtualKeyTable::control};
         if (terminal)
             chord.append(VirtualKeyTable::shift);
@@ -65,13 +71,13 @@ void SelectionCopier::copySelection(Completion completion)
             [this, changeCount, snapshot, completion] {
                 QTimer::singleShot(copyWaitMs, this, [this, changeCount, snapshot, completion] {
                     if (m_clipboard.changeCount() == changeCount) {
-                        completion(std::nullopt);
+                        completion(Result{});
                         return;
                     }
                     const std::optional<QString> copied = m_clipboard.text();
                     if (!snapshot.isSecret())
                         m_clipboard.restore(snapshot);
-                    completion(copied);
+                    completion(Result{copied, false});
                 });
             },
             Qt::QueuedConnection);

@@ -26,7 +26,14 @@ class SelectionCopier : public QObject
     Q_OBJECT
 
 public:
-    using Completion = std::function<void(const std::optional<QString> &text)>;
+    // What a copy brought: the text, or none; and whether the chord was held back because the user
+    // still held the hot key's modifiers (the front application would have seen them with it).
+    struct Result
+    {
+        std::optional<QString> text;
+        bool modifiersHeld = false;
+    };
+    using Completion = std::function<void(const Result &result)>;
 
     // The wait between the chord and reading the clipboard: the front application copies in its
     // own time.
@@ -42,7 +49,8 @@ public:
     ~SelectionCopier() override;
 
     // The selected text, or nothing when none could be had; always on the main thread and never
-    // before this call has returned. The clipboard holds what it held before, except when that
+    // before this call has returned. When the hot key's modifiers are still down after the wait,
+    // no key is sent and the result says so. The clipboard holds what it held before, except when that
     // was marked secret (it is then left to expire, not written back).
     void copySelection(Completion completion);
 

@@ -1,6 +1,7 @@
 #include "Panels/ServiceProvider.h"
 
 #include "App/Log.h"
+#include "Panels/QuickAddText.h"
 
 #include <QDBusConnectionInterface>
 #include <QTimer>
@@ -9,6 +10,9 @@ const QString ServiceProvider::serviceName = QStringLiteral("org.ortix.Ortix");
 const QString ServiceProvider::objectPath = QStringLiteral("/");
 const QString ServiceProvider::noTextMessage = QStringLiteral("No text was selected.");
 const QString ServiceProvider::noTextError = QStringLiteral("org.ortix.Ortix.Error.NoTextSelected");
+const QString ServiceProvider::tooLongMessage =
+    QStringLiteral("The text is longer than %1 MB.").arg(QuickAddText::maximumMegabytes);
+const QString ServiceProvider::tooLongError = QStringLiteral("org.ortix.Ortix.Error.TextTooLong");
 
 ServiceProvider::ServiceProvider(TextHandler onText, QObject *parent)
     : QObject(parent)
@@ -42,6 +46,24 @@ void ServiceProvider::AddToOrtix(const QString &text)
             sendErrorReply(noTextError, noTextMessage);
         return;
     }
-    // The caller gets its answer first; the form opens from the event loop.
-    QTimer::singleShot(0, this, [this, text] { m_onText(text); });
+    if (QuickAddText::isTooLong(text)) {
+        if (calledFromDBus())
+            sendErrorReply(tooLongError, tooLongMessage);
+        return;
+    }
+    // The caller gets its answer first; the form opens from the event loop, once for all the calls
+    // that arrive before it does.
+    const bool scheduled = m_pending.has_value();
+    m_pending = text;
+    if (!scheduled)
+        QTimer::singleShot(0, this, &ServiceProvider::deliverPending);
+}
+
+void ServiceProvider::deliverPending()
+{
+    if (!m_pending)
+        return;
+    const QString text = std::move(*m_pending);
+    m_pending.reset();
+    m_onText(text);
 }

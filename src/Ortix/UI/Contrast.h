@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QColor>
+
+// Contrast between two colours as the accessibility guidelines measure it (relative luminance in
+// sRGB), and colours that reach a given contrast without leaving their palette's family.
+namespace Contrast {
+
+// Controls and their parts must stand out from what surrounds them by this much.
+inline constexpr qreal controlMinimum = 3.0;
+
+// From 1 (the same luminance) to 21 (black on white); opacity is ignored.
+qreal ratio(const QColor &a, const QColor &b);
+
+// `color` moved toward `toward` just far enough to stand out from `background` by `minimum`, so a
+// palette's divider colour becomes an outline that can be seen; `toward` when even that falls short.
+QColor reaching(const QColor &color, const QColor &toward, const QColor &background, qreal minimum = controlMinimum);
+
+} // namespace Contrast

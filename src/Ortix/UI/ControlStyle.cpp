@@ -1,0 +1,142 @@
+#include "UI/ControlStyle.h"
+
+#include "UI/Contrast.h"
+
+#include <QApplication>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+#include <QStyleFactory>
+#include <QStyleOption>
+#include <QWidget>
+
+namespace {
+
+// The base style rounds its controls this much; the outline follows the same shape.
+constexpr qreal controlRadius = 2;
+constexpr qreal indicatorRadius = 3;
+constexpr qreal checkMarkWidth = 1.8;
+constexpr qreal disabledOpacity = 0.5;
+
+void strokeOutline(QPainter *painter, const QRect &rect, const QColor &color, qreal radius)
+{
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setBrush(Qt::NoBrush);
+    painter->setPen(QPen(color, 1));
+    painter->drawRoundedRect(QRectF(rect).adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
+    painter->restore();
+}
+
+void drawCheckBox(const QStyleOption *option, QPainter *painter)
+{
+    const QPalette &palette = option->palette;
+    const QRectF box = QRectF(option->rect).adjusted(0.5, 0.5, -0.5, -0.5);
+    const bool on = option->state & QStyle::State_On;
+    const bool partly = option->state & QStyle::State_NoChange;
+
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    if (!(option->state & QStyle::State_Enabled))
+        painter->setOpacity(disabledOpacity);
+    if (on || partly) {
+        painter->setPen(QPen(palette.color(QPalette::Highlight), 1));
+        painter->setBrush(palette.color(QPalette::Highlight));
+        painter->drawRoundedRect(box, indicatorRadius, indicatorRadius);
+        QPen mark(palette.color(QPalette::HighlightedText), checkMarkWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+        painter->setPen(mark);
+        painter->setBrush(Qt::NoBrush);
+        const qreal w = box.width();
+        const qreal h = box.height();
+        if (partly) {
+            painter->drawLine(QPointF(box.left() + w * 0.25, box.center().y()),
+                              QPointF(box.right() - w * 0.25, box.center().y()));
+        } else {
+            QPainterPath check;
+            check.moveTo(box.left() + w * 0.22, box.top() + h * 0.52);
+            check.lineTo(box.left() + w * 0.42, box.top() + h * 0.72);
+            check.lineTo(box.left() + w * 0.78, box.top() + h * 0.30);
+            painter->drawPath(check);
+        }
+    } else {
+        const QColor outline = (option->state & QStyle::State_HasFocus) ? palette.color(QPalette::Highlight)
+                                                                        : ControlStyle::outline(palette);
+        painter->setPen(QPen(outline, 1));
+        painter->setBrush(palette.color(QPalette::Base));
+        painter->drawRoundedRect(box, indicatorRadius, indicatorRadius);
+    }
+    painter->restore();
+}
+
+} // namespace
+
+ControlStyle::ControlStyle(QStyle *base)
+    : QProxyStyle(base)
+{
+}
+
+ControlStyle *ControlStyle::instance()
+{
+    static QPointer<ControlStyle> style;
+    if (!style) {
+        // A base of the application's own kind, so the panels look like the rest of the program.
+        QStyle *base = QStyleFactory::create(QApplication::style()->name());
+        style = new ControlStyle(base);
+        style->setParent(qApp);
+    }
+    return style;
+}
+
+void ControlStyle::apply(QWidget *root)
+{
+    ControlStyle *style = instance();
+    root->setStyle(style);
+    for (QWidget *child : root->findChildren<QWidget *>())
+        child->setStyle(style);
+}
+
+QColor ControlStyle::outline(const QPalette &palette)
+{
+    return Contrast::reaching(palette.color(QPalette::Mid), palette.color(QPalette::WindowText),
+                              palette.color(QPalette::Window));
+}
+
+void ControlStyle::drawPrimitive(PrimitiveElement element, const QStyleOption *option, QPainter *painter,
+                                 const QWidget *widget) const
+{
+    switch (element) {
+    case PE_IndicatorCheckBox:
+        drawCheckBox(option, painter);
+        return;
+    case PE_FrameLineEdit: {
+        const bool focused = option->state & State_HasFocus;
+        strokeOutline(painter, option->rect,
+                      focused ? option->palette.color(QPalette::Highlight) : outline(option->palette), controlRadius);
+        return;
+    }
+    case PE_PanelButtonCommand: {
+        QProxyStyle::drawPrimitive(element, option, painter, widget);
+        const auto *button = qstyleoption_cast<const QStyleOptionButton *>(option);
+        const bool isDefault = button && (button->features & QStyleOptionButton::DefaultButton);
+        strokeOutline(painter, option->rect,
+                      isDefault ? option->palette.color(QPalette::Highlight) : outline(option->palette), controlRadius);
+        return;
+    }
+    default:
+        QProxyStyle::drawPrimitive(element, option, painter, widget);
+    }
+}
+
+void ControlStyle::drawComplexControl(ComplexControl control, const QStyleOptionComplex *option, QPainter *painter,
+                                      const QWidget *widget) const
+{
+    QProxyStyle::drawComplexControl(control, option, painter, widget);
+    if (control != CC_ComboBox)
+        return;
+    const auto *combo = qstyleoption_cast<const QStyleOptionComboBox *>(option);
+    if (!combo || !combo->frame)
+        return;
+    const bool focused = option->state & State_HasFocus;
+    strokeOutline(painter, option->rect,
+                  focused ? option->palette.color(QPalette::Highlight) : outline(option->palette), controlRadius);
+}

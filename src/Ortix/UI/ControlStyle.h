@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QProxyStyle>
+
+class QWidget;
+
+// The standard controls of the program's panels (fields, pop-up buttons, push buttons, check
+// boxes), drawn by the application's style but outlined so that each one stands out from its
+// window by 3:1 at least, in the light look and the dark: the base style's outlines are a shade of
+// the window colour and all but vanish in the dark look. The outline starts from the widget
+// palette's Mid colour and moves toward the text colour only as far as it must, so a window that
+// takes its colours from a palette keeps them.
+class ControlStyle final : public QProxyStyle
+{
+    Q_OBJECT
+
+public:
+    // The one instance, owned by the application.
+    static ControlStyle *instance();
+
+    // Draws `root` and every widget inside it (as it is now) in this style.
+    static void apply(QWidget *root);
+
+    // The outline of a control on a window drawn in `palette`.
+    static QColor outline(const QPalette &palette);
+
+    void drawPrimitive(PrimitiveElement element, const QStyleOption *option, QPainter *painter,
+                       const QWidget *widget = nullptr) const override;
+    void drawComplexControl(ComplexControl control, const QStyleOptionComplex *option, QPainter *painter,
+                            const QWidget *widget = nullptr) const override;
+
+private:
+    explicit ControlStyle(QStyle *base);
+};
