@@ -1,14 +1,22 @@
 #include "Menus/StatusBarController.h"
 
+#include "App/AppUpdater.h"
 #include "Expansion/AccessibilityMonitor.h"
 #include "LibraryFixture.h"
 #include "Platform/Fake/FakeBackend.h"
+#include "Menus/MenuMnemonics.h"
+#include "Menus/TrayIconAccessibility.h"
 #include "UI/AppearanceSettings.h"
+#include "UI/ApplicationAppearance.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QCoreApplication>
+#include <QDir>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QPainter>
+#include <QSet>
 #include <QSystemTrayIcon>
 #include <QTest>
 
@@ -85,10 +93,13 @@ protected:
         return all;
     }
 
+    // The action whose text is `text`; a text without a tab also finds an item with keys after
+    // its title.
     static QAction *find(const QList<QAction *> &actions, const QString &text)
     {
         for (QAction *action : actions) {
-            if (action->text() == text)
+            const QString shown = MenuMnemonics::plain(action->text());
+            if (shown == text || (!text.contains(u'\t') && shown.section(u'\t', 0, 0) == text))
                 return action;
         }
         return nullptr;
@@ -128,7 +139,6 @@ TEST_F(StatusBarTest, DumpOfASmallLibrary)
         "\u2014\u2014\u2014\n"
         "Open Ortix   \u2303O\n"
         "Settings\u2026   \u2303,\n"
-        "Check for Updates\u2026\n"
         "\u2014\u2014\u2014\n"
         "Work\n"
         "  Alpha  \u21e5  \\a1\n"
@@ -250,7 +260,8 @@ TEST_F(StatusBarTest, ThisProgramInFrontGivesNoExcludeItemAndNoInsertTarget)
     auto controller = makeController();
     const QList<QAction *> actions = open(*controller);
     for (QAction *action : actions)
-        EXPECT_FALSE(action->text().startsWith(QStringLiteral("Don\u2019t Expand"))) << action->text().toStdString();
+        EXPECT_FALSE(MenuMnemonics::plain(action->text()).startsWith(QStringLiteral("Don\u2019t Expand")))
+            << action->text().toStdString();
     find(actions, QStringLiteral("beta\t\\b"))->trigger();
     EXPECT_EQ(calls, QStringList{QStringLiteral("insert b into nothing")});
 }
@@ -282,6 +293,156 @@ TEST_F(StatusBarTest, SnippetItemsInsertIntoTheApplicationInFrontAtOpeningOrCopy
     EXPECT_TRUE(insert->isVisible());
 
     EXPECT_EQ(calls, (QStringList{QStringLiteral("insert a1 into Gedit"), QStringLiteral("copy a1"), QStringLiteral("copy a1")}));
+}
+
+TEST_F(StatusBarTest, AltPressedWithTheMenuShownSwitchesToCopyingAndKeepsTheMenuOpen)
+{
+    smallLibrary();
+    auto controller = makeController();
+    QMenu *menu = controller->menu();
+    menu->popup(QPoint(40, 40));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+    const QList<QAction *> actions = menu->actions();
+    QAction *work = find(actions, QStringLiteral("Work"));
+    ASSERT_NE(work, nullptr);
+    ASSERT_NE(work->menu(), nullptr);
+    QTest::mouseClick(menu->windowHandle(), Qt::LeftButton, {}, menu->actionGeometry(work).center());
+    QMenu *group = work->menu();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(group));
+    QAction *insert = find(group->actions(), QStringLiteral("Alpha\t\\a1"));
+    QAction *copy = find(group->actions(), QStringLiteral("Copy \u201cAlpha\u201d\t\\a1"));
+    ASSERT_NE(insert, nullptr);
+    ASSERT_NE(copy, nullptr);
+    QTest::keyClick(group->windowHandle(), Qt::Key_Down);
+    ASSERT_EQ(group->activeAction(), insert);
+
+    // Alt goes to the open submenu as the user presses it.
+    QTest::keyPress(group->windowHandle(), Qt::Key_Alt, Qt::AltModifier);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(menu->isVisible());
+    EXPECT_TRUE(group->isVisible());
+    EXPECT_FALSE(insert->isVisible());
+    EXPECT_TRUE(copy->isVisible());
+    EXPECT_EQ(group->activeAction(), copy);
+
+    QTest::keyRelease(group->windowHandle(), Qt::Key_Alt, Qt::NoModifier);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(group->isVisible());
+    EXPECT_TRUE(insert->isVisible());
+    EXPECT_FALSE(copy->isVisible());
+    EXPECT_EQ(group->activeAction(), insert);
+
+    // Pressed again and held while choosing: the snippet is copied.
+    QTest::keyPress(group->windowHandle(), Qt::Key_Alt, Qt::AltModifier);
+    QTest::keyClick(group->windowHandle(), Qt::Key_Return, Qt::AltModifier);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(menu->isVisible());
+    EXPECT_EQ(calls, QStringList{QStringLiteral("copy a1")});
+}
+
+TEST_F(StatusBarTest, EveryCommandHasItsOwnMnemonicAndALetterChoosesIt)
+{
+    auto controller = makeController();
+    const QList<QAction *> actions = open(*controller);
+    QSet<QChar> letters;
+    for (QAction *action : controller->menu()->actions()) {
+        if (action->isSeparator())
+            continue;
+        const QString text = action->text();
+        const qsizetype marker = text.indexOf(u'&');
+        ASSERT_GE(marker, 0) << text.toStdString();
+        EXPECT_FALSE(letters.contains(text[marker + 1].toLower())) << text.toStdString();
+        letters.insert(text[marker + 1].toLower());
+    }
+    // Opening the menu builds it anew.
+    QMenu *menu = controller->menu();
+    menu->popup(QPoint(40, 40));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+    const QString pause = find(menu->actions(), QStringLiteral("Pause Expansion"))->text();
+    QTest::keyClick(menu->windowHandle(), pause[pause.indexOf(u'&') + 1].toLower().toLatin1());
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(menu->isVisible());
+    EXPECT_FALSE(store.settings().expansionEnabled);
+}
+
+TEST_F(StatusBarTest, ItemsThatCanDoNothingHereAreNotShown)
+{
+    ASSERT_FALSE(AppUpdater::shared().canCheck());
+    auto controller = makeController();
+    EXPECT_FALSE(controller->dumpMenu().contains(QStringLiteral("Check for Updates")));
+    for (QAction *action : open(*controller))
+        EXPECT_FALSE(action->text().contains(QStringLiteral("Update"))) << action->text().toStdString();
+}
+
+TEST_F(StatusBarTest, KeyColumnNamesTheSuperKeyAndFollowsQtsTranslations)
+{
+    AppSettings settings = store.settings();
+    settings.pauseKeyCode = 35;   // P
+    settings.pauseModifiers = Platform::HotKeyMask::command | Platform::HotKeyMask::control;
+    store.setSettings(settings);
+    auto controller = makeController();
+    const QList<QAction *> actions = open(*controller);
+    const QString pause = MenuMnemonics::plain(find(actions, QStringLiteral("Pause Expansion"))->text());
+    EXPECT_TRUE(pause.contains(QStringLiteral("Super+"))) << pause.toStdString();
+    EXPECT_FALSE(pause.contains(QStringLiteral("Meta"))) << pause.toStdString();
+    EXPECT_EQ(MenuMnemonics::plain(find(actions, QStringLiteral("Quit Ortix"))->text()), QStringLiteral("Quit Ortix\tCtrl+Q"));
+}
+
+TEST_F(StatusBarTest, TheIconFollowsTheDesktopNotTheProgramsTheme)
+{
+    // No portal answers here, so the desktop prefers light; the program's windows go dark.
+    ASSERT_FALSE(ApplicationAppearance::instance()->desktopPrefersDark());
+    appearance.setTheme(ThemeChoice::dark);
+    ASSERT_TRUE(ApplicationAppearance::instance()->isDark());
+    auto controller = makeController();
+    ASSERT_NE(controller->trayIcon(), nullptr);
+    const QImage shown =
+        controller->trayIcon()->icon().pixmap(QSize(22, 16)).toImage().convertToFormat(QImage::Format_ARGB32);
+    appearance.setTheme(ThemeChoice::system);
+    EXPECT_LT(QColor::fromRgba(shown.pixel(0, 8)).lightness(), 40) << "black ink for the light desktop";
+}
+
+// A sheet for people to look at: every state of both icons on light, mid and dark panels.
+TEST(StatusBarIcon, GallerySheet)
+{
+    const QList<QColor> panels = {QColor(0xf6, 0xf6, 0xf6), QColor(0x80, 0x80, 0x80), QColor(0x20, 0x20, 0x20)};
+    constexpr int scale = 4;
+    constexpr int cellWidth = 30 * scale;
+    constexpr int cellHeight = 24 * scale;
+    QImage sheet(8 * cellWidth, int(panels.size()) * cellHeight, QImage::Format_RGB32);
+    QPainter painter(&sheet);
+    for (int row = 0; row < panels.size(); ++row) {
+        painter.fillRect(0, row * cellHeight, sheet.width(), cellHeight, panels[row]);
+        int column = 0;
+        for (const bool dark : {false, true}) {
+            for (const bool paused : {false, true}) {
+                for (const bool warning : {false, true}) {
+                    QImage icon = StatusBarController::icon(paused, warning, dark, scale);
+                    icon.setDevicePixelRatio(1);   // drawn at its pixel size, to be seen
+                    painter.drawImage(QPoint(column * cellWidth + 4 * scale, row * cellHeight + 4 * scale), icon);
+                    ++column;
+                }
+            }
+        }
+    }
+    painter.end();
+    QDir().mkpath(QStringLiteral(ORTIX_GALLERY_DIR));
+    EXPECT_TRUE(sheet.save(QStringLiteral(ORTIX_GALLERY_DIR "/tray-icons.png")));
+}
+
+TEST(TrayIconAccessibility, TheHostIsAButtonNamedForTheProductWithTheStateAsItsValue)
+{
+    QWidget host;
+    TrayIconAccessibility::describe(&host, StatusBarController::productName, QStringLiteral("Expansion on"));
+    QAccessibleInterface *described = QAccessible::queryAccessibleInterface(&host);
+    ASSERT_NE(described, nullptr);
+    EXPECT_EQ(described->role(), QAccessible::Button);
+    EXPECT_EQ(described->text(QAccessible::Name), QStringLiteral("Ortix Duvorera"));
+    EXPECT_EQ(described->text(QAccessible::Value), QStringLiteral("Expansion on"));
+    TrayIconAccessibility::describe(&host, StatusBarController::productName, QStringLiteral("Expansion paused"));
+    EXPECT_EQ(described->text(QAccessible::Value), QStringLiteral("Expansion paused"));
+    // Offscreen no panel embeds the icon, so Qt made no window for it.
+    EXPECT_TRUE(TrayIconAccessibility::hosts().isEmpty());
 }
 
 TEST_F(StatusBarTest, SnippetDeletedWhileTheMenuIsOpenDoesNothing)
@@ -339,10 +500,17 @@ TEST_F(StatusBarTest, TrayIconFollowsTheAppearanceSetting)
     EXPECT_EQ(controller->trayIcon(), nullptr);
 }
 
-// Alpha at a point given, like the drawing, in logical pixels from the bottom-left corner.
-int alphaAt(const QImage &image, qreal x, qreal yFromBottom)
+// The pixel at a point given, like the drawing, in logical pixels from the bottom-left corner.
+QColor pixelAt(const QImage &image, qreal x, qreal yFromBottom)
 {
-    return qAlpha(image.pixel(int(x), int(16 - yFromBottom)));
+    return QColor::fromRgba(image.convertToFormat(QImage::Format_ARGB32).pixel(int(x), int(16 - yFromBottom)));
+}
+
+// Solid ink of the light-desktop icon: near black and opaque.
+bool inkAt(const QImage &image, qreal x, qreal yFromBottom)
+{
+    const QColor pixel = pixelAt(image, x, yFromBottom);
+    return pixel.alpha() > 230 && pixel.lightness() < 40;
 }
 
 TEST(StatusBarIcon, MarksAndDimmingShowTheState)
@@ -355,14 +523,15 @@ TEST(StatusBarIcon, MarksAndDimmingShowTheState)
     EXPECT_EQ(StatusBarController::icon(false, false, false, 2.0).size(), QSize(44, 32));
 
     // The square's left edge: full strength, dimmed when paused.
-    EXPECT_GT(alphaAt(normal, 0.5, 8), 200);
-    EXPECT_LT(alphaAt(paused, 0.5, 8), 140);
-    EXPECT_LT(alphaAt(pausedWarning, 0.5, 8), 140);
+    EXPECT_TRUE(inkAt(normal, 0.5, 8));
+    EXPECT_FALSE(inkAt(paused, 0.5, 8));
+    EXPECT_GT(pixelAt(paused, 0.5, 8).lightness(), 80);
+    EXPECT_FALSE(inkAt(pausedWarning, 0.5, 8));
 
     // Right of the square: nothing, two bars, or the exclamation mark (which wins over the bars).
-    const auto bars = [](const QImage &image) { return alphaAt(image, 17.5, 4) == 255 && alphaAt(image, 20.5, 4) == 255; };
+    const auto bars = [](const QImage &image) { return inkAt(image, 17.5, 4) && inkAt(image, 20.5, 4); };
     const auto exclamation = [](const QImage &image) {
-        return alphaAt(image, 19.5, 10) == 255 && alphaAt(image, 19.5, 2) == 255 && alphaAt(image, 19.5, 4.5) == 0;
+        return inkAt(image, 19.5, 10) && inkAt(image, 19.5, 2) && !inkAt(image, 19.5, 4.5);
     };
     EXPECT_FALSE(bars(normal) || exclamation(normal));
     EXPECT_TRUE(bars(paused));
@@ -371,15 +540,61 @@ TEST(StatusBarIcon, MarksAndDimmingShowTheState)
     EXPECT_TRUE(exclamation(pausedWarning));
     EXPECT_FALSE(bars(pausedWarning));
     for (int x = 16; x < 22; ++x)
-        EXPECT_EQ(alphaAt(normal, x + 0.5, 8), 0) << x;
+        EXPECT_FALSE(inkAt(normal, x + 0.5, 8)) << x;
 }
 
-TEST(StatusBarIcon, DarkPanelsGetAWhiteIcon)
+// How many of the icon's pixels, laid on a panel of `panel`'s colour, differ from it clearly.
+int visiblePixels(const QImage &icon, const QColor &panel)
 {
+    QImage shown(icon.size(), QImage::Format_RGB32);
+    shown.fill(panel);
+    QPainter painter(&shown);
+    painter.drawImage(0, 0, icon);
+    painter.end();
+    int count = 0;
+    for (int y = 0; y < shown.height(); ++y) {
+        for (int x = 0; x < shown.width(); ++x) {
+            if (std::abs(qGray(shown.pixel(x, y)) - qGray(panel.rgb())) > 100)
+                ++count;
+        }
+    }
+    return count;
+}
+
+TEST(StatusBarIcon, EveryStateReadsOnLightAndDarkPanelsAlike)
+{
+    for (const bool dark : {false, true}) {
+        for (const bool paused : {false, true}) {
+            for (const bool warning : {false, true}) {
+                const QImage icon = StatusBarController::icon(paused, warning, dark);
+                const int onWhite = visiblePixels(icon, Qt::white);
+                const int onBlack = visiblePixels(icon, Qt::black);
+                // The glyph keeps its shape on the panel of its own shade, where only its outline
+                // stands out.
+                EXPECT_GT(onWhite, 40) << dark << paused << warning;
+                EXPECT_GT(onBlack, 40) << dark << paused << warning;
+            }
+        }
+    }
+    // The ink is the desktop's contrasting shade; the outline the other one.
     const QImage light = StatusBarController::icon(false, false, false);
     const QImage dark = StatusBarController::icon(false, false, true);
-    EXPECT_EQ(QColor(light.pixel(0, 8)).rgb() & 0xffffff, 0x000000u);
-    EXPECT_EQ(QColor::fromRgba(dark.pixel(0, 8)).toRgb().red(), 255);
+    EXPECT_LT(pixelAt(light, 0.5, 8).lightness(), 40);
+    EXPECT_GT(pixelAt(dark, 0.5, 8).lightness(), 215);
+    const auto outlinePixels = [](const QImage &premultiplied, bool lightOutline) {
+        const QImage icon = premultiplied.convertToFormat(QImage::Format_ARGB32);
+        int count = 0;
+        for (int y = 0; y < icon.height(); ++y) {
+            for (int x = 0; x < icon.width(); ++x) {
+                const QColor pixel = QColor::fromRgba(icon.pixel(x, y));
+                if (pixel.alpha() > 100 && (lightOutline ? pixel.lightness() > 215 : pixel.lightness() < 40))
+                    ++count;
+            }
+        }
+        return count;
+    };
+    EXPECT_GT(outlinePixels(light, true), 20);
+    EXPECT_GT(outlinePixels(dark, false), 20);
 }
 
 } // namespace

@@ -4,6 +4,8 @@
 #include "Platform/KeyboardLayoutService.h"
 #include "Text/Text.h"
 
+#include <QCoreApplication>
+
 #include <limits>
 
 namespace HotkeyFormatter {
@@ -68,6 +70,16 @@ QString description(quint32 keyCode, quint32 modifiers, const Platform::Keyboard
             text += QChar(entry.glyph);
     }
     return text + keyName(keyCode, layout);
+}
+
+QString keySequenceText(const QKeySequence &keys)
+{
+    QString text = keys.toString(QKeySequence::NativeText);
+    // Qt names the modifier by the translation it loaded for its own "Meta"; the key's cap and
+    // the desktop call it Super.
+    const QString meta = QCoreApplication::translate("QShortcut", "Meta") + u'+';
+    text.replace(meta, QStringLiteral("Super+"));
+    return text;
 }
 
 quint32 carbonModifiers(Qt::KeyboardModifiers modifiers)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QKeySequence>
 #include <QString>
 #include <Qt>
 
@@ -23,6 +24,11 @@ QString keyName(quint32 keyCode, const Platform::KeyboardLayoutService &layout);
 // The glyphs of the mask's modifiers, always in the order ⌃ ⌥ ⇧ ⌘, then the key's name. Mask bits
 // other than the four modifiers are ignored.
 QString description(quint32 keyCode, quint32 modifiers, const Platform::KeyboardLayoutService &layout);
+
+// A key sequence as menus and texts show it to the user here: the desktop's own words for the
+// keys in the interface language ("Strg+O" in German once Qt's translations are loaded), with
+// the Super key called Super where Qt would say "Meta". Empty for an empty sequence.
+QString keySequenceText(const QKeySequence &keys);
 
 // The library's modifier mask of a key event's modifiers: Meta (the Super key) is Command, Alt is
 // Option. Keypad, AltGr and the other flags are ignored.

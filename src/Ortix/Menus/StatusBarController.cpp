@@ -4,6 +4,8 @@
 #include "App/AppUpdater.h"
 #include "Expansion/HotkeyFormatter.h"
 #include "Localization/LocalizationManager.h"
+#include "Menus/MenuMnemonics.h"
+#include "Menus/TrayIconAccessibility.h"
 #include "Platform/Backend.h"
 #include "Platform/HotKeyService.h"
 #include "Store/Store.h"
@@ -22,6 +24,8 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPainter>
+#include <QPainterPath>
+#include <QPainterPathStroker>
 #include <QSystemTrayIcon>
 #include <QTimer>
 
@@ -38,6 +42,8 @@ namespace {
 // The icon's size in logical pixels.
 constexpr qreal iconWidth = 22;
 constexpr qreal iconHeight = 16;
+// The outline in the other shade around every shape of the icon.
+constexpr qreal haloWidth = 0.75;
 // The product's mark inside the square.
 const QString productLetter = QStringLiteral("O");
 
@@ -69,23 +75,6 @@ void controlKey(Item &item, const char *key)
 {
     item.keyEquivalent = QString::fromLatin1(key);
     item.keyModifiers = Platform::HotKeyMask::control;
-}
-
-// Menu texts are plain text: an ampersand is no mnemonic, a tab would start the shortcut column
-// and a line break has no place in a menu.
-QString menuText(const Item &item)
-{
-    QString title = item.title;
-    title.replace(u'&', QStringLiteral("&&"));
-    for (QChar &character : title) {
-        if (character == u'\t' || character == u'\n' || character == u'\r')
-            character = u' ';
-    }
-    if (item.detail.isEmpty())
-        return title;
-    QString detail = item.detail;
-    detail.replace(u'&', QStringLiteral("&&"));
-    return title + u'\t' + detail;
 }
 
 // Keys whose names are glyphs rather than the character they type.
@@ -121,6 +110,31 @@ QKeySequence shortcut(const Item &item)
     return QKeySequence(QKeyCombination(modifiers, glyphKey(item.keyEquivalent.front())));
 }
 
+// Menu texts are plain text: an ampersand is no mnemonic, a tab would start the key column and a
+// line break has no place in a menu. Each item but the copy items, which stand in for their insert
+// item, gets a mnemonic letter.
+QString plainTitle(const Item &item)
+{
+    QString title = item.title;
+    for (QChar &character : title) {
+        if (character == u'\t' || character == u'\n' || character == u'\r')
+            character = u' ';
+    }
+    return title;
+}
+
+// `title` is the item's title as a menu text, its mnemonic marked.
+QString menuText(const Item &item, const QString &title)
+{
+    // The key column is written out rather than left to the menu, which would name the Super key
+    // "Meta".
+    QString detail = item.detail.isEmpty() ? HotkeyFormatter::keySequenceText(shortcut(item)) : item.detail;
+    if (detail.isEmpty())
+        return title;
+    detail.replace(u'&', QStringLiteral("&&"));
+    return title + u'\t' + detail;
+}
+
 } // namespace
 
 StatusBarController::StatusBarController(Store &store, const LocalizationManager &loc, AppearanceSettings &appearance,
@@ -147,8 +161,10 @@ StatusBarController::StatusBarController(Store &store, const LocalizationManager
     connect(&m_store, &Store::settingsChanged, this, &StatusBarController::updateIcon);
     connect(&m_loc, &LocalizationManager::languageChanged, this, &StatusBarController::updateIcon);
     connect(&m_accessibility, &AccessibilityMonitor::isGrantedChanged, this, &StatusBarController::setGranted);
+    // The icon sits on the desktop's panel, so it follows the desktop's shade, not the theme the
+    // program's own windows are forced into.
     if (ApplicationAppearance *look = ApplicationAppearance::instance())
-        connect(look, &ApplicationAppearance::darkChanged, this, &StatusBarController::updateIcon);
+        connect(look, &ApplicationAppearance::desktopPrefersDarkChanged, this, &StatusBarController::updateIcon);
 
     setVisible(m_appearance.showMenuBarIcon());
 }
@@ -174,16 +190,38 @@ void StatusBarController::paintIcon(QPainter &painter, bool paused, bool warning
     // The state is carried by strength alone, the way a monochrome panel icon must: paused dims
     // the square, the marks beside it stay solid.
     const QColor ink = dark ? QColor(Qt::white) : QColor(Qt::black);
-    const QColor base = withAlpha(ink, paused ? 0.45 : 1.0);
-    const QColor frame = withAlpha(ink, paused ? 0.35 : 0.75);
+    const QColor halo = dark ? QColor(Qt::black) : QColor(Qt::white);
+    const qreal baseStrength = paused ? 0.45 : 1.0;
+    const qreal frameStrength = paused ? 0.35 : 0.75;
 
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setBrush(Qt::NoBrush);
-    painter.setPen(QPen(base, 1.4));
-    painter.drawRoundedRect(fromBottom(0.7, 0.7, 14.6, 14.6), 3.4, 3.4);
-    painter.setPen(QPen(frame, 0.8));
-    painter.drawRoundedRect(fromBottom(3.1, 3.1, 9.8, 9.4), 1.8, 1.8);
+    // Every shape as the area its ink covers, so an outline can be laid around it.
+    struct Shape {
+        QPainterPath area;
+        qreal strength;
+        // What the outline covers besides the area grown by the outline's width, if anything.
+        QPainterPath plate = {};
+        // Off for shapes that lie on another shape's plate, which already gives them their ground.
+        bool outlined = true;
+    };
+    QList<Shape> shapes;
+    const auto stroked = [](const QRectF &rect, qreal radius, qreal width) {
+        QPainterPath outline;
+        outline.addRoundedRect(rect, radius, radius);
+        QPainterPathStroker stroker;
+        stroker.setWidth(width);
+        return stroker.createStroke(outline);
+    };
+    const auto filled = [](const QRectF &rect) {
+        QPainterPath path;
+        path.addRect(rect);
+        return path;
+    };
+    // The square's outline fills it: a plate of the other shade behind the letter and the inner
+    // frame, which reads better at this size than an outline around each ring.
+    QPainterPath plate;
+    plate.addRoundedRect(fromBottom(0.7, 0.7, 14.6, 14.6), 3.4, 3.4);
+    shapes.append({stroked(fromBottom(0.7, 0.7, 14.6, 14.6), 3.4, 1.4), baseStrength, plate});
+    shapes.append({stroked(fromBottom(3.1, 3.1, 9.8, 9.4), 1.8, 0.8), frameStrength, {}, false});
 
     QFont font;
     font.setFamilies(Typography::families(false));
@@ -192,17 +230,38 @@ void StatusBarController::paintIcon(QPainter &painter, bool paused, bool warning
     const QFontMetricsF metrics(font);
     const qreal width = metrics.horizontalAdvance(productLetter);
     const qreal height = metrics.height();
-    painter.setFont(font);
-    painter.setPen(base);
+    QPainterPath letter;
     // The letter's line box is centred on (8, 7.8) from the bottom.
-    painter.drawText(QPointF(8 - width / 2, iconHeight - 7.8 - height / 2 + metrics.ascent()), productLetter);
+    letter.addText(QPointF(8 - width / 2, iconHeight - 7.8 - height / 2 + metrics.ascent()), font, productLetter);
+    shapes.append({letter, baseStrength, {}, false});
 
     if (warning) {
-        painter.fillRect(fromBottom(18.5, 5.5, 2.2, 9.0), ink);
-        painter.fillRect(fromBottom(18.5, 1.0, 2.2, 2.4), ink);
+        shapes.append({filled(fromBottom(18.5, 5.5, 2.2, 9.0)), 1.0});
+        shapes.append({filled(fromBottom(18.5, 1.0, 2.2, 2.4)), 1.0});
     } else if (paused) {
-        painter.fillRect(fromBottom(17, 1, 2, 6), ink);
-        painter.fillRect(fromBottom(20, 1, 2, 6), ink);
+        shapes.append({filled(fromBottom(17, 1, 2, 6)), 1.0});
+        shapes.append({filled(fromBottom(20, 1, 2, 6)), 1.0});
+    }
+
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    // The panel may be of either shade whatever the desktop prefers, so each shape gets an
+    // outline of the other shade first; the ink then goes over all outlines, which keeps the
+    // outline of one shape from covering the ink of its neighbour.
+    for (const Shape &shape : std::as_const(shapes)) {
+        if (!shape.outlined)
+            continue;
+        painter.setBrush(withAlpha(halo, 0.8 * shape.strength + 0.2));
+        painter.setPen(QPen(withAlpha(halo, 0.8 * shape.strength + 0.2), 2 * haloWidth, Qt::SolidLine, Qt::RoundCap,
+                            Qt::RoundJoin));
+        painter.drawPath(shape.area);
+        if (!shape.plate.isEmpty())
+            painter.drawPath(shape.plate);
+    }
+    painter.setPen(Qt::NoPen);
+    for (const Shape &shape : std::as_const(shapes)) {
+        painter.setBrush(withAlpha(ink, shape.strength));
+        painter.drawPath(shape.area);
     }
     painter.restore();
 }
@@ -225,8 +284,9 @@ void StatusBarController::setVisible(bool visible)
             if (reason == QSystemTrayIcon::Trigger)
                 m_menu->popup(QCursor::pos());
         });
-        updateIcon();
         m_trayIcon->show();
+        // After show(), which makes the window an embedding panel shows, so it is described too.
+        updateIcon();
     } else if (!visible && m_trayIcon) {
         m_trayIcon->hide();
         delete m_trayIcon;
@@ -246,13 +306,15 @@ void StatusBarController::updateIcon()
         return;
     const bool paused = !m_store.settings().expansionEnabled;
     const bool warning = !m_granted;
-    const bool dark = ApplicationAppearance::instance() && ApplicationAppearance::instance()->isDark();
+    const bool dark = ApplicationAppearance::instance() && ApplicationAppearance::instance()->desktopPrefersDark();
     QIcon image;
     for (const qreal ratio : {1.0, 2.0})
         image.addPixmap(QPixmap::fromImage(icon(paused, warning, dark, ratio)));
     m_trayIcon->setIcon(image);
     const QString status = statusText();
     m_trayIcon->setToolTip(m_granted ? productName + QStringLiteral(" \u00b7 ") + status : status);
+    for (QWidget *host : TrayIconAccessibility::hosts())
+        TrayIconAccessibility::describe(host, productName, status);
 }
 
 StatusMenu::Items StatusBarController::menuModel() const
@@ -337,7 +399,9 @@ StatusMenu::Items StatusBarController::menuModel() const
     Item settingsItem = titled(m_loc.localized(QStringLiteral("menu.settings")), Action::openSettings);
     controlKey(settingsItem, ",");
     items.push_back(settingsItem);
-    items.push_back(titled(m_loc.localized(QStringLiteral("menu.checkUpdates")), Action::checkForUpdates));
+    // Without an updater behind it the item could only bring the program forward.
+    if (AppUpdater::shared().canCheck())
+        items.push_back(titled(m_loc.localized(QStringLiteral("menu.checkUpdates")), Action::checkForUpdates));
 
     if (listsSnippets) {
         items.push_back(StatusMenu::separator());
@@ -423,13 +487,22 @@ void StatusBarController::menuAboutToShow()
 void StatusBarController::fill(QMenu *menu, const StatusMenu::Items &items)
 {
     const QColor symbolColor = menu->palette().color(QPalette::WindowText);
+    QStringList titles;
+    for (const Item &item : items) {
+        if (!item.isSeparator && !item.isAlternate)
+            titles.append(plainTitle(item));
+    }
+    const QStringList marked = MenuMnemonics::assign(titles);
+    qsizetype nextMarked = 0;
     for (const Item &item : items) {
         if (item.isSeparator) {
             menu->addSeparator();
             continue;
         }
+        const QString title =
+            item.isAlternate ? plainTitle(item).replace(u'&', QStringLiteral("&&")) : marked[nextMarked++];
         if (item.hasSubmenu) {
-            auto *submenu = new QMenu(menuText(item), menu);
+            auto *submenu = new QMenu(menuText(item, title), menu);
             submenu->setToolTipsVisible(true);
             submenu->installEventFilter(this);
             fill(submenu, item.submenu);
@@ -437,7 +510,7 @@ void StatusBarController::fill(QMenu *menu, const StatusMenu::Items &items)
             action->setToolTip(item.toolTip);
             continue;
         }
-        QAction *action = menu->addAction(menuText(item));
+        QAction *action = menu->addAction(menuText(item, title));
         action->setEnabled(item.enabled);
         if (!item.symbol.isEmpty())
             action->setIcon(SystemSymbol::icon(item.symbol, symbolColor));
@@ -449,10 +522,6 @@ void StatusBarController::fill(QMenu *menu, const StatusMenu::Items &items)
         if (item.action == Action::setTheme || item.action == Action::toggleAppExclusion) {
             action->setCheckable(true);
             action->setChecked(item.checked);
-        }
-        if (const QKeySequence keys = shortcut(item); !keys.isEmpty()) {
-            action->setShortcut(keys);
-            action->setShortcutVisibleInContextMenu(true);
         }
         if (!item.toolTip.isEmpty())
             action->setToolTip(item.toolTip);
@@ -472,13 +541,26 @@ void StatusBarController::fill(QMenu *menu, const StatusMenu::Items &items)
 void StatusBarController::setOptionHeld(bool held)
 {
     m_optionHeld = held;
-    for (const QPointer<QAction> &action : std::as_const(m_insertActions)) {
+    // Each copy item follows its insert item in the same submenu; the highlighted one hands its
+    // highlight to its partner, so Return chooses what the menu now shows.
+    const QList<QPointer<QAction>> &shown = held ? m_copyActions : m_insertActions;
+    const QList<QPointer<QAction>> &hidden = held ? m_insertActions : m_copyActions;
+    for (const QPointer<QAction> &action : shown) {
         if (action)
-            action->setVisible(!held);
+            action->setVisible(true);
     }
-    for (const QPointer<QAction> &action : std::as_const(m_copyActions)) {
-        if (action)
-            action->setVisible(held);
+    for (const QPointer<QAction> &action : hidden) {
+        if (!action)
+            continue;
+        auto *menu = qobject_cast<QMenu *>(action->parent());
+        if (menu && menu->activeAction() == action) {
+            const QList<QAction *> actions = menu->actions();
+            const qsizetype index = actions.indexOf(action.data());
+            const qsizetype partner = held ? index + 1 : index - 1;
+            if (partner >= 0 && partner < actions.size())
+                menu->setActiveAction(actions[partner]);
+        }
+        action->setVisible(false);
     }
 }
 
@@ -486,8 +568,13 @@ bool StatusBarController::eventFilter(QObject *watched, QEvent *event)
 {
     if (qobject_cast<QMenu *>(watched) && (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)) {
         const auto *key = static_cast<QKeyEvent *>(event);
-        if (key->key() == Qt::Key_Alt && !key->isAutoRepeat())
-            setOptionHeld(event->type() == QEvent::KeyPress);
+        if (key->key() == Qt::Key_Alt) {
+            if (!key->isAutoRepeat())
+                setOptionHeld(event->type() == QEvent::KeyPress);
+            // The style's menu-bar handling would close the menu on Alt; here Alt switches the
+            // snippet items to copying, as the menu's hint says, and nothing else.
+            return true;
+        }
     }
     return QObject::eventFilter(watched, event);
 }

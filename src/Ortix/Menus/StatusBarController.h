@@ -67,7 +67,9 @@ public:
 
     // The icon, 22 x 16 logical pixels: a rounded square with the product's letter, dimmed when
     // paused, with two bars beside it when paused and an exclamation mark when the keyboard cannot
-    // be reached (which wins over the bars). Black on light panels, white on dark ones.
+    // be reached (which wins over the bars). Black when the desktop prefers light, white when it
+    // prefers dark; every shape has an outline of the other shade, so the icon also reads on a
+    // panel whose shade is not the desktop's preference.
     static QImage icon(bool paused, bool warning, bool dark = false, qreal devicePixelRatio = 1.0);
     // The same drawing on a painter whose coordinates are the icon's logical pixels.
     static void paintIcon(QPainter &painter, bool paused, bool warning, bool dark);
@@ -77,7 +79,8 @@ public:
     // The whole menu as text (see StatusMenu::dump).
     QString dumpMenu() const;
 
-    // The tray's menu; rebuilt each time it is about to show.
+    // The tray's menu; rebuilt each time it is about to show. Alt, held or pressed while it or a
+    // group's submenu is open, shows the copy items in place of the insert items until it is let go.
     QMenu *menu() const { return m_menu.get(); }
     // The tray icon while it is shown; null while the appearance settings hide it.
     QSystemTrayIcon *trayIcon() const { return m_trayIcon; }

@@ -33,8 +33,16 @@ void ApplicationAppearance::setForced(Forced forced)
 
 void ApplicationAppearance::followDesktop(DesktopColorScheme *scheme)
 {
+    const bool desktopWasDark = desktopPrefersDark();
     attach(scheme);
     update(false);
+    if (desktopPrefersDark() != desktopWasDark)
+        Q_EMIT desktopPrefersDarkChanged(desktopPrefersDark());
+}
+
+bool ApplicationAppearance::desktopPrefersDark() const
+{
+    return m_desktop && m_desktop->prefersDark();
 }
 
 void ApplicationAppearance::attach(DesktopColorScheme *scheme)
@@ -42,14 +50,17 @@ void ApplicationAppearance::attach(DesktopColorScheme *scheme)
     delete m_desktop;
     m_desktop = scheme;
     m_desktop->setParent(this);
-    connect(m_desktop, &DesktopColorScheme::prefersDarkChanged, this, [this] { update(false); });
+    connect(m_desktop, &DesktopColorScheme::prefersDarkChanged, this, [this](bool prefersDark) {
+        update(false);
+        Q_EMIT desktopPrefersDarkChanged(prefersDark);
+    });
 }
 
 bool ApplicationAppearance::wantsDark() const
 {
     switch (m_forced) {
     case Forced::none:
-        return m_desktop && m_desktop->prefersDark();
+        return desktopPrefersDark();
     case Forced::light:
         return false;
     case Forced::dark:

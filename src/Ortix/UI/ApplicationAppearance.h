@@ -26,6 +26,9 @@ public:
     void setForced(Forced forced);
 
     bool isDark() const { return m_dark; }
+    // The desktop's own preference, whatever theme the program forces: what the tray icon
+    // follows, since it sits on the desktop's panel and not in one of the program's windows.
+    bool desktopPrefersDark() const;
 
     // Where the desktop's preference comes from; the session bus unless replaced (tests hand in
     // a scheme read from a private bus). Takes ownership.
@@ -33,6 +36,7 @@ public:
 
 Q_SIGNALS:
     void darkChanged(bool dark);
+    void desktopPrefersDarkChanged(bool prefersDark);
 
 private:
     explicit ApplicationAppearance(QGuiApplication *application);
