@@ -1,6 +1,6 @@
-// Fuzzes the editor's display syntax: both conversions take any text, and storage text without
-// braces comes back from the display syntax as the same placeholders (keys may come back in their
-// canonical writing, which names the same key).
+// Fuzzes the editor's display syntax: both conversions take any text; storage text comes back from
+// the display syntax as the same placeholders (keys may come back in their canonical writing, which
+// names the same key), and plain text comes back exactly, braces included.
 #include "Keys/KeyStroke.h"
 #include "Placeholders/MacroParser.h"
 #include "Placeholders/PlaceholderSyntax.h"
@@ -31,14 +31,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     (void)PlaceholderSyntax::macro(input);
     (void)PlaceholderSyntax::fill(QStringLiteral("fillarea"), input);
 
-    // Braces in plain text are read as display placeholders on the way back, by design; only
-    // storage text without them is expected to survive the trip.
+    // Placeholders whose storage form holds braces may be read differently on the way back, so
+    // the token property covers storage text without braces; plain text (no "%", so no
+    // placeholder at all) must come back exactly, whatever braces it holds.
     const bool roundTrips = !input.contains(u'{') && !input.contains(u'}');
+    const bool plain = !input.contains(u'%');
     const MacroTokens original = roundTrips ? withCanonicalKeys(MacroParser::parse(input)) : MacroTokens();
     for (const auto language : {PlaceholderSyntax::Language::it, PlaceholderSyntax::Language::en}) {
         const QString display = PlaceholderSyntax::toDisplay(input, language);
         (void)PlaceholderSyntax::displayKeyName(input, language);
-        if (roundTrips && withCanonicalKeys(MacroParser::parse(PlaceholderSyntax::toStorage(display))) != original)
+        const QString back = PlaceholderSyntax::toStorage(display);
+        if (plain && back != input)
+            std::abort();
+        if (roundTrips && withCanonicalKeys(MacroParser::parse(back)) != original)
             std::abort();
     }
     return 0;

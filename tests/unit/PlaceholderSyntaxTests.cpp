@@ -151,7 +151,10 @@ TEST(PlaceholderSyntaxToStorage, BracedPlaceholders)
         {QStringLiteral("cursor}"), QStringLiteral("cursor}")},
         // The first "{" pairs with the first "}" and the scan resumes right after a failed "{".
         {QStringLiteral("{a{cursor}"), QStringLiteral("{a%|")},
-        {QStringLiteral("{{cursor}}"), QStringLiteral("{%|}")},
+        // "{{" is the escape of a literal brace.
+        {QStringLiteral("{{cursor}}"), QStringLiteral("{cursor}}")},
+        {QStringLiteral("{{{cursor}"), QStringLiteral("{%|")},
+        {QStringLiteral("a{{"), QStringLiteral("a{")},
         // Storage placeholders already in the text are ordinary characters.
         {QStringLiteral("%|%key:tab%{cursor}"), QStringLiteral("%|%key:tab%%|")},
         // A brace carrying a combining mark is another character.
@@ -193,6 +196,29 @@ TEST(PlaceholderSyntaxRoundTrip, StorageThroughDisplayAndBack)
         QString expected = storage;
         expected.replace(QStringLiteral("%key:cmd+return%"), QStringLiteral("%key:⌘return%"));
         EXPECT_EQ(back, expected) << show(display);
+    }
+}
+
+// Plain text that reads like a placeholder must not turn into one when a snippet is opened and
+// saved from the editor: the literal brace is shown escaped, other braces stay as typed.
+TEST(PlaceholderSyntaxRoundTrip, LiteralBracesSurviveTheEditor)
+{
+    struct Case { QString storage; QString display; } cases[] = {
+        {QStringLiteral("a{tab}b"), QStringLiteral("a{{tab}b")},
+        {QStringLiteral("{cursor}"), QStringLiteral("{{cursor}")},
+        {QStringLiteral("{{x"), QStringLiteral("{{{{x")},
+        {QStringLiteral("if (a) { return; }"), QStringLiteral("if (a) { return; }")},
+        {QStringLiteral("{nothing here}"), QStringLiteral("{nothing here}")},
+        {QStringLiteral("{%|"), QStringLiteral("{{{cursor}")},
+        {QStringLiteral("{a{tab}"), QStringLiteral("{a{{tab}")},
+        {QStringLiteral("{"), QStringLiteral("{")},
+    };
+    for (const auto &c : cases) {
+        const QString display = PlaceholderSyntax::toDisplay(c.storage, Language::en);
+        EXPECT_EQ(display, c.display) << show(c.storage);
+        EXPECT_EQ(PlaceholderSyntax::toStorage(display), c.storage) << show(c.storage);
+        EXPECT_EQ(PlaceholderSyntax::toStorage(PlaceholderSyntax::toDisplay(c.storage, Language::it)), c.storage)
+            << show(c.storage);
     }
 }
 

@@ -1,4 +1,5 @@
 #include "App/AppDelegate.h"
+#include "Library/ManagerView.h"
 
 #include "Expansion/AccessibilityMonitor.h"
 #include "App/ApplicationActivation.h"
@@ -410,10 +411,8 @@ void AppDelegate::showManager()
         QMainWindow *window = m_managerWindow.get();
         window->setWindowTitle(m_loc->localized(managerWindowTitleKey));
         WindowChrome::applyEmptyToolbar(window, managerToolbarIdentifier);
-        // INTEGRATION(manager window): the content becomes ManagerView, observing the
-        // accessibility monitor, on the store, loc, appearance and mainWindowState.
-        window->setCentralWidget(new QWidget(window));
-        Log::write(QStringLiteral("manager window: the library manager is not built yet"));
+        window->setCentralWidget(
+            new ManagerView(*m_store, *m_loc, *m_appearance, *m_mainWindowState, *m_accessibility, window));
         window->setMinimumSize(managerWindowMinimumSize);
         window->resize(managerWindowSize);
         centreOnScreen(window);

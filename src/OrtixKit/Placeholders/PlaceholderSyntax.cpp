@@ -184,16 +184,55 @@ const QHash<QString, QString> &englishFromItalian()
 
 QString toDisplay(const QString &storage, Language language)
 {
-    QString out;
+    // The pieces of the display text, each marked as literal text (plain text, or a placeholder
+    // kept in its storage form) or as a display placeholder.
+    QString raw;
+    QList<bool> literal;   // per code unit of `raw`
+    const auto append = [&](const QString &piece, bool isLiteral) {
+        raw += piece;
+        literal.insert(literal.size(), piece.size(), isLiteral);
+    };
     for (const MacroToken &token : MacroParser::parse(storage)) {
         if (const auto *text = token.as<MacroToken::Text>()) {
-            out += text->text;
+            append(text->text, true);
             continue;
         }
         const std::optional<QString> display = displayForm(token, language);
-        out += display && convertsBackTo(*display, token) ? *display : MacroParser::literal(token);
+        if (display && convertsBackTo(*display, token))
+            append(*display, false);
+        else
+            append(MacroParser::literal(token), true);
     }
-    return out;
+    if (!raw.contains(u'{'))
+        return raw;
+
+    // A literal "{" that would read back as the start of a placeholder, or as the escape, is
+    // written doubled. Other literal braces stay single, so code and prose with braces read as
+    // typed. Should that ever not read back, every literal brace is doubled, which always does.
+    const GraphemeView characters(raw);
+    const qsizetype count = characters.size();
+    QList<qsizetype> nextClose(count + 1, -1);
+    for (qsizetype i = count - 1; i >= 0; --i)
+        nextClose[i] = characters.isChar(i, u'}') ? i : nextClose[i + 1];
+    QString sparing;
+    QString doubled;
+    sparing.reserve(raw.size() + 8);
+    doubled.reserve(raw.size() + 8);
+    qsizetype offset = 0;   // of character i in `raw`
+    for (qsizetype i = 0; i < count; ++i) {
+        const QStringView character = characters.mid(i, i + 1).view();
+        if (characters.isChar(i, u'{') && literal.at(offset)) {
+            doubled += u'{';
+            const bool escape = (i + 1 < count && characters.isChar(i + 1, u'{'))
+                || (nextClose[i + 1] >= 0 && macro(characters.mid(i + 1, nextClose[i + 1]).toString()));
+            if (escape)
+                sparing += u'{';
+        }
+        sparing += character;
+        doubled += character;
+        offset += character.size();
+    }
+    return toStorage(sparing) == toStorage(doubled) ? sparing : doubled;
 }
 
 QString toStorage(const QString &display)
@@ -213,6 +252,13 @@ QString toStorage(const QString &display)
     while (i < count) {
         if (!characters.isChar(i, u'{')) {
             ++i;
+            continue;
+        }
+        // "{{" is a literal "{", never the start of a placeholder.
+        if (i + 1 < count && characters.isChar(i + 1, u'{')) {
+            out += characters.mid(copiedUpTo, i + 1).view();
+            i += 2;
+            copiedUpTo = i;
             continue;
         }
         const qsizetype close = nextClose[i + 1];

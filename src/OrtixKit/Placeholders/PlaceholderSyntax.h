@@ -31,10 +31,12 @@ const QHash<QString, QString> &englishFromItalian();
 // placeholder; otherwise it is shown in its storage form, which passes back unchanged. Without this
 // a text area whose default holds a line break, a field with a default but no name, or a date
 // with an empty pattern would turn into plain text the first time the snippet is saved from the
-// editor.
+// editor. A literal "{" that would otherwise read back as a placeholder (plain text "{tab}" or
+// "{cursor}") is shown doubled, so toStorage(toDisplay(s)) gives back what s types.
 QString toDisplay(const QString &storage, Language language);
 
-// Display text in either language as storage text. Text that names no placeholder stays as typed.
+// Display text in either language as storage text. Text that names no placeholder stays as typed;
+// "{{" is the escape of a literal "{".
 QString toStorage(const QString &display);
 
 // A key text as shown to the user: modifier symbols, then the key's name (Italian where it has

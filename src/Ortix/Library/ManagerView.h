@@ -1,0 +1,81 @@
+#pragma once
+
+#include <QWidget>
+
+#include <functional>
+
+class AccessibilityMonitor;
+class AppearanceSettings;
+class BarButton;
+class LocalizationManager;
+class MainWindowState;
+class QLabel;
+class QPushButton;
+class QVBoxLayout;
+class Store;
+
+// The manager window's root: the top bar (page title and the settings, theme and pause buttons),
+// the keyboard-access and pause banners, a divider, and the page: the library page or the
+// settings page, as MainWindowState says. Each page is made afresh every time it is shown, so the
+// library page starts again from its first selection after a visit to the settings.
+class ManagerView final : public QWidget
+{
+    Q_OBJECT
+
+public:
+    // Makes the settings page each time it is shown; `back` returns to the library.
+    using SettingsPageFactory = std::function<QWidget *(QWidget *parent, std::function<void()> back)>;
+
+    static constexpr QSize minimumWindowSize{900, 560};
+    static constexpr int topBarHeight = 52;
+
+    ManagerView(Store &store, LocalizationManager &loc, AppearanceSettings &appearance,
+                MainWindowState &windowState, AccessibilityMonitor &accessibility, QWidget *parent = nullptr);
+
+    // The settings page in place of the empty placeholder shown until one is set. When the
+    // settings page shows, it is made again at once with the new factory.
+    void setSettingsPageFactory(SettingsPageFactory factory);
+
+    // The page on screen: a SnippetsTab, the settings page, or the placeholder.
+    QWidget *page() const { return m_page; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    QWidget *makeTopBar();
+    QWidget *makePermissionBanner();
+    QWidget *makePauseBanner();
+    void showPage();
+    void refresh();
+    void restyle();
+    void cycleTheme();
+    void setExpansionEnabled(bool enabled);
+
+    Store &m_store;
+    LocalizationManager &m_loc;
+    AppearanceSettings &m_appearance;
+    MainWindowState &m_windowState;
+    AccessibilityMonitor &m_accessibility;
+    SettingsPageFactory m_settingsFactory;
+
+    QLabel *m_icon = nullptr;
+    QLabel *m_title = nullptr;
+    BarButton *m_settingsButton = nullptr;
+    BarButton *m_themeButton = nullptr;
+    BarButton *m_pauseButton = nullptr;
+    QWidget *m_permissionBanner = nullptr;
+    QLabel *m_permissionTitle = nullptr;
+    QLabel *m_permissionBody = nullptr;
+    QLabel *m_permissionSymbol = nullptr;
+    QPushButton *m_permissionButton = nullptr;
+    QWidget *m_pauseBanner = nullptr;
+    QLabel *m_pauseText = nullptr;
+    QLabel *m_pauseSymbol = nullptr;
+    QPushButton *m_resumeButton = nullptr;
+    QWidget *m_divider = nullptr;
+    QVBoxLayout *m_stack = nullptr;
+    QWidget *m_page = nullptr;
+    bool m_pageIsSettings = false;
+};

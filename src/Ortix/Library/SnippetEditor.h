@@ -1,0 +1,160 @@
+#pragma once
+
+#include "Library/FillInKind.h"
+#include "Matching/SearchHit.h"
+#include "Placeholders/PlaceholderSyntax.h"
+
+#include <QLocale>
+#include <QPointer>
+#include <QScrollArea>
+
+#include <functional>
+#include <utility>
+
+class AppearanceSettings;
+#include "Library/FillInForm.h"
+class InkToggle;
+class InsertBar;
+#include "Library/KeyRecorder.h"
+class LocalizationManager;
+class QFrame;
+class QGridLayout;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QVBoxLayout;
+class Store;
+
+// The editor pane of one snippet: abbreviation (after the group's prefix) and label, the
+// warnings about triggers that collide or overlap, the content in the display placeholder syntax
+// with the insert bar above it, a live preview, the three switches with examples, and the dates
+// and the character count. It edits a working copy and reports every change of it through its
+// handler; it never writes to the store itself. When the library's value of the snippet changes
+// elsewhere, the host hands it over with adopt() and the working copy becomes it.
+class SnippetEditor final : public QScrollArea
+{
+    Q_OBJECT
+
+public:
+    using ChangeHandler = std::function<void(const Snippet &snippet)>;
+
+    static constexpr int focusDelayMs = 150;
+    static constexpr QSize abbreviationBoxSize{220, 24};
+    static constexpr int contentMinimumHeight = 140;
+
+    SnippetEditor(Store &store, LocalizationManager &loc, AppearanceSettings &appearance, const Snippet &snippet,
+                  bool focusAbbreviationOnAppear, ChangeHandler onChange, QWidget *parent = nullptr);
+    ~SnippetEditor() override;
+
+    const Snippet &snippet() const { return m_snippet; }
+    LocalizationManager &loc() const { return m_loc; }
+
+    // The host's view of the snippet: the prefix in force and the other snippets whose trigger is
+    // the same, or overlaps.
+    void setInputs(const QString &prefix, const QList<SearchHit> &conflicts, const QList<SearchHit> &overlaps);
+    // The working copy becomes the library's value, and the text area shows its content.
+    void adopt(const Snippet &snippet);
+
+    // The keywords of the display syntax and the locale of dates, from the interface language.
+    PlaceholderSyntax::Language language() const;
+    QLocale displayLocale() const;
+
+    QString displayText() const;
+    // Appends display text at the end of the content, wherever the caret is.
+    void appendDisplay(const QString &text);
+    void startRecording();
+    void openFillIn(FillInKind kind);
+
+    QString previewText() const;
+    // The trigger as typed in the exact case, and the same in the other case.
+    std::pair<QString, QString> caseSensitiveSample() const;
+
+    // The controls, for tests and the gallery.
+    QLineEdit *abbreviationField() const { return m_abbreviation; }
+    QLabel *prefixLabel() const { return m_prefix; }
+    QLineEdit *labelField() const { return m_label; }
+    QPlainTextEdit *textArea() const { return m_text; }
+    QLabel *previewLabel() const { return m_preview; }
+    QLabel *conflictWarning() const { return m_conflictText; }
+    QLabel *overlapWarning() const { return m_overlapText; }
+    QWidget *conflictRow() const { return m_conflictRow; }
+    QWidget *overlapRow() const { return m_overlapRow; }
+    InkToggle *enabledToggle() const { return m_enabled; }
+    InkToggle *adaptCaseToggle() const { return m_adaptCase; }
+    InkToggle *caseSensitiveToggle() const { return m_caseSensitive; }
+    QLabel *caseSensitiveHelp() const { return m_caseSensitiveHelp; }
+    QLabel *caseLockedNote() const { return m_caseLocked; }
+    QLabel *datesLabel() const { return m_dates; }
+    QLabel *countLabel() const { return m_count; }
+    InsertBar *insertBar() const { return m_insertBar; }
+    KeyRecorder *recorder() const { return m_recorder; }
+    FillInForm *openForm() const { return m_form; }
+
+protected:
+    void changeEvent(QEvent *event) override;
+
+private:
+    QWidget *makeHeader(QWidget *parent);
+    QWidget *makeWarning(QWidget *parent, QLabel **text, QLabel **icon);
+    QWidget *makeContent(QWidget *parent);
+    QWidget *makePreview(QWidget *parent);
+    QWidget *makeSwitches(QWidget *parent);
+    QWidget *makeFooter(QWidget *parent);
+    QWidget *makeFieldLabel(QWidget *parent, const QString &symbol, const QString &key);
+
+    void report();
+    void abbreviationEdited(const QString &text);
+    void contentEdited();
+    void fillFields();
+    void refresh();
+    void restyle();
+
+    Store &m_store;
+    LocalizationManager &m_loc;
+    AppearanceSettings &m_appearance;
+    ChangeHandler m_onChange;
+    Snippet m_snippet;
+    QString m_prefixText;
+    QList<SearchHit> m_conflicts;
+    QList<SearchHit> m_overlaps;
+    bool m_filling = false;
+    QString m_examplesKey;
+
+    QWidget *m_page = nullptr;
+    QFrame *m_abbreviationBox = nullptr;
+    QLabel *m_prefix = nullptr;
+    QLineEdit *m_abbreviation = nullptr;
+    QLineEdit *m_label = nullptr;
+    QWidget *m_conflictRow = nullptr;
+    QLabel *m_conflictIcon = nullptr;
+    QLabel *m_conflictText = nullptr;
+    QWidget *m_overlapRow = nullptr;
+    QLabel *m_overlapIcon = nullptr;
+    QLabel *m_overlapText = nullptr;
+    QVBoxLayout *m_contentColumn = nullptr;
+    InsertBar *m_insertBar = nullptr;
+    QPointer<KeyRecorder> m_recorder;
+    QPointer<FillInForm> m_form;
+    QPlainTextEdit *m_text = nullptr;
+    QLabel *m_placeholdersHelp = nullptr;
+    QFrame *m_previewBox = nullptr;
+    QLabel *m_preview = nullptr;
+    InkToggle *m_enabled = nullptr;
+    InkToggle *m_adaptCase = nullptr;
+    QLabel *m_adaptHelp = nullptr;
+    QGridLayout *m_examples = nullptr;
+    InkToggle *m_caseSensitive = nullptr;
+    QLabel *m_caseSensitiveHelp = nullptr;
+    QLabel *m_caseLocked = nullptr;
+    QList<QWidget *> m_dividers;
+    QLabel *m_dates = nullptr;
+    QLabel *m_count = nullptr;
+    QList<QLabel *> m_mutedLabels;
+    struct FieldLabel {
+        QLabel *icon = nullptr;
+        QLabel *text = nullptr;
+        QString symbol;
+        QString key;
+    };
+    QList<FieldLabel> m_fieldLabels;
+};
