@@ -6,6 +6,8 @@
 #include "Expansion/ExpansionEngine.h"
 #include "Expansion/FillInPanel.h"
 #include "Store/ICloudLibrary.h"
+#include "Onboarding/OnboardingWindow.h"
+#include "Onboarding/ReducedMotion.h"
 #include "Panels/InlineSearchPanel.h"
 #include "App/KeyboardReachReader.h"
 #include "Model/LanguageResolver.h"
@@ -72,10 +74,12 @@ UserDefaults deviceDefaults(bool snapshotMode)
     return UserDefaults();
 }
 
-std::unique_ptr<Store> makeStore(bool snapshotMode)
+// Snapshot mode's store keeps its per-device state (onboarding, counts, the expansion switch) in
+// the snapshot suite too, so a run leaves the user's own defaults as they were.
+std::unique_ptr<Store> makeStore(bool snapshotMode, const UserDefaults &defaults)
 {
     if (snapshotMode)
-        return std::make_unique<Store>(snapshotLibraryFile(), UserDefaults());
+        return std::make_unique<Store>(snapshotLibraryFile(), defaults);
     return std::make_unique<Store>();
 }
 
@@ -111,8 +115,8 @@ AppDelegate::AppDelegate(const Context &context, QObject *parent)
 {
     if (!m_snapshotMode)
         migratePreferences();
-    m_store = makeStore(m_snapshotMode);
     const UserDefaults defaults = deviceDefaults(m_snapshotMode);
+    m_store = makeStore(m_snapshotMode, defaults);
     m_loc = std::make_unique<LocalizationManager>(defaults);
     m_appearance = std::make_unique<AppearanceSettings>(defaults);
     m_accessibility = std::make_unique<AccessibilityMonitor>(m_backend.inputAccess(), *m_loc, m_bus);
@@ -287,27 +291,31 @@ void AppDelegate::applicationDidFinishLaunching()
     buildEngine();
     done(LaunchStep::engine);
 
-    registerHotKeys();
-    done(LaunchStep::hotKeys);
+    // A snapshot run grabs no keys of the user's desktop.
+    if (!m_snapshotMode) {
+        registerHotKeys();
+        done(LaunchStep::hotKeys);
+    }
 
     buildStatusItem();
     done(LaunchStep::statusItem);
 
-    installServicesProvider();
-    done(LaunchStep::servicesProvider);
+    // Nor does it claim the services name on the user's session bus.
+    if (!m_snapshotMode) {
+        installServicesProvider();
+        done(LaunchStep::servicesProvider);
+    }
 
     connect(&Notifications::defaultCenter(), &Notifications::languageChanged, this, &AppDelegate::installMainMenu);
     done(LaunchStep::languageObserver);
 
     if (m_snapshotMode) {
         m_accessibility->start(true);
-        // INTEGRATION(snapshot): hand over to Snapshotter::run(store, loc, appearance, the status
-        // menu's dump), which ends the process itself once its images are written. Until snapshot
-        // mode exists the run ends here with an error rather than waiting for images that never
-        // come.
-        Log::write(QStringLiteral("snapshot mode: the snapshotter is not built yet"));
-        std::fputs("Ortix: snapshot mode is not built yet\n", stderr);
-        QCoreApplication::exit(1);
+        // The run ends the event loop itself once its images are written; nothing else starts.
+        const QPointer<AppDelegate> self(this);
+        Snapshotter::run(*m_store, *m_loc, *m_appearance, [self] {
+            return self && self->m_statusBar ? self->m_statusBar->dumpMenu() : QString();
+        });
         done(LaunchStep::snapshot);
         return;
     }
@@ -430,15 +438,28 @@ void AppDelegate::showOnboarding()
 {
     KeyboardReachReader::applyKeyboardDefaultPrefix(*m_store, m_backend.keyboardLayout());
     if (!m_onboardingWindow) {
-        m_onboardingWindow = std::make_unique<QWidget>();
-        QWidget *window = m_onboardingWindow.get();
-        window->setWindowTitle(m_loc->localized(onboardingWindowTitleKey));
-        WindowChrome::applyEmptyToolbar(window, onboardingToolbarIdentifier);
-        // INTEGRATION(onboarding): the content becomes OnboardingView at step 0, playing, with
-        // finishOnboarding() as its finish action, on the store, loc and appearance.
-        Log::write(QStringLiteral("onboarding window: the onboarding is not built yet"));
-        window->setFixedSize(onboardingWindowSize);
-        centreOnScreen(window);
+        const QPointer<AppDelegate> self(this);
+        Platform::InputAccessService *access = &m_backend.inputAccess();
+        AccessibilityMonitor *monitor = m_accessibility.get();
+        auto *motion = new ReducedMotion(m_bus);
+        OnboardingView::Services services;
+        services.isAccessGranted = [access] { return access->isAvailable(); };
+        services.requestAccess = [monitor] { monitor->requestAndOpenSettings(QStringLiteral("onboarding")); };
+        services.resetAndRetry = [monitor] {
+            AccessibilityMonitor::resetAccessibilityGrant();
+            monitor->openAccessibilitySettings();
+        };
+        services.startEngine = [self] {
+            if (self && self->m_engine)
+                self->m_engine->startIfPossible();
+        };
+        services.reducedMotion = motion;
+        m_onboardingWindow = OnboardingWindow::make(*m_store, *m_loc, *m_appearance, 0, std::nullopt, [self] {
+            if (self)
+                self->finishOnboarding();
+        }, services);
+        motion->setParent(m_onboardingWindow.get());
+        centreOnScreen(m_onboardingWindow.get());
     }
     presentWindow(m_onboardingWindow.get());
 }

@@ -1,5 +1,6 @@
 #include "App/Log.h"
 
+#include "Snapshot/Snapshotter.h"
 #include "Support/AppLog.h"
 
 #include <QDir>
@@ -36,6 +37,9 @@ QString fileURL()
 
 void write(const QString &message)
 {
+    // A snapshot run leaves the user's log as it was.
+    if (Snapshotter::isActive())
+        return;
     appLog().write(message);
 }
 

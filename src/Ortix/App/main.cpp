@@ -11,6 +11,7 @@
 #include "App/SelfCheck.h"
 #include "App/SingleInstance.h"
 #include "App/TerminationSignals.h"
+#include "Snapshot/Snapshotter.h"
 #include "UI/AppIconArtwork.h"
 
 #include <QApplication>
@@ -57,6 +58,11 @@ int selfCheck(int argc, char **argv)
 
 int runApplication(int argc, char **argv, const QStringList &arguments)
 {
+    // Snapshot mode renders into images only, so it runs on any machine: without a display it
+    // draws offscreen.
+    const bool snapshotMode = Snapshotter::isActive();
+    if (snapshotMode && qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Ortix"));
     QApplication::setApplicationDisplayName(QStringLiteral("Ortix"));
@@ -68,12 +74,15 @@ int runApplication(int argc, char **argv, const QStringList &arguments)
 
     // A later launch brings the running program's window back, except a login launch, which has
     // nothing to show and only ends.
+    // A snapshot run neither reaches the running program nor takes its socket.
     SingleInstance instance;
     const QByteArray message =
         LoginItem::wasLaunchedAsLoginItem(arguments) ? QByteArray() : SingleInstance::reopenMessage;
-    if (SingleInstance::handOver(instance.socketPath(), message))
-        return 0;
-    instance.listen();
+    if (!snapshotMode) {
+        if (SingleInstance::handOver(instance.socketPath(), message))
+            return 0;
+        instance.listen();
+    }
 
     QApplication::setWindowIcon(AppIconArtwork::image());
     const std::unique_ptr<Platform::Backend> backend = Platform::makeBackend();

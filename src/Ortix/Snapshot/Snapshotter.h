@@ -1,16 +1,54 @@
 #pragma once
 
+#include "Model/AppLanguage.h"
+
 #include <QString>
+#include <QUuid>
+
+#include <functional>
+#include <optional>
+
+class AppearanceSettings;
+class LocalizationManager;
+class Store;
 
 // Snapshot mode: a run of the program that seeds a sample library, renders every window to image
 // files and ends the process. It is chosen by the environment, so the delegate, the update
 // wrapper and the windows can ask whether it is on before anything is shown.
+//
+// The run touches nothing of the user's: the shell gives it a throw-away library and a defaults
+// suite of its own, and starts neither the engine, nor the hot keys, nor the services name.
 namespace Snapshotter {
 
 // The folder the images go to; a non-empty value switches snapshot mode on.
 inline constexpr char outputDirEnvKey[] = "ORTIX_SNAPSHOT_DIR";
+// "site" (exactly) chooses the site shot list and the English sample library.
+inline constexpr char setEnvKey[] = "ORTIX_SNAPSHOT_SET";
+// A language's raw value renders every shot in that language, under a name ending in it.
+inline constexpr char languageEnvKey[] = "ORTIX_SNAPSHOT_LANGUAGE";
+
+// ORTIX_SNAPSHOT_DIR as an absolute folder path (a relative one counts from the current folder);
+// none when unset or empty.
+std::optional<QString> outputDirectory();
 
 // True exactly when the environment holds a non-empty ORTIX_SNAPSHOT_DIR.
 bool isActive();
+
+bool isSiteSet();
+
+std::optional<AppLanguage> languageOverride();
+
+// The snippet the library page shows selected; set by the seeding step only, none before it.
+std::optional<QUuid> preselectSnippetID();
+void setPreselectSnippetID(const std::optional<QUuid> &id);
+
+// The status menu as text, one line per item.
+using MenuDump = std::function<QString()>;
+
+// Seeds the sample library, renders every shot into the output folder, writes the menu dump and
+// the icon strip, prints "snapshots written to <folder>" and ends the event loop with exit code 0.
+// When the folder cannot be made or a file cannot be written it says so on standard error and
+// ends with exit code 1 instead. Returns at once, having done nothing, outside snapshot mode.
+void run(Store &store, LocalizationManager &loc, AppearanceSettings &appearance, MenuDump menuDump);
 
 } // namespace Snapshotter

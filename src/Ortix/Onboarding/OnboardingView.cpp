@@ -1,0 +1,488 @@
+#include "Onboarding/OnboardingView.h"
+
+#include "Localization/LocalizationManager.h"
+#include "App/Notifications.h"
+#include "Onboarding/OnboardingDemoView.h"
+#include "Onboarding/OnboardingLibrarySetup.h"
+#include "Onboarding/OnboardingStepDots.h"
+#include "Onboarding/ReducedMotion.h"
+#include "Panels/SemanticStyle.h"
+#include "Store/Store.h"
+#include "UI/AppIconArtwork.h"
+#include "UI/AppearanceSettings.h"
+#include "UI/ApplicationAppearance.h"
+#include "UI/Palette.h"
+#include "UI/SystemSymbol.h"
+#include "UI/Typography.h"
+#include "UI/View.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QShortcut>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int contentMargin = 28;
+constexpr int footerMargin = 16;
+constexpr int textWidth = 460;
+constexpr int demoTextWidth = 520;
+// The width inside the content margins. Wrapped texts get a fixed width, so a layout never
+// squeezes one into fewer lines than its text needs.
+constexpr int contentWidth = OnboardingView::viewWidth - 2 * contentMargin;
+
+QString colorRule(const QColor &color)
+{
+    return QStringLiteral("color: %1;").arg(SemanticStyle::css(color));
+}
+
+// The filled accent button that carries a step's main action.
+QString prominentRule(const Palette &palette)
+{
+    return QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: %3px;"
+                          " padding: 5px 14px; }"
+                          " QPushButton:pressed { background: %4; }"
+                          " QPushButton:disabled { background: %5; }")
+        .arg(SemanticStyle::css(palette.ink.resolved()), SemanticStyle::css(palette.onInk.resolved()))
+        .arg(palette.smallRadius)
+        .arg(SemanticStyle::css(palette.ink.resolved().darker(115)),
+             SemanticStyle::css(palette.muted.resolved()));
+}
+
+QString linkRule(const Palette &palette)
+{
+    return QStringLiteral("QPushButton { background: transparent; border: none; color: %1; padding: 0; }"
+                          " QPushButton:hover { text-decoration: underline; }")
+        .arg(SemanticStyle::css(palette.ink.resolved()));
+}
+
+QLabel *symbolLabel(const QString &symbol, int size, const QColor &tint, QWidget *parent)
+{
+    auto *label = new QLabel(parent);
+    label->setPixmap(SystemSymbol::pixmap(symbol, QSize(size, size), tint, parent->devicePixelRatioF()));
+    label->setFixedSize(size, size);
+    return label;
+}
+
+} // namespace
+
+OnboardingView::OnboardingView(Store &store, const LocalizationManager &loc, const AppearanceSettings &appearance,
+                               int initialStep, std::optional<double> demoFrozenAt, std::function<void()> onFinished,
+                               Services services, QWidget *parent)
+    : QWidget(parent)
+    , m_store(store)
+    , m_loc(loc)
+    , m_appearance(appearance)
+    , m_demoFrozenAt(demoFrozenAt)
+    , m_onFinished(std::move(onFinished))
+    , m_services(std::move(services))
+    , m_step(initialStep)
+{
+    setObjectName(QStringLiteral("onboarding"));
+    setMinimumSize(viewWidth, viewHeight);
+    m_accessibilityGranted = m_services.isAccessGranted && m_services.isAccessGranted();
+
+    auto *root = new QVBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->setSpacing(0);
+    auto *content = new QWidget(this);
+    m_contentLayout = new QVBoxLayout(content);
+    m_contentLayout->setContentsMargins(contentMargin, contentMargin, contentMargin, contentMargin);
+    root->addWidget(content, 1);
+    auto *divider = new QWidget(this);
+    divider->setObjectName(QStringLiteral("divider"));
+    divider->setFixedHeight(1);
+    root->addWidget(divider);
+    root->addWidget(makeFooter());
+
+    // Return presses Continue or Start, wherever the focus is inside the window.
+    for (const QKeySequence &key : {QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)}) {
+        auto *shortcut = new QShortcut(key, this);
+        shortcut->setContext(Qt::WindowShortcut);
+        connect(shortcut, &QShortcut::activated, this, &OnboardingView::primaryPressed);
+    }
+
+    m_permissionTimer.setInterval(permissionPollInterval);
+    connect(&m_permissionTimer, &QTimer::timeout, this, &OnboardingView::refreshAccess);
+    m_permissionTimer.start();
+
+    // The library step reads the library when it is drawn: the Examples button and the Join
+    // offer follow every change.
+    connect(&m_store, &Store::groupsChanged, this, [this] {
+        if (m_step == 2)
+            rebuild();
+    });
+    connect(&m_store, &Store::settingsChanged, this, [this] {
+        if (m_step == 0)
+            rebuild();
+    });
+    connect(&m_appearance, &AppearanceSettings::paletteChanged, this, &OnboardingView::restyle);
+    if (ApplicationAppearance *look = ApplicationAppearance::instance())
+        connect(look, &ApplicationAppearance::darkChanged, this, &OnboardingView::restyle);
+    connect(&Notifications::defaultCenter(), &Notifications::languageChanged, this, &OnboardingView::restyle);
+    if (m_services.reducedMotion) {
+        connect(m_services.reducedMotion, &ReducedMotion::changed, this, [this](bool on) {
+            if (m_demo)
+                m_demo->setReduceMotion(on);
+        });
+    }
+
+    restyle();
+}
+
+void OnboardingView::goBack()
+{
+    if (m_step <= 0)
+        return;
+    --m_step;
+    rebuild();
+}
+
+void OnboardingView::goOn()
+{
+    if (isLastStep())
+        return;
+    ++m_step;
+    rebuild();
+}
+
+void OnboardingView::primaryPressed()
+{
+    if (isLastStep()) {
+        if (m_onFinished)
+            m_onFinished();
+        return;
+    }
+    goOn();
+}
+
+void OnboardingView::refreshAccess()
+{
+    const bool granted = m_services.isAccessGranted && m_services.isAccessGranted();
+    if (granted == m_accessibilityGranted)
+        return;
+    m_accessibilityGranted = granted;
+    if (m_step == 1)
+        rebuild();
+}
+
+void OnboardingView::setSummary(const QString &summary)
+{
+    m_setupSummary = summary;
+    rebuild();
+}
+
+void OnboardingView::restyle()
+{
+    const Palette palette = Palette::named(m_appearance.palette());
+    View::palette(this, palette);
+    if (QWidget *divider = findChild<QWidget *>(QStringLiteral("divider")))
+        divider->setStyleSheet(QStringLiteral("background: %1;").arg(SemanticStyle::css(palette.line.resolved())));
+    rebuild();
+    update();
+}
+
+void OnboardingView::rebuild()
+{
+    const bool newStep = m_pageStep != m_step;
+    if (m_page) {
+        // The page may hold the button whose click got us here: it goes once that click is done.
+        m_page->hide();
+        m_contentLayout->removeWidget(m_page);
+        m_page->deleteLater();
+    }
+    m_demo = nullptr;
+    switch (m_step) {
+    case 0:
+        m_page = makeWelcome();
+        break;
+    case 1:
+        m_page = makePermission();
+        break;
+    case 2:
+        m_page = makeLibrarySetup();
+        break;
+    default:
+        m_page = makeDemo();
+        break;
+    }
+    m_contentLayout->addWidget(m_page);
+    m_pageStep = m_step;
+
+    const Palette palette = Palette::named(m_appearance.palette());
+    m_back->setVisible(m_step > 0);
+    m_back->setText(m_loc.localized(QStringLiteral("common.back")));
+    m_primary->setText(m_loc.localized(isLastStep() ? QStringLiteral("onboarding.start") : QStringLiteral("onboarding.continue")));
+    m_primary->setObjectName(isLastStep() ? QStringLiteral("start") : QStringLiteral("continue"));
+    m_primary->setStyleSheet(prominentRule(palette));
+    m_dots->setCurrent(m_step);
+
+    if (newStep && m_demo && isVisible() && m_services.startEngine)
+        m_services.startEngine();
+}
+
+void OnboardingView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (m_demo && m_services.startEngine)
+        m_services.startEngine();
+}
+
+void OnboardingView::paintEvent(QPaintEvent *)
+{
+    QPainter(this).fillRect(rect(), Palette::named(m_appearance.palette()).window.resolved());
+}
+
+QWidget *OnboardingView::makeFooter()
+{
+    auto *footer = new QWidget(this);
+    footer->setObjectName(QStringLiteral("footer"));
+    auto *row = new QHBoxLayout(footer);
+    row->setContentsMargins(footerMargin, footerMargin, footerMargin, footerMargin);
+    // Back and Continue share a width, so the dots stay in the middle whatever the texts.
+    m_back = new QPushButton(footer);
+    m_back->setObjectName(QStringLiteral("back"));
+    m_back->setAutoDefault(false);
+    connect(m_back, &QPushButton::clicked, this, &OnboardingView::goBack);
+    auto *backSlot = new QWidget(footer);
+    auto *backLayout = new QHBoxLayout(backSlot);
+    backLayout->setContentsMargins(0, 0, 0, 0);
+    backLayout->addWidget(m_back);
+    backLayout->addStretch(1);
+    row->addWidget(backSlot, 1);
+
+    m_dots = new OnboardingStepDots(m_appearance, totalSteps, footer);
+    row->addWidget(m_dots, 0, Qt::AlignVCenter);
+
+    m_primary = new QPushButton(footer);
+    m_primary->setAutoDefault(false);
+    m_primary->setDefault(true);
+    connect(m_primary, &QPushButton::clicked, this, &OnboardingView::primaryPressed);
+    auto *primarySlot = new QWidget(footer);
+    auto *primaryLayout = new QHBoxLayout(primarySlot);
+    primaryLayout->setContentsMargins(0, 0, 0, 0);
+    primaryLayout->addStretch(1);
+    primaryLayout->addWidget(m_primary);
+    row->addWidget(primarySlot, 1);
+    return footer;
+}
+
+QLabel *OnboardingView::makeTitle(const QString &key, QWidget *parent)
+{
+    auto *title = new QLabel(m_loc.localized(key), parent);
+    title->setObjectName(QStringLiteral("title"));
+    title->setTextFormat(Qt::PlainText);
+    title->setAlignment(Qt::AlignCenter);
+    title->setWordWrap(true);
+    title->setFixedWidth(contentWidth);
+    QFont font = Typography::sized(TextStyle::title);
+    font.setWeight(QFont::Bold);
+    title->setFont(font);
+    const Palette palette = Palette::named(m_appearance.palette());
+    if (palette.headingColor)
+        title->setStyleSheet(colorRule(palette.headingColor->resolved()));
+    return title;
+}
+
+QLabel *OnboardingView::makeText(const QString &text, int maxWidth, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    label->setStyleSheet(colorRule(SemanticStyle::secondaryLabel(this)));
+    label->setFixedWidth(maxWidth > 0 ? qMin(maxWidth, contentWidth) : contentWidth);
+    return label;
+}
+
+QPushButton *OnboardingView::makeButton(const QString &key, const char *name, QWidget *parent)
+{
+    auto *button = new QPushButton(m_loc.localized(key), parent);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setAutoDefault(false);
+    return button;
+}
+
+QWidget *OnboardingView::makeWelcome()
+{
+    const QString prefix = m_store.settings().prefix;
+    auto *page = new QWidget;
+    page->setObjectName(QStringLiteral("welcomeStep"));
+    auto *column = new QVBoxLayout(page);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(16);
+    column->addStretch(1);
+
+    auto *icon = new QLabel(page);
+    icon->setPixmap(AppIconArtwork::image().pixmap(QSize(96, 96), devicePixelRatioF()));
+    icon->setFixedSize(96, 96);
+    icon->setScaledContents(true);
+    column->addWidget(icon, 0, Qt::AlignHCenter);
+    column->addWidget(makeTitle(QStringLiteral("onboarding.welcome.title"), page));
+    QLabel *body = makeText(m_loc.localized(QStringLiteral("onboarding.welcome.body"), {prefix}), textWidth, page);
+    body->setObjectName(QStringLiteral("body"));
+    column->addWidget(body, 0, Qt::AlignHCenter);
+
+    auto *points = new QWidget(page);
+    points->setObjectName(QStringLiteral("points"));
+    points->setFixedWidth(textWidth);
+    auto *pointColumn = new QVBoxLayout(points);
+    pointColumn->setContentsMargins(0, 6, 0, 0);
+    pointColumn->setSpacing(10);
+    const QString texts[] = {m_loc.localized(QStringLiteral("onboarding.welcome.point1"), {prefix, prefix, prefix}),
+                             m_loc.localized(QStringLiteral("onboarding.welcome.point2")),
+                             m_loc.localized(QStringLiteral("onboarding.welcome.point3"))};
+    for (const QString &text : texts) {
+        auto *row = new QHBoxLayout;
+        row->setSpacing(8);
+        auto *bullet = new QLabel(QStringLiteral("\u2022"), points);
+        QFont bold = bullet->font();
+        bold.setWeight(QFont::Bold);
+        bullet->setFont(bold);
+        row->addWidget(bullet, 0, Qt::AlignTop);
+        auto *label = new QLabel(text, points);
+        label->setObjectName(QStringLiteral("point"));
+        label->setTextFormat(Qt::PlainText);
+        label->setWordWrap(true);
+        row->addWidget(label, 1);
+        pointColumn->addLayout(row);
+    }
+    column->addWidget(points, 0, Qt::AlignHCenter);
+    column->addStretch(1);
+    return page;
+}
+
+QWidget *OnboardingView::makePermission()
+{
+    const Palette palette = Palette::named(m_appearance.palette());
+    auto *page = new QWidget;
+    page->setObjectName(QStringLiteral("permissionStep"));
+    auto *column = new QVBoxLayout(page);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(16);
+    column->addStretch(1);
+
+    const QString symbol =
+        m_accessibilityGranted ? QStringLiteral("checkmark.shield.fill") : QStringLiteral("hand.raised.square");
+    QLabel *icon = symbolLabel(symbol, 48, (m_accessibilityGranted ? palette.ok : palette.ink).resolved(), page);
+    icon->setObjectName(QStringLiteral("permissionSymbol"));
+    icon->setProperty("symbol", symbol);
+    column->addWidget(icon, 0, Qt::AlignHCenter);
+    column->addWidget(makeTitle(QStringLiteral("onboarding.permission.title"), page));
+    column->addWidget(makeText(m_loc.localized(QStringLiteral("onboarding.permission.body")), 0, page));
+
+    if (m_accessibilityGranted) {
+        auto *granted = new QWidget(page);
+        granted->setObjectName(QStringLiteral("granted"));
+        auto *row = new QHBoxLayout(granted);
+        // 8 more above than the column's spacing.
+        row->setContentsMargins(0, 8, 0, 0);
+        row->setSpacing(6);
+        const int size = Typography::pixelSize(TextStyle::headline);
+        row->addWidget(symbolLabel(QStringLiteral("checkmark.circle.fill"), size, palette.ok.resolved(), granted));
+        auto *text = new QLabel(m_loc.localized(QStringLiteral("onboarding.permission.granted")), granted);
+        text->setFont(Typography::sized(TextStyle::headline));
+        text->setStyleSheet(colorRule(palette.ok.resolved()));
+        row->addWidget(text);
+        column->addWidget(granted, 0, Qt::AlignHCenter);
+    } else {
+        auto *block = new QWidget(page);
+        block->setObjectName(QStringLiteral("requestBlock"));
+        auto *blockColumn = new QVBoxLayout(block);
+        blockColumn->setContentsMargins(0, 8, 0, 0);
+        blockColumn->setSpacing(10);
+        QPushButton *grant = makeButton(QStringLiteral("onboarding.permission.grant"), "grant", block);
+        grant->setStyleSheet(prominentRule(palette));
+        connect(grant, &QPushButton::clicked, this, [this] {
+            if (m_services.requestAccess)
+                m_services.requestAccess();
+        });
+        blockColumn->addWidget(grant, 0, Qt::AlignHCenter);
+        QLabel *instructions = makeText(m_loc.localized(QStringLiteral("onboarding.permission.instructions")), textWidth, block);
+        instructions->setFont(Typography::sized(TextStyle::subheadline));
+        instructions->setStyleSheet(colorRule(SemanticStyle::tertiaryLabel(this)));
+        blockColumn->addWidget(instructions, 0, Qt::AlignHCenter);
+        QPushButton *retry = makeButton(QStringLiteral("onboarding.permission.clearRetry"), "clearRetry", block);
+        retry->setFont(Typography::sized(TextStyle::subheadline));
+        retry->setStyleSheet(linkRule(palette));
+        retry->setCursor(Qt::PointingHandCursor);
+        connect(retry, &QPushButton::clicked, this, [this] {
+            if (m_services.resetAndRetry)
+                m_services.resetAndRetry();
+        });
+        blockColumn->addWidget(retry, 0, Qt::AlignHCenter);
+        column->addWidget(block, 0, Qt::AlignHCenter);
+    }
+    column->addStretch(1);
+    return page;
+}
+
+QWidget *OnboardingView::makeLibrarySetup()
+{
+    const Palette palette = Palette::named(m_appearance.palette());
+    auto *page = new QWidget;
+    page->setObjectName(QStringLiteral("libraryStep"));
+    auto *column = new QVBoxLayout(page);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(16);
+    column->addStretch(1);
+    column->addWidget(makeTitle(QStringLiteral("onboarding.library.title"), page));
+    column->addWidget(makeText(m_loc.localized(QStringLiteral("onboarding.library.body")), textWidth, page), 0,
+                      Qt::AlignHCenter);
+
+    auto *buttons = new QWidget(page);
+    buttons->setObjectName(QStringLiteral("setupButtons"));
+    auto *buttonColumn = new QVBoxLayout(buttons);
+    buttonColumn->setContentsMargins(0, 0, 0, 0);
+    buttonColumn->setSpacing(10);
+    if (OnboardingLibrarySetup::canJoinSyncFolder(m_store)) {
+        QPushButton *join = makeButton(QStringLiteral("onboarding.library.joinICloud"), "joinSyncFolder", buttons);
+        join->setStyleSheet(prominentRule(palette));
+        connect(join, &QPushButton::clicked, this,
+                [this] { setSummary(OnboardingLibrarySetup::joinSyncFolder(m_store, m_loc)); });
+        buttonColumn->addWidget(join, 0, Qt::AlignHCenter);
+    }
+    QPushButton *examples = makeButton(QStringLiteral("onboarding.library.examples"), "examples", buttons);
+    examples->setEnabled(!OnboardingLibrarySetup::hasStarterGroup(m_store, m_loc));
+    connect(examples, &QPushButton::clicked, this,
+            [this] { setSummary(OnboardingLibrarySetup::addExamples(m_store, m_loc)); });
+    buttonColumn->addWidget(examples, 0, Qt::AlignHCenter);
+    QPushButton *empty = makeButton(QStringLiteral("onboarding.library.empty"), "empty", buttons);
+    connect(empty, &QPushButton::clicked, this, [this] { setSummary(OnboardingLibrarySetup::startEmpty(m_store, m_loc)); });
+    buttonColumn->addWidget(empty, 0, Qt::AlignHCenter);
+    column->addWidget(buttons, 0, Qt::AlignHCenter);
+
+    if (m_setupSummary) {
+        QLabel *summary = makeText(*m_setupSummary, textWidth, page);
+        summary->setObjectName(QStringLiteral("setupSummary"));
+        summary->setFont(Typography::sized(TextStyle::callout));
+        summary->setContentsMargins(0, 4, 0, 0);
+        column->addWidget(summary, 0, Qt::AlignHCenter);
+    }
+    column->addStretch(1);
+    return page;
+}
+
+QWidget *OnboardingView::makeDemo()
+{
+    auto *page = new QWidget;
+    page->setObjectName(QStringLiteral("demoStep"));
+    auto *column = new QVBoxLayout(page);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(14);
+    column->addStretch(1);
+    column->addWidget(makeTitle(QStringLiteral("onboarding.demo.title"), page));
+    column->addWidget(makeText(m_loc.localized(QStringLiteral("onboarding.demo.body")), demoTextWidth, page), 0,
+                      Qt::AlignHCenter);
+    const bool reduceMotion = m_services.reducedMotion && m_services.reducedMotion->isOn();
+    m_demo = new OnboardingDemoView(m_store, m_loc, m_appearance, m_demoFrozenAt, reduceMotion, page);
+    column->addWidget(m_demo, 0, Qt::AlignHCenter);
+    QLabel *tip = makeText(m_loc.localized(QStringLiteral("onboarding.demo.menuTip")), demoTextWidth, page);
+    tip->setFont(Typography::sized(TextStyle::subheadline));
+    tip->setStyleSheet(colorRule(SemanticStyle::tertiaryLabel(this)));
+    column->addWidget(tip, 0, Qt::AlignHCenter);
+    column->addStretch(1);
+    return page;
+}

@@ -1,0 +1,256 @@
+#include "Onboarding/OnboardingDemoView.h"
+#include "Onboarding/OnboardingStepDots.h"
+#include "Onboarding/OnboardingView.h"
+#include "Onboarding/OnboardingWindow.h"
+
+#include "LibraryFixture.h"
+#include "Store/ICloudLibrary.h"
+#include "UI/AppearanceSettings.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class OnboardingViewTest : public LibraryFixture
+{
+protected:
+    OnboardingViewTest()
+        : appearance(defaults())
+    {
+    }
+
+    ~OnboardingViewTest() override
+    {
+        window.reset();
+        QDir(QDir::home().filePath(QStringLiteral("Sync"))).removeRecursively();
+    }
+
+    OnboardingView &open(int step = 0, std::optional<double> frozenAt = std::nullopt)
+    {
+        OnboardingView::Services services;
+        services.isAccessGranted = [this] { return granted; };
+        services.requestAccess = [this] { ++requests; };
+        services.resetAndRetry = [this] { ++resets; };
+        services.startEngine = [this] { ++engineStarts; };
+        window = OnboardingWindow::make(store, loc, appearance, step, frozenAt, [this] { ++finishes; }, services);
+        window->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        return *OnboardingWindow::view(window.get());
+    }
+
+    template <typename T = QWidget>
+    T *find(const QString &name) const
+    {
+        for (T *widget : window->findChildren<T *>(name)) {
+            if (widget->isVisibleTo(window.get()))
+                return widget;
+        }
+        return nullptr;
+    }
+
+    QPushButton *button(const QString &name) const { return find<QPushButton>(name); }
+
+    void click(const QString &name)
+    {
+        QPushButton *target = button(name);
+        ASSERT_NE(target, nullptr) << name.toStdString();
+        QTest::mouseClick(target, Qt::LeftButton);
+        QCoreApplication::processEvents();
+    }
+
+    void pressReturn()
+    {
+        QTest::keyClick(window.get(), Qt::Key_Return);
+        QCoreApplication::processEvents();
+    }
+
+    QStringList setupButtons() const
+    {
+        QStringList names;
+        QWidget *column = find(QStringLiteral("setupButtons"));
+        if (!column)
+            return names;
+        for (QPushButton *b : column->findChildren<QPushButton *>())
+            names.append(b->objectName());
+        return names;
+    }
+
+    QString summary() const
+    {
+        QLabel *label = find<QLabel>(QStringLiteral("setupSummary"));
+        return label ? label->text() : QString();
+    }
+
+    // A library waiting in the sync client's folder, as another machine left it.
+    QString librarySyncedElsewhere(const QList<SnippetGroup> &groups)
+    {
+        QDir().mkpath(ICloudLibrary::syncFolder());
+        Store other(ICloudLibrary::libraryFile(), UserDefaults(QStringLiteral("ortix.other"), folder.path()));
+        other.setGroups(groups);
+        EXPECT_TRUE(other.saveNow().didSave());
+        return ICloudLibrary::libraryFile();
+    }
+
+    AppearanceSettings appearance;
+    std::unique_ptr<QWidget> window;
+    bool granted = false;
+    int requests = 0;
+    int resets = 0;
+    int engineStarts = 0;
+    int finishes = 0;
+};
+
+TEST_F(OnboardingViewTest, TheFooterLeadsThroughTheStepsAndStartFinishes)
+{
+    OnboardingView &view = open();
+    auto *dots = window->findChild<OnboardingStepDots *>();
+    ASSERT_NE(dots, nullptr);
+    EXPECT_EQ(window->size(), QSize(640, 612));
+    EXPECT_EQ(button(QStringLiteral("back")), nullptr);
+    ASSERT_NE(button(QStringLiteral("continue")), nullptr);
+    EXPECT_EQ(button(QStringLiteral("continue"))->text(), QStringLiteral("Continue"));
+    EXPECT_EQ(dots->current(), 0);
+    EXPECT_NE(find(QStringLiteral("welcomeStep")), nullptr);
+
+    pressReturn();
+    EXPECT_EQ(view.step(), 1);
+    EXPECT_NE(find(QStringLiteral("permissionStep")), nullptr);
+    EXPECT_NE(button(QStringLiteral("back")), nullptr);
+    click(QStringLiteral("continue"));
+    EXPECT_NE(find(QStringLiteral("libraryStep")), nullptr);
+    click(QStringLiteral("back"));
+    EXPECT_EQ(view.step(), 1);
+    click(QStringLiteral("continue"));
+    EXPECT_EQ(engineStarts, 0);
+    click(QStringLiteral("continue"));
+
+    EXPECT_EQ(view.step(), 3);
+    EXPECT_NE(find(QStringLiteral("demoStep")), nullptr);
+    EXPECT_EQ(dots->current(), 3);
+    EXPECT_EQ(button(QStringLiteral("continue")), nullptr);
+    ASSERT_NE(button(QStringLiteral("start")), nullptr);
+    EXPECT_EQ(button(QStringLiteral("start"))->text(), QStringLiteral("Start"));
+    // The demonstration asks for the engine each time it comes on screen, and plays.
+    EXPECT_EQ(engineStarts, 1);
+    ASSERT_NE(view.demo(), nullptr);
+    EXPECT_NE(view.demo()->refreshTimer(), nullptr);
+
+    EXPECT_EQ(finishes, 0);
+    pressReturn();
+    EXPECT_EQ(finishes, 1);
+    click(QStringLiteral("start"));
+    EXPECT_EQ(finishes, 2);
+    EXPECT_EQ(view.step(), 3);
+}
+
+TEST_F(OnboardingViewTest, AnyOtherInitialStepShowsTheFrozenDemonstration)
+{
+    OnboardingView &view = open(7, 10.6);
+    EXPECT_NE(find(QStringLiteral("demoStep")), nullptr);
+    ASSERT_NE(view.demo(), nullptr);
+    EXPECT_EQ(view.demo()->frozenAt(), 10.6);
+    EXPECT_EQ(view.demo()->refreshTimer(), nullptr);
+    EXPECT_NE(button(QStringLiteral("start")), nullptr);
+}
+
+TEST_F(OnboardingViewTest, WelcomeTextsCarryTheTriggerPrefix)
+{
+    AppSettings settings = store.settings();
+    settings.prefix = QStringLiteral(";");
+    store.setSettings(settings);
+    open();
+    const QString body = find<QLabel>(QStringLiteral("body"))->text();
+    EXPECT_EQ(body.count(u';'), 1) << body.toStdString();
+    const QString first = window->findChildren<QLabel *>(QStringLiteral("point")).value(0)->text();
+    EXPECT_EQ(first.count(u';'), 3) << first.toStdString();
+    EXPECT_TRUE(first.contains(QStringLiteral(";sig")));
+}
+
+TEST_F(OnboardingViewTest, ThePermissionStepFollowsTheKeyboardTestOnEveryTick)
+{
+    OnboardingView &view = open(1);
+    EXPECT_EQ(view.permissionTimer().interval(), 1500);
+    EXPECT_TRUE(view.permissionTimer().isActive());
+    EXPECT_EQ(find(QStringLiteral("permissionSymbol"))->property("symbol").toString(), QStringLiteral("hand.raised.square"));
+    click(QStringLiteral("grant"));
+    click(QStringLiteral("clearRetry"));
+    EXPECT_EQ(requests, 1);
+    EXPECT_EQ(resets, 1);
+
+    granted = true;
+    view.refreshAccess();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(view.accessibilityGranted());
+    EXPECT_EQ(find(QStringLiteral("permissionSymbol"))->property("symbol").toString(), QStringLiteral("checkmark.shield.fill"));
+    EXPECT_NE(find(QStringLiteral("granted")), nullptr);
+    EXPECT_EQ(button(QStringLiteral("grant")), nullptr);
+    // Nothing holds the user back either way.
+    EXPECT_TRUE(button(QStringLiteral("continue"))->isEnabled());
+
+    granted = false;
+    QTest::qWait(1700);
+    EXPECT_FALSE(view.accessibilityGranted());
+    EXPECT_NE(button(QStringLiteral("grant")), nullptr);
+}
+
+TEST_F(OnboardingViewTest, ExamplesAreAddedOnceAndSaved)
+{
+    open(2);
+    EXPECT_EQ(setupButtons(), (QStringList{QStringLiteral("examples"), QStringLiteral("empty")}));
+    click(QStringLiteral("examples"));
+    EXPECT_EQ(summary(), QStringLiteral("Example snippets added: 4."));
+    ASSERT_EQ(store.groups().size(), 1);
+    EXPECT_EQ(store.groups().first().name, loc.localized(QStringLiteral("starter.group")));
+    EXPECT_EQ(store.groups().first().snippets.size(), 4);
+    EXPECT_FALSE(button(QStringLiteral("examples"))->isEnabled());
+    QFile file(store.activeLocationURL());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.readAll().contains("Examples"));
+
+    // A starter group named in another language does not count.
+    QList<SnippetGroup> groups = store.groups();
+    groups.first().name = QStringLiteral("Esempi");
+    store.setGroups(groups);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(button(QStringLiteral("examples"))->isEnabled());
+}
+
+TEST_F(OnboardingViewTest, StartingEmptyMakesOneGroupOnlyWhenThereIsNone)
+{
+    open(2);
+    click(QStringLiteral("empty"));
+    ASSERT_EQ(store.groups().size(), 1);
+    EXPECT_EQ(store.groups().first().name, loc.localized(QStringLiteral("snippets.group.newDefaultName")));
+    EXPECT_EQ(summary(), loc.localized(QStringLiteral("onboarding.library.emptyDone")));
+    click(QStringLiteral("empty"));
+    EXPECT_EQ(store.groups().size(), 1);
+    EXPECT_EQ(summary(), loc.localized(QStringLiteral("onboarding.library.emptyDone")));
+}
+
+TEST_F(OnboardingViewTest, JoiningTheSyncedLibraryIsOfferedOnlyWhileOneWaits)
+{
+    // A sync client's folder without a library: nothing to join.
+    QDir().mkpath(ICloudLibrary::syncFolder());
+    open(2);
+    EXPECT_EQ(setupButtons().value(0), QStringLiteral("examples"));
+    window.reset();
+
+    librarySyncedElsewhere({named(QStringLiteral("From the laptop"), {modified(QStringLiteral("sig"), 1)})});
+    open(2);
+    EXPECT_EQ(setupButtons().value(0), QStringLiteral("joinSyncFolder"));
+    click(QStringLiteral("joinSyncFolder"));
+    EXPECT_EQ(summary(), loc.localized(QStringLiteral("settings.icloud.syncOn")));
+    EXPECT_TRUE(ICloudLibrary::isSyncing(store));
+    ASSERT_EQ(store.groups().size(), 1);
+    EXPECT_EQ(store.groups().first().name, QStringLiteral("From the laptop"));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(setupButtons().contains(QStringLiteral("joinSyncFolder")));
+}
+
+} // namespace
