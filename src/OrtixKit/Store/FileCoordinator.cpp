@@ -151,9 +151,10 @@ std::optional<QByteArray> FileCoordinator::readWithoutLock(const QString &filePa
     if (const std::optional<QString> refused = refusal(status))
         return failed(*refused);
 
-    QByteArray bytes;
-    bytes.reserve(qsizetype(status.st_size));
     constexpr qsizetype chunk = 1 << 16;
+    QByteArray bytes;
+    // Room for the whole file and the last, empty read: the buffer is never copied to grow.
+    bytes.reserve(qsizetype(status.st_size) + chunk);
     for (;;) {
         // A file that grows while it is read is read up to one byte past the limit, no further.
         if (bytes.size() > maximumFileSize)

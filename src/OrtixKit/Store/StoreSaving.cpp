@@ -207,7 +207,8 @@ void Store::putBackOutsideWrite(const QString &cameOut, const QString &target,
     // The outside version goes back where its writer put it, and this save comes out again.
     QString error;
     const FileSwap::Result back = FileSwap::swap(cameOut, target, &error);
-    if (back == FileSwap::Result::renamed)
+    // Renamed or placed: the outside version is back at the path and nothing is left over.
+    if (back == FileSwap::Result::renamed || back == FileSwap::Result::placed)
         return;
     if (back == FileSwap::Result::exchanged && FileDigest::ofFile(cameOut) == written) {
         removeIfRegular(cameOut);
@@ -218,12 +219,9 @@ void Store::putBackOutsideWrite(const QString &cameOut, const QString &target,
     const QString kept = QFileInfo(target).dir().filePath(
         outsideWriteCopyPrefix + QDateTime::currentDateTime().toString(outsideWriteCopyTimeFormat)
         + QStringLiteral(".json"));
-    if (!QFile::rename(cameOut, kept))
-        SystemLog::write(saveFailureLogPrefix
-                         + QStringLiteral("an outside version of %1 was kept as %2").arg(target, cameOut));
-    else
-        SystemLog::write(saveFailureLogPrefix
-                         + QStringLiteral("an outside version of %1 was kept as %2").arg(target, kept));
+    SystemLog::write(saveFailureLogPrefix
+                     + QStringLiteral("an outside version of %1 was kept as %2")
+                           .arg(target, QFile::rename(cameOut, kept) ? kept : cameOut));
 }
 
 void Store::removeIfRegular(const QString &path)
