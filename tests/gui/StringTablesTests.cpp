@@ -24,11 +24,11 @@ const QStringList shippedLanguages = {
     QStringLiteral("pt-BR"), QStringLiteral("de"), QStringLiteral("fr"),
 };
 
-// The checkout this test was built from: tests/gui/ is two levels below it.
+// The checkout this test was built from: the parent of its tests/ folder. (__FILE__ may be
+// relative to the build folder, which would make the answer depend on where the test runs.)
 QDir sourceRoot()
 {
-    QDir dir = QFileInfo(QStringLiteral(__FILE__)).absoluteDir();
-    dir.cdUp();
+    QDir dir(QStringLiteral(QT_TESTCASE_SOURCEDIR));
     dir.cdUp();
     return dir;
 }

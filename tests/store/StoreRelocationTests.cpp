@@ -177,7 +177,7 @@ TEST_F(StoreRelocation, LinkThatFailsSwitchesBackWithTheReason)
     } cases[] = {
         {newer, QStringLiteral("This library was created by a newer version of Ortix, so connecting it would be a downgrade.")},
         {path("shared/missing.json"),
-         QStringLiteral("The library you are trying to connect is not available yet (not downloaded from iCloud, or the volume is missing).")},
+         QStringLiteral("The library you are trying to connect is not available yet (not synced to this computer yet, or the volume is missing).")},
         {invalid, std::nullopt},
     };
     auto store = localStoreWithLibrary();

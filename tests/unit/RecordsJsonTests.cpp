@@ -145,7 +145,7 @@ TEST(StoreDataDecode, FailuresNameThePlace)
         {R"({"groups": {}})", "groups: expected an array, found an object"},
         {R"({"version": "3"})", "version: expected a whole number, found a string"},
         {R"({"version": 2.5})", "version: expected a whole number, found 2.5"},
-        {R"({"version": 3000000000})", "version: 3000000000 is out of range (-2147483648 to 2147483647)"},
+        {R"({"version": 1e19})", "version: 1e+19 is out of range (a signed 64-bit whole number)"},
         {R"({"expansionCount": 1.5})", "expansionCount: expected a whole number, found 1.5"},
         {R"({"expansionCount": 1e19})", "expansionCount: 1e+19 is out of range (a signed 64-bit whole number)"},
         {R"({"settings": []})", "settings: expected an object, found an array"},
@@ -174,6 +174,8 @@ TEST(StoreDataDecode, AcceptsWholeNumbersInRangeAsTheyStand)
     EXPECT_EQ(data.settings.inlineSearchKeyCode, 4294967295u);
     EXPECT_EQ(data.settings.pauseKeyCode, 12u);
     EXPECT_EQ(data.settings.clipboardRestoreDelay, 0.0);
+    // A version beyond 32 bits is a newer schema, not an unreadable document.
+    EXPECT_EQ(StoreData::decode(R"({"version": 3000000000})").version, 3000000000);
 }
 
 TEST(StoreDataDecode, ReadsDatesWithFractionsAndOffsets)

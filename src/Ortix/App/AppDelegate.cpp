@@ -12,6 +12,7 @@
 #include "App/KeyboardReachReader.h"
 #include "Model/LanguageResolver.h"
 #include "Localization/LocalizationManager.h"
+#include "Localization/StoreMessageTranslations.h"
 #include "App/Log.h"
 #include "App/LoginItem.h"
 #include "Placeholders/MacroParser.h"
@@ -118,6 +119,9 @@ AppDelegate::AppDelegate(const Context &context, QObject *parent)
     const UserDefaults defaults = deviceDefaults(m_snapshotMode);
     m_store = makeStore(m_snapshotMode, defaults);
     m_loc = std::make_unique<LocalizationManager>(defaults);
+    // Before the store loads: a load failure is said in the interface language.
+    StoreMessageTranslations::follow(*m_loc);
+    m_store = makeStore(m_snapshotMode);
     m_appearance = std::make_unique<AppearanceSettings>(defaults);
     m_accessibility = std::make_unique<AccessibilityMonitor>(m_backend.inputAccess(), *m_loc, m_bus);
 

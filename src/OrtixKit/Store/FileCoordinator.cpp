@@ -1,5 +1,7 @@
 #include "Store/FileCoordinator.h"
 
+#include "Store/StoreMessages.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -29,9 +31,13 @@ QString systemError(int code)
 
 QString tooLarge(const QString &shownPath)
 {
-    return QStringLiteral("Could not read %1: it is larger than %2 MB, too large for a library file")
-        .arg(shownPath)
-        .arg(FileCoordinator::maximumFileSize / (1024 * 1024));
+    return StoreMessages::text(QStringLiteral("store.file.tooLarge"),
+                               {shownPath, FileCoordinator::maximumFileSize / (1024 * 1024)});
+}
+
+QString cannot(const char *key, const QString &shownPath, const QString &reason)
+{
+    return StoreMessages::text(QString::fromLatin1(key), {shownPath, reason});
 }
 
 } // namespace
@@ -50,8 +56,8 @@ FileCoordinator::FileCoordinator(const QString &filePath, Access access)
         if (m_descriptor < 0) {
             m_held = openError == EACCES || openError == EROFS || openError == EPERM;
             if (!m_held)
-                m_error = QStringLiteral("Could not read %1: %2")
-                              .arg(QDir::toNativeSeparators(filePath), systemError(openError));
+                m_error = cannot("store.file.cannotRead", QDir::toNativeSeparators(filePath),
+                                 systemError(openError));
             return;
         }
     }
@@ -59,11 +65,10 @@ FileCoordinator::FileCoordinator(const QString &filePath, Access access)
         // Where the folder refuses the lock file it refuses the library too: say so plainly.
         const int openError = errno;
         m_error = openError == EACCES || openError == EROFS || openError == EPERM
-            ? QStringLiteral("Could not write %1: %2")
-                  .arg(QDir::toNativeSeparators(filePath), systemError(openError))
-            : QStringLiteral("Could not write %1: its lock file %2 cannot be opened (%3)")
-                  .arg(QDir::toNativeSeparators(filePath), QDir::toNativeSeparators(lockPath),
-                       systemError(openError));
+            ? cannot("store.file.cannotWrite", QDir::toNativeSeparators(filePath), systemError(openError))
+            : StoreMessages::text(QStringLiteral("store.file.lockFileUnavailable"),
+                                  {QDir::toNativeSeparators(filePath),
+                                   QDir::toNativeSeparators(lockPath), systemError(openError)});
         return;
     }
     const int operation = (access == Access::reading ? LOCK_SH : LOCK_EX) | LOCK_NB;
@@ -73,13 +78,14 @@ FileCoordinator::FileCoordinator(const QString &filePath, Access access)
         if (errno == EINTR)
             continue;
         if (errno != EWOULDBLOCK || waited.elapsed() > lockWaitMilliseconds) {
-            m_error = QStringLiteral("Could not %1 %2: %3")
-                          .arg(access == Access::reading ? QStringLiteral("read")
-                                                         : QStringLiteral("write"),
-                               QDir::toNativeSeparators(filePath),
-                               errno == EWOULDBLOCK
-                                   ? QStringLiteral("another program keeps the library locked")
-                                   : systemError(errno));
+            const bool reading = access == Access::reading;
+            const QString shown = QDir::toNativeSeparators(filePath);
+            m_error = errno == EWOULDBLOCK
+                ? StoreMessages::text(reading ? QStringLiteral("store.file.lockedForReading")
+                                              : QStringLiteral("store.file.lockedForWriting"),
+                                      {shown})
+                : cannot(reading ? "store.file.cannotRead" : "store.file.cannotWrite", shown,
+                         systemError(errno));
             return;
         }
         QThread::msleep(lockRetryMilliseconds);
@@ -120,9 +126,9 @@ std::optional<QByteArray> FileCoordinator::readWithoutLock(const QString &filePa
     };
     const auto refusal = [&](const struct stat &status) -> std::optional<QString> {
         if (!S_ISREG(status.st_mode))
-            return QStringLiteral("Could not read %1: it is %2, not a library file")
-                .arg(shown, S_ISDIR(status.st_mode) ? QStringLiteral("a folder")
-                                                    : QStringLiteral("a special file (a pipe, socket or device)"));
+            return StoreMessages::text(S_ISDIR(status.st_mode) ? QStringLiteral("store.file.isFolder")
+                                                               : QStringLiteral("store.file.isSpecial"),
+                                       {shown});
         if (status.st_size > maximumFileSize)
             return tooLarge(shown);
         return std::nullopt;
@@ -131,23 +137,24 @@ std::optional<QByteArray> FileCoordinator::readWithoutLock(const QString &filePa
     const QByteArray encoded = QFile::encodeName(filePath);
     struct stat status {};
     if (::stat(encoded.constData(), &status) != 0)
-        return failed(QStringLiteral("Could not read %1: %2").arg(shown, systemError(errno)));
+        return failed(cannot("store.file.cannotRead", shown, systemError(errno)));
     if (const std::optional<QString> refused = refusal(status))
         return failed(*refused);
     // Without blocking, in case a pipe took the file's place since the look above; the look is
     // then repeated on what was really opened.
     const int descriptor = ::open(encoded.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (descriptor < 0)
-        return failed(QStringLiteral("Could not read %1: %2").arg(shown, systemError(errno)));
+        return failed(cannot("store.file.cannotRead", shown, systemError(errno)));
     const auto closing = qScopeGuard([descriptor] { ::close(descriptor); });
     if (::fstat(descriptor, &status) != 0)
-        return failed(QStringLiteral("Could not read %1: %2").arg(shown, systemError(errno)));
+        return failed(cannot("store.file.cannotRead", shown, systemError(errno)));
     if (const std::optional<QString> refused = refusal(status))
         return failed(*refused);
 
-    QByteArray bytes;
-    bytes.reserve(qsizetype(status.st_size));
     constexpr qsizetype chunk = 1 << 16;
+    QByteArray bytes;
+    // Room for the whole file and the last, empty read: the buffer is never copied to grow.
+    bytes.reserve(qsizetype(status.st_size) + chunk);
     for (;;) {
         // A file that grows while it is read is read up to one byte past the limit, no further.
         if (bytes.size() > maximumFileSize)
@@ -160,7 +167,7 @@ std::optional<QByteArray> FileCoordinator::readWithoutLock(const QString &filePa
                 bytes.resize(offset);
                 continue;
             }
-            return failed(QStringLiteral("Could not read %1: %2").arg(shown, systemError(errno)));
+            return failed(cannot("store.file.cannotRead", shown, systemError(errno)));
         }
         bytes.resize(offset + count);
         if (count == 0)

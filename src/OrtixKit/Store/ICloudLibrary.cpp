@@ -2,6 +2,7 @@
 
 #include "Store/DatedBackups.h"
 #include "Store/PrivateFiles.h"
+#include "Store/StoreMessages.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -65,8 +66,7 @@ Store::RelocationResult enableSync(Store &store)
 {
     if (!isAvailable()) {
         return {false, std::nullopt,
-                QStringLiteral("No sync folder was found. Install a sync client (Nextcloud, Dropbox, "
-                               "Syncthing or OneDrive) and let it create its folder first."),
+                StoreMessages::text(QStringLiteral("store.sync.noClientFolder")),
                 store.activeLocationURL()};
     }
     PrivateFiles::makeFolder(syncFolder());

@@ -1,5 +1,7 @@
 #include "Store/PrivateFiles.h"
 
+#include "Store/StoreMessages.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -23,13 +25,13 @@ bool makeFolder(const QString &path, QString *error)
         if (!QDir().mkdir(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner)
             && !QFileInfo(folder).isDir()) {
             if (error)
-                *error = QStringLiteral("Could not create the folder %1.").arg(folder);
+                *error = StoreMessages::text(QStringLiteral("store.folder.cannotCreate"), {folder});
             return false;
         }
     }
     if (!QFileInfo(absolute).isDir()) {
         if (error)
-            *error = QStringLiteral("%1 is not a folder.").arg(absolute);
+            *error = StoreMessages::text(QStringLiteral("store.folder.notAFolder"), {absolute});
         return false;
     }
     return true;

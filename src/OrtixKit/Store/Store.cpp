@@ -1,9 +1,10 @@
 #include "Store/Store.h"
 
+#include "Model/JsonDecodeError.h"
 #include "Store/DirectoryWatcher.h"
 #include "Store/FileCoordinator.h"
-#include "Model/JsonDecodeError.h"
 #include "Store/PrivateFiles.h"
+#include "Store/StoreMessages.h"
 #include "Support/SystemLog.h"
 
 #include <QCryptographicHash>
@@ -157,9 +158,10 @@ Store::Loaded Store::loadFrom(const Location &location)
             return loaded;
         } catch (const JsonDecodeError &decodeError) {
             error = bytes->trimmed().isEmpty()
-                ? QStringLiteral("The library file %1 is empty").arg(QDir::toNativeSeparators(path))
-                : QStringLiteral("The library file %1 is not a valid library: %2")
-                      .arg(QDir::toNativeSeparators(path), decodeError.message());
+                ? StoreMessages::text(QStringLiteral("store.loadFailure.empty"),
+                                      {QDir::toNativeSeparators(path)})
+                : StoreMessages::text(QStringLiteral("store.loadFailure.invalid"),
+                                      {QDir::toNativeSeparators(path), decodeError.message()});
         }
     }
 

@@ -367,8 +367,9 @@ public:
 private:
     RelocationLoad relocate(const Location &location);
     // Why the library must not be written out now (it is only the stand-in of an unreadable or
-    // missing file), completed with what that means for the operation; none when it may.
-    std::optional<QString> standInRefusal(const QString &consequence) const;
+    // missing file), in the words of the operation ("saveElsewhere", "stopSync", "backUp",
+    // "export": the last part of the message's key); none when it may.
+    std::optional<QString> standInRefusal(const QString &operation) const;
 
 public:
     // ==== end of relocation, sync, backups, restore and export ==================================
@@ -429,7 +430,10 @@ private:
     void cancelPendingSave();
     StoreData snapshot() const;
     StoreData snapshotFromAnyThread() const;
-    SaveOutcome write(const StoreData &document, bool force);
+    // Forced, it writes over the file as it is, or only over the version `forcedOver` when given
+    // (the one the caller has copied): another is an outside write and is kept.
+    SaveOutcome write(const StoreData &document, bool force,
+                      const std::optional<FileDigest> &forcedOver = std::nullopt);
     // Latches the remote change that a save found (save queue or main thread).
     SaveOutcome outsideWriteFound();
     // A save's exchange brought out a version that is not the one it expected: that version goes
@@ -466,7 +470,7 @@ private:
     static std::optional<QString> writeBackup(const QByteArray &data, const QString &folder,
                                               const QString &tag);
     std::optional<QString> exportCurrentLibrary(const QString &tag);
-    SaveOutcome forceWriteCurrent();
+    SaveOutcome forceWriteCurrent(const std::optional<FileDigest> &over = std::nullopt);
     std::optional<QString> writeCurrentToSibling();
 
     // The fields shared with the save queue, each behind its own lock, held for the copy only.

@@ -1,9 +1,10 @@
 #include "Store/Store.h"
 
-#include "Store/DatedBackups.h"
 #include "Model/JsonDecodeError.h"
 #include "Model/JsonEncodeError.h"
+#include "Store/DatedBackups.h"
 #include "Store/PrivateFiles.h"
+#include "Store/StoreMessages.h"
 
 #include <QDir>
 #include <QFile>
@@ -53,7 +54,7 @@ std::optional<QDateTime> Store::lastBackupDate(const QString &folder)
 std::optional<QString> Store::writeDatedBackup(const QString &folder, int keep, const QDateTime &now,
                                                QString *refusal)
 {
-    if (const auto reason = standInRefusal(QStringLiteral("there is nothing to back up"))) {
+    if (const auto reason = standInRefusal(QStringLiteral("backUp"))) {
         if (refusal)
             *refusal = *reason;
         return std::nullopt;
@@ -87,18 +88,18 @@ Store::SaveOutcome Store::restoreLibrary(const QString &fileURL)
     try {
         const std::optional<QByteArray> bytes = readBackupFile(fileURL);
         if (!bytes)
-            return SaveOutcome::Failed{QStringLiteral("The backup file could not be read.")};
+            return SaveOutcome::Failed{StoreMessages::text(QStringLiteral("store.restore.unreadable"))};
         document = StoreData::decode(*bytes);
     } catch (const JsonDecodeError &) {
-        return SaveOutcome::Failed{QStringLiteral("The backup file could not be read.")};
+        return SaveOutcome::Failed{StoreMessages::text(QStringLiteral("store.restore.unreadable"))};
     }
     if (document.version > StoreData::currentVersion) {
         return SaveOutcome::Failed{
-            QStringLiteral("This backup was created by a newer version of Ortix, so it cannot be restored.")};
+            StoreMessages::text(QStringLiteral("store.restore.newer"))};
     }
     if (!exportCurrentLibrary(QStringLiteral("pre-restore"))) {
         return SaveOutcome::Failed{
-            QStringLiteral("Could not back up the current library, so the backup was not restored.")};
+            StoreMessages::text(QStringLiteral("store.restore.notBackedUp"))};
     }
     setGroups(document.groups);
     return saveNow();
@@ -106,7 +107,7 @@ Store::SaveOutcome Store::restoreLibrary(const QString &fileURL)
 
 bool Store::exportLibrary(const QString &fileURL, QString *message)
 {
-    if (const auto refusal = standInRefusal(QStringLiteral("there is nothing to export"))) {
+    if (const auto refusal = standInRefusal(QStringLiteral("export"))) {
         if (message)
             *message = *refusal;
         return false;
@@ -116,7 +117,7 @@ bool Store::exportLibrary(const QString &fileURL, QString *message)
         data = snapshotFromAnyThread().encode();
     } catch (const JsonEncodeError &) {
         if (message)
-            *message = QStringLiteral("Could not encode the library.");
+            *message = StoreMessages::text(QStringLiteral("store.encodeFailed"));
         return false;
     }
     return PrivateFiles::writeAtomically(fileURL, data, message);

@@ -1,10 +1,11 @@
 #include "Store/Store.h"
 
-#include "Store/ConflictCopies.h"
-#include "Store/FileSwap.h"
 #include "Model/JsonDecodeError.h"
 #include "Model/JsonEncodeError.h"
+#include "Store/ConflictCopies.h"
+#include "Store/FileSwap.h"
 #include "Store/PrivateFiles.h"
+#include "Store/StoreMessages.h"
 
 #include <QDir>
 #include <QFile>
@@ -63,12 +64,12 @@ std::optional<QString> Store::writeCurrentToSibling()
     return path;
 }
 
-Store::SaveOutcome Store::forceWriteCurrent()
+Store::SaveOutcome Store::forceWriteCurrent(const std::optional<FileDigest> &over)
 {
     const StoreData document = snapshotFromAnyThread();
     cancelPendingSave();
     SaveOutcome outcome = SaveOutcome::Saved{};
-    m_saveQueue->sync([&] { outcome = write(document, true); });
+    m_saveQueue->sync([&] { outcome = write(document, true, over); });
     publishSaveBlock();
     // The block is lifted only when the library really is on disk; a failed or refused write
     // leaves the library as protected as it was.
@@ -84,9 +85,7 @@ Store::ConflictResolution Store::resolveByTakingRemote()
     const std::optional<QString> backup = exportCurrentLibrary(QStringLiteral("local-edits"));
     if (!backup)
         return {std::nullopt,
-                SaveOutcome::Failed{QStringLiteral(
-                    "Your edits could not be copied to a safety copy, so they were kept and the "
-                    "library on disk was not taken.")}};
+                SaveOutcome::Failed{StoreMessages::text(QStringLiteral("store.resolution.editsNotCopied"))}};
     // Applying the file lifts the block and clears the remote change; a file that cannot be read
     // leaves both, and the edits on screen, as they were.
     return {backup, reloadFromDisk(true)};
@@ -95,19 +94,20 @@ Store::ConflictResolution Store::resolveByTakingRemote()
 Store::ConflictResolution Store::resolveByKeepingLocal()
 {
     std::optional<QString> backup;
+    std::optional<FileDigest> copied;
     if (QFileInfo::exists(m_fileURL)) {
         // A missing or unreadable file has nothing to keep; a readable one is overwritten only
-        // once its copy exists.
+        // once its copy exists, and only that version of it: one written after the copy is kept.
         if (const std::optional<QByteArray> remote = coordinatedRead(m_fileURL)) {
+            copied = FileDigest::Sha{sha256(*remote)};
             backup = writeBackup(*remote, m_localSupportDirectory, QStringLiteral("remote-version"));
             if (!backup)
                 return {std::nullopt,
-                        SaveOutcome::Failed{QStringLiteral(
-                            "The library on disk could not be copied to a safety copy, so it "
-                            "was not overwritten.")}};
+                        SaveOutcome::Failed{
+                            StoreMessages::text(QStringLiteral("store.resolution.remoteNotCopied"))}};
         }
     }
-    const SaveOutcome outcome = forceWriteCurrent();
+    const SaveOutcome outcome = forceWriteCurrent(copied);
     if (outcome.didSave())
         clearRemoteChange();
     return {backup, outcome};
@@ -118,9 +118,7 @@ Store::ConflictResolution Store::resolveByKeepingBoth()
     const std::optional<QString> mine = writeCurrentToSibling();
     if (!mine)
         return {std::nullopt,
-                SaveOutcome::Failed{QStringLiteral(
-                    "Your library could not be copied beside the library file, so it was kept "
-                    "and the library on disk was not taken.")}};
+                SaveOutcome::Failed{StoreMessages::text(QStringLiteral("store.resolution.mineNotCopied"))}};
     return {mine, reloadFromDisk(true)};
 }
 
@@ -149,7 +147,7 @@ Store::SaveOutcome Store::importConflictVersion(const QString &url)
         }
     }
     if (!document)
-        return SaveOutcome::Failed{QStringLiteral("The conflict version could not be read.")};
+        return SaveOutcome::Failed{StoreMessages::text(QStringLiteral("store.conflictVersion.unreadable"))};
     if (isReadOnlyUntilRecovered())
         return SaveOutcome::BlockedByLoadFailure{};
     // Merging into a library that cannot be saved would change the screen but never the disk.

@@ -2,6 +2,7 @@
 
 #include "Model/JsonEncodeError.h"
 #include "Store/PrivateFiles.h"
+#include "Store/StoreMessages.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -23,12 +24,12 @@ Store::RelocationResult failure(const QString &message, const std::optional<QStr
 
 } // namespace
 
-std::optional<QString> Store::standInRefusal(const QString &whatWouldBeWritten) const
+std::optional<QString> Store::standInRefusal(const QString &operation) const
 {
     if (isReadOnlyUntilRecovered())
-        return QStringLiteral("The library could not be read, so %1.").arg(whatWouldBeWritten);
+        return StoreMessages::text(QStringLiteral("store.unreadable.") + operation);
     if (m_isLibraryUnavailable)
-        return QStringLiteral("The library is not available yet, so %1.").arg(whatWouldBeWritten);
+        return StoreMessages::text(QStringLiteral("store.unavailable.") + operation);
     return std::nullopt;
 }
 
@@ -56,7 +57,7 @@ Store::RelocationLoad Store::relocate(const Location &location)
 
 Store::RelocationResult Store::saveSnippetsAs(const QString &directory)
 {
-    if (const auto refusal = standInRefusal(QStringLiteral("it was not saved elsewhere")))
+    if (const auto refusal = standInRefusal(QStringLiteral("saveElsewhere")))
         return failure(*refusal, std::nullopt, m_fileURL);
 
     const QString target = QDir(directory).filePath(syncedFileName);
@@ -64,14 +65,13 @@ Store::RelocationResult Store::saveSnippetsAs(const QString &directory)
     if (QFileInfo::exists(target)) {
         const std::optional<QByteArray> existing = coordinatedRead(target);
         if (!existing) {
-            return failure(QStringLiteral("Could not read the target file, so it cannot be backed up. "
-                                          "Aborting without overwriting the existing library."),
+            return failure(StoreMessages::text(QStringLiteral("store.saveAs.targetUnreadable")),
                            std::nullopt, m_fileURL);
         }
         if (!existing->isEmpty()) {
             backup = writeBackup(*existing, m_localSupportDirectory, QStringLiteral("pre-save-as"));
             if (!backup || !QFileInfo::exists(*backup)) {
-                return failure(QStringLiteral("Could not back up the target library, so the overwrite was aborted."),
+                return failure(StoreMessages::text(QStringLiteral("store.saveAs.targetNotBackedUp")),
                                std::nullopt, m_fileURL);
             }
         }
@@ -81,7 +81,7 @@ Store::RelocationResult Store::saveSnippetsAs(const QString &directory)
     try {
         data = snapshotFromAnyThread().encode();
     } catch (const JsonEncodeError &) {
-        return failure(QStringLiteral("Could not encode the library."), backup, m_fileURL);
+        return failure(StoreMessages::text(QStringLiteral("store.encodeFailed")), backup, m_fileURL);
     }
     QString error;
     if (!PrivateFiles::makeFolder(directory, &error) || !PrivateFiles::writeAtomically(target, data, &error))
@@ -90,7 +90,7 @@ Store::RelocationResult Store::saveSnippetsAs(const QString &directory)
     const Location previous{m_fileURL, m_expectsExistingLibrary};
     if (!relocate(Location{target, true}).is<RelocationLoad::Clean>()) {
         relocate(previous);
-        return failure(QStringLiteral("Could not read the saved library back, so the location was not switched."),
+        return failure(StoreMessages::text(QStringLiteral("store.saveAs.notReadBack")),
                        backup, m_fileURL);
     }
     m_deviceDefaults.set(DeviceStateKey::storeLocationPath, target);
@@ -104,7 +104,7 @@ Store::RelocationResult Store::linkToSnippets(const QString &fileURL)
     // Once the file's content replaces it, this copy is the only one of the library in memory.
     const std::optional<QString> backup = exportCurrentLibrary(QStringLiteral("local-before-link"));
     if (!backup) {
-        return failure(QStringLiteral("Could not back up the current library, so the other library was not connected."),
+        return failure(StoreMessages::text(QStringLiteral("store.link.notBackedUp")),
                        std::nullopt, m_fileURL);
     }
 
@@ -114,11 +114,10 @@ Store::RelocationResult Store::linkToSnippets(const QString &fileURL)
         message = failed->message;
     } else if (const auto *blocked = load.as<RelocationLoad::Blocked>()) {
         message = blocked->outcome.is<SaveOutcome::BlockedByNewerSchema>()
-            ? QStringLiteral("This library was created by a newer version of Ortix, so connecting it would be a downgrade.")
-            : QStringLiteral("The library you are trying to connect cannot be read.");
+            ? StoreMessages::text(QStringLiteral("store.link.newer"))
+            : StoreMessages::text(QStringLiteral("store.link.unreadable"));
     } else if (load.is<RelocationLoad::Unavailable>()) {
-        message = QStringLiteral("The library you are trying to connect is not available yet (not downloaded "
-                                 "from iCloud, or the volume is missing).");
+        message = StoreMessages::text(QStringLiteral("store.link.unavailable"));
     }
     if (message) {
         relocate(previous);
@@ -127,13 +126,13 @@ Store::RelocationResult Store::linkToSnippets(const QString &fileURL)
     m_deviceDefaults.set(DeviceStateKey::storeLocationPath, fileURL);
     m_deviceDefaults.sync();
     return {true, backup,
-            QStringLiteral("Backed up the previous local snippets to %1.").arg(QFileInfo(*backup).fileName()),
+            StoreMessages::text(QStringLiteral("store.link.done"), {QFileInfo(*backup).fileName()}),
             m_fileURL};
 }
 
 Store::RelocationResult Store::stopSyncing()
 {
-    if (const auto refusal = standInRefusal(QStringLiteral("sync is kept")))
+    if (const auto refusal = standInRefusal(QStringLiteral("stopSync")))
         return failure(*refusal, std::nullopt, m_fileURL);
 
     const QString local = QDir(m_localSupportDirectory).filePath(localFileName);
@@ -145,7 +144,7 @@ Store::RelocationResult Store::stopSyncing()
         if (existing && !existing->isEmpty())
             backup = writeBackup(*existing, m_localSupportDirectory, QStringLiteral("pre-stop-sync"));
         if (!existing || (!existing->isEmpty() && !backup)) {
-            return failure(QStringLiteral("Could not back up the local library, so sync is kept."), std::nullopt,
+            return failure(StoreMessages::text(QStringLiteral("store.stopSync.notBackedUp")), std::nullopt,
                            m_fileURL);
         }
     }
@@ -154,7 +153,7 @@ Store::RelocationResult Store::stopSyncing()
     try {
         data = snapshotFromAnyThread().encode();
     } catch (const JsonEncodeError &) {
-        return failure(QStringLiteral("Could not encode the library."), backup, m_fileURL);
+        return failure(StoreMessages::text(QStringLiteral("store.encodeFailed")), backup, m_fileURL);
     }
     QString error;
     if (!PrivateFiles::makeFolder(QFileInfo(local).path(), &error) || !PrivateFiles::writeAtomically(local, data, &error))
@@ -162,12 +161,12 @@ Store::RelocationResult Store::stopSyncing()
 
     const std::optional<QByteArray> readBack = coordinatedRead(local);
     if (!readBack || readBack->isEmpty())
-        return failure(QStringLiteral("Could not read the local copy back, so sync is kept."), backup, m_fileURL);
+        return failure(StoreMessages::text(QStringLiteral("store.stopSync.notReadBack")), backup, m_fileURL);
 
     const Location previous{m_fileURL, m_expectsExistingLibrary};
     if (!relocate(Location{local, false}).is<RelocationLoad::Clean>()) {
         relocate(previous);
-        return failure(QStringLiteral("Could not adopt the local copy, so sync is kept."), backup, m_fileURL);
+        return failure(StoreMessages::text(QStringLiteral("store.stopSync.notAdopted")), backup, m_fileURL);
     }
     m_deviceDefaults.remove(DeviceStateKey::storeLocationPath);
     m_deviceDefaults.sync();

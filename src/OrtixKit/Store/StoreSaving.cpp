@@ -1,9 +1,10 @@
 #include "Store/Store.h"
 
+#include "Model/JsonEncodeError.h"
 #include "Store/FileCoordinator.h"
 #include "Store/FileSwap.h"
-#include "Model/JsonEncodeError.h"
 #include "Store/PrivateFiles.h"
+#include "Store/StoreMessages.h"
 #include "Support/SystemLog.h"
 
 #include <QDir>
@@ -107,7 +108,8 @@ Store::SaveOutcome Store::saveAtQuit()
     return outcome;
 }
 
-Store::SaveOutcome Store::write(const StoreData &document, bool force)
+Store::SaveOutcome Store::write(const StoreData &document, bool force,
+                               const std::optional<FileDigest> &forcedOver)
 {
     const auto failed = [](const QString &message) -> SaveOutcome {
         SystemLog::write(saveFailureLogPrefix + message);
@@ -125,7 +127,7 @@ Store::SaveOutcome Store::write(const StoreData &document, bool force)
     try {
         bytes = document.encode();
     } catch (const JsonEncodeError &encodeError) {
-        return failed(QStringLiteral("The library could not be encoded: %1").arg(encodeError.message()));
+        return failed(StoreMessages::text(QStringLiteral("store.save.cannotEncode"), {encodeError.message()}));
     }
 
     // The check and the replacement happen under one exclusive lock, so no coordinated writer
@@ -142,7 +144,7 @@ Store::SaveOutcome Store::write(const StoreData &document, bool force)
     }
     // A folder, a pipe or a device where the file should be is never swapped out of the way.
     if (QFileInfo::exists(target) && !QFileInfo(target).isFile())
-        return failed(QStringLiteral("Could not write %1: it is not a file").arg(m_fileURL));
+        return failed(StoreMessages::text(QStringLiteral("store.file.notAFile"), {m_fileURL}));
     if (force) {
         // Forced over whatever is there now; only a newer schema is never overwritten.
         const std::optional<QByteArray> onDisk = FileCoordinator::readWithoutLock(target);
@@ -152,10 +154,12 @@ Store::SaveOutcome Store::write(const StoreData &document, bool force)
             return SaveOutcome::BlockedByNewerSchema{};
         }
         expected = onDisk ? FileDigest(FileDigest::Sha{sha256(*onDisk)}) : FileDigest::ofFile(target);
+        if (forcedOver && expected != *forcedOver)
+            return outsideWriteFound();
     }
     const std::optional<QString> temporary = FileSwap::writeTemporary(target, bytes, &error);
     if (!temporary)
-        return failed(QStringLiteral("Could not write %1: %2").arg(m_fileURL, error));
+        return failed(StoreMessages::text(QStringLiteral("store.file.cannotWrite"), {m_fileURL, error}));
     const FileDigest written = FileDigest::Sha{sha256(bytes)};
     switch (FileSwap::swap(*temporary, target, &error)) {
     case FileSwap::Result::exchanged:
@@ -183,7 +187,7 @@ Store::SaveOutcome Store::write(const StoreData &document, bool force)
         break;
     case FileSwap::Result::failed:
         removeIfRegular(*temporary);
-        return failed(QStringLiteral("Could not write %1: %2").arg(m_fileURL, error));
+        return failed(StoreMessages::text(QStringLiteral("store.file.cannotWrite"), {m_fileURL, error}));
     }
     setSavedDigest(written);
     setLastKnownContent(contentOf(document.groups, document.settings));
@@ -203,7 +207,8 @@ void Store::putBackOutsideWrite(const QString &cameOut, const QString &target,
     // The outside version goes back where its writer put it, and this save comes out again.
     QString error;
     const FileSwap::Result back = FileSwap::swap(cameOut, target, &error);
-    if (back == FileSwap::Result::renamed)
+    // Renamed or placed: the outside version is back at the path and nothing is left over.
+    if (back == FileSwap::Result::renamed || back == FileSwap::Result::placed)
         return;
     if (back == FileSwap::Result::exchanged && FileDigest::ofFile(cameOut) == written) {
         removeIfRegular(cameOut);
@@ -214,12 +219,9 @@ void Store::putBackOutsideWrite(const QString &cameOut, const QString &target,
     const QString kept = QFileInfo(target).dir().filePath(
         outsideWriteCopyPrefix + QDateTime::currentDateTime().toString(outsideWriteCopyTimeFormat)
         + QStringLiteral(".json"));
-    if (!QFile::rename(cameOut, kept))
-        SystemLog::write(saveFailureLogPrefix
-                         + QStringLiteral("an outside version of %1 was kept as %2").arg(target, cameOut));
-    else
-        SystemLog::write(saveFailureLogPrefix
-                         + QStringLiteral("an outside version of %1 was kept as %2").arg(target, kept));
+    SystemLog::write(saveFailureLogPrefix
+                     + QStringLiteral("an outside version of %1 was kept as %2")
+                           .arg(target, QFile::rename(cameOut, kept) ? kept : cameOut));
 }
 
 void Store::removeIfRegular(const QString &path)
