@@ -347,8 +347,17 @@ void AppDelegate::applicationWillTerminate()
 
 void AppDelegate::handleReopen()
 {
-    if (ApplicationActivation::openWindows().isEmpty())
+    // Starting the program again is asking to see it: its main window comes forward (the manager,
+    // else onboarding, else whatever window shows), and the manager window opens when none shows.
+    const QList<QWidget *> windows = ApplicationActivation::openWindows();
+    if (windows.isEmpty())
         showManager();
+    else if (windows.contains(m_managerWindow.get()))
+        presentWindow(m_managerWindow.get());
+    else if (windows.contains(m_onboardingWindow.get()))
+        presentWindow(m_onboardingWindow.get());
+    else
+        presentWindow(windows.first());
 }
 
 void AppDelegate::installMainMenu()

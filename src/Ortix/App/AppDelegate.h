@@ -109,8 +109,8 @@ public:
     // quits and when the session manager asks the program to save before the session ends.
     void applicationWillTerminate();
 
-    // Another launch of the program asked for it: with a window showing nothing more happens,
-    // without one the manager window opens.
+    // Another launch of the program asked for it: a window showing comes forward (the manager
+    // window first), without one the manager window opens.
     void handleReopen();
 
     // Opens the manager window, or brings it forward; it is made on first use and kept.
