@@ -8,6 +8,7 @@
 #include "Expansion/KeyboardAccessHelp.h"
 #include "Panels/QuickAddPanel.h"
 #include "Panels/ServiceProvider.h"
+#include "Menus/MenuMnemonics.h"
 #include "Menus/StatusBarController.h"
 #include "Localization/LocalizationManager.h"
 #include "LogFileReader.h"
@@ -76,7 +77,7 @@ QStringList menuTitles(QMenuBar *bar)
 {
     QStringList titles;
     for (QAction *menu : bar->actions())
-        titles.append(menu->text());
+        titles.append(MenuMnemonics::plain(menu->text()));
     return titles;
 }
 

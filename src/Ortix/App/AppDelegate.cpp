@@ -21,6 +21,7 @@
 #include "Panels/ServiceProvider.h"
 #include "Snapshot/Snapshotter.h"
 #include "Menus/StatusBarController.h"
+#include "Localization/QtTranslations.h"
 #include "Store/Store.h"
 #include "Text/Text.h"
 #include "Expansion/TextInjector.h"
@@ -113,6 +114,7 @@ AppDelegate::AppDelegate(const Context &context, QObject *parent)
     m_store = makeStore(m_snapshotMode);
     const UserDefaults defaults = deviceDefaults(m_snapshotMode);
     m_loc = std::make_unique<LocalizationManager>(defaults);
+    m_qtTranslations = std::make_unique<QtTranslations>(*m_loc);
     m_appearance = std::make_unique<AppearanceSettings>(defaults);
     m_accessibility = std::make_unique<AccessibilityMonitor>(m_backend.inputAccess(), *m_loc, m_bus);
 

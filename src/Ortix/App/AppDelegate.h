@@ -21,6 +21,7 @@ class AppearanceSettings;
 class ExpansionEngine;
 class LocalizationManager;
 class MainWindowState;
+class QtTranslations;
 class QMainWindow;
 class QWidget;
 class SelectionCopier;
@@ -196,6 +197,8 @@ private:
     // Declared in the order they are needed, so each goes before what it uses.
     std::unique_ptr<Store> m_store;
     std::unique_ptr<LocalizationManager> m_loc;
+    // Qt's own texts and key names in the interface language.
+    std::unique_ptr<QtTranslations> m_qtTranslations;
     std::unique_ptr<AppearanceSettings> m_appearance;
     std::unique_ptr<MainWindowState> m_mainWindowState;
     std::unique_ptr<AccessibilityMonitor> m_accessibility;
