@@ -455,6 +455,26 @@ TEST(StatusBarIcon, GallerySheet)
     EXPECT_TRUE(sheet.save(QStringLiteral(ORTIX_GALLERY_DIR "/tray-icons.png")));
 }
 
+TEST_F(StatusBarTest, TheIconsWindowInAnEmbeddingPanelReadsTheProductAndTheState)
+{
+    // Stands for the window Qt makes when a panel embeds the icon (named after its class).
+    QWidget host;
+    host.setObjectName(QStringLiteral("QSystemTrayIconSys"));
+    ASSERT_EQ(TrayIconAccessibility::hosts(), QList<QWidget *>{&host});
+    auto controller = makeController();
+    QAccessibleInterface *described = QAccessible::queryAccessibleInterface(&host);
+    ASSERT_NE(described, nullptr);
+    EXPECT_EQ(described->text(QAccessible::Name), QStringLiteral("Ortix Duvorera"));
+    EXPECT_EQ(described->text(QAccessible::Value), QStringLiteral("Expansion on"));
+
+    AppSettings settings = store.settings();
+    settings.expansionEnabled = false;
+    store.setSettings(settings);
+    EXPECT_EQ(described->text(QAccessible::Value), QStringLiteral("Expansion paused"));
+    loseKeyboardAccess();
+    EXPECT_EQ(described->text(QAccessible::Value), QStringLiteral("Ortix Duvorera can\u2019t reach the keyboard"));
+}
+
 TEST(TrayIconAccessibility, TheHostIsAButtonNamedForTheProductWithTheStateAsItsValue)
 {
     QWidget host;
