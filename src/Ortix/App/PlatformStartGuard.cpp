@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
 
 namespace {
 
@@ -18,6 +19,8 @@ struct HeldMessage {
 };
 
 QtMessageHandler previousHandler = nullptr;
+// Threads Qt starts while the application object is made (the bus, for one) may log too.
+std::mutex heldMutex;
 QList<HeldMessage> *heldMessages = nullptr;
 QByteArray failureText;
 
@@ -28,6 +31,13 @@ void holdMessage(QtMsgType type, const QMessageLogContext &context, const QStrin
         std::fwrite(failureText.constData(), 1, size_t(failureText.size()), stderr);
         std::fflush(stderr);
         std::_Exit(PlatformStartGuard::failureStatus);
+    }
+    const std::lock_guard lock(heldMutex);
+    if (!heldMessages) {
+        // A thread's message just after the guard ended goes out as usual.
+        if (previousHandler)
+            previousHandler(type, context, text);
+        return;
     }
     heldMessages->append({type, QByteArray(context.file), context.line, QByteArray(context.function),
                           QByteArray(context.category), text});
@@ -60,9 +70,13 @@ PlatformStartGuard::PlatformStartGuard(const QStringList &arguments, const QProc
 PlatformStartGuard::~PlatformStartGuard()
 {
     qInstallMessageHandler(previousHandler);
-    const QList<HeldMessage> held = std::move(*heldMessages);
-    delete heldMessages;
-    heldMessages = nullptr;
+    QList<HeldMessage> held;
+    {
+        const std::lock_guard lock(heldMutex);
+        held = std::move(*heldMessages);
+        delete heldMessages;
+        heldMessages = nullptr;
+    }
     for (const HeldMessage &message : held) {
         const QMessageLogContext context(message.file.isEmpty() ? nullptr : message.file.constData(), message.line,
                                          message.function.isEmpty() ? nullptr : message.function.constData(),
