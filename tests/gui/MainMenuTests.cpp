@@ -1,14 +1,17 @@
 #include "Localization/LocalizationManager.h"
+#include "Localization/QtTranslations.h"
 #include "Menus/MainMenu.h"
 #include "Menus/MenuMnemonics.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPainter>
 #include <QPushButton>
 #include <QSet>
 #include <QTemporaryDir>
@@ -256,6 +259,43 @@ TEST_F(MainMenuTest, EveryMenuAndItemHasAMnemonicOfItsOwnInEveryLanguage)
     std::unique_ptr<QMenuBar> bar(MainMenu::build(loc, {}));
     EXPECT_EQ(bar->actions().at(1)->text(), QStringLiteral("&Datei"));
     EXPECT_EQ(MenuMnemonics::plain(menuAt(bar.get(), 3)->actions().at(1)->text()), QStringLiteral("Maximieren"));
+}
+
+// Pictures for people to look at: the four menus side by side, in German and Russian, with Qt's
+// key names in the same language.
+TEST_F(MainMenuTest, GalleryOfTheMenusInLongLanguages)
+{
+    const QtTranslations qtTexts(loc);
+    for (const AppLanguage language : {AppLanguage::de, AppLanguage::ru}) {
+        loc.setLanguage(language);
+        std::unique_ptr<QMenuBar> bar(MainMenu::build(loc, {}));
+        QList<QPixmap> shots;
+        for (QAction *menuAction : bar->actions()) {
+            QMenu *menu = menuAction->menu();
+            menu->popup(QPoint(20, 20));
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+            shots.append(menu->grab());
+            menu->hide();
+        }
+        int width = 0;
+        int height = 0;
+        for (const QPixmap &shot : std::as_const(shots)) {
+            width += shot.width() + 8;
+            height = std::max(height, shot.height());
+        }
+        QPixmap sheet(width, height);
+        sheet.fill(Qt::darkGray);
+        QPainter painter(&sheet);
+        int x = 0;
+        for (const QPixmap &shot : std::as_const(shots)) {
+            painter.drawPixmap(x, 0, shot);
+            x += shot.width() + 8;
+        }
+        painter.end();
+        QDir().mkpath(QStringLiteral(ORTIX_GALLERY_DIR));
+        EXPECT_TRUE(sheet.save(QStringLiteral(ORTIX_GALLERY_DIR "/main-menu-") + language.rawValue() + QStringLiteral(".png")));
+    }
+    loc.setLanguage(AppLanguage::en);
 }
 
 TEST(MenuMnemonics, FirstLettersFirstThenWordStartsThenAnyAndAmpersandsStayText)
