@@ -473,6 +473,15 @@ TEST_F(StatusBarTest, TheIconsWindowInAnEmbeddingPanelReadsTheProductAndTheState
     EXPECT_EQ(described->text(QAccessible::Value), QStringLiteral("Expansion paused"));
     loseKeyboardAccess();
     EXPECT_EQ(described->text(QAccessible::Value), QStringLiteral("Ortix Duvorera can\u2019t reach the keyboard"));
+
+    // A host Qt makes later, when a panel that embeds icons starts after the program.
+    QWidget later;
+    later.setObjectName(QStringLiteral("QSystemTrayIconSys"));
+    QAccessibleInterface *laterDescribed = QAccessible::queryAccessibleInterface(&later);
+    ASSERT_NE(laterDescribed, nullptr);
+    EXPECT_EQ(laterDescribed->role(), QAccessible::Button);
+    EXPECT_EQ(laterDescribed->text(QAccessible::Name), QStringLiteral("Ortix Duvorera"));
+    EXPECT_EQ(laterDescribed->text(QAccessible::Value), QStringLiteral("Ortix Duvorera can\u2019t reach the keyboard"));
 }
 
 TEST(TrayIconAccessibility, TheHostIsAButtonNamedForTheProductWithTheStateAsItsValue)

@@ -313,8 +313,7 @@ void StatusBarController::updateIcon()
     m_trayIcon->setIcon(image);
     const QString status = statusText();
     m_trayIcon->setToolTip(m_granted ? productName + QStringLiteral(" \u00b7 ") + status : status);
-    for (QWidget *host : TrayIconAccessibility::hosts())
-        TrayIconAccessibility::describe(host, productName, status);
+    TrayIconAccessibility::describeHosts(productName, status);
 }
 
 StatusMenu::Items StatusBarController::menuModel() const
