@@ -7,7 +7,7 @@ FUZZ_SECONDS ?= 20
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: deps configure build run test bench fuzz fuzz-smoke clean
+.PHONY: deps configure build program run test bench fuzz fuzz-smoke clean
 
 deps:
 	@scripts/install-deps
@@ -18,7 +18,11 @@ configure: deps
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
-run: build
+# Only the program and what it links, not the tests and benchmarks.
+program: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target ortix
+
+run: program
 	@scripts/run
 
 # The fuzz smoke runs first so that ctest's summary is the last thing printed.

@@ -62,9 +62,9 @@ protected:
 TEST_F(ProgramLifecycleTest, ALaterLaunchReopensTheRunningProgramAndSigtermSavesAndQuits)
 {
     finishOnboarding();
-    // A login launch opens no window. A switch that is not exactly one of the two is ignored.
+    // A login launch opens no window. Qt's own options pass to Qt.
     const std::unique_ptr<QProcess> running =
-        program.start({QStringLiteral("--launched-at-login"), QStringLiteral("--SELFCHECK")});
+        program.start({QStringLiteral("--launched-at-login"), QStringLiteral("-style"), QStringLiteral("Fusion")});
     ASSERT_TRUE(running->waitForStarted());
     ASSERT_FALSE(waitForLogLine(QStringLiteral(" \u2014 accessibility trusted: false")).isEmpty());
     ASSERT_TRUE(waitForSocket());

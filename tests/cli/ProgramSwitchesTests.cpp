@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -30,7 +31,7 @@ QStringList filesUnder(const QString &folder)
     return files;
 }
 
-TEST(ProgramSwitches, OnlyExactSwitchesCountAndTheLoginItemWins)
+TEST(ProgramSwitches, OnlyExactSwitchesCountAndUnknownOptionsAreUsageErrors)
 {
     using CommandLine::Mode;
     const struct {
@@ -43,13 +44,85 @@ TEST(ProgramSwitches, OnlyExactSwitchesCountAndTheLoginItemWins)
         {{"ortix", "--selfcheck", "--enable-login-item"}, Mode::enableLoginItem},
         {{"ortix", "other", "--selfcheck"}, Mode::selfCheck},
         {{"--selfcheck"}, Mode::selfCheck},
-        {{"ortix", "--SELFCHECK"}, Mode::application},
-        {{"ortix", "--selfcheck=1"}, Mode::application},
-        {{"ortix", "-selfcheck"}, Mode::application},
-        {{"ortix", "--enable-login-item "}, Mode::application},
+        {{"ortix", "--help"}, Mode::help},
+        {{"ortix", "-h", "--version"}, Mode::help},
+        {{"ortix", "--version"}, Mode::version},
+        {{"ortix", "--version", "--bogus"}, Mode::version},
+        // Near misses of a switch are no switch, and no option of the program's either.
+        {{"ortix", "--SELFCHECK"}, Mode::usageError},
+        {{"ortix", "--selfcheck=1"}, Mode::usageError},
+        {{"ortix", "-selfcheck"}, Mode::usageError},
+        {{"ortix", "--enable-login-item "}, Mode::usageError},
+        {{"ortix", "--launched-at-login"}, Mode::application},
+        {{"ortix", "--launched-at-login=1"}, Mode::usageError},
+        // Qt's own options, with one dash or two, their values after "=" or apart.
+        {{"ortix", "-platform", "offscreen", "-style=Fusion", "--reverse"}, Mode::application},
+        {{"ortix", "-session", "-odd-id", "--display", ":1"}, Mode::application},
+        {{"ortix", "-reverse=1"}, Mode::usageError},
+        // Arguments that are no option, and whatever follows "--", are left alone.
+        {{"ortix", "notes.txt", "-"}, Mode::application},
+        {{"ortix", "--", "--bogus"}, Mode::application},
     };
     for (const auto &c : cases)
         EXPECT_EQ(CommandLine::mode(c.arguments), c.mode) << c.arguments.join(u' ').toStdString();
+    EXPECT_EQ(CommandLine::unknownOption({"ortix", "-style", "Fusion", "--frobnicate", "-x"}), QStringLiteral("--frobnicate"));
+}
+
+TEST(ProgramSwitches, HelpAndVersionPrintWithoutADisplay)
+{
+    ProgramProcess program;
+    for (const char *help : {"--help", "-h"}) {
+        const ProgramProcess::Result result = program.run({QString::fromLatin1(help)});
+        EXPECT_EQ(result.exitStatus, 0) << help;
+        EXPECT_EQ(result.out, CommandLine::usage()) << help;
+        EXPECT_TRUE(result.err.isEmpty()) << result.err.toStdString();
+    }
+    const ProgramProcess::Result version = program.run({QStringLiteral("--version")});
+    EXPECT_EQ(version.exitStatus, 0);
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^Ortix \\d+\\.\\d+(\\.\\d+)?\\n$")).match(version.out).hasMatch())
+        << version.out.toStdString();
+    EXPECT_TRUE(version.err.isEmpty());
+    EXPECT_TRUE(filesUnder(program.home()).isEmpty()) << filesUnder(program.home()).join(u' ').toStdString();
+}
+
+TEST(ProgramSwitches, AnUnknownOptionPrintsTheUsageOnStandardErrorAndStartsNothing)
+{
+    ProgramProcess program;
+    // Were it to start, it would run offscreen and never end by itself.
+    program.environment().insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    const ProgramProcess::Result result = program.run({QStringLiteral("--frobnicate")}, 10000);
+    EXPECT_EQ(result.exitStatus, 2);
+    EXPECT_TRUE(result.out.isEmpty());
+    EXPECT_EQ(result.err, QStringLiteral("ortix: unknown option \u201c--frobnicate\u201d\n") + CommandLine::usage());
+    EXPECT_TRUE(filesUnder(program.home()).isEmpty()) << filesUnder(program.home()).join(u' ').toStdString();
+}
+
+TEST(ProgramSwitches, WithoutAUsableDisplayTheProgramSaysSoInOneLineAndFails)
+{
+    const struct {
+        QStringList arguments;
+        QString display;
+        QString platform;
+        QString line;
+    } cases[] = {
+        {{}, {}, {}, QStringLiteral("ortix: cannot start: no X11 display (DISPLAY is not set); Ortix runs in an X11 session\n")},
+        {{}, QStringLiteral(":9731"), {}, QStringLiteral("ortix: cannot start: the X11 display \u201c:9731\u201d cannot be opened\n")},
+        {{QStringLiteral("-display"), QStringLiteral(":9732")}, {}, {},
+         QStringLiteral("ortix: cannot start: the X11 display \u201c:9732\u201d cannot be opened\n")},
+        {{}, {}, QStringLiteral("nosuchplatform"),
+         QStringLiteral("ortix: cannot start: the display platform \u201cnosuchplatform\u201d is not available\n")},
+    };
+    for (const auto &c : cases) {
+        ProgramProcess program;
+        if (!c.display.isEmpty())
+            program.environment().insert(QStringLiteral("DISPLAY"), c.display);
+        if (!c.platform.isEmpty())
+            program.environment().insert(QStringLiteral("QT_QPA_PLATFORM"), c.platform);
+        const ProgramProcess::Result result = program.run(c.arguments, 15000);
+        EXPECT_EQ(result.exitStatus, 1) << c.line.toStdString() << result.err.toStdString();
+        EXPECT_EQ(result.err, c.line);
+        EXPECT_TRUE(result.out.isEmpty());
+    }
 }
 
 TEST(ProgramSwitches, SelfCheckPassesOnTheShippedResourcesWithoutADisplay)

@@ -1,4 +1,5 @@
 #include "App/AppDelegate.h"
+#include "App/ApplicationActivation.h"
 
 #include "Expansion/AccessibilityMonitor.h"
 #include "Expansion/ExpansionEngine.h"
@@ -7,6 +8,7 @@
 #include "Expansion/KeyboardAccessHelp.h"
 #include "Panels/QuickAddPanel.h"
 #include "Panels/ServiceProvider.h"
+#include "Menus/MenuMnemonics.h"
 #include "Menus/StatusBarController.h"
 #include "Localization/LocalizationManager.h"
 #include "LogFileReader.h"
@@ -75,7 +77,7 @@ QStringList menuTitles(QMenuBar *bar)
 {
     QStringList titles;
     for (QAction *menu : bar->actions())
-        titles.append(menu->text());
+        titles.append(MenuMnemonics::plain(menu->text()));
     return titles;
 }
 
@@ -263,13 +265,35 @@ TEST_F(AppDelegateTest, ALoginLaunchAfterOnboardingOpensNoWindowUntilReopened)
     EXPECT_TRUE(app.managerWindow()->isVisible());
 }
 
-TEST_F(AppDelegateTest, ReopeningWithAWindowShowingOpensNothingMore)
+TEST_F(AppDelegateTest, ReopeningWithAWindowShowingBringsItForwardAndOpensNothingMore)
 {
     AppDelegate &app = launch();
     ASSERT_TRUE(app.onboardingWindow()->isVisible());
+    QWidget other;
+    other.setWindowTitle(QStringLiteral("Another window"));
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    app.handleReopen();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(app.onboardingWindow()));
+    EXPECT_EQ(app.managerWindow(), nullptr);
+}
+
+TEST_F(AppDelegateTest, TheTrayIconsWindowIsNoWindowToReopen)
+{
+    finishOnboardingBeforeLaunch();
+    AppDelegate &app = launch({QStringLiteral("ortix"), loginFlag()});
+    // What Qt shows in a panel that embeds tray icons: a frameless window the window manager
+    // leaves alone.
+    QWidget trayHost(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::BypassWindowManagerHint);
+    trayHost.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&trayHost));
+    EXPECT_TRUE(ApplicationActivation::openWindows().isEmpty());
+
     app.handleReopen();
     QCoreApplication::processEvents();
-    EXPECT_EQ(app.managerWindow(), nullptr);
+    ASSERT_NE(app.managerWindow(), nullptr);
+    EXPECT_TRUE(app.managerWindow()->isVisible());
 }
 
 TEST_F(AppDelegateTest, AnOrdinaryLaunchOpensTheManagerWindowWithTheMainMenu)

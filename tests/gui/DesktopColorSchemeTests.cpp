@@ -147,6 +147,30 @@ TEST_F(DesktopColorSchemeTest, SystemThemeFollowsTheDesktopAndForcedThemesOverri
     EXPECT_EQ(spy.takeFirst().at(0).toBool(), false);
 }
 
+// The tray icon sits on the desktop's panel, so it needs the desktop's own preference, which a
+// theme forced on the program's windows must not hide.
+TEST_F(DesktopColorSchemeTest, TheDesktopsPreferenceStaysApartFromAForcedTheme)
+{
+    startPortal(0);
+    ApplicationAppearance *application = ApplicationAppearance::instance();
+    application->followDesktop(new DesktopColorScheme(bus.connect(QStringLiteral("client"))));
+    application->setForced(ApplicationAppearance::Forced::dark);
+    EXPECT_TRUE(Appearance::isDark());
+    EXPECT_FALSE(application->desktopPrefersDark());
+
+    QSignalSpy spy(application, &ApplicationAppearance::desktopPrefersDarkChanged);
+    emitSettingChanged(QStringLiteral("org.freedesktop.appearance"), QStringLiteral("color-scheme"), 1);
+    ASSERT_TRUE(spy.wait(5000));
+    EXPECT_EQ(spy.takeFirst().at(0).toBool(), true);
+    EXPECT_TRUE(application->desktopPrefersDark());
+
+    application->setForced(ApplicationAppearance::Forced::light);
+    EXPECT_FALSE(Appearance::isDark());
+    EXPECT_TRUE(application->desktopPrefersDark());
+    application->followDesktop(new DesktopColorScheme(QDBusConnection(QStringLiteral("no bus"))));
+    application->setForced(ApplicationAppearance::Forced::none);
+}
+
 } // namespace
 
 #include "DesktopColorSchemeTests.moc"

@@ -1,14 +1,19 @@
 #include "Localization/LocalizationManager.h"
+#include "Localization/QtTranslations.h"
 #include "Menus/MainMenu.h"
+#include "Menus/MenuMnemonics.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPainter>
 #include <QPushButton>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
@@ -46,9 +51,9 @@ protected:
     {
         QStringList lines;
         for (QAction *menuAction : bar->actions()) {
-            lines.append(QStringLiteral("# ") + menuAction->text());
+            lines.append(QStringLiteral("# ") + MenuMnemonics::plain(menuAction->text()));
             for (QAction *action : menuAction->menu()->actions()) {
-                QString line = action->isSeparator() ? QStringLiteral("---") : action->text();
+                QString line = action->isSeparator() ? QStringLiteral("---") : MenuMnemonics::plain(action->text());
                 if (!action->shortcut().isEmpty())
                     line += QStringLiteral(" [") + action->shortcut().toString(QKeySequence::PortableText) + u']';
                 lines.append(line);
@@ -79,14 +84,12 @@ protected:
 
 TEST_F(MainMenuTest, FourMenusWithTheirItemsAndControlKeyEquivalents)
 {
+    // No updater, so no update item; nothing to hide on this desktop, so no Hide item.
     EXPECT_EQ(describe(MainMenu::model(loc)), QStringList({
                                                   "# Ortix",
                                                   "About Ortix",
-                                                  "Check for Updates…",
                                                   "---",
                                                   "Settings… [Ctrl+,]",
-                                                  "---",
-                                                  "Hide Ortix [Ctrl+H]",
                                                   "---",
                                                   "Quit Ortix [Ctrl+Q]",
                                                   "# File",
@@ -106,7 +109,7 @@ TEST_F(MainMenuTest, FourMenusWithTheirItemsAndControlKeyEquivalents)
                                                   "Find Snippet [Ctrl+F]",
                                                   "# Window",
                                                   "Minimize [Ctrl+M]",
-                                                  "Zoom",
+                                                  "Maximize",
                                               }));
     const QList<MainMenu::Menu> menus = MainMenu::model(loc);
     EXPECT_EQ((QList<bool>{menus[0].autoEnables, menus[1].autoEnables, menus[2].autoEnables, menus[3].autoEnables}),
@@ -214,11 +217,94 @@ TEST_F(MainMenuTest, TheWindowMenuListsTheOpenWindowsOnceAtItsEnd)
     QStringList texts;
     for (QAction *action : window->actions())
         texts.append(action->isSeparator() ? QStringLiteral("---") : action->text());
-    EXPECT_EQ(texts, QStringList({"Minimize", "Zoom", "---", "Ortix", "Welcome && hello"}));
+    EXPECT_EQ(texts, QStringList({"&Minimize", "M&aximize", "---", "Ortix", "Welcome && hello"}));
 
+    // The window Qt shows a tray icon in is no window to list.
+    QWidget trayHost(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::BypassWindowManagerHint);
+    trayHost.setWindowTitle(QStringLiteral("tray"));
+    trayHost.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&trayHost));
     second.hide();
     open(window);
     EXPECT_EQ(window->actions().size(), 4);
+}
+
+TEST_F(MainMenuTest, EveryMenuAndItemHasAMnemonicOfItsOwnInEveryLanguage)
+{
+    for (const AppLanguage language : {AppLanguage::en, AppLanguage::de, AppLanguage::ru}) {
+        loc.setLanguage(language);
+        std::unique_ptr<QMenuBar> bar(MainMenu::build(loc, {}));
+        const auto letterOf = [](const QString &text) {
+            const qsizetype marker = text.indexOf(u'&');
+            return marker >= 0 && marker + 1 < text.size() ? text[marker + 1].toLower() : QChar();
+        };
+        QSet<QChar> titles;
+        for (QAction *menuAction : bar->actions()) {
+            const QChar title = letterOf(menuAction->text());
+            EXPECT_FALSE(title.isNull()) << menuAction->text().toStdString();
+            EXPECT_FALSE(titles.contains(title)) << menuAction->text().toStdString();
+            titles.insert(title);
+            QSet<QChar> items;
+            for (QAction *action : menuAction->menu()->actions()) {
+                if (action->isSeparator())
+                    continue;
+                const QChar item = letterOf(action->text());
+                EXPECT_FALSE(item.isNull()) << action->text().toStdString();
+                EXPECT_FALSE(items.contains(item)) << action->text().toStdString();
+                items.insert(item);
+            }
+        }
+    }
+    loc.setLanguage(AppLanguage::de);
+    std::unique_ptr<QMenuBar> bar(MainMenu::build(loc, {}));
+    EXPECT_EQ(bar->actions().at(1)->text(), QStringLiteral("&Datei"));
+    EXPECT_EQ(MenuMnemonics::plain(menuAt(bar.get(), 3)->actions().at(1)->text()), QStringLiteral("Maximieren"));
+}
+
+// Pictures for people to look at: the four menus side by side, in German and Russian, with Qt's
+// key names in the same language.
+TEST_F(MainMenuTest, GalleryOfTheMenusInLongLanguages)
+{
+    const QtTranslations qtTexts(loc);
+    for (const AppLanguage language : {AppLanguage::de, AppLanguage::ru}) {
+        loc.setLanguage(language);
+        std::unique_ptr<QMenuBar> bar(MainMenu::build(loc, {}));
+        QList<QPixmap> shots;
+        for (QAction *menuAction : bar->actions()) {
+            QMenu *menu = menuAction->menu();
+            menu->popup(QPoint(20, 20));
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+            shots.append(menu->grab());
+            menu->hide();
+        }
+        int width = 0;
+        int height = 0;
+        for (const QPixmap &shot : std::as_const(shots)) {
+            width += shot.width() + 8;
+            height = std::max(height, shot.height());
+        }
+        QPixmap sheet(width, height);
+        sheet.fill(Qt::darkGray);
+        QPainter painter(&sheet);
+        int x = 0;
+        for (const QPixmap &shot : std::as_const(shots)) {
+            painter.drawPixmap(x, 0, shot);
+            x += shot.width() + 8;
+        }
+        painter.end();
+        QDir().mkpath(QStringLiteral(ORTIX_GALLERY_DIR));
+        EXPECT_TRUE(sheet.save(QStringLiteral(ORTIX_GALLERY_DIR "/main-menu-") + language.rawValue() + QStringLiteral(".png")));
+    }
+    loc.setLanguage(AppLanguage::en);
+}
+
+TEST(MenuMnemonics, FirstLettersFirstThenWordStartsThenAnyAndAmpersandsStayText)
+{
+    EXPECT_EQ(MenuMnemonics::assign({"Cut", "Copy", "Paste", "Select All", "Salt & Pepper", "", "…", "Ccc"}),
+              QStringList({"&Cut", "C&opy", "&Paste", "&Select All", "S&alt && Pepper", "", "…", "Ccc"}));
+    EXPECT_EQ(MenuMnemonics::assign({"Datei", "Bearbeiten", "Fenster", "Файл"}),
+              QStringList({"&Datei", "&Bearbeiten", "&Fenster", "&Файл"}));
+    EXPECT_EQ(MenuMnemonics::plain(QStringLiteral("S&alt && Pepper")), QStringLiteral("Salt & Pepper"));
 }
 
 } // namespace

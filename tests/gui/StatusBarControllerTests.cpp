@@ -4,6 +4,7 @@
 #include "Expansion/AccessibilityMonitor.h"
 #include "LibraryFixture.h"
 #include "Platform/Fake/FakeBackend.h"
+#include "Localization/QtTranslations.h"
 #include "Menus/MenuMnemonics.h"
 #include "Menus/TrayIconAccessibility.h"
 #include "UI/AppearanceSettings.h"
@@ -342,6 +343,7 @@ TEST_F(StatusBarTest, AltPressedWithTheMenuShownSwitchesToCopyingAndKeepsTheMenu
 
 TEST_F(StatusBarTest, EveryCommandHasItsOwnMnemonicAndALetterChoosesIt)
 {
+    smallLibrary();
     auto controller = makeController();
     const QList<QAction *> actions = open(*controller);
     QSet<QChar> letters;
@@ -349,6 +351,10 @@ TEST_F(StatusBarTest, EveryCommandHasItsOwnMnemonicAndALetterChoosesIt)
         if (action->isSeparator())
             continue;
         const QString text = action->text();
+        if (!action->isEnabled()) {
+            EXPECT_FALSE(text.contains(u'&')) << "the hint takes no letter: " << text.toStdString();
+            continue;
+        }
         const qsizetype marker = text.indexOf(u'&');
         ASSERT_GE(marker, 0) << text.toStdString();
         EXPECT_FALSE(letters.contains(text[marker + 1].toLower())) << text.toStdString();
@@ -363,6 +369,25 @@ TEST_F(StatusBarTest, EveryCommandHasItsOwnMnemonicAndALetterChoosesIt)
     QCoreApplication::processEvents();
     EXPECT_FALSE(menu->isVisible());
     EXPECT_FALSE(store.settings().expansionEnabled);
+}
+
+// Pictures for people to look at: the menu as it opens, in three languages with Qt's key names.
+TEST_F(StatusBarTest, GalleryOfTheOpenMenu)
+{
+    smallLibrary();
+    const QtTranslations qtTexts(loc);
+    auto controller = makeController();
+    for (const AppLanguage language : {AppLanguage::en, AppLanguage::de, AppLanguage::ru}) {
+        loc.setLanguage(language);
+        QMenu *menu = controller->menu();
+        menu->popup(QPoint(40, 40));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+        QDir().mkpath(QStringLiteral(ORTIX_GALLERY_DIR));
+        const QString name = QStringLiteral(ORTIX_GALLERY_DIR "/tray-menu-") + language.rawValue() + QStringLiteral(".png");
+        EXPECT_TRUE(menu->grab().save(name));
+        menu->hide();
+    }
+    loc.setLanguage(AppLanguage::en);
 }
 
 TEST_F(StatusBarTest, ItemsThatCanDoNothingHereAreNotShown)
@@ -428,6 +453,35 @@ TEST(StatusBarIcon, GallerySheet)
     painter.end();
     QDir().mkpath(QStringLiteral(ORTIX_GALLERY_DIR));
     EXPECT_TRUE(sheet.save(QStringLiteral(ORTIX_GALLERY_DIR "/tray-icons.png")));
+}
+
+TEST_F(StatusBarTest, TheIconsWindowInAnEmbeddingPanelReadsTheProductAndTheState)
+{
+    // Stands for the window Qt makes when a panel embeds the icon (named after its class).
+    QWidget host;
+    host.setObjectName(QStringLiteral("QSystemTrayIconSys"));
+    ASSERT_EQ(TrayIconAccessibility::hosts(), QList<QWidget *>{&host});
+    auto controller = makeController();
+    QAccessibleInterface *described = QAccessible::queryAccessibleInterface(&host);
+    ASSERT_NE(described, nullptr);
+    EXPECT_EQ(described->text(QAccessible::Name), QStringLiteral("Ortix Duvorera"));
+    EXPECT_EQ(described->text(QAccessible::Value), QStringLiteral("Expansion on"));
+
+    AppSettings settings = store.settings();
+    settings.expansionEnabled = false;
+    store.setSettings(settings);
+    EXPECT_EQ(described->text(QAccessible::Value), QStringLiteral("Expansion paused"));
+    loseKeyboardAccess();
+    EXPECT_EQ(described->text(QAccessible::Value), QStringLiteral("Ortix Duvorera can\u2019t reach the keyboard"));
+
+    // A host Qt makes later, when a panel that embeds icons starts after the program.
+    QWidget later;
+    later.setObjectName(QStringLiteral("QSystemTrayIconSys"));
+    QAccessibleInterface *laterDescribed = QAccessible::queryAccessibleInterface(&later);
+    ASSERT_NE(laterDescribed, nullptr);
+    EXPECT_EQ(laterDescribed->role(), QAccessible::Button);
+    EXPECT_EQ(laterDescribed->text(QAccessible::Name), QStringLiteral("Ortix Duvorera"));
+    EXPECT_EQ(laterDescribed->text(QAccessible::Value), QStringLiteral("Ortix Duvorera can\u2019t reach the keyboard"));
 }
 
 TEST(TrayIconAccessibility, TheHostIsAButtonNamedForTheProductWithTheStateAsItsValue)

@@ -253,4 +253,41 @@ TEST_F(ProgramEndToEndTest, ThePauseHotKeyStopsAndResumesExpansionAndSigtermSave
     EXPECT_EQ(settings.value(QStringLiteral("didFinishOnboarding")), QJsonValue(true));
 }
 
+// On a panel that embeds tray icons, Qt shows the icon in a small window of the program's own.
+// Starting the program again must still bring its main window up: the icon's window is no window
+// a user can bring back.
+TEST_F(ProgramEndToEndTest, StartingTheProgramAgainOpensItsWindowWithTheIconInAnEmbeddingTray)
+{
+    EXPECT_EQ(terminate(), 0);
+    // A tray as embedding panels are: the owner of the screen's tray selection.
+    const std::unique_ptr<X11Test::TkTarget> tray = X11Test::TkTarget::start(QStringLiteral("tray"));
+    ASSERT_TRUE(tray);
+    ASSERT_EQ(tray->eval(QStringLiteral("selection own -selection _NET_SYSTEM_TRAY_S0 .; set _ ok")), QStringLiteral("ok"));
+
+    m_running = m_program.start({QStringLiteral("--launched-at-login")});
+    ASSERT_TRUE(m_running->waitForStarted());
+    ASSERT_TRUE(X11Test::waitFor([&] { return logText().count(QStringLiteral("engine started\n")) == 2; }, patienceMs))
+        << "log:\n" << logText().toStdString();
+    // This tray never embeds the icon's window, so it stays unmapped: the hidden window a user
+    // never sees, which the program took for an open one.
+    const QString pid = QString::number(m_running->processId());
+    ASSERT_TRUE(X11Test::waitFor(
+        [&] {
+            return !xdotoolOutput({QStringLiteral("search"), QStringLiteral("--pid"), pid, QStringLiteral("--class"),
+                                   QStringLiteral("Ortix")})
+                        .isEmpty();
+        },
+        patienceMs))
+        << "the tray icon's window was never made";
+    EXPECT_FALSE(logText().contains(QStringLiteral("manager window:"))) << "a login launch opens no window";
+
+    const ProgramProcess::Result again = m_program.run({}, patienceMs);
+    EXPECT_EQ(again.exitStatus, 0) << again.err.toStdString();
+    EXPECT_TRUE(X11Test::waitFor(
+        [&] { return activeWindowPid() == m_running->processId() && activeWindowName() == QStringLiteral("Ortix"); },
+        patienceMs))
+        << "the manager window never came forward; log:\n" << logText().toStdString();
+    EXPECT_EQ(terminate(), 0);
+}
+
 } // namespace

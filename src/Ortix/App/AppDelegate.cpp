@@ -25,6 +25,7 @@
 #include "Panels/ServiceProvider.h"
 #include "Snapshot/Snapshotter.h"
 #include "Menus/StatusBarController.h"
+#include "Localization/QtTranslations.h"
 #include "Store/Store.h"
 #include "Text/Text.h"
 #include "Expansion/TextInjector.h"
@@ -119,9 +120,13 @@ AppDelegate::AppDelegate(const Context &context, QObject *parent)
     const UserDefaults defaults = deviceDefaults(m_snapshotMode);
     m_store = makeStore(m_snapshotMode, defaults);
     m_loc = std::make_unique<LocalizationManager>(defaults);
+<<<<<<< HEAD
     // Before the store loads: a load failure is said in the interface language.
     StoreMessageTranslations::follow(*m_loc);
     m_store = makeStore(m_snapshotMode);
+=======
+    m_qtTranslations = std::make_unique<QtTranslations>(*m_loc);
+>>>>>>> shell
     m_appearance = std::make_unique<AppearanceSettings>(defaults);
     m_accessibility = std::make_unique<AccessibilityMonitor>(m_backend.inputAccess(), *m_loc, m_bus);
 
@@ -360,8 +365,17 @@ void AppDelegate::applicationWillTerminate()
 
 void AppDelegate::handleReopen()
 {
-    if (ApplicationActivation::openWindows().isEmpty())
+    // Starting the program again is asking to see it: its main window comes forward (the manager,
+    // else onboarding, else whatever window shows), and the manager window opens when none shows.
+    const QList<QWidget *> windows = ApplicationActivation::openWindows();
+    if (windows.isEmpty())
         showManager();
+    else if (windows.contains(m_managerWindow.get()))
+        presentWindow(m_managerWindow.get());
+    else if (windows.contains(m_onboardingWindow.get()))
+        presentWindow(m_onboardingWindow.get());
+    else
+        presentWindow(windows.first());
 }
 
 void AppDelegate::installMainMenu()

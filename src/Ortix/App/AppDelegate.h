@@ -21,6 +21,7 @@ class AppearanceSettings;
 class ExpansionEngine;
 class LocalizationManager;
 class MainWindowState;
+class QtTranslations;
 class QMainWindow;
 class QWidget;
 class SelectionCopier;
@@ -109,8 +110,8 @@ public:
     // quits and when the session manager asks the program to save before the session ends.
     void applicationWillTerminate();
 
-    // Another launch of the program asked for it: with a window showing nothing more happens,
-    // without one the manager window opens.
+    // Another launch of the program asked for it: a window showing comes forward (the manager
+    // window first), without one the manager window opens.
     void handleReopen();
 
     // Opens the manager window, or brings it forward; it is made on first use and kept.
@@ -196,6 +197,8 @@ private:
     // Declared in the order they are needed, so each goes before what it uses.
     std::unique_ptr<Store> m_store;
     std::unique_ptr<LocalizationManager> m_loc;
+    // Qt's own texts and key names in the interface language.
+    std::unique_ptr<QtTranslations> m_qtTranslations;
     std::unique_ptr<AppearanceSettings> m_appearance;
     std::unique_ptr<MainWindowState> m_mainWindowState;
     std::unique_ptr<AccessibilityMonitor> m_accessibility;

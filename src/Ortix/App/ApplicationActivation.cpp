@@ -12,7 +12,10 @@ QList<QWidget *> openWindows()
     QList<QWidget *> windows;
     for (QWidget *widget : QApplication::topLevelWidgets()) {
         const Qt::WindowType type = widget->windowType();
-        if (widget->isVisible() && (type == Qt::Window || type == Qt::Dialog))
+        // A window the window manager does not manage (the one Qt embeds in a tray, for one) has
+        // no frame, no task-bar entry and cannot be brought forward.
+        const bool managed = !widget->windowFlags().testFlag(Qt::BypassWindowManagerHint);
+        if (widget->isVisible() && managed && (type == Qt::Window || type == Qt::Dialog))
             windows.append(widget);
     }
     std::sort(windows.begin(), windows.end(), [](const QWidget *a, const QWidget *b) {

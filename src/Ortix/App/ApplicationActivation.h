@@ -12,8 +12,8 @@ namespace ApplicationActivation {
 // nothing when no window of the program is visible.
 void activate();
 
-// The program's visible windows a user can bring forward (not menus, tooltips or tool panels),
-// sorted by title.
+// The program's visible windows a user can bring forward (not menus, tooltips, tool panels or
+// windows the window manager does not manage, such as the tray icon's), sorted by title.
 QList<QWidget *> openWindows();
 
 // Shows, raises and activates `window`, restoring it first when it is minimized.

@@ -4,6 +4,7 @@
 #include "App/KeyboardReachReader.h"
 #include "Localization/LocalizationManager.h"
 #include "App/LoginItem.h"
+#include "App/PlatformStartGuard.h"
 #include "Platform/BackendFactory.h"
 #include "Platform/X11/QtPrimarySelectionService.h"
 #include "Platform/X11/X11Connection.h"
@@ -15,9 +16,11 @@
 #include "UI/AppIconArtwork.h"
 
 #include <QApplication>
+#include <QProcessEnvironment>
 #include <QTimer>
 
 #include <cstdio>
+#include <memory>
 
 namespace {
 
@@ -56,6 +59,12 @@ int selfCheck(int argc, char **argv)
     return report.exitStatus();
 }
 
+std::unique_ptr<QApplication> makeApplication(int &argc, char **argv, const QStringList &arguments)
+{
+    const PlatformStartGuard guard(arguments, QProcessEnvironment::systemEnvironment());
+    return std::make_unique<QApplication>(argc, argv);
+}
+
 int runApplication(int argc, char **argv, const QStringList &arguments)
 {
     // Snapshot mode renders into images only, so it runs on any machine: without a display it
@@ -63,7 +72,7 @@ int runApplication(int argc, char **argv, const QStringList &arguments)
     const bool snapshotMode = Snapshotter::isActive();
     if (snapshotMode && qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    const std::unique_ptr<QApplication> app = makeApplication(argc, argv, arguments);
     QApplication::setApplicationName(QStringLiteral("Ortix"));
     QApplication::setApplicationDisplayName(QStringLiteral("Ortix"));
     QApplication::setApplicationVersion(QStringLiteral(ORTIX_VERSION));
@@ -91,7 +100,7 @@ int runApplication(int argc, char **argv, const QStringList &arguments)
     QObject::connect(&instance, &SingleInstance::reopenRequested, &delegate, &AppDelegate::handleReopen);
 
     const TerminationSignals termination;
-    QObject::connect(&termination, &TerminationSignals::received, &app, &QCoreApplication::quit);
+    QObject::connect(&termination, &TerminationSignals::received, app.get(), &QCoreApplication::quit);
 
     QTimer::singleShot(0, &delegate, &AppDelegate::applicationDidFinishLaunching);
     return QApplication::exec();
@@ -105,12 +114,22 @@ int main(int argc, char **argv)
     for (int i = 0; i < argc; ++i)
         arguments.append(QString::fromLocal8Bit(argv[i]));
 
-    // Both switches run without a display, so they are handled before any GUI object exists.
+    // The switches run without a display, so they are handled before any GUI object exists.
     switch (CommandLine::mode(arguments)) {
     case CommandLine::Mode::enableLoginItem:
         return enableLoginItem(argc, argv);
     case CommandLine::Mode::selfCheck:
         return selfCheck(argc, argv);
+    case CommandLine::Mode::help:
+        print(stdout, CommandLine::usage());
+        return 0;
+    case CommandLine::Mode::version:
+        print(stdout, QStringLiteral("Ortix " ORTIX_VERSION "\n"));
+        return 0;
+    case CommandLine::Mode::usageError:
+        print(stderr, QStringLiteral("ortix: unknown option \u201c") + CommandLine::unknownOption(arguments)
+                          + QStringLiteral("\u201d\n") + CommandLine::usage());
+        return CommandLine::usageErrorStatus;
     case CommandLine::Mode::application:
         break;
     }

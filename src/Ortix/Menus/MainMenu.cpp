@@ -1,7 +1,9 @@
 #include "Menus/MainMenu.h"
 
+#include "App/AppUpdater.h"
 #include "App/ApplicationActivation.h"
 #include "Localization/LocalizationManager.h"
+#include "Menus/MenuMnemonics.h"
 #include "Menus/StandardCommands.h"
 
 #include <QAction>
@@ -31,7 +33,7 @@ QKeySequence control(Qt::Key key)
     return QKeySequence(Qt::CTRL | key);
 }
 
-// Menu texts come from the string tables; an ampersand in them is text, not a mnemonic marker.
+// Window titles are text; an ampersand in them is no mnemonic marker.
 QString literalMenuText(QString text)
 {
     return text.replace(u'&', QStringLiteral("&&"));
@@ -76,14 +78,14 @@ QList<Menu> model(const LocalizationManager &loc)
     Menu application{QString::fromLatin1(applicationMenuTitle), false, false,
                      {
                          item(loc, "menu.about", Command::about),
-                         item(loc, "menu.checkUpdates", Command::checkForUpdates),
                          separator(),
                          item(loc, "menu.settings", Command::openSettings, control(Qt::Key_Comma)),
                          separator(),
-                         item(loc, "menu.hide", Command::hide, control(Qt::Key_H)),
-                         separator(),
                          item(loc, "menu.quit", Command::quit, control(Qt::Key_Q)),
                      }};
+    // Without an updater the item could only bring the program forward.
+    if (AppUpdater::shared().canCheck())
+        application.items.insert(1, item(loc, "menu.checkUpdates", Command::checkForUpdates));
     Menu file{loc.localized(QStringLiteral("menu.file")), false, false,
               {
                   item(loc, "menu.newSnippet", Command::newSnippet, control(Qt::Key_N)),
@@ -119,14 +121,25 @@ bool isDelegateCommand(Command command)
 QMenuBar *build(const LocalizationManager &loc, const DelegateCommands &delegateCommands)
 {
     auto *bar = new QMenuBar();
-    for (const Menu &description : model(loc)) {
-        QMenu *menu = bar->addMenu(literalMenuText(description.title));
-        for (const Item &entry : description.items) {
+    const QList<Menu> menus = model(loc);
+    QStringList menuTitles;
+    for (const Menu &description : menus)
+        menuTitles.append(description.title);
+    const QStringList menuTexts = MenuMnemonics::assign(menuTitles);
+    for (qsizetype menuIndex = 0; menuIndex < menus.size(); ++menuIndex) {
+        const Menu &description = menus[menuIndex];
+        QMenu *menu = bar->addMenu(menuTexts[menuIndex]);
+        QStringList itemTitles;
+        for (const Item &entry : description.items)
+            itemTitles.append(entry.title);
+        const QStringList itemTexts = MenuMnemonics::assign(itemTitles);
+        for (qsizetype itemIndex = 0; itemIndex < description.items.size(); ++itemIndex) {
+            const Item &entry = description.items[itemIndex];
             if (entry.isSeparator) {
                 menu->addSeparator();
                 continue;
             }
-            QAction *action = menu->addAction(literalMenuText(entry.title));
+            QAction *action = menu->addAction(itemTexts[itemIndex]);
             action->setShortcut(entry.shortcut);
             const Command command = *entry.command;
             action->setData(int(command));

@@ -12,9 +12,12 @@ class QMenuBar;
 
 // The main window's menu bar: the application, File, Edit and Window menus. Titles are looked up
 // when the menu is built, so the delegate builds a new one whenever the interface language
-// changes. The menu is first described as a model (testable without widgets), then built.
+// changes. The menu is first described as a model (testable without widgets), then built, with a
+// mnemonic letter for every title (see MenuMnemonics).
 //
-// Key equivalents use Control where the other platform uses Command.
+// Key equivalents use Control where the other platform uses Command. The desktop has no "hide the
+// application" of its own (a window minimizes, the tray keeps the program), so there is no Hide
+// item; Zoom maximizes the window, or restores a maximized one.
 namespace MainMenu {
 
 // The application menu's title, the same in every language.
@@ -24,7 +27,6 @@ enum class Command {
     about,
     checkForUpdates,
     openSettings,
-    hide,
     quit,
     newSnippet,
     closeWindow,

@@ -164,7 +164,6 @@ bool canPerform(Command command)
         return QApplication::activeWindow() != nullptr;
     case Command::about:
     case Command::checkForUpdates:
-    case Command::hide:
     case Command::quit:
         return true;
     default:
@@ -185,10 +184,6 @@ void perform(Command command)
         break;
     case Command::checkForUpdates:
         AppUpdater::shared().checkNow();
-        break;
-    case Command::hide:
-        for (QWidget *open : ApplicationActivation::openWindows())
-            open->hide();
         break;
     case Command::quit:
         QCoreApplication::quit();

@@ -111,8 +111,8 @@ QKeySequence shortcut(const Item &item)
 }
 
 // Menu texts are plain text: an ampersand is no mnemonic, a tab would start the key column and a
-// line break has no place in a menu. Each item but the copy items, which stand in for their insert
-// item, gets a mnemonic letter.
+// line break has no place in a menu. Each item that can be chosen, but the copy items, which stand
+// in for their insert item, gets a mnemonic letter.
 QString plainTitle(const Item &item)
 {
     QString title = item.title;
@@ -313,8 +313,7 @@ void StatusBarController::updateIcon()
     m_trayIcon->setIcon(image);
     const QString status = statusText();
     m_trayIcon->setToolTip(m_granted ? productName + QStringLiteral(" \u00b7 ") + status : status);
-    for (QWidget *host : TrayIconAccessibility::hosts())
-        TrayIconAccessibility::describe(host, productName, status);
+    TrayIconAccessibility::describeHosts(productName, status);
 }
 
 StatusMenu::Items StatusBarController::menuModel() const
@@ -487,9 +486,11 @@ void StatusBarController::menuAboutToShow()
 void StatusBarController::fill(QMenu *menu, const StatusMenu::Items &items)
 {
     const QColor symbolColor = menu->palette().color(QPalette::WindowText);
+    // Notes that cannot be chosen take no letter from the items that can.
+    const auto takesMnemonic = [](const Item &item) { return !item.isSeparator && !item.isAlternate && item.enabled; };
     QStringList titles;
     for (const Item &item : items) {
-        if (!item.isSeparator && !item.isAlternate)
+        if (takesMnemonic(item))
             titles.append(plainTitle(item));
     }
     const QStringList marked = MenuMnemonics::assign(titles);
@@ -500,7 +501,7 @@ void StatusBarController::fill(QMenu *menu, const StatusMenu::Items &items)
             continue;
         }
         const QString title =
-            item.isAlternate ? plainTitle(item).replace(u'&', QStringLiteral("&&")) : marked[nextMarked++];
+            takesMnemonic(item) ? marked[nextMarked++] : plainTitle(item).replace(u'&', QStringLiteral("&&"));
         if (item.hasSubmenu) {
             auto *submenu = new QMenu(menuText(item, title), menu);
             submenu->setToolTipsVisible(true);

@@ -15,6 +15,19 @@ constexpr char hostClassName[] = "QSystemTrayIconSys";
 // Where the value is kept on the host: plain widgets have no accessible value of their own.
 constexpr char valueProperty[] = "ortixAccessibleValue";
 
+// What describeHosts() gave last, for hosts made after it.
+QString &currentName()
+{
+    static QString name;
+    return name;
+}
+
+QString &currentValue()
+{
+    static QString value;
+    return value;
+}
+
 class HostInterface final : public QAccessibleWidget
 {
 public:
@@ -25,8 +38,13 @@ public:
 
     QString text(QAccessible::Text kind) const override
     {
+        const QVariant value = widget()->property(valueProperty);
         if (kind == QAccessible::Value)
-            return widget()->property(valueProperty).toString();
+            return value.isValid() ? value.toString() : currentValue();
+        if (kind == QAccessible::Name && widget()->accessibleName().isEmpty())
+            return currentName();
+        if (kind == QAccessible::Description && !value.isValid())
+            return currentValue();
         return QAccessibleWidget::text(kind);
     }
 };
@@ -36,7 +54,8 @@ QAccessibleInterface *makeInterface(const QString &className, QObject *object)
     auto *widget = qobject_cast<QWidget *>(object);
     if (!widget)
         return nullptr;
-    if (className == QLatin1String(hostClassName) || widget->property(valueProperty).isValid())
+    if (className == QLatin1String(hostClassName) || widget->objectName() == QLatin1String(hostClassName)
+        || widget->property(valueProperty).isValid())
         return new HostInterface(widget);
     return nullptr;
 }
@@ -60,6 +79,15 @@ QList<QWidget *> hosts()
             found.append(widget);
     }
     return found;
+}
+
+void describeHosts(const QString &name, const QString &value)
+{
+    installFactoryOnce();
+    currentName() = name;
+    currentValue() = value;
+    for (QWidget *host : hosts())
+        describe(host, name, value);
 }
 
 void describe(QWidget *host, const QString &name, const QString &value)

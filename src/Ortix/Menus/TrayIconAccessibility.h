@@ -18,4 +18,8 @@ QList<QWidget *> hosts();
 // Gives `host` the accessible name and value: a button named `name` whose value is `value`.
 void describe(QWidget *host, const QString &name, const QString &value);
 
+// Describes every host there is, and those Qt makes later (when a panel that embeds icons starts
+// after the program) by the same name and value until the next call.
+void describeHosts(const QString &name, const QString &value);
+
 } // namespace TrayIconAccessibility
