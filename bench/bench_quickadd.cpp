@@ -17,6 +17,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QWidget>
 
 #include <cstdlib>
 
@@ -67,6 +68,22 @@ void BM_OpenWithOneLongLine(benchmark::State &state)
     }
 }
 
+// Opening the form with a text of the given length in lines of 80 characters.
+void BM_OpenWithShortLines(benchmark::State &state)
+{
+    Library library;
+    const QString line = QString(79, u'w') + QLatin1Char('\n');
+    const QString text = line.repeated(state.range(0) / line.size());
+    for (auto _ : state) {
+        QWidget *window = QuickAddPanel::present(text, library.store, library.loc, library.appearance, [](const Snippet &) {});
+        window->repaint();
+        state.PauseTiming();
+        window->close();
+        settle();
+        state.ResumeTiming();
+    }
+}
+
 // A thousand calls of 100 KB each from another program, then the event loop until idle.
 void BM_ThousandAddCalls(benchmark::State &state)
 {
@@ -93,8 +110,9 @@ void BM_ThousandAddCalls(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(BM_OpenWithOneLongLine)->Arg(1'000)->Arg(10'000)->Arg(100'000)->Arg(1'000'000)->Arg(4'000'000)
+BENCHMARK(BM_OpenWithOneLongLine)->Arg(1'000)->Arg(2'000)->Arg(5'000)->Arg(10'000)->Arg(100'000)->Arg(1'000'000)->Arg(4'000'000)
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenWithShortLines)->Arg(10'000)->Arg(50'000)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ThousandAddCalls)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int main(int argc, char **argv)
