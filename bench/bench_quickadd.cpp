@@ -5,6 +5,7 @@
 // 1,000 calls of 100 KB each: the time until the program is idle again and the memory it keeps.
 #include "Localization/LocalizationManager.h"
 #include "Panels/QuickAddPanel.h"
+#include "Panels/QuickAddView.h"
 #include "Panels/ServiceProvider.h"
 #include "Store/Store.h"
 #include "Store/UserDefaults.h"
@@ -16,6 +17,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <QWidget>
 
@@ -68,6 +70,41 @@ void BM_OpenWithOneLongLine(benchmark::State &state)
     }
 }
 
+// Opening the form with a text of the given length in lines of 80 characters.
+void BM_OpenWithShortLines(benchmark::State &state)
+{
+    Library library;
+    const QString line = QString(79, u'w') + QLatin1Char('\n');
+    const QString text = line.repeated(state.range(0) / line.size());
+    for (auto _ : state) {
+        QWidget *window = QuickAddPanel::present(text, library.store, library.loc, library.appearance, [](const Snippet &) {});
+        window->repaint();
+        state.PauseTiming();
+        window->close();
+        settle();
+        state.ResumeTiming();
+    }
+}
+
+// Adding a snippet of the given size from the form: the main thread's share of storing it.
+void BM_AddLongText(benchmark::State &state)
+{
+    Library library;
+    const QString text(state.range(0), u'z');
+    int serial = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        QWidget *window = QuickAddPanel::present(text, library.store, library.loc, library.appearance, [](const Snippet &) {});
+        auto *form = window->findChild<QuickAddView *>();
+        form->findChild<QLineEdit *>(QStringLiteral("abbreviation"))->setText(QStringLiteral("long%1").arg(++serial));
+        state.ResumeTiming();
+        form->add();
+        state.PauseTiming();
+        settle();
+        state.ResumeTiming();
+    }
+}
+
 // A thousand calls of 100 KB each from another program, then the event loop until idle.
 void BM_ThousandAddCalls(benchmark::State &state)
 {
@@ -94,8 +131,10 @@ void BM_ThousandAddCalls(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(BM_OpenWithOneLongLine)->Arg(1'000)->Arg(10'000)->Arg(100'000)->Arg(1'000'000)->Arg(4'000'000)
+BENCHMARK(BM_OpenWithOneLongLine)->Arg(1'000)->Arg(2'000)->Arg(5'000)->Arg(10'000)->Arg(100'000)->Arg(1'000'000)->Arg(4'000'000)
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenWithShortLines)->Arg(10'000)->Arg(50'000)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AddLongText)->Arg(100'000)->Arg(4'000'000)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_ThousandAddCalls)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int main(int argc, char **argv)

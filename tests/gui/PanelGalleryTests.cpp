@@ -157,6 +157,24 @@ TEST_P(PanelGallery, QuickAdd)
         << "the cancel button's edge";
 }
 
+TEST_P(PanelGallery, QuickAddWithNothingCopied)
+{
+    QWidget *window = QuickAddPanel::present(QString(), store, loc, appearance, [](const Snippet &) {});
+    QuickAddPanel::setNotice(loc.localized(QStringLiteral("quickAdd.modifiersHeld")));
+    shoot(window, QStringLiteral("quick-add-nothing-copied"));
+    auto *notice = window->findChild<QLabel *>(QStringLiteral("notice"));
+    expectWithin(window, notice, "the notice");
+    EXPECT_LE(notice->heightForWidth(notice->width()), notice->height()) << "the notice is cut off";
+    expectWithin(window, window->findChild<QPushButton *>(QStringLiteral("add")), "add");
+}
+
+TEST_P(PanelGallery, SearchPaletteOfAnEmptyLibrary)
+{
+    store.setGroups({});
+    InlineSearchPanel *panel = InlineSearchPanel::open(store, loc, PanelActivation{}, [](const Snippet &, const auto &) {});
+    shoot(panel, QStringLiteral("search-palette-empty"));
+}
+
 TEST_P(PanelGallery, FillIn)
 {
     const QList<FillField> fields = {

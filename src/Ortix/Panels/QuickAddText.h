@@ -16,9 +16,10 @@ namespace QuickAddText {
 inline constexpr int maximumMegabytes = 4;
 inline constexpr qsizetype maximumBytes = qsizetype(maximumMegabytes) * 1024 * 1024;
 
-// A text is edited in full up to this many UTF-16 units, with no line longer than the second.
+// A text is edited in full up to this many UTF-16 units, with no line longer than the second:
+// about a frame's work (16 ms) for the layout of either (bench_quickadd).
 inline constexpr qsizetype editableLength = 100'000;
-inline constexpr qsizetype longestEditableLine = 10'000;
+inline constexpr qsizetype longestEditableLine = 2'000;
 
 // The most of a long text the form shows.
 inline constexpr qsizetype excerptLength = 2'000;
