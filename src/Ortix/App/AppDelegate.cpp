@@ -118,15 +118,11 @@ AppDelegate::AppDelegate(const Context &context, QObject *parent)
     if (!m_snapshotMode)
         migratePreferences();
     const UserDefaults defaults = deviceDefaults(m_snapshotMode);
-    m_store = makeStore(m_snapshotMode, defaults);
     m_loc = std::make_unique<LocalizationManager>(defaults);
-<<<<<<< HEAD
     // Before the store loads: a load failure is said in the interface language.
     StoreMessageTranslations::follow(*m_loc);
-    m_store = makeStore(m_snapshotMode);
-=======
+    m_store = makeStore(m_snapshotMode, defaults);
     m_qtTranslations = std::make_unique<QtTranslations>(*m_loc);
->>>>>>> shell
     m_appearance = std::make_unique<AppearanceSettings>(defaults);
     m_accessibility = std::make_unique<AccessibilityMonitor>(m_backend.inputAccess(), *m_loc, m_bus);
 
