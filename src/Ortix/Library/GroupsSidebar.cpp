@@ -45,6 +45,7 @@ GroupsSidebar::GroupsSidebar(SnippetsTab &tab, QWidget *parent)
     m_view->setItemDelegate(delegate);
     m_view->setSelectionMode(QAbstractItemView::SingleSelection);
     m_view->setMouseTracking(true);
+    m_view->viewport()->setAttribute(Qt::WA_Hover);
     m_view->setFrameShape(QFrame::NoFrame);
     m_view->setUniformItemSizes(true);
     m_view->setContextMenuPolicy(Qt::CustomContextMenu);

@@ -72,8 +72,11 @@ protected:
     {
         QWidget::changeEvent(event);
         // The colours follow the light or dark look at once.
-        if (event->type() == QEvent::PaletteChange)
+        if (event->type() == QEvent::PaletteChange && !m_restyling) {
+            m_restyling = true;
             restyle();
+            m_restyling = false;
+        }
     }
 
 private:
@@ -86,6 +89,7 @@ private:
         m_hint->setStyleSheet(QStringLiteral("color: %1;").arg(SemanticStyle::css(tertiary)));
     }
 
+    bool m_restyling = false;
     QLabel *m_symbol = nullptr;
     QLabel *m_title = nullptr;
     QLabel *m_hint = nullptr;
