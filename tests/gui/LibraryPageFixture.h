@@ -34,19 +34,20 @@ protected:
     void answerNextAlert(bool confirm, const std::optional<QString> &text = std::nullopt)
     {
         QTimer::singleShot(0, [this, confirm, text] {
-            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            // The question on screen now (other suites may leave windows of their own around).
+            QMessageBox *box = nullptr;
+            for (QWidget *window : QApplication::topLevelWidgets()) {
+                if (window->isVisible() && window->objectName() == QStringLiteral("libraryAlert"))
+                    box = qobject_cast<QMessageBox *>(window);
+            }
             if (!box)
                 return;
             alertText = box->text();
             alertInformative = box->informativeText();
             if (text) {
                 auto *field = box->findChild<QLineEdit *>(QStringLiteral("alertField"));
-                if (field) {
-                    field->selectAll();
-                    QTest::keyClicks(field, *text);
-                    if (text->isEmpty())
-                        QTest::keyClick(field, Qt::Key_Backspace);
-                }
+                if (field)
+                    field->setText(*text);
             }
             box->findChild<QPushButton *>(confirm ? QStringLiteral("confirm") : QStringLiteral("cancel"))->click();
         });

@@ -4,6 +4,7 @@
 #include "Matching/SearchHit.h"
 
 #include <QPointer>
+#include <QTimer>
 #include <QUuid>
 #include <QWidget>
 
@@ -34,6 +35,8 @@ public:
     static constexpr int listMinimum = 260;
     static constexpr int listMaximum = 420;
     static constexpr int editorMinimum = 420;
+    // How long the list waits after a keystroke in the editor before it shows the change.
+    static constexpr int listRefreshDelayMs = 150;
 
     SnippetsTab(Store &store, LocalizationManager &loc, AppearanceSettings &appearance, QWidget *parent = nullptr);
     ~SnippetsTab() override;
@@ -118,4 +121,7 @@ private:
     QPointer<SnippetEditor> m_editor;
     // What the editor last wrote, to tell its own writes from changes made elsewhere.
     std::optional<Snippet> m_lastWritten;
+    bool m_ownWritePending = false;
+    bool m_ownWriteChangedAbbreviation = false;
+    QTimer m_listRefresh;
 };
