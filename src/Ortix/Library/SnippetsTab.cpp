@@ -205,6 +205,19 @@ bool SnippetsTab::isSearching() const
 
 QList<SearchHit> SnippetsTab::visibleHits() const
 {
+    // The rows are kept with what they were made from: a new selected snippet, a highlight or a
+    // refresh for another reason reuses them instead of sorting or searching the library again.
+    const QList<SnippetGroup> &groups = m_store.groups();
+    if (m_hitsCache && m_hitsCache->groups.constData() == groups.constData()
+        && m_hitsCache->groups.size() == groups.size() && m_hitsCache->groupID == m_selectedGroupID
+        && m_hitsCache->searchText == m_searchText && m_hitsCache->sort == m_sort)
+        return m_hitsCache->hits;
+    m_hitsCache = HitsCache{groups, m_selectedGroupID, m_searchText, m_sort, computeVisibleHits()};
+    return m_hitsCache->hits;
+}
+
+QList<SearchHit> SnippetsTab::computeVisibleHits() const
+{
     if (isSearching())
         return m_store.search(m_searchText, true);
     if (!m_selectedGroupID)

@@ -2,6 +2,7 @@
 
 #include "Library/SnippetSort.h"
 #include "Matching/SearchHit.h"
+#include "Model/SnippetGroup.h"
 
 #include <QPointer>
 #include <QTimer>
@@ -95,6 +96,7 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    QList<SearchHit> computeVisibleHits() const;
     void libraryChanged();
     void refresh();
     void rebuildEditor();
@@ -124,4 +126,12 @@ private:
     bool m_ownWritePending = false;
     bool m_ownWriteChangedAbbreviation = false;
     QTimer m_listRefresh;
+    struct HitsCache {
+        QList<SnippetGroup> groups;   // shared with the library it was made from
+        std::optional<QUuid> groupID;
+        QString searchText;
+        SnippetSort sort;
+        QList<SearchHit> hits;
+    };
+    mutable std::optional<HitsCache> m_hitsCache;
 };
