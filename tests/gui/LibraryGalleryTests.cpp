@@ -112,7 +112,7 @@ TEST_P(LibraryGallery, RendersThePageWithAConflictAndAFillInForm)
     popup.optionFields().at(1)->setText(QStringLiteral("a:b"));
     popup.show();
     popup.adjustSize();
-    const QImage sheet = renderOver(&popup, Qt::magenta);
+    const QImage sheet = popup.grab().toImage();
     ASSERT_TRUE(sheet.save(file(QStringLiteral("form"))));
     EXPECT_FALSE(popup.insertButton()->isEnabled());
 }
