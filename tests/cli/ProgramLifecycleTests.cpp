@@ -80,7 +80,7 @@ TEST_F(ProgramLifecycleTest, ALaterLaunchReopensTheRunningProgramAndSigtermSaves
 
     const ProgramProcess::Result second = program.run({}, 10000);
     EXPECT_EQ(second.exitStatus, 0);
-    const QString log = waitForLogLine(QStringLiteral("manager window: the library manager is not built yet"));
+    const QString log = waitForLogLine(QStringLiteral("manager window: made"));
     ASSERT_FALSE(log.isEmpty());
     EXPECT_EQ(log.count(QStringLiteral("manager window:")), 1);
     EXPECT_EQ(log.count(QStringLiteral("] launched from ")), 1);

@@ -313,7 +313,7 @@ TEST_F(AppDelegateTest, AnOrdinaryLaunchOpensTheManagerWindowWithTheMainMenu)
               QStringList({QStringLiteral("Ortix"), app.loc().localized(QStringLiteral("menu.file")),
                            app.loc().localized(QStringLiteral("menu.edit")),
                            app.loc().localized(QStringLiteral("menu.window"))}));
-    EXPECT_FALSE(waitForLogLine(QStringLiteral("manager window: the library manager is not built yet")).isEmpty());
+    EXPECT_FALSE(waitForLogLine(QStringLiteral("manager window: made")).isEmpty());
 }
 
 TEST_F(AppDelegateTest, TheMainMenuIsRebuiltInTheNewLanguage)

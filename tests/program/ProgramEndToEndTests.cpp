@@ -287,6 +287,46 @@ TEST_F(ProgramEndToEndTest, StartingTheProgramAgainOpensItsWindowWithTheIconInAn
         [&] { return activeWindowPid() == m_running->processId() && activeWindowName() == QStringLiteral("Ortix"); },
         patienceMs))
         << "the manager window never came forward; log:\n" << logText().toStdString();
+}
+
+// The road a new user takes first: the manager window opens on a second launch, the new-snippet
+// command starts an empty snippet with the cursor in its abbreviation, the user types the
+// abbreviation and the text, and the trigger then expands in another program.
+TEST_F(ProgramEndToEndTest, ASnippetCreatedInTheManagerWindowExpandsInAnotherProgram)
+{
+    const std::unique_ptr<QProcess> second = m_program.start({});
+    ASSERT_TRUE(second->waitForFinished(patienceMs)) << "the second launch did not hand over and end";
+    ASSERT_TRUE(X11Test::waitFor([&] { return activeWindowPid() == m_running->processId(); }, patienceMs))
+        << "the manager window never took the focus; log:\n" << logText().toStdString();
+
+    ASSERT_TRUE(X11Test::xdotool({"key", "ctrl+n"}));
+    // The abbreviation field takes the focus a moment after the editor opens.
+    X11Test::settle(800);
+    ASSERT_TRUE(X11Test::xdotool({"type", "--delay", "30", "hw"}));
+    // Tab: the label; Tab again: the content.
+    ASSERT_TRUE(X11Test::xdotool({"key", "--delay", "100", "Tab", "Tab"}));
+    ASSERT_TRUE(X11Test::xdotool({"type", "--delay", "30", "Hello world"}));
+
+    const auto created = [&] {
+        const QJsonArray snippets = readJson(libraryFile())
+                                        .value(QStringLiteral("groups")).toArray().at(0).toObject()
+                                        .value(QStringLiteral("snippets")).toArray();
+        for (const QJsonValue &value : snippets) {
+            const QJsonObject snippet = value.toObject();
+            if (snippet.value(QStringLiteral("abbreviation")).toString() == QStringLiteral("hw")
+                && snippet.value(QStringLiteral("content")).toString() == QStringLiteral("Hello world"))
+                return true;
+        }
+        return false;
+    };
+    ASSERT_TRUE(X11Test::waitFor(created, patienceMs))
+        << "library:\n" << QJsonDocument(readJson(libraryFile())).toJson().toStdString();
+
+    ASSERT_TRUE(X11Test::xdotool({"search", "--name", "ortix-target", "windowactivate", "--sync"}));
+    ASSERT_TRUE(X11Test::waitFor([&] { return activeWindowName() == QStringLiteral("ortix-target"); }, patienceMs));
+    ASSERT_TRUE(X11Test::xdotool({"type", "--delay", "30", "Hi \\hw"}));
+    ASSERT_TRUE(X11Test::waitFor([&] { return m_target->text() == QStringLiteral("Hi Hello world"); }, patienceMs))
+        << "target holds: " << m_target->text().toStdString() << "\nlog:\n" << logText().toStdString();
     EXPECT_EQ(terminate(), 0);
 }
 

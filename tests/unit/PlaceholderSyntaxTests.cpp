@@ -70,7 +70,8 @@ TEST(PlaceholderSyntaxToDisplay, KeywordsOfEachLanguage)
         {QStringLiteral("%date:dd/MM/yyyy%"), QStringLiteral("{data:dd/MM/yyyy}"), QStringLiteral("{date:dd/MM/yyyy}")},
         {QStringLiteral("%key:⌘return%"), QStringLiteral("{⌘invio}"), QStringLiteral("{⌘return}")},
         {QStringLiteral("%key:tab%"), QStringLiteral("{tab}"), QStringLiteral("{tab}")},
-        {QStringLiteral("a {b} c"), QStringLiteral("a {b} c"), QStringLiteral("a {b} c")},
+        // "{b}" as plain text would read back as the key b: its brace is shown doubled.
+        {QStringLiteral("a {b} c"), QStringLiteral("a {{b} c"), QStringLiteral("a {{b} c")},
         // No display form: shown as stored.
         {QStringLiteral("%fillpopup:name=c:red:green:default=blue%"),
          QStringLiteral("%fillpopup:name=c:red:green:default=blue%"),
@@ -206,7 +207,7 @@ TEST(PlaceholderSyntaxRoundTrip, LiteralBracesSurviveTheEditor)
     struct Case { QString storage; QString display; } cases[] = {
         {QStringLiteral("a{tab}b"), QStringLiteral("a{{tab}b")},
         {QStringLiteral("{cursor}"), QStringLiteral("{{cursor}")},
-        {QStringLiteral("{{x"), QStringLiteral("{{{{x")},
+        {QStringLiteral("{{x"), QStringLiteral("{{{x")},
         {QStringLiteral("if (a) { return; }"), QStringLiteral("if (a) { return; }")},
         {QStringLiteral("{nothing here}"), QStringLiteral("{nothing here}")},
         {QStringLiteral("{%|"), QStringLiteral("{{{cursor}")},

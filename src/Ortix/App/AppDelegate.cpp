@@ -435,6 +435,7 @@ void AppDelegate::showManager()
         WindowChrome::applyEmptyToolbar(window, managerToolbarIdentifier);
         window->setCentralWidget(
             new ManagerView(*m_store, *m_loc, *m_appearance, *m_mainWindowState, *m_accessibility, window));
+        Log::write(QStringLiteral("manager window: made"));
         window->setMinimumSize(managerWindowMinimumSize);
         window->resize(managerWindowSize);
         centreOnScreen(window);

@@ -51,6 +51,8 @@ FillInForm::FillInForm(FillInKind kind, const LocalizationManager &loc, InsertHa
 {
     setObjectName(QStringLiteral("fillInForm"));
     setWindowModality(Qt::WindowModal);
+    // A sheet of the window it belongs to: it takes that window's palette and font design.
+    setAttribute(Qt::WA_WindowPropagation);
     setWindowTitle(m_loc.localized(titleKey(kind)));
     setMinimumWidth(minimumWidth);
 

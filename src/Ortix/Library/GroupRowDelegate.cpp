@@ -79,7 +79,8 @@ GroupRowDelegate::Geometry GroupRowDelegate::layout(const QStyleOptionViewItem &
     const int badgeWidth = badgeMetrics.horizontalAdvance(badgeText(index.data(GroupListModel::PrefixRole).toString())) + 10;
     const QFontMetrics body(option.font);
     const int nameRoom = qMax(0, right - x - spacing - badgeWidth);
-    const int nameWidth = qMin(nameRoom, body.horizontalAdvance(group.name));
+    // Rounded widths: the slack keeps a name that fits from being elided.
+    const int nameWidth = qMin(nameRoom, body.horizontalAdvance(group.name) + 2);
     g.name = QRect(x, middle - body.height() / 2, nameWidth, body.height());
     g.badge = QRect(g.name.right() + 1 + spacing, middle - second.height() / 2 - 1, badgeWidth, second.height() + 2);
     return g;

@@ -45,6 +45,7 @@ GroupsSidebar::GroupsSidebar(SnippetsTab &tab, QWidget *parent)
     m_view->setItemDelegate(delegate);
     m_view->setSelectionMode(QAbstractItemView::SingleSelection);
     m_view->setMouseTracking(true);
+    m_view->viewport()->setAttribute(Qt::WA_Hover);
     m_view->setFrameShape(QFrame::NoFrame);
     m_view->setUniformItemSizes(true);
     m_view->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -94,7 +95,10 @@ void GroupsSidebar::refresh()
     m_add->setIcon(SystemSymbol::icon(QStringLiteral("plus"), SemanticStyle::primaryLabel(this)));
 
     m_syncing = true;
-    if (m_model->groups() != store.groups() || m_model->libraryPrefix() != store.settings().prefix)
+    // The same shared list is the same library; only a changed one is compared, then reset.
+    const bool same = m_model->groups().constData() == store.groups().constData()
+        && m_model->groups().size() == store.groups().size();
+    if ((!same && m_model->groups() != store.groups()) || m_model->libraryPrefix() != store.settings().prefix)
         m_model->setGroups(store.groups(), store.settings().prefix);
     const int row = m_tab.selectedGroupID() ? m_model->row(*m_tab.selectedGroupID()) : -1;
     if (row >= 0)

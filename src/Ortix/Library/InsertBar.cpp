@@ -90,7 +90,8 @@ QToolButton *InsertBar::makeButton(const QString &objectName)
     auto *button = new QToolButton(this);
     button->setObjectName(objectName);
     button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    button->setFocusPolicy(Qt::TabFocus);
+    // Like a toolbar's buttons: Tab goes from the label straight to the content.
+    button->setFocusPolicy(Qt::NoFocus);
     return button;
 }
 
@@ -120,7 +121,8 @@ void InsertBar::refresh()
 
 QString InsertBar::dateTitle(const QString &presetID, const QString &body) const
 {
-    return m_editor.loc().localized(QStringLiteral("date.preset.") + presetID) + QStringLiteral(" \u2014 ")
+    const QString titleKey = QStringLiteral("date.preset.") + presetID;
+    return m_editor.loc().localized(titleKey) + QStringLiteral(" \u2014 ")
         + DatePreset{presetID, body}.example(QDateTime::currentDateTime(), m_editor.displayLocale(),
                                              QTimeZone::systemTimeZone())
         + QStringLiteral(" \u00b7 ") + body;

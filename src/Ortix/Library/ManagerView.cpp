@@ -156,9 +156,8 @@ QWidget *ManagerView::makeTopBar()
     buttons->addWidget(m_settingsButton);
     buttons->addWidget(m_themeButton);
     buttons->addWidget(m_pauseButton);
+    // The buttons' layer lies over the title's, which stays centred on the whole bar.
     layers->addWidget(trailing, 0, 0);
-    // The buttons' layer lies over the title's; only its buttons take clicks.
-    trailing->setAttribute(Qt::WA_TransparentForMouseEvents, false);
     return bar;
 }
 
@@ -252,9 +251,8 @@ void ManagerView::refresh()
 
     const ThemeChoice theme = m_appearance.theme();
     m_themeButton->setSymbol(symbolOf(theme));
-    m_themeButton->setHelp(m_loc.localized(
-        QStringLiteral("toolbar.theme"),
-        {m_loc.localized(QStringLiteral("theme.") + ThemeChoices::rawValue(theme))}));
+    const QString themeKey = QStringLiteral("theme.") + ThemeChoices::rawValue(theme);
+    m_themeButton->setHelp(m_loc.localized(QStringLiteral("toolbar.theme"), {m_loc.localized(themeKey)}));
 
     const bool enabled = m_store.settings().expansionEnabled;
     m_pauseButton->setSymbol(enabled ? QStringLiteral("pause") : QStringLiteral("play"));

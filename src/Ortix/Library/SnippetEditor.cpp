@@ -440,7 +440,7 @@ void SnippetEditor::startRecording()
 
 void SnippetEditor::openFillIn(FillInKind kind)
 {
-    if (m_form)
+    if (m_form && m_form->isVisible())
         return;
     const PlaceholderSyntax::Language keywords = language();
     auto *form = new FillInForm(
@@ -642,6 +642,10 @@ void SnippetEditor::restyle()
 void SnippetEditor::changeEvent(QEvent *event)
 {
     QScrollArea::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange)
+    // Restyling sets style sheets, which change the palette again: once per outside change.
+    if (event->type() == QEvent::PaletteChange && !m_restyling) {
+        m_restyling = true;
         restyle();
+        m_restyling = false;
+    }
 }

@@ -118,6 +118,7 @@ private:
     QList<SearchHit> m_conflicts;
     QList<SearchHit> m_overlaps;
     bool m_filling = false;
+    bool m_restyling = false;
     QString m_examplesKey;
 
     QWidget *m_page = nullptr;

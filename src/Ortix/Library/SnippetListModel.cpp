@@ -8,6 +8,10 @@ SnippetListModel::SnippetListModel(QObject *parent)
 void SnippetListModel::setRows(QList<SearchHit> hits, QSet<QUuid> conflicting, QHash<QUuid, QString> prefixes,
                                bool showGroup)
 {
+    // Nothing to redo when only the selection or the state around the list changed; a reset
+    // would also disturb a view that is handling the click that changed the selection.
+    if (hits == m_hits && conflicting == m_conflicting && prefixes == m_prefixes && showGroup == m_showGroup)
+        return;
     beginResetModel();
     m_hits = std::move(hits);
     m_conflicting = std::move(conflicting);

@@ -196,7 +196,15 @@ void SnippetListPane::refresh()
 
     // Once per refresh: each is a pass over the whole library.
     QList<SearchHit> hits = m_tab.visibleHits();
-    const QSet<QUuid> conflicting = store.conflictingSnippetIDs();
+    // The set changes only with the library: a new selection, group or search reuses it.
+    if (!m_conflictsFresh || m_conflictsGroups.constData() != store.groups().constData()
+        || m_conflictsGroups.size() != store.groups().size() || m_conflictsPrefix != store.settings().prefix) {
+        m_conflicting = store.conflictingSnippetIDs();
+        m_conflictsGroups = store.groups();
+        m_conflictsPrefix = store.settings().prefix;
+        m_conflictsFresh = true;
+    }
+    const QSet<QUuid> &conflicting = m_conflicting;
     QHash<QUuid, QString> prefixes;
     for (const SnippetGroup &group : store.groups())
         prefixes.insert(group.id, store.prefix(group));

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "Model/SnippetGroup.h"
+
+#include <QSet>
 #include <QUuid>
 #include <QWidget>
 
@@ -71,4 +74,10 @@ private:
     QComboBox *m_sort = nullptr;
     QLabel *m_found = nullptr;
     bool m_syncing = false;
+    // The conflict set and the library value it was computed from (shared, so holding it is
+    // free, and an unchanged library is recognised by its data).
+    QSet<QUuid> m_conflicting;
+    QList<SnippetGroup> m_conflictsGroups;
+    QString m_conflictsPrefix;
+    bool m_conflictsFresh = false;
 };

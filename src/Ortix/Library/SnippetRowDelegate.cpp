@@ -23,6 +23,7 @@ constexpr int lineSpacing = 2;
 constexpr int markerSpacing = 5;
 constexpr int badgeSpacing = 4;
 constexpr int justAddedBar = 3;
+constexpr int textSlack = 2;
 const QColor markerOrange(0xff, 0x95, 0x00);
 
 QString trimmedBlanks(const QString &text)
@@ -81,7 +82,9 @@ SnippetRowDelegate::Geometry SnippetRowDelegate::layout(const QStyleOptionViewIt
     const int titleWidth = hit.snippet.abbreviation.isEmpty()
         ? regular.horizontalAdvance(m_loc.localized(QStringLiteral("snippets.row.noAbbreviation")))
         : regular.horizontalAdvance(prefix) + bold.horizontalAdvance(hit.snippet.abbreviation);
-    g.title = QRect(area.left(), area.top(), qMin(titleWidth, area.width()), bold.height());
+    // Widths are measured in whole pixels, rounded; the slack keeps a text that fits from being
+    // elided by the fraction that rounding took off.
+    g.title = QRect(area.left(), area.top(), qMin(titleWidth + textSlack, area.width()), bold.height());
     const int marker = second.height();
     int x = g.title.right() + 1 + markerSpacing;
     if (index.data(SnippetListModel::ConflictingRole).toBool()) {
@@ -94,9 +97,9 @@ SnippetRowDelegate::Geometry SnippetRowDelegate::layout(const QStyleOptionViewIt
     const int secondTop = g.title.bottom() + 1 + lineSpacing;
     int badgeWidth = 0;
     if (index.data(SnippetListModel::ShowGroupRole).toBool())
-        badgeWidth = second.horizontalAdvance(hit.groupName) + 8;
+        badgeWidth = second.horizontalAdvance(hit.groupName) + 8 + textSlack;
     const int subtitleWidth = qMax(0, area.width() - (badgeWidth ? badgeWidth + badgeSpacing : 0));
-    const int shownSubtitle = qMin(subtitleWidth, second.horizontalAdvance(subtitle(hit.snippet, m_loc)));
+    const int shownSubtitle = qMin(subtitleWidth, second.horizontalAdvance(subtitle(hit.snippet, m_loc)) + textSlack);
     g.subtitle = QRect(area.left(), secondTop, shownSubtitle, second.height());
     if (badgeWidth)
         g.badge = QRect(g.subtitle.right() + 1 + badgeSpacing, secondTop - 1, badgeWidth, second.height() + 2);

@@ -1,5 +1,7 @@
 #include "Library/SnippetSort.h"
 
+#include "Text/Text.h"
+
 #include <QCollator>
 
 #include <algorithm>
@@ -43,8 +45,11 @@ QList<SearchHit> sorted(QList<SearchHit> hits, SnippetSort sort)
     // Each text's sort key once, not once per comparison: the list is sorted on every change.
     QList<QCollatorSortKey> keys;
     keys.reserve(hits.size());
+    // Keyed on the lower-cased text: texts that differ only in case compare equal and keep their
+    // order, where the collator alone would still order them by case.
     for (const SearchHit &hit : std::as_const(hits))
-        keys.append(collator.sortKey(sort == SnippetSort::label ? hit.snippet.displayTitle() : hit.snippet.abbreviation));
+        keys.append(collator.sortKey(
+            Text::lower(sort == SnippetSort::label ? hit.snippet.displayTitle() : hit.snippet.abbreviation)));
     QList<qsizetype> order(hits.size());
     std::iota(order.begin(), order.end(), 0);
     std::stable_sort(order.begin(), order.end(),

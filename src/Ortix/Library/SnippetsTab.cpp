@@ -72,8 +72,11 @@ protected:
     {
         QWidget::changeEvent(event);
         // The colours follow the light or dark look at once.
-        if (event->type() == QEvent::PaletteChange)
+        if (event->type() == QEvent::PaletteChange && !m_restyling) {
+            m_restyling = true;
             restyle();
+            m_restyling = false;
+        }
     }
 
 private:
@@ -86,6 +89,7 @@ private:
         m_hint->setStyleSheet(QStringLiteral("color: %1;").arg(SemanticStyle::css(tertiary)));
     }
 
+    bool m_restyling = false;
     QLabel *m_symbol = nullptr;
     QLabel *m_title = nullptr;
     QLabel *m_hint = nullptr;
@@ -125,6 +129,9 @@ SnippetsTab::SnippetsTab(Store &store, LocalizationManager &loc, AppearanceSetti
     m_splitter->setStretchFactor(2, 1);
     m_splitter->setSizes({sidebarMinimum, 300, 600});
 
+    m_listRefresh.setSingleShot(true);
+    m_listRefresh.setInterval(listRefreshDelayMs);
+    connect(&m_listRefresh, &QTimer::timeout, this, &SnippetsTab::refresh);
     connect(&m_store, &Store::groupsChanged, this, &SnippetsTab::libraryChanged);
     connect(&m_store, &Store::settingsChanged, this, &SnippetsTab::libraryChanged);
     connect(&m_appearance, &AppearanceSettings::paletteChanged, this, &SnippetsTab::refresh);
@@ -140,7 +147,6 @@ SnippetsTab::SnippetsTab(Store &store, LocalizationManager &loc, AppearanceSetti
         if (isVisible())
             focusSearch();
     });
-    refresh();
 }
 
 SnippetsTab::~SnippetsTab() = default;
@@ -199,6 +205,19 @@ bool SnippetsTab::isSearching() const
 
 QList<SearchHit> SnippetsTab::visibleHits() const
 {
+    // The rows are kept with what they were made from: a new selected snippet, a highlight or a
+    // refresh for another reason reuses them instead of sorting or searching the library again.
+    const QList<SnippetGroup> &groups = m_store.groups();
+    if (m_hitsCache && m_hitsCache->groups.constData() == groups.constData()
+        && m_hitsCache->groups.size() == groups.size() && m_hitsCache->groupID == m_selectedGroupID
+        && m_hitsCache->searchText == m_searchText && m_hitsCache->sort == m_sort)
+        return m_hitsCache->hits;
+    m_hitsCache = HitsCache{groups, m_selectedGroupID, m_searchText, m_sort, computeVisibleHits()};
+    return m_hitsCache->hits;
+}
+
+QList<SearchHit> SnippetsTab::computeVisibleHits() const
+{
     if (isSearching())
         return m_store.search(m_searchText, true);
     if (!m_selectedGroupID)
@@ -229,6 +248,7 @@ std::optional<std::pair<QUuid, Snippet>> SnippetsTab::locate(const QUuid &snippe
 
 void SnippetsTab::refresh()
 {
+    m_listRefresh.stop();
     m_sidebar->refresh();
     m_list->refresh();
     Q_EMIT stateChanged();
@@ -239,11 +259,14 @@ void SnippetsTab::libraryChanged()
     // The editor first: it takes the library's value of its snippet when that changed elsewhere
     // (a reload from disk, a resolved conflict), and goes when its snippet went, so it never
     // writes a stale copy back.
+    bool ownWrite = false;
     if (m_editor) {
         const std::optional<std::pair<QUuid, Snippet>> located = locate(m_editor->snippet().id);
         if (!located) {
             rebuildEditor();
-        } else if (!m_lastWritten || located->second != *m_lastWritten) {
+        } else if (m_lastWritten && located->second == *m_lastWritten) {
+            ownWrite = m_ownWritePending;
+        } else {
             Snippet working = m_editor->snippet();
             working.modifiedAt = located->second.modifiedAt;
             if (working != located->second)
@@ -251,8 +274,20 @@ void SnippetsTab::libraryChanged()
             m_lastWritten = located->second;
         }
     }
-    updateEditorInputs();
-    refresh();
+    const bool abbreviationChanged = m_ownWriteChangedAbbreviation;
+    m_ownWritePending = false;
+    m_ownWriteChangedAbbreviation = false;
+    if (!ownWrite) {
+        updateEditorInputs();
+        m_listRefresh.stop();
+        refresh();
+        return;
+    }
+    // A keystroke in the editor: its warnings follow the abbreviation at once, and the list
+    // catches up when the typing pauses, so that typing never waits for the whole library.
+    if (abbreviationChanged)
+        updateEditorInputs();
+    m_listRefresh.start();
 }
 
 void SnippetsTab::rebuildEditor()
@@ -304,8 +339,10 @@ void SnippetsTab::editorChanged(Snippet snippet)
     const std::optional<std::pair<QUuid, Snippet>> located = locate(snippet.id);
     if (!located)
         return;
+    m_ownWriteChangedAbbreviation = snippet.abbreviation != located->second.abbreviation;
     snippet.modifiedAt = QDateTime::currentDateTimeUtc();
     m_lastWritten = snippet;
+    m_ownWritePending = true;
     m_store.updateSnippet(snippet, located->first);
 }
 

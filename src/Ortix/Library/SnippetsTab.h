@@ -2,8 +2,10 @@
 
 #include "Library/SnippetSort.h"
 #include "Matching/SearchHit.h"
+#include "Model/SnippetGroup.h"
 
 #include <QPointer>
+#include <QTimer>
 #include <QUuid>
 #include <QWidget>
 
@@ -34,6 +36,8 @@ public:
     static constexpr int listMinimum = 260;
     static constexpr int listMaximum = 420;
     static constexpr int editorMinimum = 420;
+    // How long the list waits after a keystroke in the editor before it shows the change.
+    static constexpr int listRefreshDelayMs = 150;
 
     SnippetsTab(Store &store, LocalizationManager &loc, AppearanceSettings &appearance, QWidget *parent = nullptr);
     ~SnippetsTab() override;
@@ -92,6 +96,7 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    QList<SearchHit> computeVisibleHits() const;
     void libraryChanged();
     void refresh();
     void rebuildEditor();
@@ -118,4 +123,15 @@ private:
     QPointer<SnippetEditor> m_editor;
     // What the editor last wrote, to tell its own writes from changes made elsewhere.
     std::optional<Snippet> m_lastWritten;
+    bool m_ownWritePending = false;
+    bool m_ownWriteChangedAbbreviation = false;
+    QTimer m_listRefresh;
+    struct HitsCache {
+        QList<SnippetGroup> groups;   // shared with the library it was made from
+        std::optional<QUuid> groupID;
+        QString searchText;
+        SnippetSort sort;
+        QList<SearchHit> hits;
+    };
+    mutable std::optional<HitsCache> m_hitsCache;
 };

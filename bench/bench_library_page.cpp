@@ -1,0 +1,197 @@
+// The library page works on the whole library on every change: these figures say how it keeps up
+// with 10,000 snippets in one group and with 100,000 in 100 groups, for the steps a user takes
+// most (showing the page, choosing a group, typing in the search, choosing a snippet, typing in
+// the editor). Each step includes the event processing that paints its result offscreen.
+#include "Library/SnippetEditor.h"
+#include "Library/SnippetListPane.h"
+#include "Library/SnippetsTab.h"
+#include "Localization/LocalizationManager.h"
+#include "Store/Store.h"
+#include "UI/AppearanceSettings.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTextCursor>
+
+namespace {
+
+const QStringList words{
+    QStringLiteral("signature"), QStringLiteral("address"), QStringLiteral("meeting"), QStringLiteral("regards"),
+    QStringLiteral("invoice"),   QStringLiteral("caf\u00e9"), QStringLiteral("thanks"), QStringLiteral("tomorrow"),
+    QStringLiteral("office"),    QStringLiteral("phone"),   QStringLiteral("project"), QStringLiteral("deadline"),
+};
+
+QString phrase(QRandomGenerator &random, int count)
+{
+    QStringList parts;
+    for (int i = 0; i < count; ++i)
+        parts.append(words.at(random.bounded(int(words.size()))));
+    return parts.join(QLatin1Char(' '));
+}
+
+QList<SnippetGroup> library(int snippetCount, int groupCount)
+{
+    QRandomGenerator random(11);
+    QList<SnippetGroup> groups;
+    const int perGroup = snippetCount / groupCount;
+    const QDateTime base = QDateTime::currentDateTimeUtc();
+    for (int i = 0; i < snippetCount; ++i) {
+        if (i % perGroup == 0) {
+            SnippetGroup group;
+            group.id = QUuid::createUuid();
+            group.name = QStringLiteral("Group %1").arg(i / perGroup);
+            groups.append(group);
+        }
+        Snippet snippet;
+        snippet.id = QUuid::createUuid();
+        snippet.abbreviation = words.at(random.bounded(int(words.size()))).left(3) + QString::number(i);
+        snippet.label = i % 3 ? phrase(random, 3) : QString();
+        snippet.content = phrase(random, 12) + QStringLiteral(" %clipboard ") + phrase(random, 6);
+        snippet.caseSensitive = true;
+        snippet.createdAt = base.addSecs(-i);
+        snippet.modifiedAt = base.addSecs(-i);
+        groups.last().snippets.append(snippet);
+    }
+    // One snippet of 2,000 characters for the editor's keystrokes.
+    QString longText;
+    while (longText.size() < 2000)
+        longText += phrase(random, 10) + u'\n';
+    groups.first().snippets.first().content = longText.left(2000);
+    return groups;
+}
+
+// A library, the shared objects and a shown library page.
+struct Page {
+    explicit Page(int snippets, int groups)
+        : defaults(QStringLiteral("ortix.bench"), folder.path())
+        , store(folder.filePath(QStringLiteral("store.json")), defaults)
+        , loc(defaults, LocalizationManager::resourceBundle(), [] { return QStringList{QStringLiteral("en")}; })
+        , appearance(defaults)
+    {
+        store.setGroups(library(snippets, groups));
+    }
+
+    std::unique_ptr<SnippetsTab> show()
+    {
+        auto tab = std::make_unique<SnippetsTab>(store, loc, appearance);
+        tab->resize(1100, 700);
+        tab->show();
+        QApplication::processEvents();
+        return tab;
+    }
+
+    QTemporaryDir folder;
+    UserDefaults defaults;
+    Store store;
+    LocalizationManager loc;
+    AppearanceSettings appearance;
+};
+
+void showPage(benchmark::State &state)
+{
+    Page page(int(state.range(0)), int(state.range(1)));
+    for (auto _ : state) {
+        auto tab = page.show();
+        benchmark::DoNotOptimize(tab.get());
+        state.PauseTiming();
+        tab.reset();
+        QApplication::processEvents();
+        state.ResumeTiming();
+    }
+}
+
+void selectGroup(benchmark::State &state)
+{
+    Page page(int(state.range(0)), int(state.range(1)));
+    auto tab = page.show();
+    const QUuid first = page.store.groups().first().id;
+    const QUuid last = page.store.groups().last().id;
+    bool toggle = false;
+    for (auto _ : state) {
+        toggle = !toggle;
+        tab->selectGroup(toggle && first != last ? last : first);
+        QApplication::processEvents();
+    }
+}
+
+void searchKeystroke(benchmark::State &state)
+{
+    Page page(int(state.range(0)), int(state.range(1)));
+    auto tab = page.show();
+    QLineEdit *field = tab->list()->searchField();
+    field->setText(QStringLiteral("sig"));
+    QApplication::processEvents();
+    bool toggle = false;
+    for (auto _ : state) {
+        toggle = !toggle;
+        if (toggle)
+            field->insert(QStringLiteral("n"));
+        else
+            field->backspace();
+        QApplication::processEvents();
+    }
+}
+
+void selectSnippet(benchmark::State &state)
+{
+    Page page(int(state.range(0)), int(state.range(1)));
+    auto tab = page.show();
+    const QUuid first = page.store.groups().first().snippets.first().id;
+    const QUuid second = page.store.groups().first().snippets.at(1).id;
+    bool toggle = false;
+    for (auto _ : state) {
+        toggle = !toggle;
+        tab->selectSnippet(toggle ? first : second);
+        QApplication::processEvents();
+    }
+}
+
+void editorKeystroke(benchmark::State &state)
+{
+    Page page(int(state.range(0)), int(state.range(1)));
+    auto tab = page.show();
+    tab->selectSnippet(page.store.groups().first().snippets.first().id);
+    QApplication::processEvents();
+    QPlainTextEdit *text = tab->editor()->textArea();
+    bool toggle = false;
+    for (auto _ : state) {
+        toggle = !toggle;
+        QTextCursor cursor(text->document());
+        cursor.movePosition(QTextCursor::End);
+        if (toggle)
+            cursor.insertText(QStringLiteral("x"));
+        else
+            cursor.deletePreviousChar();
+        QApplication::processEvents();
+    }
+}
+
+void sizes(benchmark::internal::Benchmark *benchmark)
+{
+    benchmark->Args({10'000, 1})->Args({100'000, 100})->Unit(benchmark::kMillisecond);
+}
+
+BENCHMARK(showPage)->Apply(sizes)->Iterations(5);
+BENCHMARK(selectGroup)->Apply(sizes);
+BENCHMARK(searchKeystroke)->Apply(sizes);
+BENCHMARK(selectSnippet)->Apply(sizes);
+BENCHMARK(editorKeystroke)->Apply(sizes);
+BENCHMARK(editorKeystroke)->Args({100, 1})->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

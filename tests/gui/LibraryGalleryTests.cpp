@@ -1,0 +1,129 @@
+#include "LibraryPageFixture.h"
+
+#include "Library/FillInForm.h"
+#include "Library/GroupsSidebar.h"
+#include "Library/ManagerView.h"
+#include "Library/SnippetEditor.h"
+#include "UI/ApplicationAppearance.h"
+#include "UI/Palette.h"
+#include "UI/PaletteID.h"
+#include "UI/Typography.h"
+#include "WidgetPixels.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QListView>
+#include <QPlainTextEdit>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Shot {
+    PaletteID palette;
+    bool dark;
+    AppLanguage language;
+};
+
+std::string shotName(const ::testing::TestParamInfo<Shot> &info)
+{
+    return PaletteIDs::rawValue(info.param.palette).toStdString() + (info.param.dark ? "_dark_" : "_light_")
+        + (info.param.language.rawValue() == u"pt-BR" ? std::string("ptBR") : info.param.language.rawValue().toStdString());
+}
+
+class LibraryGallery : public LibraryPageFixture, public ::testing::WithParamInterface<Shot>
+{
+protected:
+    void SetUp() override
+    {
+        Typography::installApplicationFont();
+        ApplicationAppearance::instance()->setForced(GetParam().dark ? ApplicationAppearance::Forced::dark
+                                                                     : ApplicationAppearance::Forced::light);
+        appearance.setPalette(GetParam().palette);
+        loc.setLanguage(GetParam().language);
+    }
+
+    void TearDown() override { ApplicationAppearance::instance()->setForced(ApplicationAppearance::Forced::none); }
+
+    QString file(const QString &what) const
+    {
+        const QString folder = QStringLiteral(ORTIX_GALLERY_DIR);
+        EXPECT_TRUE(QDir().mkpath(folder));
+        const Shot shot = GetParam();
+        return folder + QStringLiteral("/library-") + what + u'-' + PaletteIDs::rawValue(shot.palette)
+            + (shot.dark ? QStringLiteral("-dark-") : QStringLiteral("-light-")) + shot.language.rawValue()
+            + QStringLiteral(".png");
+    }
+};
+
+TEST_P(LibraryGallery, RendersThePageWithAConflictAndAFillInForm)
+{
+    Snippet sig = modified(QStringLiteral("sig"), 1, {Fixtures::CaseSensitive}, QStringLiteral("Signature"));
+    sig.content = QStringLiteral("Kind regards,\nAda%key:tab%%|\n%date:dd/MM/yyyy%");
+    Snippet clash = modified(QStringLiteral("sig"), 2, {}, QStringLiteral("Short signature"));
+    Snippet addr = modified(QStringLiteral("addr"), 3, {Fixtures::Disabled});
+    addr.content = QStringLiteral("1 Main Street");
+    Snippet form = modified(QStringLiteral("mod"), 4);
+    form.content = QStringLiteral("Dear %filltext:name=Name%, %fillpopup:name=choice:yes:no%");
+    store.setGroups({named(QStringLiteral("Work"), {sig, addr, form}),
+                     named(QStringLiteral("Personal"), {clash}),
+                     named(QStringLiteral("Archive"), {}, false, QStringLiteral(";"))});
+    access.setAvailability(Platform::InputAccessService::Availability::missingExtension);
+    monitor.refresh();
+
+    ManagerView view(store, loc, appearance, windowState, monitor);
+    view.resize(1180, 780);
+    view.show();
+    auto *tab = qobject_cast<SnippetsTab *>(view.page());
+    ASSERT_NE(tab, nullptr);
+    tab->selectSnippet(sig.id);
+    QCoreApplication::processEvents();
+    SnippetEditor *editor = tab->editor();
+    ASSERT_NE(editor, nullptr);
+    ASSERT_FALSE(editor->conflictRow()->isHidden());
+
+    const QImage image = renderOver(&view, Qt::magenta);
+    ASSERT_TRUE(image.save(file(QStringLiteral("page"))));
+
+    const Palette palette = Palette::named(GetParam().palette);
+    const auto at = [&view, &image](QWidget *widget, QPoint point) {
+        return image.pixelColor(widget->mapTo(&view, point));
+    };
+    const auto expectNear = [](const QColor &actual, const QColor &expected, const char *what) {
+        EXPECT_TRUE(near(actual, expected, 3)) << what << ": " << describe(actual) << " instead of " << describe(expected);
+    };
+    expectNear(image.pixelColor(4, 4), palette.window.resolved(), "top bar");
+    QWidget *sidebar = tab->sidebar();
+    expectNear(at(sidebar, QPoint(3, sidebar->height() - 70)), palette.sidebar.resolved(), "sidebar");
+    QWidget *previewBox = editor->previewLabel()->parentWidget();
+    expectNear(at(previewBox, QPoint(previewBox->width() / 2, 3)), palette.field.resolved(), "preview");
+    QWidget *banner = view.findChild<QWidget *>(QStringLiteral("permissionBanner"));
+    expectNear(at(banner, QPoint(banner->width() / 2, banner->height() - 1)), palette.warn.resolved(), "banner bar");
+    // Every text of the page fits its label: nothing clipped.
+    for (const QLabel *label : view.findChildren<QLabel *>()) {
+        if (!label->isVisible() || label->wordWrap() || label->text().isEmpty() || !label->pixmap().isNull())
+            continue;
+        EXPECT_GE(label->width() + 1, label->fontMetrics().horizontalAdvance(label->text()))
+            << "clipped: " << label->text().toStdString();
+    }
+
+    FillInForm popup(FillInKind::popup, loc, [](const QString &) {}, &view);
+    popup.optionFields().at(0)->setText(QStringLiteral("yes"));
+    popup.optionFields().at(1)->setText(QStringLiteral("a:b"));
+    popup.show();
+    popup.adjustSize();
+    const QImage sheet = popup.grab().toImage();
+    ASSERT_TRUE(sheet.save(file(QStringLiteral("form"))));
+    EXPECT_FALSE(popup.insertButton()->isEnabled());
+}
+
+INSTANTIATE_TEST_SUITE_P(Shots, LibraryGallery,
+                         ::testing::Values(Shot{PaletteID::calamaio, false, AppLanguage::en},
+                                           Shot{PaletteID::calamaio, true, AppLanguage::it},
+                                           Shot{PaletteID::brick, false, AppLanguage::it},
+                                           Shot{PaletteID::brick, true, AppLanguage::en},
+                                           Shot{PaletteID::watercolour, false, AppLanguage::de},
+                                           Shot{PaletteID::petalo, true, AppLanguage::ru}),
+                         shotName);
+
+} // namespace

@@ -1,0 +1,407 @@
+#include "LibraryPageFixture.h"
+
+#include "Library/FillInForm.h"
+#include "Library/InsertBar.h"
+#include "Library/KeyRecorder.h"
+#include "Library/SnippetEditor.h"
+#include "UI/InkToggle.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class SnippetEditorTest : public LibraryPageFixture
+{
+protected:
+    std::unique_ptr<SnippetEditor> open(const Snippet &snippet, const QString &prefix = QStringLiteral("\\"))
+    {
+        auto editor = std::make_unique<SnippetEditor>(store, loc, appearance, snippet, false,
+                                                      [this](const Snippet &changed) { changes.append(changed); });
+        editor->setInputs(prefix, {}, {});
+        editor->resize(640, 900);
+        editor->show();
+        return editor;
+    }
+
+    static Snippet withContent(const QString &content)
+    {
+        Snippet snippet = modified(QStringLiteral("sig"), 1);
+        snippet.content = content;
+        return snippet;
+    }
+
+    static void typeAtEnd(SnippetEditor &editor, const QString &text)
+    {
+        editor.textArea()->setFocus();
+        editor.textArea()->moveCursor(QTextCursor::End);
+        QTest::keyClicks(editor.textArea(), text);
+    }
+
+    static void trigger(QMenu *menu, const QString &objectName)
+    {
+        Q_EMIT menu->aboutToShow();
+        QAction *action = menu->findChild<QAction *>(objectName);
+        ASSERT_NE(action, nullptr) << objectName.toStdString();
+        action->trigger();
+    }
+
+    QList<Snippet> changes;
+};
+
+TEST_F(SnippetEditorTest, OpeningNeverWritesAndTheFirstEditStoresTheStorageForm)
+{
+    const struct {
+        const char *content;
+        const char *shown;
+        const char *afterTypingX;
+    } cases[] = {
+        {"%key:enter%", "{return}", "%key:return%x"},
+        // Literal braces that read like placeholders stay literal text.
+        {"a{tab}b", "a{{tab}b", "a{tab}bx"},
+        {"{cursor}", "{{cursor}", "{cursor}x"},
+        {"if (a) { b; }", "if (a) { b; }", "if (a) { b; }x"},
+        {"Ciao%|", "Ciao{cursor}", "Ciao%|x"},
+    };
+    for (const auto &c : cases) {
+        changes.clear();
+        auto editor = open(withContent(QString::fromUtf8(c.content)));
+        EXPECT_EQ(editor->displayText(), QString::fromUtf8(c.shown)) << c.content;
+        EXPECT_TRUE(changes.isEmpty()) << c.content;
+        typeAtEnd(*editor, QStringLiteral("x"));
+        ASSERT_EQ(changes.size(), 1) << c.content;
+        EXPECT_EQ(changes.last().content, QString::fromUtf8(c.afterTypingX)) << c.content;
+        EXPECT_EQ(changes.last().modifiedAt, withContent(QString()).modifiedAt) << "the editor never stamps the time";
+    }
+}
+
+TEST_F(SnippetEditorTest, TypedPlaceholdersStoreInEitherLanguage)
+{
+    auto editor = open(withContent(QString()));
+    const struct {
+        const char *typed;
+        const char *stored;
+    } cases[] = {
+        {"{cursor}", "%|"}, {"{cursore}", "%|"}, {"{nothing here}", "{nothing here}"}, {"{{tab}", "{tab}"},
+    };
+    for (const auto &c : cases) {
+        editor->textArea()->clear();
+        typeAtEnd(*editor, QString::fromUtf8(c.typed));
+        EXPECT_EQ(editor->snippet().content, QString::fromUtf8(c.stored)) << c.typed;
+    }
+}
+
+TEST_F(SnippetEditorTest, AbbreviationLosesWhitespaceAndLeadingPrefixes)
+{
+    const struct {
+        const char *prefix;
+        const char *typed;
+        const char *expected;
+    } cases[] = {
+        {"#", " #s ig", "sig"}, {"#", "##sig", "sig"}, {"#", "#", ""}, {"", " s i g", "sig"}, {"#", "si#g", "si#g"},
+    };
+    for (const auto &c : cases) {
+        auto editor = open(withContent(QStringLiteral("x")), QString::fromUtf8(c.prefix));
+        editor->abbreviationField()->clear();
+        QTest::keyClicks(editor->abbreviationField(), QString::fromUtf8(c.typed));
+        EXPECT_EQ(editor->snippet().abbreviation, QString::fromUtf8(c.expected)) << c.typed;
+        EXPECT_EQ(editor->abbreviationField()->text(), QString::fromUtf8(c.expected)) << c.typed;
+    }
+}
+
+TEST_F(SnippetEditorTest, CaseSwitchesAndSamples)
+{
+    Snippet snippet = withContent(QStringLiteral("x"));
+    const struct {
+        const char *abbreviation;
+        const char *exact;
+        const char *other;
+    } samples[] = {{"sig", "#sig", "#SIG"}, {"SIG", "#SIG", "#sig"}, {"Sig", "#Sig", "#SIG"}, {"123", "#br", "#BR"}, {"", "#br", "#BR"}};
+    for (const auto &c : samples) {
+        snippet.abbreviation = QString::fromUtf8(c.abbreviation);
+        auto editor = open(snippet, QStringLiteral("#"));
+        EXPECT_EQ(editor->caseSensitiveSample(), std::make_pair(QString::fromUtf8(c.exact), QString::fromUtf8(c.other)));
+    }
+
+    snippet.caseSensitive = true;
+    auto editor = open(snippet);
+    EXPECT_TRUE(editor->caseSensitiveToggle()->isChecked());
+    editor->adaptCaseToggle()->setChecked(true);
+    ASSERT_EQ(changes.size(), 1);
+    EXPECT_TRUE(changes.last().adaptCase);
+    EXPECT_TRUE(changes.last().caseSensitive) << "the stored value stays";
+    EXPECT_FALSE(editor->caseSensitiveToggle()->isChecked());
+    EXPECT_FALSE(editor->caseSensitiveToggle()->isEnabled());
+    EXPECT_FALSE(editor->caseLockedNote()->isHidden());
+    editor->adaptCaseToggle()->setChecked(false);
+    EXPECT_TRUE(editor->caseSensitiveToggle()->isChecked());
+    EXPECT_TRUE(editor->caseLockedNote()->isHidden());
+}
+
+TEST_F(SnippetEditorTest, PreviewShowsKeysAsGlyphs)
+{
+    const struct {
+        const char *content;
+        const char *preview;
+    } cases[] = {
+        {"a%key:tab%b", "a \u21e5 b"},
+        {"a%key:up%b", "a\u2191b"},
+        {"%key:Tab%", " [tab] "},
+        {"%key:space%", " [space] "},
+        {"", "Empty"},
+    };
+    for (const auto &c : cases) {
+        auto editor = open(withContent(QString::fromUtf8(c.content)));
+        EXPECT_EQ(editor->previewText(), QString::fromUtf8(c.preview)) << c.content;
+    }
+    loc.setLanguage(AppLanguage::it);
+    auto italian = open(withContent(QStringLiteral("%key:space%")));
+    EXPECT_EQ(italian->previewText(), QStringLiteral(" [spazio] "));
+    EXPECT_EQ(italian->countLabel()->text().contains(QStringLiteral("11")), true);
+}
+
+TEST_F(SnippetEditorTest, WarningsNameTheConflictsAndTheFirstOverlap)
+{
+    auto editor = open(withContent(QStringLiteral("x")));
+    const SearchHit other{modified(QStringLiteral("sig"), 1), QUuid::createUuid(), QStringLiteral("Home"), 0};
+    editor->setInputs(QStringLiteral("\\"), {other}, {});
+    EXPECT_FALSE(editor->conflictRow()->isHidden());
+    EXPECT_EQ(editor->conflictWarning()->text(), QStringLiteral("The trigger \\sig is also used in the group “Home”."));
+    editor->setInputs(QStringLiteral("\\"), {other, other, other}, {});
+    EXPECT_EQ(editor->conflictWarning()->text(), QStringLiteral("The trigger \\sig is shared by several snippets (3)."));
+    const SearchHit longer{modified(QStringLiteral("sigx"), 1), QUuid::createUuid(), QStringLiteral("Home"), 0};
+    const SearchHit longest{modified(QStringLiteral("sigxy"), 1), QUuid::createUuid(), QStringLiteral("Home"), 0};
+    editor->setInputs(QStringLiteral("\\"), {}, {longer, longest});
+    EXPECT_TRUE(editor->conflictRow()->isHidden());
+    EXPECT_TRUE(editor->overlapWarning()->text().startsWith(QStringLiteral("\\sigx and \\sig overlap")))
+        << editor->overlapWarning()->text().toStdString();
+}
+
+TEST_F(SnippetEditorTest, InsertBarAppendsAtTheEndInTheEditorsLanguage)
+{
+    auto editor = open(withContent(QStringLiteral("mid")));
+    editor->textArea()->moveCursor(QTextCursor::Start);
+    InsertBar *bar = editor->insertBar();
+    bar->cursorButton()->click();
+    bar->clipboardButton()->click();
+    EXPECT_EQ(editor->displayText(), QStringLiteral("mid{cursor}{clipboard}"));
+    EXPECT_EQ(editor->snippet().content, QStringLiteral("mid%|%clipboard"));
+
+    editor->textArea()->clear();
+    trigger(bar->dateMenu(), QStringLiteral("date.custom"));
+    trigger(bar->moreMenu(), QStringLiteral("nestedSnippet"));
+    trigger(bar->keyMenu(), QStringLiteral("key.space"));
+    EXPECT_EQ(editor->displayText(), QStringLiteral("{date:dd.MM.yy}{snippet:abbr}{space}"));
+    EXPECT_EQ(editor->snippet().content, QStringLiteral("%date:dd.MM.yy%%snippet:abbr%%key:space%"));
+    EXPECT_EQ(bar->keyTitle(QStringLiteral("space")), QStringLiteral("Space    {space}"));
+
+    loc.setLanguage(AppLanguage::it);
+    auto italian = open(withContent(QString()));
+    InsertBar *italianBar = italian->insertBar();
+    trigger(italianBar->dateMenu(), QStringLiteral("date.european"));
+    trigger(italianBar->dateMenu(), QStringLiteral("date.tomorrow"));
+    trigger(italianBar->keyMenu(), QStringLiteral("key.return"));
+    EXPECT_EQ(italian->displayText(), QStringLiteral("{data:dd/MM/yyyy}{data:+1d:dd/MM/yyyy}{invio}"));
+    EXPECT_EQ(italian->snippet().content, QStringLiteral("%date:dd/MM/yyyy%%date:+1d:dd/MM/yyyy%%key:return%"));
+    const QString title = italianBar->dateTitle(QStringLiteral("european"), QStringLiteral("dd/MM/yyyy"));
+    EXPECT_TRUE(title.endsWith(QStringLiteral(" \u00b7 dd/MM/yyyy"))) << title.toStdString();
+    EXPECT_TRUE(title.contains(QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")))) << title.toStdString();
+}
+
+TEST_F(SnippetEditorTest, NarrowBarDropsOnlyTheButtonTitles)
+{
+    auto editor = open(withContent(QString()));
+    InsertBar *bar = editor->insertBar();
+    editor->resize(1400, 900);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(bar->isCompact());
+    bar->resize(200, bar->height());
+    EXPECT_TRUE(bar->isCompact());
+    EXPECT_EQ(bar->cursorButton()->toolButtonStyle(), Qt::ToolButtonIconOnly);
+    EXPECT_EQ(bar->dateButton()->toolButtonStyle(), Qt::ToolButtonTextBesideIcon);
+    EXPECT_EQ(bar->cursorButton()->toolTip(), QStringLiteral("Cursor"));
+}
+
+TEST_F(SnippetEditorTest, KeyRecorderDeliversTheFirstKeyOnceAndSwallowsEscape)
+{
+    auto editor = open(withContent(QStringLiteral("a")));
+    trigger(editor->insertBar()->keyMenu(), QStringLiteral("key.record"));
+    KeyRecorder *recorder = editor->recorder();
+    ASSERT_NE(recorder, nullptr);
+    EXPECT_TRUE(recorder->isListening());
+    // Escape alone cancels: nothing appended, nothing reaches the text.
+    QTest::keyClick(recorder, Qt::Key_Escape);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(editor->recorder(), nullptr);
+    EXPECT_EQ(editor->displayText(), QStringLiteral("a"));
+
+    trigger(editor->insertBar()->keyMenu(), QStringLiteral("key.record"));
+    recorder = editor->recorder();
+    QTest::keyClick(recorder, Qt::Key_Escape, Qt::ShiftModifier);
+    EXPECT_EQ(recorder->captured(), QStringLiteral("{\u21e7esc}"));
+    QTest::keyClick(recorder, Qt::Key_X, Qt::ControlModifier);
+    EXPECT_EQ(recorder->captured(), QStringLiteral("{\u2303x}"));
+    QTest::qWait(KeyRecorder::deliveryDelayMs + 200);
+    EXPECT_EQ(editor->displayText(), QStringLiteral("a{\u21e7esc}"));
+    EXPECT_EQ(editor->snippet().content, QStringLiteral("a%key:\u21e7esc%"));
+    EXPECT_EQ(editor->recorder(), nullptr);
+
+    // Cancel during the wait: the pending delivery does nothing.
+    trigger(editor->insertBar()->keyMenu(), QStringLiteral("key.record"));
+    recorder = editor->recorder();
+    QTest::keyClick(recorder, Qt::Key_Return);
+    recorder->findChild<QPushButton *>(QStringLiteral("recorderCancel"))->click();
+    QTest::qWait(KeyRecorder::deliveryDelayMs + 200);
+    EXPECT_EQ(editor->displayText(), QStringLiteral("a{\u21e7esc}"));
+
+    // A modifier alone records nothing.
+    int done = 0;
+    KeyRecorder italian(loc, appearance, PlaceholderSyntax::Language::it, [&done](const std::optional<QString> &) { ++done; });
+    italian.show();
+    italian.start();
+    QTest::keyClick(&italian, Qt::Key_Shift, Qt::ShiftModifier);
+    EXPECT_TRUE(italian.captured().isEmpty());
+    QTest::keyClick(&italian, Qt::Key_Return);
+    EXPECT_EQ(italian.captured(), QStringLiteral("{invio}"));
+    QTest::qWait(KeyRecorder::deliveryDelayMs + 200);
+    EXPECT_EQ(done, 1);
+}
+
+TEST_F(SnippetEditorTest, RemovedRecorderNeverCallsBack)
+{
+    int done = 0;
+    auto recorder = std::make_unique<KeyRecorder>(loc, appearance, PlaceholderSyntax::Language::en,
+                                                  [&done](const std::optional<QString> &) { ++done; });
+    recorder->show();
+    recorder->start();
+    QTest::keyClick(recorder.get(), Qt::Key_A);
+    recorder.reset();
+    QTest::qWait(KeyRecorder::deliveryDelayMs + 200);
+    EXPECT_EQ(done, 0);
+}
+
+TEST_F(SnippetEditorTest, FillInFormsValidateLiveAndInsertTheirPlaceholder)
+{
+    QString inserted;
+    const auto form = [&inserted, this](FillInKind kind) {
+        return std::make_unique<FillInForm>(kind, loc, [&inserted](const QString &placeholder) { inserted = placeholder; });
+    };
+
+    auto text = form(FillInKind::text);
+    EXPECT_EQ(text->placeholder(), QStringLiteral("%filltext:name=field%"));
+    text->nameField()->setText(QString());
+    EXPECT_TRUE(text->canInsert());
+    EXPECT_EQ(text->placeholder(), QStringLiteral("%filltext:name=%"));
+    text->nameField()->setText(QStringLiteral("a:b"));
+    EXPECT_FALSE(text->insertButton()->isEnabled());
+    EXPECT_EQ(text->warnings(), QStringList{QStringLiteral("A name can’t contain “:” or “%”.")});
+    text->nameField()->setText(QStringLiteral("field"));
+    text->defaultField()->setText(QStringLiteral("50%"));
+    EXPECT_FALSE(text->insertButton()->isEnabled());
+    text->defaultField()->setText(QStringLiteral("later"));
+    text->insertButton()->click();
+    EXPECT_EQ(inserted, QStringLiteral("%filltext:name=field:default=later%"));
+
+    auto area = form(FillInKind::area);
+    area->defaultField()->setText(QStringLiteral("10:30"));
+    EXPECT_TRUE(area->insertButton()->isEnabled());
+    EXPECT_EQ(area->placeholder(), QStringLiteral("%fillarea:name=notes:default=10:30%"));
+
+    auto popup = form(FillInKind::popup);
+    EXPECT_EQ(popup->optionFields().size(), 2);
+    EXPECT_EQ(popup->placeholder(), QStringLiteral("%fillpopup:name=choice%"));
+    popup->optionFields().at(0)->setText(QStringLiteral("yes"));
+    popup->addOptionButton()->click();
+    popup->optionFields().at(2)->setText(QStringLiteral("no"));
+    QComboBox *picker = popup->defaultPicker();
+    ASSERT_EQ(picker->count(), 3);
+    picker->setCurrentIndex(2);
+    Q_EMIT picker->activated(2);
+    EXPECT_EQ(popup->placeholder(), QStringLiteral("%fillpopup:name=choice:yes:no:default=no%"));
+    popup->optionFields().at(1)->setText(QStringLiteral("a%"));
+    EXPECT_FALSE(popup->insertButton()->isEnabled());
+    EXPECT_TRUE(popup->warnings().contains(QStringLiteral("An option can’t contain “:” or “%”.")));
+    popup->optionFields().at(1)->clear();
+    EXPECT_TRUE(popup->insertButton()->isEnabled());
+    // The chosen default's option is edited away: the default stays chosen and is refused.
+    popup->optionFields().at(2)->setText(QStringLiteral("nope"));
+    EXPECT_EQ(picker->currentText(), QStringLiteral("no"));
+    EXPECT_FALSE(popup->insertButton()->isEnabled());
+    EXPECT_TRUE(popup->warnings().contains(QStringLiteral("The default value must be one of the options.")));
+    popup->optionFields().at(2)->setText(QStringLiteral("no"));
+    EXPECT_TRUE(popup->insertButton()->isEnabled());
+    // The last option row cannot be removed.
+    while (popup->removeOptionButtons().size() > 1)
+        popup->removeOptionButtons().first()->click();
+    EXPECT_FALSE(popup->removeOptionButtons().first()->isEnabled());
+
+    auto part = form(FillInKind::part);
+    QTest::keyClicks(part->contentField(), QStringLiteral("PS %| 5%"));
+    EXPECT_EQ(part->placeholder(), QStringLiteral("%fillpart:name=section:default=yes%PS %| 5%%fillpartend%"));
+    part->includeToggle()->setChecked(false);
+    EXPECT_EQ(part->placeholder(), QStringLiteral("%fillpart:name=section:default=no%PS %| 5%%fillpartend%"));
+}
+
+TEST_F(SnippetEditorTest, TextFormFromTheMoreMenuAppendsTheDisplayForm)
+{
+    for (const auto &[language, expected] :
+         {std::pair{AppLanguage(AppLanguage::en), QStringLiteral("{field:field}")},
+          std::pair{AppLanguage(AppLanguage::it), QStringLiteral("{campo:field}")}}) {
+        loc.setLanguage(language);
+        auto editor = open(withContent(QString()));
+        trigger(editor->insertBar()->moreMenu(), QStringLiteral("fill.text"));
+        FillInForm *form = editor->openForm();
+        ASSERT_NE(form, nullptr);
+        EXPECT_EQ(form->windowModality(), Qt::WindowModal);
+        form->insertButton()->click();
+        EXPECT_EQ(editor->displayText(), expected);
+        EXPECT_EQ(editor->snippet().content, QStringLiteral("%filltext:name=field%"));
+        // Cancel hands nothing over.
+        trigger(editor->insertBar()->moreMenu(), QStringLiteral("fill.area"));
+        QTest::keyClick(editor->openForm(), Qt::Key_Escape);
+        EXPECT_EQ(editor->displayText(), expected);
+    }
+}
+
+// The page's side of the editor's contract: edits are stamped and written; a change made
+// elsewhere becomes the working copy; a snippet that went is never written back.
+TEST_F(SnippetEditorTest, WorkingCopyFollowsTheLibraryAndNeverWritesAStaleCopyBack)
+{
+    Snippet sig = withContent(QStringLiteral("Kind regards"));
+    store.setGroups({named(QStringLiteral("Work"), {sig})});
+    const QUuid work = store.groups().first().id;
+    SnippetsTab tab(store, loc, appearance);
+    tab.show();
+    tab.selectSnippet(sig.id);
+    SnippetEditor *editor = tab.editor();
+    ASSERT_NE(editor, nullptr);
+
+    typeAtEnd(*editor, QStringLiteral(","));
+    Snippet stored = store.groups().first().snippets.first();
+    EXPECT_EQ(stored.content, QStringLiteral("Kind regards,"));
+    EXPECT_GT(stored.modifiedAt, sig.modifiedAt);
+
+    // The library changes on disk and is reloaded: the editor shows the new text, and its next
+    // edit builds on it.
+    Snippet outside = stored;
+    outside.content = QStringLiteral("Best wishes");
+    outside.label = QStringLiteral("From elsewhere");
+    store.updateSnippet(outside, work);
+    EXPECT_EQ(editor->displayText(), QStringLiteral("Best wishes"));
+    typeAtEnd(*editor, QStringLiteral("!"));
+    stored = store.groups().first().snippets.first();
+    EXPECT_EQ(stored.content, QStringLiteral("Best wishes!"));
+    EXPECT_EQ(stored.label, QStringLiteral("From elsewhere"));
+
+    // The snippet is removed elsewhere: the editor goes and nothing is written back.
+    store.removeSnippet(sig.id, work);
+    EXPECT_EQ(tab.editor(), nullptr);
+    EXPECT_TRUE(store.groups().first().snippets.isEmpty());
+}
+
+} // namespace

@@ -1,0 +1,329 @@
+#include "LibraryPageFixture.h"
+
+#include "Library/GroupListModel.h"
+#include "Library/GroupsSidebar.h"
+#include "Library/SnippetEditor.h"
+#include "Library/SnippetListModel.h"
+#include "Library/SnippetListPane.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QListView>
+#include <QMenu>
+#include <QSplitter>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace {
+
+class SnippetsTabTest : public LibraryPageFixture
+{
+protected:
+    std::unique_ptr<SnippetsTab> makeTab()
+    {
+        auto tab = std::make_unique<SnippetsTab>(store, loc, appearance);
+        tab->resize(1100, 640);
+        tab->show();
+        return tab;
+    }
+
+    static QStringList rows(SnippetsTab &tab)
+    {
+        QStringList abbreviations;
+        for (const SearchHit &hit : tab.list()->model()->hits())
+            abbreviations.append(hit.snippet.abbreviation);
+        return abbreviations;
+    }
+
+    // Clicks the row of the list or the sidebar, as the user does.
+    static void clickRow(QListView *view, int row)
+    {
+        const QRect rect = view->visualRect(view->model()->index(row, 0));
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, rect.center() - QPoint(rect.width() / 4, 0));
+    }
+
+    static void trigger(QMenu *menu, const QString &objectName)
+    {
+        menu->findChild<QAction *>(objectName)->trigger();
+        delete menu;
+    }
+};
+
+TEST_F(SnippetsTabTest, PaneLimitsAndFirstGroupSelectedOnAppearance)
+{
+    store.setGroups({named(QStringLiteral("Work"), {modified(QStringLiteral("sig"), 1)}),
+                     named(QStringLiteral("Home"), {})});
+    auto tab = makeTab();
+    EXPECT_EQ(tab->selectedGroupID(), store.groups().first().id);
+    EXPECT_EQ(rows(*tab), QStringList{QStringLiteral("sig")});
+    const QList<int> sizes = tab->splitter()->sizes();
+    ASSERT_EQ(sizes.size(), 3);
+    EXPECT_GE(sizes[0], SnippetsTab::sidebarMinimum);
+    EXPECT_LE(sizes[0], SnippetsTab::sidebarMaximum);
+    EXPECT_GE(sizes[1], SnippetsTab::listMinimum);
+    EXPECT_LE(sizes[1], SnippetsTab::listMaximum);
+    EXPECT_GE(sizes[2], SnippetsTab::editorMinimum);
+    // The footer counts every snippet of the library.
+    EXPECT_EQ(tab->sidebar()->countLabel()->text(), QStringLiteral("Snippets: 1"));
+}
+
+TEST_F(SnippetsTabTest, SortOrdersAreStableAndSearchKeepsItsOwnOrder)
+{
+    Snippet ab = modified(QStringLiteral("ab"), 5, {}, QStringLiteral("zeta"));
+    Snippet AB = modified(QStringLiteral("AB"), 5);
+    Snippet b = modified(QStringLiteral("b"), 9, {}, QStringLiteral("alpha"));
+    store.setGroups({named(QStringLiteral("Work"), {b, ab, AB})});
+    auto tab = makeTab();
+
+    const struct {
+        SnippetSort sort;
+        QStringList expected;
+    } cases[] = {
+        {SnippetSort::abbreviation, {QStringLiteral("ab"), QStringLiteral("AB"), QStringLiteral("b")}},
+        // AB has no label and sorts by its abbreviation among the labels.
+        {SnippetSort::label, {QStringLiteral("AB"), QStringLiteral("b"), QStringLiteral("ab")}},
+        // Equal times keep the stored order.
+        {SnippetSort::recentlyModified, {QStringLiteral("b"), QStringLiteral("ab"), QStringLiteral("AB")}},
+    };
+    for (const auto &c : cases) {
+        QComboBox *menu = tab->list()->sortMenu();
+        const int index = int(SnippetSorts::allCases().indexOf(c.sort));
+        menu->setCurrentIndex(index);
+        Q_EMIT menu->activated(index);
+        EXPECT_EQ(rows(*tab), c.expected) << SnippetSorts::rawValue(c.sort).toStdString();
+    }
+
+    // Spaces only are no search: the sort menu stays, the clear button shows.
+    QTest::keyClicks(tab->list()->searchField(), QStringLiteral("  "));
+    EXPECT_FALSE(tab->isSearching());
+    EXPECT_FALSE(tab->list()->sortMenu()->isHidden());
+    EXPECT_FALSE(tab->list()->clearButton()->isHidden());
+
+    tab->list()->searchField()->clear();
+    QTest::keyClicks(tab->list()->searchField(), QStringLiteral("a"));
+    EXPECT_TRUE(tab->isSearching());
+    EXPECT_TRUE(tab->list()->sortMenu()->isHidden());
+    EXPECT_EQ(tab->list()->foundLabel()->text(),
+              QStringLiteral("Found: %1").arg(tab->list()->model()->rowCount()));
+    EXPECT_EQ(rows(*tab), [this] {
+        QStringList expected;
+        for (const SearchHit &hit : store.search(QStringLiteral("a"), true))
+            expected.append(hit.snippet.abbreviation);
+        return expected;
+    }());
+    // The group badge shows while searching.
+    EXPECT_TRUE(tab->list()->model()->index(0).data(SnippetListModel::ShowGroupRole).toBool());
+
+    tab->list()->clearButton()->click();
+    EXPECT_TRUE(tab->searchText().isEmpty());
+}
+
+TEST_F(SnippetsTabTest, AddSelectsHighlightsAndClearsTheHighlightLater)
+{
+    store.setGroups({named(QStringLiteral("Work"), {modified(QStringLiteral("sig"), 1)})});
+    auto tab = makeTab();
+    QTest::keyClicks(tab->list()->searchField(), QStringLiteral("sig"));
+    tab->list()->addButton()->click();
+
+    ASSERT_EQ(store.groups().first().snippets.size(), 2);
+    const Snippet added = store.groups().first().snippets.last();
+    EXPECT_TRUE(added.abbreviation.isEmpty());
+    EXPECT_TRUE(added.caseSensitive);
+    EXPECT_FALSE(added.adaptCase);
+    EXPECT_TRUE(tab->searchText().isEmpty());
+    EXPECT_EQ(tab->sort(), SnippetSort::recentlyModified);
+    EXPECT_EQ(tab->selectedSnippetID(), added.id);
+    EXPECT_EQ(tab->justAddedID(), added.id);
+    EXPECT_EQ(rows(*tab).first(), QString());
+    ASSERT_NE(tab->editor(), nullptr);
+    EXPECT_EQ(tab->editor()->snippet().id, added.id);
+    EXPECT_TRUE(tab->list()->model()->index(0).data(SnippetListModel::JustAddedRole).toBool());
+
+    // A second add before the first highlight ends keeps its own highlight.
+    QTest::qWait(SnippetsTab::highlightMs / 2);
+    tab->addSnippet();
+    const QUuid second = *tab->selectedSnippetID();
+    QTest::qWait(SnippetsTab::highlightMs / 2 + 200);
+    EXPECT_EQ(tab->justAddedID(), second);
+    QTest::qWait(SnippetsTab::highlightMs / 2);
+    EXPECT_FALSE(tab->justAddedID());
+}
+
+TEST_F(SnippetsTabTest, AddingIntoAVanishedGroupKeepsTheSnippet)
+{
+    store.setGroups({named(QStringLiteral("Work"), {}), named(QStringLiteral("Home"), {})});
+    auto tab = makeTab();
+    clickRow(tab->sidebar()->view(), 1);
+    const QUuid home = store.groups().at(1).id;
+    ASSERT_EQ(tab->selectedGroupID(), home);
+
+    // The selected group goes away under the page (a reload from disk): the new snippet goes
+    // into the first group rather than nowhere.
+    store.setGroups({store.groups().first()});
+    tab->addSnippet();
+    EXPECT_EQ(store.groups().first().snippets.size(), 1);
+    EXPECT_EQ(tab->selectedGroupID(), store.groups().first().id);
+
+    // With no group left at all, a new group holds it.
+    tab->selectGroup(store.groups().first().id);
+    store.setGroups({});
+    tab->addSnippet();
+    ASSERT_EQ(store.groups().size(), 1);
+    EXPECT_EQ(store.groups().first().name, QStringLiteral("New Group"));
+    EXPECT_EQ(store.groups().first().snippets.size(), 1);
+}
+
+TEST_F(SnippetsTabTest, NewSnippetCommandWithoutGroupsChangesNothing)
+{
+    auto tab = makeTab();
+    EXPECT_FALSE(tab->list()->addButton()->isEnabled());
+    tab->setSearchText(QStringLiteral("x"));
+    tab->addSnippet();
+    EXPECT_TRUE(store.groups().isEmpty());
+    EXPECT_TRUE(tab->searchText().isEmpty());
+}
+
+TEST_F(SnippetsTabTest, DuplicateNamesTheCopyAndDeleteActionsFollowTheSelection)
+{
+    Snippet sig = modified(QStringLiteral("sig"), 1, {Fixtures::Disabled}, QStringLiteral("Signature"));
+    Snippet sig2 = modified(QStringLiteral("sig2"), 2);
+    Snippet empty = modified(QString(), 3);
+    store.setGroups({named(QStringLiteral("Work"), {sig, sig2, empty})});
+    auto tab = makeTab();
+
+    tab->duplicate(SearchHit{sig, store.groups().first().id, QStringLiteral("Work"), 0});
+    Snippet copy = store.groups().first().snippets.last();
+    EXPECT_EQ(copy.abbreviation, QStringLiteral("sig3"));
+    EXPECT_EQ(copy.label, QStringLiteral("Signature (copy)"));
+    EXPECT_FALSE(copy.enabled);
+    EXPECT_EQ(tab->selectedSnippetID(), copy.id);
+    EXPECT_EQ(tab->justAddedID(), copy.id);
+
+    tab->duplicate(SearchHit{sig2, store.groups().first().id, QStringLiteral("Work"), 0});
+    EXPECT_EQ(store.groups().first().snippets.last().abbreviation, QStringLiteral("sig22"));
+    tab->duplicate(SearchHit{empty, store.groups().first().id, QStringLiteral("Work"), 0});
+    EXPECT_TRUE(store.groups().first().snippets.last().abbreviation.isEmpty());
+    EXPECT_TRUE(store.groups().first().snippets.last().label.isEmpty());
+
+    // Turning a snippet on keeps its modification time, so it keeps its place.
+    const SearchHit disabled{sig, store.groups().first().id, QStringLiteral("Work"), 0};
+    trigger(tab->list()->rowMenu(disabled, tab.get()), QStringLiteral("toggleSnippet"));
+    const Snippet enabled = *std::find_if(store.groups().first().snippets.cbegin(), store.groups().first().snippets.cend(),
+                                          [&sig](const Snippet &s) { return s.id == sig.id; });
+    EXPECT_TRUE(enabled.enabled);
+    EXPECT_EQ(enabled.modifiedAt, sig.modifiedAt);
+
+    // Deleting another row from its menu keeps the selection; the selected one clears it.
+    const QUuid selected = *tab->selectedSnippetID();
+    trigger(tab->list()->rowMenu(SearchHit{sig2, store.groups().first().id, QString(), 0}, tab.get()),
+            QStringLiteral("deleteSnippet"));
+    EXPECT_EQ(tab->selectedSnippetID(), selected);
+    tab->list()->removeButton()->click();
+    EXPECT_FALSE(tab->selectedSnippetID());
+    EXPECT_FALSE(tab->locate(selected));
+    EXPECT_FALSE(tab->list()->removeButton()->isEnabled());
+    EXPECT_EQ(tab->editor(), nullptr);
+}
+
+TEST_F(SnippetsTabTest, SelectingAnotherGroupKeepsTheEditorOnItsSnippet)
+{
+    store.setGroups({named(QStringLiteral("Work"), {modified(QStringLiteral("sig"), 1)}),
+                     named(QStringLiteral("Home"), {modified(QStringLiteral("addr"), 1)})});
+    auto tab = makeTab();
+    clickRow(tab->list()->view(), 0);
+    ASSERT_NE(tab->editor(), nullptr);
+    const QUuid sig = store.groups().first().snippets.first().id;
+    EXPECT_EQ(tab->editor()->snippet().id, sig);
+    clickRow(tab->sidebar()->view(), 1);
+    EXPECT_EQ(rows(*tab), QStringList{QStringLiteral("addr")});
+    ASSERT_NE(tab->editor(), nullptr);
+    EXPECT_EQ(tab->editor()->snippet().id, sig);
+    EXPECT_EQ(tab->list()->view()->currentIndex().isValid(), false);
+}
+
+TEST_F(SnippetsTabTest, GroupActionsAskAndWriteThroughTheStore)
+{
+    store.setGroups({named(QStringLiteral("Work"), {modified(QStringLiteral("sig"), 1), modified(QStringLiteral("a"), 2)}),
+                     named(QStringLiteral("Empty"), {})});
+    auto tab = makeTab();
+    const QUuid work = store.groups().first().id;
+    const QUuid empty = store.groups().at(1).id;
+
+    // Rename: an empty field keeps the name, spaces are accepted as typed.
+    answerNextAlert(true, QString());
+    trigger(tab->sidebar()->groupMenu(work, tab.get()), QStringLiteral("renameGroup"));
+    EXPECT_EQ(store.groups().first().name, QStringLiteral("Work"));
+    answerNextAlert(true, QStringLiteral("  "));
+    trigger(tab->sidebar()->groupMenu(work, tab.get()), QStringLiteral("renameGroup"));
+    EXPECT_EQ(store.groups().first().name, QStringLiteral("  "));
+    answerNextAlert(false, QStringLiteral("Other"));
+    trigger(tab->sidebar()->groupMenu(work, tab.get()), QStringLiteral("renameGroup"));
+    EXPECT_EQ(store.groups().first().name, QStringLiteral("  "));
+
+    // Prefix: the store keeps at most two symbols; letters alone clear it.
+    const struct {
+        const char *typed;
+        std::optional<QString> expected;
+    } prefixes[] = {{";;;", QStringLiteral(";;")}, {" # ", QStringLiteral("#")}, {"abc", std::nullopt}};
+    for (const auto &c : prefixes) {
+        answerNextAlert(true, QString::fromUtf8(c.typed));
+        trigger(tab->sidebar()->groupMenu(work, tab.get()), QStringLiteral("groupPrefix"));
+        EXPECT_EQ(store.groups().first().prefix, c.expected) << c.typed;
+    }
+
+    // Disable flips the menu's title and the row.
+    trigger(tab->sidebar()->groupMenu(work, tab.get()), QStringLiteral("toggleGroup"));
+    EXPECT_FALSE(store.groups().first().enabled);
+    QMenu *menu = tab->sidebar()->groupMenu(work, tab.get());
+    EXPECT_EQ(menu->findChild<QAction *>(QStringLiteral("toggleGroup"))->text(), QStringLiteral("Turn Group On"));
+    delete menu;
+
+    // An empty group goes without asking; a group with snippets asks and states their number.
+    tab->selectGroup(empty);
+    trigger(tab->sidebar()->groupMenu(empty, tab.get()), QStringLiteral("deleteGroup"));
+    EXPECT_EQ(store.groups().size(), 1);
+    EXPECT_EQ(tab->selectedGroupID(), work);
+    answerNextAlert(false);
+    trigger(tab->sidebar()->groupMenu(work, tab.get()), QStringLiteral("deleteGroup"));
+    EXPECT_EQ(store.groups().size(), 1);
+    EXPECT_TRUE(alertInformative.contains(QStringLiteral("2"))) << alertInformative.toStdString();
+    answerNextAlert(true);
+    trigger(tab->sidebar()->groupMenu(work, tab.get()), QStringLiteral("deleteGroup"));
+    EXPECT_TRUE(store.groups().isEmpty());
+    EXPECT_FALSE(tab->selectedGroupID());
+}
+
+TEST_F(SnippetsTabTest, NewGroupComesLastSelectedWithTheSearchEmptied)
+{
+    store.setGroups({named(QStringLiteral("Work"), {modified(QStringLiteral("sig"), 1)})});
+    auto tab = makeTab();
+    tab->setSearchText(QStringLiteral("sig"));
+    tab->sidebar()->addButton()->click();
+    ASSERT_EQ(store.groups().size(), 2);
+    EXPECT_EQ(store.groups().last().name, QStringLiteral("New Group"));
+    EXPECT_EQ(tab->selectedGroupID(), store.groups().last().id);
+    EXPECT_TRUE(tab->searchText().isEmpty());
+    EXPECT_FALSE(tab->list()->emptyState()->isHidden());
+    EXPECT_EQ(tab->list()->emptyText()->text(), QStringLiteral("No snippets here yet"));
+}
+
+TEST_F(SnippetsTabTest, ConflictMarkersComeFromOneConflictSetPerRefresh)
+{
+    Snippet one = modified(QStringLiteral("sig"), 1);
+    Snippet two = modified(QStringLiteral("sig"), 2);
+    Snippet off = modified(QStringLiteral("sig"), 3, {Fixtures::Disabled});
+    store.setGroups({named(QStringLiteral("Work"), {one, two, off})});
+    auto tab = makeTab();
+    SnippetListModel *model = tab->list()->model();
+    const auto conflicting = [model](const QUuid &id) {
+        return model->index(model->row(id)).data(SnippetListModel::ConflictingRole).toBool();
+    };
+    EXPECT_TRUE(conflicting(one.id));
+    EXPECT_TRUE(conflicting(two.id));
+    EXPECT_FALSE(conflicting(off.id));
+}
+
+} // namespace
