@@ -208,6 +208,14 @@ void OnboardingView::rebuild()
         m_page = makeDemo();
         break;
     }
+    // A centred label is laid out at its size hint, which knows nothing of its wrapped lines: each
+    // wrapped text asks for the height its lines take at its width.
+    for (QLabel *label : m_page->findChildren<QLabel *>()) {
+        if (!label->wordWrap())
+            continue;
+        label->ensurePolished();
+        label->setMinimumHeight(label->heightForWidth(label->maximumWidth()));
+    }
     m_contentLayout->addWidget(m_page);
     m_pageStep = m_step;
 
@@ -346,6 +354,7 @@ QWidget *OnboardingView::makeWelcome()
         label->setObjectName(QStringLiteral("point"));
         label->setTextFormat(Qt::PlainText);
         label->setWordWrap(true);
+        label->setFixedWidth(textWidth - row->spacing() - bullet->sizeHint().width());
         row->addWidget(label, 1);
         pointColumn->addLayout(row);
     }
