@@ -471,6 +471,28 @@ TEST_F(AppDelegateTest, OlderPreferencesAreCopiedBeforeTheSharedObjectsReadThem)
     older.remove();
 }
 
+TEST_F(AppDelegateTest, SnapshotModeStartsNothingOnTheDesktopAndHandsOverToTheRun)
+{
+    QTemporaryDir shots;
+    qputenv("ORTIX_SNAPSHOT_DIR", shots.path().toLocal8Bit());
+    AppDelegate &app = launch();
+    EXPECT_EQ(steps, (QList<Step>{Step::loginItemVerdict, Step::launchLine, Step::mainMenu, Step::theme, Step::engine,
+                                  Step::statusItem, Step::languageObserver, Step::snapshot}));
+    EXPECT_FALSE(app.engine()->isRunning());
+    EXPECT_TRUE(backend.hotKeys().registrationAttempts().isEmpty());
+    EXPECT_EQ(app.shortcuts(), nullptr);
+    EXPECT_EQ(app.services(), nullptr);
+    EXPECT_EQ(app.engineStartTimer(), nullptr);
+    EXPECT_EQ(app.onboardingWindow(), nullptr);
+    EXPECT_EQ(app.managerWindow(), nullptr);
+    EXPECT_TRUE(app.accessibility().isGranted());
+    // The run has seeded the throw-away library with the sample.
+    EXPECT_EQ(app.store().groups().size(), 3);
+    const QString libraryFolder = QFileInfo(app.store().activeLocationURL()).absolutePath();
+    delegate.reset();
+    QDir(libraryFolder).removeRecursively();
+}
+
 TEST_F(AppDelegateTest, SnapshotModeWorksOnAThrowAwayLibraryAndItsOwnDefaults)
 {
     QFile older(UserDefaults::defaultFolder() + QStringLiteral("/ortixlegacy.Ortix.json"));
