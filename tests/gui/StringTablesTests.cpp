@@ -1,6 +1,7 @@
 #include "Localization/StringBundle.h"
 #include "Text/StringFormat.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -27,7 +28,13 @@ const QStringList shippedLanguages = {
 // The checkout this test was built from: tests/gui/ is two levels below it.
 QDir sourceRoot()
 {
-    QDir dir = QFileInfo(QStringLiteral(__FILE__)).absoluteDir();
+    // Ninja compiles from the build folder and names the file relative to it ("../tests/..."); the
+    // suite runs in build/tests, so a relative name is resolved against the build folder.
+    const QString file = QStringLiteral(__FILE__);
+    QDir dir = QFileInfo(QDir::isAbsolutePath(file)
+                             ? file
+                             : QCoreApplication::applicationDirPath() + QStringLiteral("/../") + file)
+                   .absoluteDir();
     dir.cdUp();
     dir.cdUp();
     return dir;
