@@ -1,5 +1,6 @@
 #include "App/AppDelegate.h"
 #include "App/ApplicationActivation.h"
+#include "Onboarding/OnboardingView.h"
 
 #include "Expansion/AccessibilityMonitor.h"
 #include "Expansion/ExpansionEngine.h"
@@ -30,6 +31,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QPlainTextEdit>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -155,9 +157,28 @@ TEST_F(AppDelegateTest, AFirstRunOpensOnboardingAfterTheEarlierStepsInOrder)
         EXPECT_EQ(menuTitles(app.mainMenu()).first(), QStringLiteral("Ortix"));
         delegate.reset();
     }
-    const QString log = waitForLogLine(QStringLiteral("onboarding window: the onboarding is not built yet"));
+    const QString log = waitForLogLine(QStringLiteral(" \u2014 accessibility trusted: true"));
     EXPECT_TRUE(log.contains(QStringLiteral("] launched from ") + QCoreApplication::applicationFilePath()
                              + QStringLiteral(" \u2014 accessibility trusted: true\n")));
+}
+
+TEST_F(AppDelegateTest, StartOnTheLastOnboardingStepFinishesOnboarding)
+{
+    AppDelegate &app = launch();
+    auto *view = app.onboardingWindow()->findChild<OnboardingView *>();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->step(), 0);
+    for (int step = 0; step < 3; ++step)
+        view->goOn();
+    auto *start = app.onboardingWindow()->findChild<QPushButton *>(QStringLiteral("start"));
+    ASSERT_NE(start, nullptr);
+    QTest::mouseClick(start, Qt::LeftButton);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(app.store().didFinishOnboarding());
+    EXPECT_EQ(UserDefaults().boolValue(Store::DeviceStateKey::didFinishOnboarding), true);
+    EXPECT_FALSE(app.onboardingWindow()->isVisible());
+    ASSERT_NE(app.managerWindow(), nullptr);
+    EXPECT_TRUE(app.managerWindow()->isVisible());
 }
 
 TEST_F(AppDelegateTest, AFirstRunWithoutKeyboardAccessLeavesTheAskingToOnboarding)
@@ -169,8 +190,9 @@ TEST_F(AppDelegateTest, AFirstRunWithoutKeyboardAccessLeavesTheAskingToOnboardin
     EXPECT_FALSE(app.accessibility().isGranted());
     EXPECT_FALSE(app.engine()->isRunning());
     EXPECT_TRUE(urls.opened.isEmpty());
-    EXPECT_FALSE(waitForLogLine(QStringLiteral("onboarding window: the onboarding is not built yet"))
-                     .contains(QStringLiteral("accessibility request")));
+    // Everything the launch logged is in the file before a line written after it.
+    Log::write(QStringLiteral("launch done"));
+    EXPECT_FALSE(waitForLogLine(QStringLiteral("launch done")).contains(QStringLiteral("accessibility request")));
 }
 
 TEST_F(AppDelegateTest, ALaunchWithoutKeyboardAccessAsksAndTheEngineStartsOnceAccessComes)
@@ -471,6 +493,28 @@ TEST_F(AppDelegateTest, OlderPreferencesAreCopiedBeforeTheSharedObjectsReadThem)
     EXPECT_EQ(UserDefaults().stringValue(QStringLiteral("Ortix.preferencesMigratedFrom")), QStringLiteral("ortixlegacy.Ortix"));
     EXPECT_FALSE(waitForLogLine(QStringLiteral("preferences copied from ortixlegacy.Ortix")).isEmpty());
     older.remove();
+}
+
+TEST_F(AppDelegateTest, SnapshotModeStartsNothingOnTheDesktopAndHandsOverToTheRun)
+{
+    QTemporaryDir shots;
+    qputenv("ORTIX_SNAPSHOT_DIR", shots.path().toLocal8Bit());
+    AppDelegate &app = launch();
+    EXPECT_EQ(steps, (QList<Step>{Step::loginItemVerdict, Step::launchLine, Step::mainMenu, Step::theme, Step::engine,
+                                  Step::statusItem, Step::languageObserver, Step::snapshot}));
+    EXPECT_FALSE(app.engine()->isRunning());
+    EXPECT_TRUE(backend.hotKeys().registrationAttempts().isEmpty());
+    EXPECT_EQ(app.shortcuts(), nullptr);
+    EXPECT_EQ(app.services(), nullptr);
+    EXPECT_EQ(app.engineStartTimer(), nullptr);
+    EXPECT_EQ(app.onboardingWindow(), nullptr);
+    EXPECT_EQ(app.managerWindow(), nullptr);
+    EXPECT_TRUE(app.accessibility().isGranted());
+    // The run has seeded the throw-away library with the sample.
+    EXPECT_EQ(app.store().groups().size(), 3);
+    const QString libraryFolder = QFileInfo(app.store().activeLocationURL()).absolutePath();
+    delegate.reset();
+    QDir(libraryFolder).removeRecursively();
 }
 
 TEST_F(AppDelegateTest, SnapshotModeWorksOnAThrowAwayLibraryAndItsOwnDefaults)

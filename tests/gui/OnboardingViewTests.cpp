@@ -6,11 +6,14 @@
 #include "LibraryFixture.h"
 #include "Store/ICloudLibrary.h"
 #include "UI/AppearanceSettings.h"
+#include "UI/ApplicationAppearance.h"
+#include "UI/Typography.h"
 
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
+#include <QSet>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -28,7 +31,8 @@ protected:
     ~OnboardingViewTest() override
     {
         window.reset();
-        QDir(QDir::home().filePath(QStringLiteral("Sync"))).removeRecursively();
+        for (const QString &client : ICloudLibrary::syncClientFolders())
+            QDir(client).removeRecursively();
     }
 
     OnboardingView &open(int step = 0, std::optional<double> frozenAt = std::nullopt)
@@ -251,6 +255,45 @@ TEST_F(OnboardingViewTest, JoiningTheSyncedLibraryIsOfferedOnlyWhileOneWaits)
     EXPECT_EQ(store.groups().first().name, QStringLiteral("From the laptop"));
     QCoreApplication::processEvents();
     EXPECT_FALSE(setupButtons().contains(QStringLiteral("joinSyncFolder")));
+}
+
+} // namespace
+
+namespace {
+
+// Every step in a light and a dark palette and in the long languages, written to the gallery for
+// people to look at; each must be drawn, not blank.
+TEST_F(OnboardingViewTest, GalleryOfEveryStep)
+{
+    Typography::installApplicationFont();
+    QDir().mkpath(QStringLiteral(ORTIX_GALLERY_DIR));
+    const struct {
+        AppLanguage language;
+        PaletteID palette;
+        ApplicationAppearance::Forced look;
+    } looks[] = {{AppLanguage::en, PaletteID::calamaio, ApplicationAppearance::Forced::light},
+                 {AppLanguage::de, PaletteID::brick, ApplicationAppearance::Forced::dark},
+                 {AppLanguage::ru, PaletteID::petalo, ApplicationAppearance::Forced::light}};
+    for (const auto &look : looks) {
+        loc.setLanguage(look.language);
+        appearance.setPalette(look.palette);
+        ApplicationAppearance::instance()->setForced(look.look);
+        for (int step = 0; step < 4; ++step) {
+            granted = step == 1 && look.language == AppLanguage::de;
+            open(step, 10.6);
+            const QImage image = window->grab().toImage();
+            QSet<QRgb> colours;
+            for (int y = 0; y < image.height(); y += 4)
+                for (int x = 0; x < image.width(); x += 4)
+                    colours.insert(image.pixel(x, y));
+            EXPECT_GT(colours.size(), 20) << step;
+            image.save(QStringLiteral(ORTIX_GALLERY_DIR "/onboarding-step%1-%2-%3.png")
+                           .arg(step)
+                           .arg(look.language.rawValue(), PaletteIDs::rawValue(look.palette)));
+            window.reset();
+        }
+    }
+    ApplicationAppearance::instance()->setForced(ApplicationAppearance::Forced::light);
 }
 
 } // namespace

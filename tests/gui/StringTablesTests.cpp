@@ -1,6 +1,7 @@
 #include "Localization/StringBundle.h"
 #include "Text/StringFormat.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>

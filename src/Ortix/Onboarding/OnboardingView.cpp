@@ -51,6 +51,20 @@ QString prominentRule(const Palette &palette)
              SemanticStyle::css(palette.muted.resolved()));
 }
 
+// The plain buttons (Back, Add Examples, Start Empty): a raised surface of the palette.
+QString borderedRule(const Palette &palette, const QColor &text)
+{
+    return QStringLiteral("QPushButton { background: %1; color: %2; border: %3px solid %4; border-radius: %5px;"
+                          " padding: 4px 14px; }"
+                          " QPushButton:pressed { background: %6; }"
+                          " QPushButton:disabled { color: %7; }")
+        .arg(SemanticStyle::css(palette.field.resolved()), SemanticStyle::css(text))
+        .arg(qMax<qreal>(1, palette.borderWidth))
+        .arg(SemanticStyle::css(palette.line.resolved()))
+        .arg(palette.smallRadius)
+        .arg(SemanticStyle::css(palette.line.resolved()), SemanticStyle::css(palette.muted.resolved()));
+}
+
 QString linkRule(const Palette &palette)
 {
     return QStringLiteral("QPushButton { background: transparent; border: none; color: %1; padding: 0; }"
@@ -208,12 +222,21 @@ void OnboardingView::rebuild()
         m_page = makeDemo();
         break;
     }
+    // A centred label is laid out at its size hint, which knows nothing of its wrapped lines: each
+    // wrapped text asks for the height its lines take at its width.
+    for (QLabel *label : m_page->findChildren<QLabel *>()) {
+        if (!label->wordWrap())
+            continue;
+        label->ensurePolished();
+        label->setMinimumHeight(label->heightForWidth(label->maximumWidth()));
+    }
     m_contentLayout->addWidget(m_page);
     m_pageStep = m_step;
 
     const Palette palette = Palette::named(m_appearance.palette());
     m_back->setVisible(m_step > 0);
     m_back->setText(m_loc.localized(QStringLiteral("common.back")));
+    m_back->setStyleSheet(borderedRule(palette, this->palette().color(QPalette::WindowText)));
     m_primary->setText(m_loc.localized(isLastStep() ? QStringLiteral("onboarding.start") : QStringLiteral("onboarding.continue")));
     m_primary->setObjectName(isLastStep() ? QStringLiteral("start") : QStringLiteral("continue"));
     m_primary->setStyleSheet(prominentRule(palette));
@@ -346,6 +369,7 @@ QWidget *OnboardingView::makeWelcome()
         label->setObjectName(QStringLiteral("point"));
         label->setTextFormat(Qt::PlainText);
         label->setWordWrap(true);
+        label->setFixedWidth(textWidth - row->spacing() - bullet->sizeHint().width());
         row->addWidget(label, 1);
         pointColumn->addLayout(row);
     }
@@ -446,10 +470,12 @@ QWidget *OnboardingView::makeLibrarySetup()
     }
     QPushButton *examples = makeButton(QStringLiteral("onboarding.library.examples"), "examples", buttons);
     examples->setEnabled(!OnboardingLibrarySetup::hasStarterGroup(m_store, m_loc));
+    examples->setStyleSheet(borderedRule(palette, this->palette().color(QPalette::WindowText)));
     connect(examples, &QPushButton::clicked, this,
             [this] { setSummary(OnboardingLibrarySetup::addExamples(m_store, m_loc)); });
     buttonColumn->addWidget(examples, 0, Qt::AlignHCenter);
     QPushButton *empty = makeButton(QStringLiteral("onboarding.library.empty"), "empty", buttons);
+    empty->setStyleSheet(borderedRule(palette, this->palette().color(QPalette::WindowText)));
     connect(empty, &QPushButton::clicked, this, [this] { setSummary(OnboardingLibrarySetup::startEmpty(m_store, m_loc)); });
     buttonColumn->addWidget(empty, 0, Qt::AlignHCenter);
     column->addWidget(buttons, 0, Qt::AlignHCenter);

@@ -129,9 +129,8 @@ void SnapshotRun::render(const SnapshotShot &shot)
         auto *window = new QuickAddWindow(m_store, m_loc, m_appearance,
                                           m_loc.localized(QStringLiteral("snapshot.quickAddText")),
                                           [](const Snippet &) {}, PanelActivation());
+        // Sized by itself: the form's width and fitting height under its title strip.
         window->setAttribute(Qt::WA_DeleteOnClose, false);
-        window->adjustSize();
-        window->resize(QuickAddView::formWidth, window->sizeHint().height());
         m_ownedWindow.reset(window);
         m_window = window;
         break;

@@ -1,6 +1,7 @@
 #include "Snapshot/Snapshotter.h"
 
 #include "Snapshot/SnapshotRun.h"
+#include "Store/Store.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -67,8 +68,9 @@ void run(Store &store, LocalizationManager &loc, AppearanceSettings &appearance,
     const std::optional<QString> folder = outputDirectory();
     if (!folder)
         return;
+    // The run works on the store and goes with it.
     auto *snapshotRun = new SnapshotRun(store, loc, appearance, *folder, isSiteSet(), languageOverride(),
-                                        std::move(menuDump), QCoreApplication::instance());
+                                        std::move(menuDump), &store);
     QObject::connect(snapshotRun, &SnapshotRun::finished, snapshotRun, [snapshotRun](const QString &error) {
         if (!error.isEmpty()) {
             print(stderr, QStringLiteral("Ortix: ") + error + u'\n');
