@@ -25,6 +25,7 @@
 #include "Text/Text.h"
 #include "Expansion/TextInjector.h"
 #include "UI/AppearanceSettings.h"
+#include "Settings/SettingsView.h"
 #include "UI/MainWindowState.h"
 #include "UI/WindowChrome.h"
 #include "Store/UserDefaults.h"
@@ -411,8 +412,14 @@ void AppDelegate::showManager()
         window->setWindowTitle(m_loc->localized(managerWindowTitleKey));
         WindowChrome::applyEmptyToolbar(window, managerToolbarIdentifier);
         // INTEGRATION(manager window): the content becomes ManagerView, observing the
-        // accessibility monitor, on the store, loc, appearance and mainWindowState.
-        window->setCentralWidget(new QWidget(window));
+        // accessibility monitor, on the store, loc, appearance and mainWindowState; it shows the
+        // settings page made here while mainWindowState.showingSettings() is true. Until then the
+        // settings page is the whole window.
+        const SettingsView::Services services{*m_store, *m_loc, *m_appearance, m_backend.keyboardLayout(),
+                                              &m_backend.inputAccess(), m_accessibility.get(),
+                                              &m_backend.frontApplication(), QCoreApplication::applicationFilePath()};
+        window->setCentralWidget(new SettingsView(services, [this] { m_mainWindowState->setShowingSettings(false); },
+                                                  m_mainWindowState->initialSettingsTab(), window));
         Log::write(QStringLiteral("manager window: the library manager is not built yet"));
         window->setMinimumSize(managerWindowMinimumSize);
         window->resize(managerWindowSize);
