@@ -125,6 +125,8 @@ TEST_F(SettingsFixture, GalleryShowsBothProblemBannersFirstInTheColumn)
         SettingsTab::general);
     page->resize(900, 760);
     page->show();
+    page->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(page.get()));
     QCoreApplication::processEvents();
     const QWidget *banner = page->findChild<QWidget *>(QStringLiteral("loadFailureView"));
     ASSERT_NE(banner, nullptr);

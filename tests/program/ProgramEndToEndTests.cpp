@@ -323,6 +323,14 @@ TEST_F(ProgramEndToEndTest, TriggersAreLeftAloneInAnApplicationExcludedFromTheCh
     ASSERT_TRUE(X11Test::waitFor(
         [&] { return savedSettings().value(QStringLiteral("excludedBundleIDs")).toArray().size() == 1; }, patienceMs))
         << "nothing was excluded; log:\n" << logText().toStdString();
+    // What was excluded is the Tk target's window class.
+    const QString excluded =
+        savedSettings().value(QStringLiteral("excludedBundleIDs")).toArray().at(0).toString();
+    const QString target = xdotoolOutput({QStringLiteral("search"), QStringLiteral("--name"), QStringLiteral("ortix-target")});
+    EXPECT_TRUE(xdotoolOutput({QStringLiteral("search"), QStringLiteral("--class"), u'^' + excluded + u'$'})
+                    .split(u'\n')
+                    .contains(target))
+        << excluded.toStdString();
 
     activateTarget();
     ASSERT_TRUE(X11Test::xdotool({"type", "--delay", "30", "Hi \\sig "}));
