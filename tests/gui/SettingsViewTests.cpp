@@ -6,7 +6,9 @@
 #include "Settings/SettingsTabBar.h"
 #include "UI/PaletteBox.h"
 
+#include <QClipboard>
 #include <QComboBox>
+#include <QTimer>
 #include <QLineEdit>
 
 #include <gtest/gtest.h>
@@ -218,6 +220,43 @@ TEST_F(SettingsViewTest, AboutShowsTheLibraryNumbersAndTheBuild)
     EXPECT_FALSE(find<QPushButton>(QStringLiteral("settings.updates.checkNow"))->isEnabled());
     clickButton(QStringLiteral("settings.data.openLog"));
     EXPECT_EQ(opened, QStringList{Log::fileURL()});
+}
+
+// The page writes settings; whether the library file is written is the store's business: this
+// device's expansion switch never reaches the file, the sound switch does after the debounce.
+TEST_F(SettingsViewTest, TheStoreDecidesWhetherASwitchReachesTheLibraryFile)
+{
+    ASSERT_TRUE(store.saveNow().didSave());
+    const auto fileBytes = [this] {
+        QFile file(store.activeLocationURL());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    const QByteArray before = fileBytes();
+    open(SettingsTab::general);
+    click(find<InkSwitch>(QStringLiteral("settings.general.enableExpansion")));
+    QTest::qWait(800);
+    EXPECT_EQ(fileBytes(), before);
+    click(find<InkSwitch>(QStringLiteral("settings.general.playSound")));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return fileBytes() != before; }, 3000));
+    EXPECT_TRUE(fileBytes().contains("\"playSoundOnExpand\" : true") || fileBytes().contains("\"playSoundOnExpand\": true"));
+}
+
+// The quick-add row explains how to bind quick add to a key of the desktop's own, with the
+// command ready to copy.
+TEST_F(SettingsViewTest, QuickAddRowOffersTheCommandToBind)
+{
+    open(SettingsTab::shortcuts);
+    QString shown;
+    QTimer::singleShot(0, [&shown] {
+        QWidget *dialog = QApplication::activeModalWidget();
+        ASSERT_NE(dialog, nullptr);
+        shown = dialog->findChild<QLineEdit *>(QStringLiteral("command"))->text();
+        QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("copy")), Qt::LeftButton);
+        QMetaObject::invokeMethod(dialog, "reject", Qt::QueuedConnection);
+    });
+    clickButton(QStringLiteral("settings.quickAdd.openServices"));
+    EXPECT_TRUE(shown.contains(QStringLiteral("org.ortix.Ortix.AddToOrtix"))) << shown.toStdString();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), shown);
 }
 
 } // namespace
