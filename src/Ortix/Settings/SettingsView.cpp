@@ -19,6 +19,7 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -155,6 +156,14 @@ void SettingsView::rebuild()
 {
     const Palette p = palette();
     View::palette(this, p);
+    // A thin bar in the palette's colours rather than the desktop style's grey trough.
+    m_scroll->verticalScrollBar()->setStyleSheet(
+        QStringLiteral("QScrollBar:vertical { background: %1; width: 10px; margin: 0; border: none; }"
+                       "QScrollBar::handle:vertical { background: %2; border-radius: 4px; min-height: 24px;"
+                       " margin: 2px; }"
+                       "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; border: none; }"
+                       "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }")
+            .arg(p.window.resolved().name(), p.line.resolved().name()));
     m_tabBar->setCurrent(m_tab);
     m_tabBar->setGeneralBadge(!m_accessibilityGranted && !Snapshotter::isActive());
     m_tabBar->update();
