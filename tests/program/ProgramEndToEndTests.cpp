@@ -162,6 +162,30 @@ protected:
         return m_running->exitStatus() == QProcess::NormalExit ? m_running->exitCode() : -1;
     }
 
+    // A second launch brings the main window (the settings page) forward; the keyboard starts on
+    // its General tab.
+    void openMainWindow()
+    {
+        ASSERT_EQ(m_program.run({}).exitStatus, 0);
+        ASSERT_TRUE(X11Test::waitFor([&] { return activeWindowPid() == m_running->processId(); }, patienceMs))
+            << "the main window never took the focus; log:\n" << logText().toStdString();
+        X11Test::settle(500);
+    }
+
+    static void pressTimes(const char *key, int times)
+    {
+        for (int i = 0; i < times; ++i)
+            ASSERT_TRUE(X11Test::xdotool({"key", key}));
+    }
+
+    void activateTarget()
+    {
+        ASSERT_TRUE(X11Test::xdotool({"search", "--name", "ortix-target", "windowactivate", "--sync"}));
+        ASSERT_TRUE(X11Test::waitFor([&] { return activeWindowName() == QStringLiteral("ortix-target"); }, patienceMs));
+    }
+
+    QJsonObject savedSettings() const { return readJson(libraryFile()).value(QStringLiteral("settings")).toObject(); }
+
     std::unique_ptr<XvfbServer> m_server;
     std::unique_ptr<X11Test::WindowManager> m_windowManager;
     std::unique_ptr<PrivateSessionBus> m_bus;
@@ -327,6 +351,68 @@ TEST_F(ProgramEndToEndTest, ASnippetCreatedInTheManagerWindowExpandsInAnotherPro
     ASSERT_TRUE(X11Test::xdotool({"type", "--delay", "30", "Hi \\hw"}));
     ASSERT_TRUE(X11Test::waitFor([&] { return m_target->text() == QStringLiteral("Hi Hello world"); }, patienceMs))
         << "target holds: " << m_target->text().toStdString() << "\nlog:\n" << logText().toStdString();
+    EXPECT_EQ(terminate(), 0);
+}
+
+// A new search hot key recorded on the settings page's Shortcuts tab opens the search palette at
+// once over the program in front, and the old one no longer does.
+TEST_F(ProgramEndToEndTest, ASearchHotKeyRecordedInTheSettingsOpensThePalette)
+{
+    openMainWindow();
+    // General tab -> Shortcuts tab, shown; then past the other tabs, the quick-add row and the
+    // search switch to the search recorder, which starts recording.
+    ASSERT_TRUE(X11Test::xdotool({"key", "Tab"}));
+    ASSERT_TRUE(X11Test::xdotool({"key", "space"}));
+    X11Test::settle(300);
+    pressTimes("Tab", 7);
+    ASSERT_TRUE(X11Test::xdotool({"key", "space"}));
+    X11Test::settle(300);
+    // Shift alone would take a typing key: refused, and recording goes on.
+    ASSERT_TRUE(X11Test::xdotool({"key", "shift+k"}));
+    ASSERT_TRUE(X11Test::xdotool({"key", "ctrl+alt+k"}));
+    ASSERT_TRUE(X11Test::waitFor(
+        [&] { return savedSettings().value(QStringLiteral("inlineSearchKeyCode")).toInt() == 40; }, patienceMs))
+        << "the recorded chord never reached the library; log:\n" << logText().toStdString();
+    EXPECT_EQ(savedSettings().value(QStringLiteral("inlineSearchModifiers")).toInt(), 0x1000 | 0x800);
+    ASSERT_TRUE(X11Test::waitFor([&] { return logText().contains(QStringLiteral("shortcut search registered (⌃⌥K)")); },
+                                 patienceMs))
+        << "log:\n" << logText().toStdString();
+
+    activateTarget();
+    ASSERT_TRUE(X11Test::xdotool({"key", "ctrl+alt+k"}));
+    ASSERT_TRUE(X11Test::waitFor([&] { return activeWindowPid() == m_running->processId(); }, patienceMs))
+        << "the new hot key did not open the search palette; log:\n" << logText().toStdString();
+    EXPECT_EQ(terminate(), 0);
+}
+
+// An application excluded from the chooser of the General tab keeps its typed triggers.
+TEST_F(ProgramEndToEndTest, TriggersAreLeftAloneInAnApplicationExcludedFromTheChooser)
+{
+    openMainWindow();
+    // Past the other four tabs, the six general rows and the two prefix rows to Add Application.
+    pressTimes("Tab", 13);
+    ASSERT_TRUE(X11Test::xdotool({"key", "space"}));
+    X11Test::settle(800);
+    // The chooser lists the open windows first, the Tk target's being the only other one, and
+    // starts on it.
+    ASSERT_TRUE(X11Test::xdotool({"key", "space"}));
+    ASSERT_TRUE(X11Test::xdotool({"key", "Return"}));
+    ASSERT_TRUE(X11Test::waitFor(
+        [&] { return savedSettings().value(QStringLiteral("excludedBundleIDs")).toArray().size() == 1; }, patienceMs))
+        << "nothing was excluded; log:\n" << logText().toStdString();
+    // What was excluded is the Tk target's window class.
+    const QString excluded =
+        savedSettings().value(QStringLiteral("excludedBundleIDs")).toArray().at(0).toString();
+    const QString target = xdotoolOutput({QStringLiteral("search"), QStringLiteral("--name"), QStringLiteral("ortix-target")});
+    EXPECT_TRUE(xdotoolOutput({QStringLiteral("search"), QStringLiteral("--class"), u'^' + excluded + u'$'})
+                    .split(u'\n')
+                    .contains(target))
+        << excluded.toStdString();
+
+    activateTarget();
+    ASSERT_TRUE(X11Test::xdotool({"type", "--delay", "30", "Hi \\sig "}));
+    X11Test::settle(1500);
+    EXPECT_EQ(m_target->text(), QStringLiteral("Hi \\sig "));
     EXPECT_EQ(terminate(), 0);
 }
 

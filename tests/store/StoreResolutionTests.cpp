@@ -221,6 +221,28 @@ TEST_F(StoreConflictVersions, ImportMergesGroupsByNameKeepsTheSettingsAndSaves)
     EXPECT_EQ(readLibrary(libraryFile).groups, store->groups());
 }
 
+TEST_F(StoreConflictVersions, ImportFirstCopiesTheLibraryAndMergesNothingWithoutThatCopy)
+{
+    writeLibrary(document({namedGroup(QStringLiteral("Work"), {QStringLiteral("old")})}));
+    const auto store = open();
+    const QString path = libraryFolder + QStringLiteral("/store.sync-conflict-20260314-082653-A.json");
+    writeLibraryTo(path, document({namedGroup(QStringLiteral("Work"), {QStringLiteral("new")})}));
+    const QByteArray before = readBytes(libraryFile);
+
+    writeBytes(supportFolder, "a file where the folder should be");
+    EXPECT_FALSE(store->importConflictVersion(path).didSave());
+    EXPECT_EQ(store->groups()[0].snippets[0].abbreviation, QStringLiteral("old"));
+    EXPECT_EQ(readBytes(libraryFile), before);
+
+    QFile::remove(supportFolder);
+    EXPECT_EQ(store->importConflictVersion(path), saved);
+    const QStringList copies = QDir(supportFolder).entryList({QStringLiteral("ortix-backup-pre-conflict-import-*.json")});
+    ASSERT_EQ(copies.size(), 1);
+    EXPECT_EQ(readLibrary(QDir(supportFolder).filePath(copies[0])).groups[0].snippets[0].abbreviation,
+              QStringLiteral("old"));
+    EXPECT_EQ(store->groups()[0].snippets[0].abbreviation, QStringLiteral("new"));
+}
+
 TEST_F(StoreConflictVersions, AnUnreadableVersionOrAnUnreadableLibraryChangesNothing)
 {
     writeLibrary(document({namedGroup(QStringLiteral("Work"))}));

@@ -69,4 +69,25 @@ TEST(X11FrontApplicationService, WithoutAWindowManagerTheFocusWindowCounts)
     EXPECT_TRUE(front.frontApplication().isValid());
 }
 
+// The windows open now, offered by the settings page as applications to exclude: each class once,
+// with a window manager from its client list and without one from the top-level windows.
+TEST(X11FrontApplicationService, ListsTheClassesOfTheOpenWindowsOnce)
+{
+    X11Connection connection;
+    X11FrontApplicationService front(connection);
+    const std::unique_ptr<X11Test::TkTarget> bare = X11Test::TkTarget::start(QStringLiteral("ortixlisted"));
+    ASSERT_TRUE(bare);
+    ASSERT_TRUE(X11Test::waitFor([&] { return front.openWindowClasses().contains(QStringLiteral("Ortixlisted")); }));
+
+    const std::unique_ptr<X11Test::WindowManager> manager = X11Test::WindowManager::start();
+    ASSERT_TRUE(manager);
+    const std::unique_ptr<X11Test::TkTarget> first = X11Test::TkTarget::start(QStringLiteral("ortixtwin"));
+    const std::unique_ptr<X11Test::TkTarget> second = X11Test::TkTarget::start(QStringLiteral("ortixtwin"));
+    ASSERT_TRUE(first && second);
+    ASSERT_TRUE(X11Test::waitFor([&] { return front.openWindowClasses().contains(QStringLiteral("Ortixtwin")); }));
+    const QStringList classes = front.openWindowClasses();
+    EXPECT_EQ(classes.count(QStringLiteral("Ortixtwin")), 1);
+    EXPECT_TRUE(classes.contains(QStringLiteral("Ortixlisted")));
+}
+
 } // namespace

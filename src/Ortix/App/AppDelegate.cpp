@@ -30,6 +30,7 @@
 #include "Text/Text.h"
 #include "Expansion/TextInjector.h"
 #include "UI/AppearanceSettings.h"
+#include "Settings/SettingsView.h"
 #include "UI/MainWindowState.h"
 #include "UI/WindowChrome.h"
 #include "Store/UserDefaults.h"
@@ -433,8 +434,16 @@ void AppDelegate::showManager()
         QMainWindow *window = m_managerWindow.get();
         window->setWindowTitle(m_loc->localized(managerWindowTitleKey));
         WindowChrome::applyEmptyToolbar(window, managerToolbarIdentifier);
-        window->setCentralWidget(
-            new ManagerView(*m_store, *m_loc, *m_appearance, *m_mainWindowState, *m_accessibility, window));
+        auto *manager = new ManagerView(*m_store, *m_loc, *m_appearance, *m_mainWindowState, *m_accessibility, window);
+        // The settings page is made afresh each time it shows, so it opens on the tab asked for
+        // and with no message left from before.
+        manager->setSettingsPageFactory([this](QWidget *parent, std::function<void()> back) -> QWidget * {
+            const SettingsView::Services services{*m_store, *m_loc, *m_appearance, m_backend.keyboardLayout(),
+                                                  &m_backend.inputAccess(), m_accessibility.get(),
+                                                  &m_backend.frontApplication(), QCoreApplication::applicationFilePath()};
+            return new SettingsView(services, std::move(back), m_mainWindowState->initialSettingsTab(), parent);
+        });
+        window->setCentralWidget(manager);
         Log::write(QStringLiteral("manager window: made"));
         window->setMinimumSize(managerWindowMinimumSize);
         window->resize(managerWindowSize);

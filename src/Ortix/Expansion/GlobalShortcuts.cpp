@@ -20,16 +20,16 @@ bool isFunctionKey(quint32 keyCode)
     return false;
 }
 
+} // namespace
+
 // A grab of a key that types text, with nothing but Shift at most, would take that key from
 // every application for as long as the program runs.
-bool takesTypingKey(quint32 keyCode, quint32 modifiers)
+bool GlobalShortcuts::takesTypingKey(quint32 keyCode, quint32 modifiers)
 {
     constexpr quint32 chordModifiers =
         Platform::HotKeyMask::command | Platform::HotKeyMask::control | Platform::HotKeyMask::option;
     return (modifiers & chordModifiers) == 0 && !isFunctionKey(keyCode);
 }
-
-} // namespace
 
 QString GlobalShortcuts::name(Action action)
 {

@@ -41,6 +41,9 @@ public:
 
     // The action's name in log lines: "search", "quickAdd", "pause".
     static QString name(Action action);
+    // A hot key with neither Command, Control nor Option that is no function key: registering it
+    // would take a typing key from every application. Refused here and by the shortcut recorder.
+    static bool takesTypingKey(quint32 keyCode, quint32 modifiers);
     static std::optional<Action> action(quint32 id);
 
     // Registers nothing at once: the first registration follows 300 ms later, with the settings

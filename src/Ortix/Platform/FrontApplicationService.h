@@ -3,6 +3,7 @@
 #include "Platform/FrontApplication.h"
 
 #include <QObject>
+#include <QStringList>
 
 namespace Platform {
 
@@ -21,6 +22,11 @@ public:
     // the user action that led here (0 for "now"); window managers refuse activations that look
     // older than the user's last input. False when the request could not be sent.
     virtual bool activate(const FrontApplication &application, quint32 serverTime) = 0;
+
+    // The WM_CLASS classes of the windows open now, each once, in the window manager's order;
+    // the settings page offers them as applications to exclude. None where windows cannot be
+    // listed.
+    virtual QStringList openWindowClasses() const { return {}; }
 
     // Terminal emulators take Control-V as a control character: they paste with Control-Shift-V.
     static bool isTerminal(const FrontApplication &application);

@@ -153,6 +153,12 @@ Store::SaveOutcome Store::importConflictVersion(const QString &url)
     // Merging into a library that cannot be saved would change the screen but never the disk.
     if (const std::optional<SaveOutcome> blocked = savesBlocked())
         return *blocked;
+    // Merging changes groups of the library for good; like a restore, it goes ahead only once
+    // the library as it was is in a safety copy.
+    if (!exportCurrentLibrary(QStringLiteral("pre-conflict-import")))
+        return SaveOutcome::Failed{QStringLiteral(
+            "The library could not be copied to a safety copy, so the conflict version was not "
+            "loaded.")};
     mergeImported(document->groups);
     return saveNow();
 }

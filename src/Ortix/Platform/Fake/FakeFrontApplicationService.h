@@ -29,9 +29,13 @@ public:
 
     QList<Activation> activations() const { return m_activations; }
 
+    QStringList openWindowClasses() const override { return m_openWindowClasses; }
+    void setOpenWindowClasses(const QStringList &classes) { m_openWindowClasses = classes; }
+
 private:
     FrontApplication m_front;
     QList<Activation> m_activations;
+    QStringList m_openWindowClasses;
 };
 
 } // namespace Platform

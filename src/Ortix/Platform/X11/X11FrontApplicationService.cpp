@@ -109,6 +109,50 @@ xcb_window_t X11FrontApplicationService::clientWindow(xcb_window_t window) const
     return XCB_WINDOW_NONE;
 }
 
+QString X11FrontApplicationService::windowClass(xcb_window_t window) const
+{
+    // WM_CLASS holds the instance name and the class name, each ended by a NUL.
+    if (const std::optional<QByteArray> wmClass = property(window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING)) {
+        const QList<QByteArray> parts = wmClass->split('\0');
+        if (parts.size() >= 2)
+            return QString::fromLocal8Bit(parts.at(1));
+    }
+    return {};
+}
+
+QStringList X11FrontApplicationService::openWindowClasses() const
+{
+    QStringList classes;
+    if (!m_connection.isConnected())
+        return classes;
+    QList<xcb_window_t> windows;
+    const std::optional<QByteArray> clients =
+        hasWindowManager() ? property(m_connection.root(), m_connection.atom("_NET_CLIENT_LIST"), XCB_ATOM_WINDOW)
+                           : std::nullopt;
+    if (clients) {
+        for (qsizetype offset = 0; offset + 4 <= clients->size(); offset += 4) {
+            xcb_window_t window = XCB_WINDOW_NONE;
+            std::memcpy(&window, clients->constData() + offset, sizeof window);
+            windows.append(window);
+        }
+    } else {
+        xcb_connection_t *c = m_connection.get();
+        const Xcb::Reply<xcb_query_tree_reply_t> tree(
+            xcb_query_tree_reply(c, xcb_query_tree(c, m_connection.root()), nullptr));
+        if (tree) {
+            const xcb_window_t *children = xcb_query_tree_children(tree.get());
+            for (int i = 0; i < xcb_query_tree_children_length(tree.get()); ++i)
+                windows.append(children[i]);
+        }
+    }
+    for (const xcb_window_t window : std::as_const(windows)) {
+        const QString name = windowClass(window);
+        if (!name.isEmpty() && !classes.contains(name))
+            classes.append(name);
+    }
+    return classes;
+}
+
 FrontApplication X11FrontApplicationService::frontApplication() const
 {
     FrontApplication front;
@@ -120,12 +164,7 @@ FrontApplication X11FrontApplicationService::frontApplication() const
     const xcb_window_t client = clientWindow(active);
     front.windowId = client != XCB_WINDOW_NONE ? client : active;
 
-    // WM_CLASS holds the instance name and the class name, each ended by a NUL.
-    if (const std::optional<QByteArray> wmClass = property(front.windowId, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING)) {
-        const QList<QByteArray> parts = wmClass->split('\0');
-        if (parts.size() >= 2)
-            front.bundleIdentifier = QString::fromLocal8Bit(parts.at(1));
-    }
+    front.bundleIdentifier = windowClass(front.windowId);
     if (const std::optional<QByteArray> pid = property(front.windowId, m_connection.atom("_NET_WM_PID"), XCB_ATOM_CARDINAL);
         pid && pid->size() >= 4) {
         quint32 value = 0;

@@ -21,6 +21,8 @@ public:
 
     FrontApplication frontApplication() const override;
     bool activate(const FrontApplication &application, quint32 serverTime) override;
+    // The window manager's _NET_CLIENT_LIST; without a window manager, the top-level windows.
+    QStringList openWindowClasses() const override;
 
 private:
     void handleEvent(const xcb_generic_event_t *event);
@@ -30,6 +32,8 @@ private:
     xcb_window_t clientWindow(xcb_window_t window) const;
     std::optional<QByteArray> property(xcb_window_t window, xcb_atom_t property, xcb_atom_t type) const;
     bool hasWindowManager() const;
+    // The class part of a window's WM_CLASS; empty when it has none.
+    QString windowClass(xcb_window_t window) const;
 
     X11Connection &m_connection;
     int m_handlerId = 0;

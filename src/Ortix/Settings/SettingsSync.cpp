@@ -1,0 +1,215 @@
+#include "Settings/SettingsView.h"
+
+#include "Localization/LocalizationManager.h"
+#include "Settings/SettingsFrame.h"
+#include "Store/ICloudLibrary.h"
+#include "Store/PrivateFiles.h"
+#include "Store/Store.h"
+#include "UI/PaletteBox.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLocale>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+// The Sync tab: the library in a sync client's folder or on this machine, the sync clients'
+// conflict copies, and dated backups, restore and export by hand. Every action runs the store's
+// own operation and says under its row what really happened.
+
+namespace {
+
+constexpr int backupsKept = 30;
+const QString exportName = QStringLiteral("Ortix-export.json");
+
+QString fileName(const QString &path)
+{
+    return QFileInfo(path).fileName();
+}
+
+} // namespace
+
+QWidget *SettingsView::icloud()
+{
+    Store &store = m_services.store;
+    LocalizationManager &loc = m_services.loc;
+    const Palette p = palette();
+    const bool available = ICloudLibrary::isAvailable();
+    const bool syncing = ICloudLibrary::isSyncing(store);
+    QList<QWidget *> rows;
+
+    if (!available) {
+        auto *note = new QWidget;
+        auto *line = new QVBoxLayout(note);
+        line->setContentsMargins(0, 9, 0, 9);
+        QLabel *text = SettingsFrame::text(loc.localized(QStringLiteral("settings.icloud.unavailable")), TextStyle::body,
+                                           note, true);
+        text->setObjectName(QStringLiteral("settings.icloud.unavailable"));
+        SettingsFrame::tint(text, p.warn.resolved());
+        line->addWidget(text);
+        rows.append(note);
+    }
+
+    QWidget *syncRow = toggleRow(QStringLiteral("settings.icloud.sync"), loc.localized(QStringLiteral("settings.icloud.sync.help")),
+                                 [&store] { return ICloudLibrary::isSyncing(store); }, [this](bool on) { setSync(on); });
+    // Sync can always be turned off, even while the sync client's folder is gone.
+    syncRow->setEnabled(available || syncing);
+    rows.append(syncRow);
+
+    auto *status = new QWidget;
+    auto *statusColumn = new QVBoxLayout(status);
+    statusColumn->setContentsMargins(0, 0, 0, 0);
+    statusColumn->setSpacing(0);
+    QWidget *where = syncing ? SettingsFrame::label(QStringLiteral("checkmark.circle"),
+                                                     loc.localized(QStringLiteral("settings.icloud.status.syncing")),
+                                                     p.ok.resolved(), TextStyle::body, nullptr)
+                             : SettingsFrame::label(QStringLiteral("internaldrive"),
+                                                    loc.localized(QStringLiteral("settings.icloud.status.local")),
+                                                    p.muted.resolved(), TextStyle::body, nullptr);
+    where->setObjectName(syncing ? QStringLiteral("settings.icloud.status.syncing")
+                                 : QStringLiteral("settings.icloud.status.local"));
+    statusColumn->addWidget(row(QStringLiteral("settings.icloud.status"), std::nullopt, where));
+    if (m_syncMessage)
+        statusColumn->addWidget(messageLine(*m_syncMessage, QStringLiteral("syncMessage")));
+    rows.append(status);
+
+    const QList<Store::ConflictVersion> conflicts = store.unresolvedConflicts();
+    for (const Store::ConflictVersion &version : conflicts) {
+        auto *buttons = new QWidget;
+        auto *line = new QHBoxLayout(buttons);
+        line->setContentsMargins(0, 0, 0, 0);
+        QPushButton *reveal = SettingsFrame::button(QStringLiteral("settings.sync.reveal"),
+                                                    loc.localized(QStringLiteral("settings.sync.reveal")), buttons);
+        connect(reveal, &QPushButton::clicked, this, [this, url = version.url] { m_prompts.reveal(url); });
+        line->addWidget(reveal);
+        QPushButton *load = SettingsFrame::button(QStringLiteral("settings.sync.loadVersion"),
+                                                  loc.localized(QStringLiteral("settings.sync.loadVersion")), buttons);
+        connect(load, &QPushButton::clicked, this, [this, url = version.url] { loadConflictVersion(url); });
+        line->addWidget(load);
+        const QString when = version.modificationDate
+                                 ? QLocale().toString(*version.modificationDate, QLocale::ShortFormat)
+                                 : QString();
+        QWidget *conflictRow =
+            row2(loc.localized(QStringLiteral("settings.sync.conflictCopy")) + QLatin1Char(' ') + when, buttons);
+        conflictRow->setObjectName(QStringLiteral("conflict:") + fileName(version.url));
+        rows.append(conflictRow);
+    }
+
+    rows.append(toggleRow(QStringLiteral("settings.icloud.dailyBackup"),
+                          loc.localized(QStringLiteral("settings.icloud.dailyBackup.help"),
+                                        {loc.localized(syncing ? QStringLiteral("settings.icloud.backupFolder.icloud")
+                                                               : QStringLiteral("settings.icloud.backupFolder.local"))}),
+                          [&store] { return store.settings().dailyBackup; },
+                          [this](bool on) { writeSettings([on](AppSettings &s) { s.dailyBackup = on; }); }));
+
+    QLabel *last = SettingsFrame::text(m_lastBackup ? QLocale().toString(*m_lastBackup, QLocale::ShortFormat)
+                                                    : loc.localized(QStringLiteral("settings.icloud.never")),
+                                       TextStyle::body, nullptr);
+    last->setObjectName(QStringLiteral("lastBackup"));
+    SettingsFrame::tint(last, p.muted.resolved());
+    rows.append(row(QStringLiteral("settings.icloud.lastBackup"), std::nullopt, last));
+
+    auto *actions = new QWidget;
+    auto *actionColumn = new QVBoxLayout(actions);
+    actionColumn->setContentsMargins(0, 0, 0, 0);
+    actionColumn->setSpacing(0);
+    auto *buttonRow = new QHBoxLayout;
+    buttonRow->setContentsMargins(0, 10, 0, 10);
+    buttonRow->setSpacing(8);
+    const std::pair<const char *, void (SettingsView::*)()> buttons[] = {
+        {"settings.icloud.backupNow", &SettingsView::backUpNow},
+        {"settings.icloud.restore", &SettingsView::restore},
+        {"settings.icloud.export", &SettingsView::exportLibrary},
+        {"settings.icloud.reveal", &SettingsView::revealBackupFolder},
+    };
+    for (const auto &[key, action] : buttons) {
+        const QString name = QString::fromLatin1(key);
+        QPushButton *button = SettingsFrame::button(name, loc.localized(name), actions);
+        connect(button, &QPushButton::clicked, this, action);
+        buttonRow->addWidget(button);
+    }
+    buttonRow->addStretch(1);
+    actionColumn->addLayout(buttonRow);
+    if (m_backupMessage)
+        actionColumn->addWidget(messageLine(*m_backupMessage, QStringLiteral("backupMessage")));
+    rows.append(actions);
+
+    return section(header(QStringLiteral("icloud"), QStringLiteral("settings.icloud.header")), {box(rows)});
+}
+
+void SettingsView::setSync(bool on)
+{
+    Store &store = m_services.store;
+    LocalizationManager &loc = m_services.loc;
+    const Store::RelocationResult result = on ? ICloudLibrary::enableSync(store) : store.stopSyncing();
+    if (!result.success) {
+        setSyncMessage(loc.localized(QStringLiteral("settings.sync.saveFailed"),
+                                     {result.message.value_or(QStringLiteral("?"))}));
+        return;
+    }
+    QString message = loc.localized(on ? QStringLiteral("settings.icloud.syncOn") : QStringLiteral("settings.icloud.syncOff"));
+    if (result.backupURL)
+        message += QLatin1Char(' ')
+                   + loc.localized(QStringLiteral("settings.sync.linkBackup"), {fileName(*result.backupURL)});
+    setSyncMessage(message);
+}
+
+void SettingsView::loadConflictVersion(const QString &url)
+{
+    const Store::SaveOutcome outcome = m_services.store.importConflictVersion(url);
+    setSyncMessage(m_services.loc.localized(outcome.didSave() ? QStringLiteral("settings.sync.loadedConflict")
+                                                              : QStringLiteral("settings.sync.loadConflictFailed")));
+}
+
+void SettingsView::backUpNow()
+{
+    Store &store = m_services.store;
+    const std::optional<QString> backup =
+        store.writeDatedBackup(ICloudLibrary::backupFolder(store), backupsKept, QDateTime::currentDateTime());
+    if (!backup) {
+        setBackupMessage(m_services.loc.localized(QStringLiteral("settings.icloud.backupFailed")));
+        return;
+    }
+    m_lastBackup = QDateTime::currentDateTime();
+    setBackupMessage(m_services.loc.localized(QStringLiteral("settings.icloud.backupDone"), {fileName(*backup)}));
+}
+
+void SettingsView::restore()
+{
+    Store &store = m_services.store;
+    LocalizationManager &loc = m_services.loc;
+    const std::optional<QString> chosen = m_prompts.openJson(
+        this, loc.localized(QStringLiteral("settings.icloud.restore.panel")), ICloudLibrary::backupFolder(store));
+    if (!chosen || chosen->isEmpty())
+        return;
+    if (!m_prompts.confirm(this, loc.localized(QStringLiteral("settings.icloud.restore.confirmTitle"), {fileName(*chosen)}),
+                           loc.localized(QStringLiteral("settings.icloud.restore.confirmBody")),
+                           loc.localized(QStringLiteral("settings.icloud.restore.confirmButton")),
+                           loc.localized(QStringLiteral("common.cancel"))))
+        return;
+    const Store::SaveOutcome outcome = store.restoreLibrary(*chosen);
+    setBackupMessage(loc.localized(outcome.didSave() ? QStringLiteral("settings.icloud.restore.done")
+                                                     : QStringLiteral("settings.icloud.restore.failed")));
+}
+
+void SettingsView::exportLibrary()
+{
+    const std::optional<QString> target = m_prompts.saveJson(this, exportName);
+    if (!target || target->isEmpty())
+        return;
+    LocalizationManager &loc = m_services.loc;
+    if (m_services.store.exportLibrary(*target))
+        setBackupMessage(loc.localized(QStringLiteral("settings.icloud.exportDone"), {fileName(*target)}));
+    else
+        setBackupMessage(loc.localized(QStringLiteral("settings.icloud.backupFailed")));
+}
+
+void SettingsView::revealBackupFolder()
+{
+    const QString folder = ICloudLibrary::backupFolder(m_services.store);
+    // A folder that cannot be made is opened all the same: the file manager says what is wrong.
+    PrivateFiles::makeFolder(folder);
+    m_prompts.open(folder);
+}
