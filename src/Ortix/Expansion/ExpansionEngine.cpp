@@ -8,6 +8,7 @@
 #include "Store/Store.h"
 #include "Support/SystemLog.h"
 #include "Text/Text.h"
+#include "Expansion/TextInjector.h"
 
 #include <unicode/uchar.h>
 
@@ -58,6 +59,13 @@ ExpansionEngine::ExpansionEngine(Store &store, LocalizationManager &loc, Platfor
     connect(&events, &Platform::InputEventSource::pointerPressed, this, &ExpansionEngine::handlePointerPress);
     connect(&backend.frontApplication(), &Platform::FrontApplicationService::frontApplicationChanged, this,
             &ExpansionEngine::handleFrontApplicationChange);
+    // Pausing expansion also stops the one being typed and those waiting for it.
+    connect(&store, &Store::settingsChanged, this,
+            [this, enabled = store.settings().expansionEnabled](const AppSettings &settings) mutable {
+                if (enabled && !settings.expansionEnabled)
+                    m_injector.stopAll();
+                enabled = settings.expansionEnabled;
+            });
 }
 
 ExpansionEngine::~ExpansionEngine()
