@@ -198,4 +198,22 @@ TEST_F(InjectionStop, ACursorMarkTooFarBackLeavesTheCursorAtTheEnd)
     EXPECT_EQ(settledText(target(), 500), u'[' + body + QStringLiteral("]Z"));
 }
 
+// A snippet that presses the program's own pause chord types it into the target's keyboard, but
+// the program's hot key does not hear it as the user's.
+TEST_F(InjectionStop, TheProgramsOwnKeysNeverFireItsHotKeys)
+{
+    ASSERT_NO_FATAL_FAILURE(
+        startWith({snippet(QStringLiteral("hk"), QStringLiteral("a%key:ctrl+alt+cmd+p%b"))}));
+
+    ASSERT_TRUE(X11Test::xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"),
+                                  QStringLiteral("\\hk")}));
+    EXPECT_EQ(settledText(target()), QStringLiteral("ab"));
+    EXPECT_TRUE(store().settings().expansionEnabled) << "the snippet's chord paused expansion";
+    EXPECT_EQ(store().expansionCount(), 1);
+
+    // The user's own press of the chord still pauses.
+    ASSERT_TRUE(X11Test::xdotool({QStringLiteral("key"), QStringLiteral("ctrl+alt+super+p")}));
+    EXPECT_TRUE(X11Test::waitFor([&] { return !store().settings().expansionEnabled; }, generousWaitMs));
+}
+
 } // namespace

@@ -150,6 +150,8 @@ void X11InputEventSource::handleRawKey(const xcb_input_raw_key_press_event_t *ra
     event.modifiers = m_keyboard->modifiers();
     event.isModifierKey = m_keyboard->isModifierKey(raw->detail);
     event.isOwnEvent = m_syntheticKeyboards.contains(raw->sourceid) && m_ledger.claim(event.evdevCode, press, event.time);
+    if (event.isOwnEvent && press)
+        m_ledger.noteOwnPress(event.evdevCode, raw->time);
 
     if (!press) {
         if (m_repeatTimer.isActive() && m_heldKey.evdevCode == event.evdevCode)
