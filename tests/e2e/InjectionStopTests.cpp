@@ -178,7 +178,7 @@ TEST_F(InjectionStop, ALongInjectionStopsOnEscapeThePauseKeyAndAnotherWindow)
         ASSERT_NO_FATAL_FAILURE(startInjection());
         X11Test::TkTarget *other = openTarget(QStringLiteral("other"));
         ASSERT_TRUE(other);
-        EXPECT_EQ(settledText(*other), QString()) << "the keys did not follow the focus";
+        EXPECT_EQ(settledText(*other).toStdString(), "") << "the keys did not follow the focus";
         EXPECT_LT(xs(target().text()), 30);
     }
     EXPECT_EQ(store().expansionCount(), 0) << "a stopped injection is not counted";
@@ -195,7 +195,7 @@ TEST_F(InjectionStop, ACursorMarkTooFarBackLeavesTheCursorAtTheEnd)
                                   QStringLiteral("\\far")}));
     ASSERT_TRUE(X11Test::waitFor([&] { return store().expansionCount() == 1; }, generousWaitMs));
     ASSERT_TRUE(X11Test::xdotool({QStringLiteral("type"), QStringLiteral("Z")}));
-    EXPECT_EQ(settledText(target(), 500), u'[' + body + QStringLiteral("]Z"));
+    EXPECT_EQ(settledText(target(), 500).toStdString(), (u'[' + body + QStringLiteral("]Z")).toStdString());
 }
 
 // A snippet that presses the program's own pause chord types it into the target's keyboard, but
@@ -207,13 +207,26 @@ TEST_F(InjectionStop, TheProgramsOwnKeysNeverFireItsHotKeys)
 
     ASSERT_TRUE(X11Test::xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"),
                                   QStringLiteral("\\hk")}));
-    EXPECT_EQ(settledText(target()), QStringLiteral("ab"));
+    EXPECT_EQ(settledText(target()).toStdString(), "ab");
     EXPECT_TRUE(store().settings().expansionEnabled) << "the snippet's chord paused expansion";
     EXPECT_EQ(store().expansionCount(), 1);
 
     // The user's own press of the chord still pauses.
     ASSERT_TRUE(X11Test::xdotool({QStringLiteral("key"), QStringLiteral("ctrl+alt+super+p")}));
     EXPECT_TRUE(X11Test::waitFor([&] { return !store().settings().expansionEnabled; }, generousWaitMs));
+}
+
+// Tk deletes one code point per BackSpace: a trigger ending in a letter with a combining accent
+// takes one press more than it has characters, or its base letter stays behind.
+TEST_F(InjectionStop, ATriggerEndingInACombiningMarkIsErasedWhole)
+{
+    ASSERT_NO_FATAL_FAILURE(startWith({snippet(QString::fromUtf8("cafe\u0301"), QStringLiteral("Best regards"))}));
+
+    ASSERT_TRUE(target().eval(QStringLiteral(".t insert end {x }; set _ ok")));
+    ASSERT_TRUE(X11Test::xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"),
+                                  QString::fromUtf8("\\cafe\u0301")}));
+    EXPECT_EQ(settledText(target()).toStdString(), "x Best regards");
+    EXPECT_EQ(store().expansionCount(), 1);
 }
 
 } // namespace

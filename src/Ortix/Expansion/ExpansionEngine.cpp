@@ -7,6 +7,7 @@
 #include "Platform/Backend.h"
 #include "Store/Store.h"
 #include "Support/SystemLog.h"
+#include "Text/BackspaceCount.h"
 #include "Text/Text.h"
 #include "Expansion/TextInjector.h"
 
@@ -190,7 +191,11 @@ void ExpansionEngine::appendAndMatch(const QString &text, double typedAt)
         this,
         [this, decision, quiescence] {
             const FrontApplication front = m_backend.frontApplication().frontApplication();
-            expand(decision.match.snippet, decision.backspaces, decision.terminator, decision.match.typed, false,
+            // Counted as the target deletes: a character of several code points takes several
+            // presses in most toolkits.
+            const int backspaces =
+                BackspaceCount::of(decision.match.typed + decision.terminator, front.backspaceUnit);
+            expand(decision.match.snippet, backspaces, decision.terminator, decision.match.typed, false,
                    front.isValid() ? std::optional(front) : std::nullopt, quiescence);
         },
         Qt::QueuedConnection);
