@@ -434,14 +434,18 @@ TEST_F(TextInjectorTest, AChordWaitsForKeysTheUserHoldsAndStopsPastTheLimit)
     EXPECT_TRUE(run(textRequest(1, QStringLiteral("a"))));
     EXPECT_EQ(timeline.events(), InjectionTimeline::tap("bs") + InjectionTimeline::paste("a") + QStringList{"restore"});
     const QList<std::pair<double, QString>> events = timeline.timedEvents();
-    EXPECT_GE((events.at(3).first - heldSince) * 1000, 200 - 0.5) << "the chord waited for the keys to come up";
+    EXPECT_GE((events.at(0).first - heldSince) * 1000, 200 - 0.5) << "the BackSpace waited for the keys to come up";
     timeline.clear();
 
-    TextInjector::Request request = textRequest(1, QStringLiteral("b"));
+    // Held past the limit, at the erase or at the paste chord: nothing more goes out.
+    backend.keyPoster().setKeysHeldFor(5s);
+    EXPECT_FALSE(run(textRequest(1, QStringLiteral("b"))));
+    EXPECT_TRUE(timeline.events().isEmpty()) << timeline.events().join(u' ').toStdString();
+    TextInjector::Request request = textRequest(0, QStringLiteral("c"));
     request.trailingKeys = {QStringLiteral("tab")};
     backend.keyPoster().setKeysHeldFor(5s);
     EXPECT_FALSE(run(request));
-    EXPECT_EQ(timeline.events(), (InjectionTimeline::tap("bs") + QStringList{"paste:b", "restore"}));
+    EXPECT_EQ(timeline.events(), (QStringList{"paste:c", "restore"}));
     backend.keyPoster().setKeysHeldFor(0ms);
 }
 

@@ -139,6 +139,8 @@ void TextInjector::shutDown()
 
 void TextInjector::expand(Request request)
 {
+    if (!m_queue)
+        return;  // shut down: the program is quitting
     quint64 generation = 0;
     {
         const std::lock_guard lock(m_lock);
@@ -294,10 +296,11 @@ bool TextInjector::mayGoOn()
 bool TextInjector::erase(int count)
 {
     // Each BackSpace on its own: a key the user typed in between would be the next one erased.
+    // Sent only while no key is down, so a key pressed just after the check is seen at the next
+    // one instead of being erased.
     for (int i = 0; i < count; ++i) {
-        if (!mayGoOn())
+        if (!chord({}, eraseKey))
             return false;
-        tap(eraseKey);
         if (!pause(m_pauses.afterDelete))
             return false;
     }

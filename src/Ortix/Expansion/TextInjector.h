@@ -124,7 +124,7 @@ public:
 
     const Pauses &pauses() const { return m_pauses; }
 
-    // Returns at once; the injection is queued behind those before it.
+    // Returns at once; the injection is queued behind those before it. Nothing after shutDown().
     void expand(Request request);
 
     // Stops the running injection before its next step and drops the queued ones: the user paused
