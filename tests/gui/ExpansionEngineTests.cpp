@@ -414,7 +414,8 @@ TEST_F(ExpansionEngineTest, InputWhileTheExpansionGoesInLeavesNoUndoOffer)
 {
     changeSettings([](AppSettings &settings) { settings.clipboardRestoreDelay = 0.3; });
     type(QStringLiteral("\\sig"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return timeline.events().contains(QStringLiteral("paste:Best regards")); }, 5000));
+    // Typed once the paste chord went out: nothing is left to stop, the clipboard waits to come back.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return timeline.events().contains(QStringLiteral("-ctrl")); }, 5000));
     type(QStringLiteral("x"));
     ASSERT_TRUE(waitForExpansions(1));
     EXPECT_EQ(engine->pendingUndo(), std::nullopt) << "a Backspace now would erase the user's own typing";

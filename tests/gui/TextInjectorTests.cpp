@@ -3,7 +3,9 @@
 #include "InjectionTimeline.h"
 #include "Platform/Fake/FakeBackend.h"
 
+#include <QApplication>
 #include <QElapsedTimer>
+#include <QThread>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -104,18 +106,20 @@ TEST_F(TextInjectorTest, TheProgramsPaceLeavesItsPausesBetweenTheKeys)
     const QList<std::pair<int, double>> gaps{
         {2, 4},    // between the BackSpace presses
         {4, 30},   // the last BackSpace to the clipboard write (the snapshot comes between)
-        {5, 80},   // the clipboard write to Control going down
-        {6, 15},   // Control down to V
-        {8, 15},   // V up to Control up
-        {9, 120},  // the paste to the first Left Arrow
+        {5, 95},   // the clipboard write to the paste chord
+        {9, 135},  // the paste chord to the first Left Arrow
         {11, 3},   // between the Left Arrow presses
-        {13, 120}, // the cursor moves to the trailing key
-        {14, 10},  // Shift down to Tab
-        {17, 10},  // Tab up to Shift up
+        {13, 130}, // the cursor moves to the trailing key's chord
+        {17, 10},  // the chord to the restore
     };
     for (const auto &[index, atLeast] : gaps) {
         SCOPED_TRACE(names.at(index).toStdString());
         EXPECT_GE((events.at(index).first - events.at(index - 1).first) * 1000, atLeast - 0.5);
+    }
+    // A chord's modifiers are down only for the instant of the chord.
+    for (const int first : {5, 13}) {
+        SCOPED_TRACE(names.at(first).toStdString());
+        EXPECT_LT((events.at(first + 3).first - events.at(first).first) * 1000, 1);
     }
     // The clipboard comes back 0.2 s after the paste time at the soonest (the library's delay being
     // 0), and the paste time is 30 ms after the last BackSpace.
@@ -365,7 +369,7 @@ TEST_F(TextInjectorTest, ATargetThatNeverFetchesGetsTheClipboardBackAfterTheLimi
     EXPECT_EQ(backend.clipboard().text(), QStringLiteral("what the user copied"));
 }
 
-TEST_F(TextInjectorTest, DestroyingTheInjectorEndsTheRunningInjectionAtItsNextStep)
+TEST_F(TextInjectorTest, DestroyingTheInjectorEndsTheRunningInjectionAndGivesTheClipboardBack)
 {
     TextInjector::Pauses pauses;
     pauses.start = 0ms;
@@ -374,15 +378,111 @@ TEST_F(TextInjectorTest, DestroyingTheInjectorEndsTheRunningInjectionAtItsNextSt
     request.restoreClipboardAfter = 10;
     injector->expand(request);
     injector->expand(textRequest(0, QStringLiteral("queued behind it")));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !backend.clipboard().writes().isEmpty(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return timeline.events().contains(QStringLiteral("-ctrl")); }, 5000));
 
     QElapsedTimer elapsed;
     elapsed.start();
     injector.reset();
     EXPECT_LT(elapsed.elapsed(), 5000) << "the ten-second restore wait must not hold up shutting down";
-    EXPECT_EQ(backend.clipboard().writes().size(), 1);
+    // The program is going: the user's clipboard comes back now rather than never.
+    EXPECT_EQ(backend.clipboard().text(), QStringLiteral("what the user copied"));
     QTest::qWait(50);
     EXPECT_EQ(timeline.events().filter(QStringLiteral("paste:")), QStringList{"paste:pasted"});
+    EXPECT_EQ(timeline.events().last(), QStringLiteral("restore"));
+}
+
+TEST_F(TextInjectorTest, UserInputDuringTheInjectionStopsItBeforeItsNextStep)
+{
+    // The injection asks before each BackSpace, before the clipboard write, before the chord and
+    // before each batch of Left presses; the user typed by the n-th question.
+    const struct {
+        int askedBeforeInput;
+        QStringList events;
+    } cases[] = {
+        {0, {}},
+        {1, InjectionTimeline::tap("bs")},
+        {2, InjectionTimeline::tap("bs", 2)},
+        {3, (InjectionTimeline::tap("bs", 2) + QStringList{"paste:hello", "restore"})},
+        {4, (InjectionTimeline::tap("bs", 2) + InjectionTimeline::paste("hello") + QStringList{"restore"})},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.askedBeforeInput);
+        TextInjector::Request request = textRequest(2, QStringLiteral("hello"));
+        request.cursorOffsetFromEnd = 3;
+        request.expectedTarget = editor;
+        auto asked = std::make_shared<std::atomic<int>>(0);
+        request.interrupted = [asked, limit = c.askedBeforeInput] {
+            EXPECT_EQ(QThread::currentThread(), qApp->thread()) << "asked on the main thread";
+            return (*asked)++ >= limit;
+        };
+        sounds = 0;
+        EXPECT_FALSE(run(request));
+        EXPECT_EQ(timeline.events(), c.events);
+        EXPECT_EQ(backend.clipboard().text(), QStringLiteral("what the user copied"));
+        EXPECT_EQ(sounds, 0);
+        timeline.clear();
+    }
+}
+
+TEST_F(TextInjectorTest, AChordWaitsForKeysTheUserHoldsAndStopsPastTheLimit)
+{
+    TextInjector::Pauses pauses = fastPauses();
+    pauses.heldModifiersLimit = 400ms;
+    makeInjector(pauses);
+    backend.keyPoster().setKeysHeldFor(200ms);
+    const double heldSince = InputClock::monotonicNow();
+    EXPECT_TRUE(run(textRequest(1, QStringLiteral("a"))));
+    EXPECT_EQ(timeline.events(), InjectionTimeline::tap("bs") + InjectionTimeline::paste("a") + QStringList{"restore"});
+    const QList<std::pair<double, QString>> events = timeline.timedEvents();
+    EXPECT_GE((events.at(0).first - heldSince) * 1000, 200 - 0.5) << "the BackSpace waited for the keys to come up";
+    timeline.clear();
+
+    // Held past the limit, at the erase or at the paste chord: nothing more goes out.
+    backend.keyPoster().setKeysHeldFor(5s);
+    EXPECT_FALSE(run(textRequest(1, QStringLiteral("b"))));
+    EXPECT_TRUE(timeline.events().isEmpty()) << timeline.events().join(u' ').toStdString();
+    TextInjector::Request request = textRequest(0, QStringLiteral("c"));
+    request.trailingKeys = {QStringLiteral("tab")};
+    backend.keyPoster().setKeysHeldFor(5s);
+    EXPECT_FALSE(run(request));
+    EXPECT_EQ(timeline.events(), (QStringList{"paste:c", "restore"}));
+    backend.keyPoster().setKeysHeldFor(0ms);
+}
+
+TEST_F(TextInjectorTest, PausingOrAnotherWindowStopsALongInjection)
+{
+    TextInjector::Request longRun;
+    longRun.expectedTarget = editor;
+    longRun.segments.emplace();
+    for (int i = 0; i < 200; ++i)
+        longRun.segments->append(RenderSegment::Key{QStringLiteral("tab")});
+    const auto taps = [this] { return int(timeline.events().count(QStringLiteral("+tab"))); };
+
+    const struct {
+        const char *name;
+        std::function<void()> stop;
+    } cases[] = {
+        {"paused", [this] { injector->stopAll(); }},
+        {"another window", [this] { backend.frontApplication().setFrontApplication(browser); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        backend.frontApplication().setFrontApplication(editor);
+        auto finished = std::make_shared<std::atomic<bool>>(false);
+        TextInjector::Request request = longRun;
+        request.completion = [finished] { *finished = true; };
+        injector->expand(request);
+        injector->expand(textRequest(0, QStringLiteral("queued")));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return taps() >= 3; }, 5000));
+        c.stop();
+        const int tapsWhenStopped = taps();
+        ASSERT_TRUE(waitForInjector(*injector));
+        EXPECT_FALSE(*finished);
+        EXPECT_LE(taps(), tapsWhenStopped + 1);
+        EXPECT_EQ(timeline.events().contains(QStringLiteral("paste:queued")), std::string(c.name) != "paused")
+            << "a pause drops the queued injections too";
+        timeline.clear();
+    }
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QList>
+#include <QProcess>
 #include <QWindow>
 
 #include <unistd.h>
@@ -88,6 +89,37 @@ TEST(X11FrontApplicationService, ListsTheClassesOfTheOpenWindowsOnce)
     const QStringList classes = front.openWindowClasses();
     EXPECT_EQ(classes.count(QStringLiteral("Ortixtwin")), 1);
     EXPECT_TRUE(classes.contains(QStringLiteral("Ortixlisted")));
+}
+
+// What one BackSpace deletes depends on the toolkit: GTK windows are told by their own property.
+TEST(X11FrontApplicationService, TellsGtkWindowsFromTheOthers)
+{
+    const std::unique_ptr<X11Test::WindowManager> manager = X11Test::WindowManager::start();
+    ASSERT_TRUE(manager);
+    X11Connection connection;
+    X11FrontApplicationService front(connection);
+
+    const std::unique_ptr<X11Test::TkTarget> tk = X11Test::TkTarget::start(QStringLiteral("ortixtk"));
+    ASSERT_TRUE(tk);
+    ASSERT_TRUE(X11Test::waitFor([&] { return front.frontApplication().bundleIdentifier == QStringLiteral("Ortixtk"); }));
+    EXPECT_EQ(front.frontApplication().backspaceUnit, BackspaceCount::Unit::codePoint);
+
+    // A GTK 3 window with a text entry, from the distribution's Python bindings.
+    QProcess gtk;
+    gtk.start(QStringLiteral("/usr/bin/python3"),
+              {QStringLiteral("-c"),
+               QStringLiteral("import gi, sys; gi.require_version('Gtk', '3.0'); from gi.repository import GLib, Gtk; "
+                              "w = Gtk.Window(); w.add(Gtk.Entry()); w.show_all(); "
+                              "GLib.io_add_watch(sys.stdin, GLib.IO_IN | GLib.IO_HUP, lambda *a: Gtk.main_quit()); "
+                              "Gtk.main()")});
+    ASSERT_TRUE(gtk.waitForStarted());
+    EXPECT_TRUE(X11Test::waitFor([&] { return front.frontApplication().pid == qint32(gtk.processId()); }))
+        << gtk.readAllStandardError().toStdString();
+    EXPECT_EQ(front.frontApplication().backspaceUnit, BackspaceCount::Unit::gtk);
+    gtk.closeWriteChannel();
+    if (!gtk.waitForFinished(3000))
+        gtk.kill();
+    gtk.waitForFinished(3000);
 }
 
 } // namespace

@@ -1,10 +1,16 @@
 #include "Platform/X11/X11Connection.h"
 #include "Platform/X11/X11HotKeyService.h"
+#include "Platform/OwnEventLedger.h"
+#include "Platform/X11/X11InputEventSource.h"
+#include "Platform/X11/X11KeyPoster.h"
+#include "Keys/VirtualKeyTable.h"
 #include "X11TestSupport.h"
 
 #include <QList>
 
 #include <gtest/gtest.h>
+
+#include <thread>
 
 using namespace Platform;
 
@@ -74,6 +80,35 @@ TEST(X11HotKeyService, AChordAnotherProgramHoldsFailsToRegister)
     EXPECT_EQ(ours.registerHotKey(3, 35, HotKeyMask::control | HotKeyMask::option | HotKeyMask::command), HotKeyService::registered);
     ASSERT_TRUE(X11Test::xdotool({"key", "ctrl+alt+super+p"}));
     ASSERT_TRUE(X11Test::waitFor([&] { return fired == QList<quint32>{3}; }));
+}
+
+TEST(X11HotKeyService, TheProgramsOwnSyntheticKeysNeverFireItsHotKeys)
+{
+    X11Connection connection;
+    OwnEventLedger ledger;
+    X11InputEventSource events(connection, ledger);
+    ASSERT_TRUE(events.start());
+    X11HotKeyService hotKeys(connection, &ledger);
+    X11KeyPoster poster(ledger);
+    QList<quint32> fired;
+    QObject::connect(&hotKeys, &HotKeyService::hotKeyPressed, [&](quint32 id, quint32) { fired.append(id); });
+    // The pause chord: Control-Option-Command-P (key 35).
+    ASSERT_EQ(hotKeys.registerHotKey(3, 35, HotKeyMask::control | HotKeyMask::option | HotKeyMask::command),
+              HotKeyService::registered);
+
+    // A snippet's key token of the same chord, posted by the injector.
+    KeyPoster::ChordResult result = KeyPoster::ChordResult::failed;
+    std::thread([&] {
+        result = poster.postChord({VirtualKeyTable::control, VirtualKeyTable::option, VirtualKeyTable::command}, 35);
+    }).join();
+    ASSERT_EQ(result, KeyPoster::ChordResult::sent);
+    X11Test::settle(300);
+    EXPECT_TRUE(fired.isEmpty());
+    EXPECT_TRUE(ledger.isEmpty()) << "every key of the chord was told as ours";
+
+    // The user's own press of it fires.
+    ASSERT_TRUE(X11Test::xdotool({"key", "ctrl+alt+super+p"}));
+    EXPECT_TRUE(X11Test::waitFor([&] { return fired == QList<quint32>{3}; }));
 }
 
 } // namespace

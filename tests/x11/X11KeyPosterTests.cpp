@@ -73,4 +73,38 @@ TEST(X11KeyPoster, WaitsForTheUsersModifiersToBeReleased)
     injector.join();
 }
 
+TEST(X11KeyPoster, AChordGoesOutWholeButNeverWhileAnotherKeyIsDown)
+{
+    const std::unique_ptr<X11Test::TkTarget> target = X11Test::TkTarget::start();
+    ASSERT_TRUE(target);
+    OwnEventLedger ledger;
+    X11KeyPoster poster(ledger);
+
+    // A key the user holds would be taken into the chord: Control with their K deletes the line.
+    ASSERT_TRUE(X11Test::xdotool({"keydown", "k"}));
+    KeyPoster::ChordResult result = KeyPoster::ChordResult::failed;
+    std::thread([&] { result = poster.postChord({VirtualKeyTable::control}, 0); }).join();
+    EXPECT_EQ(result, KeyPoster::ChordResult::keysHeld);
+    ASSERT_TRUE(X11Test::xdotool({"keyup", "k"}));
+
+    std::thread([&] { result = poster.postChord({VirtualKeyTable::shift}, 7); }).join();  // X
+    EXPECT_EQ(result, KeyPoster::ChordResult::sent);
+    EXPECT_TRUE(X11Test::waitFor([&] { return target->text() == QStringLiteral("kX"); })) << target->text().toStdString();
+    EXPECT_TRUE(poster.waitForModifiersReleased(0ms)) << "the chord's Shift came up with it";
+}
+
+TEST(X11KeyPoster, ReleasesTheModifiersTheSyntheticKeyboardStillHolds)
+{
+    OwnEventLedger ledger;
+    X11KeyPoster poster(ledger);
+    EXPECT_EQ(poster.releaseHeldModifiers(), 0);
+
+    // A program that ended between the press and the release of its chord (xdotool exits here).
+    ASSERT_TRUE(X11Test::xdotool({"keydown", "ctrl+shift"}));
+    ASSERT_FALSE(poster.waitForModifiersReleased(0ms));
+    EXPECT_EQ(poster.releaseHeldModifiers(), 2);
+    EXPECT_TRUE(poster.waitForModifiersReleased(0ms));
+    EXPECT_TRUE(ledger.isEmpty()) << "the releases are not taken for keys of an injection";
+}
+
 } // namespace

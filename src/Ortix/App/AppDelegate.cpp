@@ -132,6 +132,12 @@ AppDelegate::AppDelegate(const Context &context, QObject *parent)
     if (auto *application = qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
         connect(application, &QCoreApplication::aboutToQuit, this, &AppDelegate::applicationWillTerminate);
         connect(application, &QGuiApplication::commitDataRequest, this, &AppDelegate::applicationWillTerminate);
+        // An expansion may still be waiting to give the user's clipboard back: it does so now,
+        // while the clipboard can still be handed to a clipboard manager.
+        connect(application, &QCoreApplication::aboutToQuit, this, [this] {
+            if (m_injector)
+                m_injector->shutDown();
+        });
     }
 }
 
@@ -154,6 +160,12 @@ void AppDelegate::done(LaunchStep step)
 
 void AppDelegate::buildEngine()
 {
+    // A run that ended in the middle of a chord (a crash, a kill) can leave a synthetic Control
+    // down, and every key of the session would be a shortcut until something releases it.
+    if (!m_snapshotMode) {
+        if (const int released = m_backend.keyPoster().releaseHeldModifiers(); released > 0)
+            Log::write(QStringLiteral("released %1 modifier keys left held by synthetic input").arg(released));
+    }
     m_injector = std::make_unique<TextInjector>(m_backend.keyPoster(), m_backend.clipboard(), m_backend.frontApplication());
     Platform::FrontApplicationService *windowManager = &m_backend.frontApplication();
     m_engine = std::make_unique<ExpansionEngine>(

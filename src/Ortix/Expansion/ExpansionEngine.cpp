@@ -7,7 +7,9 @@
 #include "Platform/Backend.h"
 #include "Store/Store.h"
 #include "Support/SystemLog.h"
+#include "Text/BackspaceCount.h"
 #include "Text/Text.h"
+#include "Expansion/TextInjector.h"
 
 #include <unicode/uchar.h>
 
@@ -58,6 +60,13 @@ ExpansionEngine::ExpansionEngine(Store &store, LocalizationManager &loc, Platfor
     connect(&events, &Platform::InputEventSource::pointerPressed, this, &ExpansionEngine::handlePointerPress);
     connect(&backend.frontApplication(), &Platform::FrontApplicationService::frontApplicationChanged, this,
             &ExpansionEngine::handleFrontApplicationChange);
+    // Pausing expansion also stops the one being typed and those waiting for it.
+    connect(&store, &Store::settingsChanged, this,
+            [this, enabled = store.settings().expansionEnabled](const AppSettings &settings) mutable {
+                if (enabled && !settings.expansionEnabled)
+                    m_injector.stopAll();
+                enabled = settings.expansionEnabled;
+            });
 }
 
 ExpansionEngine::~ExpansionEngine()
@@ -182,7 +191,11 @@ void ExpansionEngine::appendAndMatch(const QString &text, double typedAt)
         this,
         [this, decision, quiescence] {
             const FrontApplication front = m_backend.frontApplication().frontApplication();
-            expand(decision.match.snippet, decision.backspaces, decision.terminator, decision.match.typed, false,
+            // Counted as the target deletes: a character of several code points takes several
+            // presses in most toolkits.
+            const int backspaces =
+                BackspaceCount::of(decision.match.typed + decision.terminator, front.backspaceUnit);
+            expand(decision.match.snippet, backspaces, decision.terminator, decision.match.typed, false,
                    front.isValid() ? std::optional(front) : std::nullopt, quiescence);
         },
         Qt::QueuedConnection);

@@ -126,6 +126,8 @@ private:
                 const std::optional<Platform::FrontApplication> &target,
                 const std::optional<InputQuiescenceGuard> &quiescence);
     void performUndo(const PendingUndo &pending);
+    // For the injector's steps: true once the user typed or clicked after `guard` was armed.
+    std::function<bool()> interruption(const InputQuiescenceGuard &guard) const;
 
     Store &m_store;
     LocalizationManager &m_loc;

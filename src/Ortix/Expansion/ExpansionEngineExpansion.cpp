@@ -132,13 +132,18 @@ void ExpansionEngine::inject(const MacroTokens &tokens, const MacroParser::FillV
     } else {
         keys = result.trailingKeys;
     }
-    const std::optional<ExpansionUndo::Plan> plan =
-        ExpansionUndo::plan(inserted, undo.typed, terminator, cursor, keys, undo.fromPhysicalLayout);
-
     TextInjector::Quiescence check;
     if (quiescence && backspaces > 0) {
         check = [clock = m_inputClock, guard = *quiescence] { return clock->decide(guard); };
     }
+    // A cursor mark too far back is not walked to: thousands of Left presses would keep the
+    // keyboard busy for minutes.
+    if (cursor > TextInjector::maxCursorMoves) {
+        Log::write(QStringLiteral("cursor mark too far from the end — cursor left at the end"));
+        cursor = 0;
+    }
+    const std::optional<ExpansionUndo::Plan> plan =
+        ExpansionUndo::plan(inserted, undo.typed, terminator, cursor, keys, undo.fromPhysicalLayout);
 
     const AppSettings &settings = m_store.settings();
     const QPointer<ExpansionEngine> self(this);
@@ -152,6 +157,7 @@ void ExpansionEngine::inject(const MacroTokens &tokens, const MacroParser::FillV
     request.playSound = settings.playSoundOnExpand;
     request.expectedTarget = target;
     request.quiescence = check;
+    request.interrupted = interruption(quiescence ? *quiescence : m_inputClock->arm());
     request.completion = [self, plan, target, quiescence] {
         if (!self)
             return;
@@ -175,5 +181,18 @@ void ExpansionEngine::performUndo(const PendingUndo &pending)
     request.restoreClipboardAfter = m_store.settings().clipboardRestoreDelay;
     request.expectedTarget = pending.target;
     request.quiescence = [clock = m_inputClock, guard] { return clock->decide(guard); };
+    request.interrupted = interruption(guard);
     m_injector.expand(std::move(request));
+}
+
+TextInjector::Interruption ExpansionEngine::interruption(const InputQuiescenceGuard &guard) const
+{
+    // The listener hears the keys on the main thread; what the server already has is heard first,
+    // so a key pressed a moment ago is not missed.
+    return [self = QPointer<const ExpansionEngine>(this), guard] {
+        if (!self)
+            return true;
+        self->m_backend.eventSource().catchUp();
+        return !self->m_inputClock->decide(guard).is<ExpansionDecision::Proceed>();
+    };
 }

@@ -10,6 +10,8 @@
 #include "Text/Text.h"
 #include "Keys/VirtualKeyTable.h"
 
+#include <QCoreApplication>
+#include <QEventLoop>
 #include <QThread>
 
 #include <algorithm>
@@ -50,6 +52,7 @@ bool isSameApplication(const FrontApplication &expected, const FrontApplication 
 
 struct MainThreadCall {
     bool done = false;
+    bool abandoned = false;  // the queue stopped waiting: `work` is gone
 };
 
 } // namespace
@@ -102,6 +105,13 @@ TextInjector::TextInjector(Platform::KeyPoster &keyPoster, Platform::ClipboardSe
 
 TextInjector::~TextInjector()
 {
+    shutDown();
+}
+
+void TextInjector::shutDown()
+{
+    if (!m_queue)
+        return;
     {
         const std::lock_guard lock(m_lock);
         m_stopping = true;
@@ -110,18 +120,57 @@ TextInjector::~TextInjector()
     // Joins the queue: whatever runs or is still queued sees m_stopping at its next step and ends
     // there. Calls it posted to the main thread are never run: they die with this object.
     m_queue.reset();
+
+    std::optional<PendingRestore> pending;
+    {
+        const std::lock_guard lock(m_lock);
+        pending.swap(m_pendingRestore);
+    }
+    if (!pending)
+        return;
+    // The target may still be reading the text of a paste made a moment ago; it gets the time it
+    // would have had, within the event loop that serves its request.
+    const Clock::time_point deadline = Clock::now() + m_pauses.fetchLimit;
+    while (m_clipboard.ownsClipboard() && !m_clipboard.transientTextFetched() && Clock::now() < deadline)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, int(m_pauses.fetchPoll.count()));
+    putBack(pending->snapshot, pending->pasted);
+    Log::write(QStringLiteral("clipboard restored before quitting"));
 }
 
 void TextInjector::expand(Request request)
 {
-    m_queue->async([this, request = std::move(request)] { inject(request); });
+    if (!m_queue)
+        return;  // shut down: the program is quitting
+    quint64 generation = 0;
+    {
+        const std::lock_guard lock(m_lock);
+        generation = m_generation;
+    }
+    m_queue->async([this, generation, request = std::move(request)] {
+        m_request = &request;
+        m_requestGeneration = generation;
+        inject(request);
+        m_request = nullptr;
+    });
+}
+
+void TextInjector::stopAll()
+{
+    const std::lock_guard lock(m_lock);
+    ++m_generation;
 }
 
 bool TextInjector::inject(const Request &request)
 {
     m_lastPasteAt.reset();
+    m_written.clear();
     if (!pause(m_pauses.start))
         return false;
+    {
+        const std::lock_guard lock(m_lock);
+        if (m_generation != m_requestGeneration)
+            return false;  // paused before it began
+    }
 
     if (request.expectedTarget) {
         const std::optional<FrontApplication> front = frontApplication();
@@ -158,52 +207,8 @@ bool TextInjector::inject(const Request &request)
         return false;
     }
 
-    if (!erase(request.backspaces) || !pause(m_pauses.afterErasing))
+    if (!injectKeys(request, terminal))
         return false;
-
-    Platform::ClipboardSnapshot snapshot;
-    if (!onMainThread([&] { snapshot = m_clipboard.snapshot(); }))
-        return false;
-    const Clock::time_point pastedAt = Clock::now();
-    QString pasted;
-
-    if (request.segments) {
-        const QList<RenderSegment> &segments = *request.segments;
-        for (const RenderSegment &segment : segments) {
-            if (const auto *key = segment.as<RenderSegment::Key>()) {
-                if (!press(key->key) || !pause(m_pauses.afterKeySegment))
-                    return false;
-            } else if (const auto *run = segment.as<RenderSegment::Text>(); run && !run->text.isEmpty()) {
-                if (!paste(run->text, terminal))
-                    return false;
-                pasted = run->text;
-                if (!pause(m_pauses.afterTextSegment))
-                    return false;
-            }
-        }
-        // After a key at the end the cursor is wherever that key put it.
-        if (!segments.isEmpty() && !segments.last().is<RenderSegment::Key>() && request.cursorOffsetFromEnd > 0
-            && !moveCursorLeft(request.cursorOffsetFromEnd))
-            return false;
-        restoreClipboard(snapshot, pasted, pastedAt, request.restoreClipboardAfter);
-        Log::write(QStringLiteral("inject done (%1 steps)").arg(segments.size()));
-    } else {
-        if (!request.text.isEmpty()) {
-            if (!paste(request.text, terminal))
-                return false;
-            pasted = request.text;
-        }
-        if (request.cursorOffsetFromEnd > 0
-            && (!pause(m_pauses.beforeCursorMoves) || !moveCursorLeft(request.cursorOffsetFromEnd)))
-            return false;
-        for (const QString &key : request.trailingKeys) {
-            if (!pause(m_pauses.beforeTrailingKey) || !press(key))
-                return false;
-        }
-        restoreClipboard(snapshot, pasted, pastedAt, request.restoreClipboardAfter);
-        // The number of characters pasted is left out: it would tell the length of the snippet.
-        Log::write(QStringLiteral("inject done (pasted text)"));
-    }
 
     if (request.playSound && m_playSound)
         QMetaObject::invokeMethod(this, [this] { m_playSound(); }, Qt::QueuedConnection);
@@ -212,10 +217,90 @@ bool TextInjector::inject(const Request &request)
     return true;
 }
 
+bool TextInjector::injectKeys(const Request &request, bool terminal)
+{
+    if (!erase(request.backspaces) || !pause(m_pauses.afterErasing))
+        return false;
+
+    Platform::ClipboardSnapshot snapshot;
+    if (!onMainThread([&] { snapshot = m_clipboard.snapshot(); }))
+        return false;
+    const Clock::time_point pastedAt = Clock::now();
+    // Stopped halfway, the user's clipboard still comes back, once the target has what was pasted.
+    const auto stopped = [&] {
+        restoreClipboard(snapshot, m_written, pastedAt, request.restoreClipboardAfter);
+        return false;
+    };
+    const int cursorMoves = std::min(request.cursorOffsetFromEnd, maxCursorMoves);
+
+    if (request.segments) {
+        const QList<RenderSegment> &segments = *request.segments;
+        for (const RenderSegment &segment : segments) {
+            if (const auto *key = segment.as<RenderSegment::Key>()) {
+                if (!press(key->key) || !pause(m_pauses.afterKeySegment))
+                    return stopped();
+            } else if (const auto *run = segment.as<RenderSegment::Text>(); run && !run->text.isEmpty()) {
+                if (!paste(run->text, terminal) || !pause(m_pauses.afterTextSegment))
+                    return stopped();
+            }
+        }
+        // After a key at the end the cursor is wherever that key put it.
+        if (!segments.isEmpty() && !segments.last().is<RenderSegment::Key>() && cursorMoves > 0
+            && !moveCursorLeft(cursorMoves))
+            return stopped();
+        restoreClipboard(snapshot, m_written, pastedAt, request.restoreClipboardAfter);
+        Log::write(QStringLiteral("inject done (%1 steps)").arg(segments.size()));
+    } else {
+        if (!request.text.isEmpty() && !paste(request.text, terminal))
+            return stopped();
+        if (cursorMoves > 0 && (!pause(m_pauses.beforeCursorMoves) || !moveCursorLeft(cursorMoves)))
+            return stopped();
+        for (const QString &key : request.trailingKeys) {
+            if (!pause(m_pauses.beforeTrailingKey) || !press(key))
+                return stopped();
+        }
+        restoreClipboard(snapshot, m_written, pastedAt, request.restoreClipboardAfter);
+        // The number of characters pasted is left out: it would tell the length of the snippet.
+        Log::write(QStringLiteral("inject done (pasted text)"));
+    }
+    return true;
+}
+
+bool TextInjector::mayGoOn()
+{
+    {
+        const std::lock_guard lock(m_lock);
+        if (m_stopping)
+            return false;
+        if (m_generation != m_requestGeneration) {
+            Log::write(QStringLiteral("expansion stopped — expansion paused"));
+            return false;
+        }
+    }
+    const Request &request = *m_request;
+    bool typed = false;
+    bool moved = false;
+    if (!onMainThread([&] {
+            typed = request.interrupted && request.interrupted();
+            if (!typed && request.expectedTarget)
+                moved = !isSameApplication(*request.expectedTarget, m_frontApplication.frontApplication());
+        }))
+        return false;
+    if (typed)
+        Log::write(QStringLiteral("expansion stopped — user input during the injection"));
+    else if (moved)
+        Log::write(QStringLiteral("expansion stopped — focus left the original app"));
+    return !typed && !moved;
+}
+
 bool TextInjector::erase(int count)
 {
+    // Each BackSpace on its own: a key the user typed in between would be the next one erased.
+    // Sent only while no key is down, so a key pressed just after the check is seen at the next
+    // one instead of being erased.
     for (int i = 0; i < count; ++i) {
-        tap(eraseKey);
+        if (!chord({}, eraseKey))
+            return false;
         if (!pause(m_pauses.afterDelete))
             return false;
     }
@@ -227,26 +312,22 @@ bool TextInjector::paste(const QString &text, bool terminal)
     // The text of an earlier segment must be in the target before the next one replaces it.
     if (m_lastPasteAt && !waitForFetch(*m_lastPasteAt + m_pauses.fetchLimit))
         return false;
-    if (!onMainThread([&] { m_clipboard.writeTransientText(text); }) || !pause(m_pauses.afterClipboardWrite))
+    if (!mayGoOn())
+        return false;
+    if (!onMainThread([&] { m_clipboard.writeTransientText(text); }))
+        return false;
+    m_written = text;
+    if (!pause(m_pauses.afterClipboardWrite) || !pause(m_pauses.aroundPasteKey))
         return false;
 
     // Terminal emulators read Control-V as a control character and paste with Control-Shift-V.
-    QList<quint16> chord{VirtualKeyTable::control};
+    QList<quint16> modifiers{VirtualKeyTable::control};
     if (terminal)
-        chord.append(VirtualKeyTable::shift);
-    QList<quint16> held;
-    for (const quint16 modifier : chord) {
-        if (m_keyPoster.postKey(modifier, true))
-            held.prepend(modifier);
-        if (!pause(m_pauses.aroundPasteKey))
-            return false;
-    }
-    tap(vKey);
+        modifiers.append(VirtualKeyTable::shift);
+    if (!chord(modifiers, vKey))
+        return false;
     m_lastPasteAt = Clock::now();
-    const bool finished = pause(m_pauses.aroundPasteKey);
-    for (const quint16 modifier : held)
-        m_keyPoster.postKey(modifier, false);
-    return finished;
+    return pause(m_pauses.aroundPasteKey);
 }
 
 bool TextInjector::press(const QString &keyText)
@@ -257,32 +338,45 @@ bool TextInjector::press(const QString &keyText)
         Log::write(QStringLiteral("unknown key skipped"));
         return true;
     }
-    QList<quint16> held;
-    bool finished = true;
+    QList<quint16> modifiers;
     for (const ModifierKey &modifier : modifierKeys) {
-        if (!stroke->modifiers.contains(modifier.modifier))
-            continue;
-        if (m_keyPoster.postKey(modifier.virtualKeyCode, true))
-            held.prepend(modifier.virtualKeyCode);
-        finished = pause(m_pauses.afterModifierKey);
-        if (!finished)
+        if (stroke->modifiers.contains(modifier.modifier))
+            modifiers.append(modifier.virtualKeyCode);
+    }
+    if (!modifiers.isEmpty() && !pause(m_pauses.afterModifierKey))
+        return false;
+    if (!chord(modifiers, stroke->keyCode))
+        return false;
+    return modifiers.isEmpty() || pause(m_pauses.afterModifierKey);
+}
+
+bool TextInjector::chord(const QList<quint16> &modifiers, quint16 key)
+{
+    const Clock::time_point deadline = Clock::now() + m_pauses.heldModifiersLimit;
+    for (;;) {
+        if (!mayGoOn())
+            return false;
+        switch (m_keyPoster.postChord(modifiers, key)) {
+        case Platform::KeyPoster::ChordResult::sent:
+        case Platform::KeyPoster::ChordResult::failed:  // a key missing from the keyboard is skipped
+            return true;
+        case Platform::KeyPoster::ChordResult::keysHeld:
             break;
+        }
+        if (Clock::now() >= deadline) {
+            Log::write(QStringLiteral("expansion stopped — keys held"));
+            return false;
+        }
+        if (!pause(m_pauses.fetchPoll))
+            return false;
     }
-    if (finished)
-        tap(stroke->keyCode);
-    // Modifiers that went down always come up, also when the injector is shutting down: a
-    // synthetic Control left down would stay held for the whole session.
-    for (const quint16 modifier : held) {
-        m_keyPoster.postKey(modifier, false);
-        if (finished)
-            finished = pause(m_pauses.afterModifierKey);
-    }
-    return finished;
 }
 
 bool TextInjector::moveCursorLeft(int count)
 {
     for (int i = 0; i < count; ++i) {
+        if (i % cursorMovesPerCheck == 0 && !mayGoOn())
+            return false;
         tap(leftArrowKey);
         if (!pause(m_pauses.afterLeftArrow))
             return false;
@@ -309,6 +403,16 @@ void TextInjector::restoreClipboard(const Platform::ClipboardSnapshot &snapshot,
     if (pasted.isEmpty())
         return;  // nothing was written, so there is nothing to take back
 
+    // Until it is done, quitting puts the snapshot back itself.
+    {
+        const std::lock_guard lock(m_lock);
+        m_pendingRestore = PendingRestore{snapshot, pasted};
+    }
+    const auto done = [this] {
+        const std::lock_guard lock(m_lock);
+        m_pendingRestore.reset();
+    };
+
     // NaN and out-of-range values from a hand-edited library land on the nearest bound.
     const double floorSeconds = double(m_pauses.minimumRestoreDelay.count()) / 1000;
     const double ceilingSeconds = double(m_pauses.maximumRestoreDelay.count()) / 1000;
@@ -319,15 +423,19 @@ void TextInjector::restoreClipboard(const Platform::ClipboardSnapshot &snapshot,
     if (m_lastPasteAt && !waitForFetch(*m_lastPasteAt + m_pauses.fetchLimit))
         return;
 
-    onMainThread([&] {
-        const std::optional<QString> current = m_clipboard.text();
-        // Anything else there, even the same text copied by the user, is the user's now.
-        if (!m_clipboard.ownsClipboard() || !current || !Text::canonicallyEqual(*current, pasted))
-            return;
-        // What a password manager marked secret is not handed out a second time: the clipboard is
-        // left empty instead.
-        m_clipboard.restore(snapshot.isSecret() ? Platform::ClipboardSnapshot{} : snapshot);
-    });
+    if (onMainThread([&] { putBack(snapshot, pasted); }))
+        done();
+}
+
+void TextInjector::putBack(const Platform::ClipboardSnapshot &snapshot, const QString &pasted)
+{
+    const std::optional<QString> current = m_clipboard.text();
+    // Anything else there, even the same text copied by the user, is the user's now.
+    if (!m_clipboard.ownsClipboard() || !current || !Text::canonicallyEqual(*current, pasted))
+        return;
+    // What a password manager marked secret is not handed out a second time: the clipboard is
+    // left empty instead.
+    m_clipboard.restore(snapshot.isSecret() ? Platform::ClipboardSnapshot{} : snapshot);
 }
 
 bool TextInjector::tap(quint16 virtualKeyCode)
@@ -359,8 +467,12 @@ bool TextInjector::onMainThread(const std::function<void()> &work)
     QMetaObject::invokeMethod(
         this,
         [this, call, &work] {
-            // The queue waits for this call until the injector is destroyed, and a destroyed
-            // injector never runs it, so `work` is still alive here.
+            // A call the queue gave up on (the injector shutting down) finds `work` gone.
+            {
+                const std::lock_guard lock(m_lock);
+                if (call->abandoned)
+                    return;
+            }
             work();
             {
                 const std::lock_guard lock(m_lock);
@@ -371,6 +483,7 @@ bool TextInjector::onMainThread(const std::function<void()> &work)
         Qt::QueuedConnection);
     std::unique_lock lock(m_lock);
     m_wake.wait(lock, [&] { return call->done || m_stopping; });
+    call->abandoned = !call->done;
     return call->done;
 }
 

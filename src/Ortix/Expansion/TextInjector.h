@@ -35,6 +35,12 @@ class KeyPoster;
 // front application are main-thread services: the queue reaches them through queued calls and
 // waits for the answer, while the main thread never waits for the queue. The object itself lives
 // on the main thread; destroying it cancels what is still queued or running.
+//
+// Once the keys have begun to go out, every step (each BackSpace, the paste, each key token,
+// each batch of Left presses) first makes sure the user has not typed or clicked meanwhile and the
+// front window is still the target: a key of theirs would land inside the expansion, and the rest
+// of a long injection would go to whatever window took the focus. Stopped, the injection leaves
+// what the user typed alone and puts their clipboard back.
 class TextInjector final : public QObject {
     Q_OBJECT
 
@@ -50,13 +56,13 @@ public:
         milliseconds afterDelete{4};            // after each BackSpace
         milliseconds afterErasing{30};          // after the last BackSpace, before the snapshot
         milliseconds afterClipboardWrite{80};   // before the paste chord
-        milliseconds aroundPasteKey{15};        // after the chord's modifiers go down, and after V
+        milliseconds aroundPasteKey{15};        // before the paste chord, and after it
         milliseconds afterTextSegment{120};
         milliseconds afterKeySegment{150};
         milliseconds beforeCursorMoves{120};
         milliseconds afterLeftArrow{3};
         milliseconds beforeTrailingKey{120};
-        milliseconds afterModifierKey{10};      // after each modifier press or release of a key token
+        milliseconds afterModifierKey{10};      // before and after a key token with modifiers
         // The clipboard comes back no sooner than this after the paste, whatever the library's
         // restore delay says, and no later than the maximum: the delay comes from a file that
         // other programs and devices write.
@@ -76,6 +82,15 @@ public:
 
     // Asked once, just before the keys go out: did the user type or click since the match?
     using Quiescence = std::function<ExpansionDecision()>;
+    // Asked on the main thread before every step once the keys have begun to go out: true when the
+    // user typed or clicked since the injection was decided.
+    using Interruption = std::function<bool()>;
+
+    // Left presses of a cursor mark beyond this many are not made: the cursor stays at the end of
+    // the text. At the program's pace that is three seconds of keys already.
+    static constexpr int maxCursorMoves = 1000;
+    // Steps of one key each are checked in batches of this many.
+    static constexpr int cursorMovesPerCheck = 10;
 
     // One injection. Without segments the text is pasted and the trailing keys are pressed after
     // it; with segments, their text runs and key presses go out in order instead.
@@ -90,6 +105,7 @@ public:
         // The application that must still be in front; none: whatever is in front.
         std::optional<Platform::FrontApplication> expectedTarget;
         Quiescence quiescence;
+        Interruption interrupted;
         // Runs on the main thread after a finished injection; a cancelled one calls nothing.
         std::function<void()> completion;
     };
@@ -108,19 +124,37 @@ public:
 
     const Pauses &pauses() const { return m_pauses; }
 
-    // Returns at once; the injection is queued behind those before it.
+    // Returns at once; the injection is queued behind those before it. Nothing after shutDown().
     void expand(Request request);
 
+    // Stops the running injection before its next step and drops the queued ones: the user paused
+    // expansion.
+    void stopAll();
+
+    // Ends the queue for good, then puts back the user's clipboard if an injection was still
+    // waiting to do so: the program is quitting, and the text of the paste must not outlive it in
+    // the user's clipboard. Main thread; the destructor calls it too.
+    void shutDown();
+
 private:
-    // One injection on the queue; false once it was cancelled.
+    // One injection on the queue; false once it was cancelled or stopped.
     bool inject(const Request &request);
+    bool injectKeys(const Request &request, bool terminal);
+
+    // Before each step once keys have gone out: false, with one line in the log, when the user
+    // typed, the focus moved, expansion was paused or the injector shuts down.
+    bool mayGoOn();
 
     bool erase(int count);
     bool paste(const QString &text, bool terminal);
     bool press(const QString &keyText);
     bool moveCursorLeft(int count);
+    // Sends a chord once no key is down, waiting for held keys up to heldModifiersLimit.
+    bool chord(const QList<quint16> &modifiers, quint16 key);
     void restoreClipboard(const Platform::ClipboardSnapshot &snapshot, const QString &pasted,
                           std::chrono::steady_clock::time_point pastedAt, double minimumDelay);
+    // On the main thread: the snapshot goes back while the clipboard still holds `pasted`.
+    void putBack(const Platform::ClipboardSnapshot &snapshot, const QString &pasted);
     // Waits until the target has fetched the text of the last paste, or the clipboard changed
     // hands, or `deadline`; false when the injector shuts down first.
     bool waitForFetch(std::chrono::steady_clock::time_point deadline);
@@ -142,12 +176,23 @@ private:
     const Pauses m_pauses;
     const SoundPlayer m_playSound;
 
-    // The paste chord of the running injection; touched on the queue only.
+    // The running injection; touched on the queue only.
+    const Request *m_request = nullptr;
+    quint64 m_requestGeneration = 0;
     std::optional<std::chrono::steady_clock::time_point> m_lastPasteAt;
+    QString m_written;                  // the text last put on the clipboard
 
-    std::mutex m_lock;                  // guards m_stopping and the state of main-thread calls
+    // A clipboard snapshot waiting to be put back, and the text that must still be there for it.
+    struct PendingRestore {
+        Platform::ClipboardSnapshot snapshot;
+        QString pasted;
+    };
+
+    std::mutex m_lock;  // guards m_stopping, m_generation, m_pendingRestore and main-thread calls
     std::condition_variable m_wake;
     bool m_stopping = false;
+    quint64 m_generation = 0;           // counts stopAll()
+    std::optional<PendingRestore> m_pendingRestore;
 
     std::unique_ptr<SerialQueue> m_queue;
 };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Text/BackspaceCount.h"
+
 #include <QMetaType>
 #include <QString>
 
@@ -15,6 +17,9 @@ struct FrontApplication {
     // _NET_WM_PID; nothing when the window does not tell.
     std::optional<qint32> pid;
     quint32 windowId = 0;
+    // What one BackSpace deletes there: GTK programs delete whole characters where the others
+    // delete code points.
+    BackspaceCount::Unit backspaceUnit = BackspaceCount::Unit::codePoint;
 
     // False when no window is active.
     bool isValid() const { return windowId != 0; }

@@ -21,6 +21,11 @@ public:
     virtual void stop() = 0;
     virtual bool isRunning() const = 0;
 
+    // Reports at once every event the session has already produced, so that a key the user
+    // pressed before the call has been signalled when it returns. The injector asks before each
+    // of its steps.
+    virtual void catchUp() {}
+
 Q_SIGNALS:
     void keyPressed(const Platform::KeyEvent &event);
     void keyReleased(const Platform::KeyEvent &event);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QtGlobal>
 
 #include <chrono>
@@ -21,6 +22,21 @@ public:
     // Blocks until the user holds no modifier key, for at most `limit`: a synthetic V with the
     // user's Alt still down would be Control-Alt-V. True when none is held.
     virtual bool waitForModifiersReleased(std::chrono::milliseconds limit) = 0;
+
+    enum class ChordResult { sent, keysHeld, failed };
+
+    // Presses `modifiers` in order, taps `key` and releases the modifiers in the reverse order,
+    // back to back with no pause, so a synthetic modifier is down only for the instant of its
+    // chord: a key the user presses meanwhile would become a shortcut (Control-K in an editor
+    // deletes the line). Sends nothing and answers keysHeld while any key is down on any
+    // keyboard, a key the user holds being taken into the chord the same way. Modifiers that
+    // went down always come up.
+    virtual ChordResult postChord(const QList<quint16> &modifiers, quint16 key) = 0;
+
+    // Releases the modifier keys the synthetic-input device still holds, left down by a program
+    // that ended in the middle of a chord (ours before a crash, or another one). The count of keys
+    // released.
+    virtual int releaseHeldModifiers() = 0;
 };
 
 } // namespace Platform

@@ -35,4 +35,22 @@ bool OwnEventLedger::isEmpty() const
     return m_entries.empty();
 }
 
+void OwnEventLedger::noteOwnPress(quint16 evdevCode, quint32 serverTime)
+{
+    const std::lock_guard lock(m_lock);
+    m_ownPresses.push_back(Press{evdevCode, serverTime});
+    if (m_ownPresses.size() > notedPresses)
+        m_ownPresses.pop_front();
+}
+
+bool OwnEventLedger::wasOwnPress(quint16 evdevCode, quint32 serverTime) const
+{
+    const std::lock_guard lock(m_lock);
+    for (const Press &press : m_ownPresses) {
+        if (press.evdevCode == evdevCode && press.serverTime == serverTime)
+            return true;
+    }
+    return false;
+}
+
 } // namespace Platform

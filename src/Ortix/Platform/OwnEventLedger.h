@@ -2,6 +2,7 @@
 
 #include <QtGlobal>
 
+#include <cstddef>
 #include <deque>
 #include <mutex>
 
@@ -31,6 +32,12 @@ public:
 
     bool isEmpty() const;
 
+    // The listener notes each press it took as ours, by its X server time. The server reports a
+    // grabbed hot key after the raw event of the same press, with the same time: the hot keys ask
+    // here so that a snippet's own keys never fire them.
+    void noteOwnPress(quint16 evdevCode, quint32 serverTime);
+    bool wasOwnPress(quint16 evdevCode, quint32 serverTime) const;
+
 private:
     struct Entry {
         quint16 evdevCode = 0;
@@ -38,8 +45,16 @@ private:
         double at = 0;
     };
 
-    mutable std::mutex m_lock;  // guards m_entries only
+    struct Press {
+        quint16 evdevCode = 0;
+        quint32 serverTime = 0;
+    };
+    // A hot key arrives right after its raw event; a few presses back are plenty.
+    static constexpr std::size_t notedPresses = 16;
+
+    mutable std::mutex m_lock;  // guards m_entries and m_ownPresses
     std::deque<Entry> m_entries;
+    std::deque<Press> m_ownPresses;
 };
 
 } // namespace Platform

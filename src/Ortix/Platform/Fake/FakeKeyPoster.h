@@ -23,6 +23,9 @@ public:
 
     bool postKey(quint16 virtualKeyCode, bool down) override;
     bool waitForModifiersReleased(std::chrono::milliseconds limit) override;
+    // Records the chord's keys, all with the same time, unless keys are held (see setKeysHeldFor).
+    ChordResult postChord(const QList<quint16> &modifiers, quint16 key) override;
+    int releaseHeldModifiers() override;
 
     QList<PostedKey> postedKeys() const;
     void clear();
@@ -33,6 +36,11 @@ public:
     // (zero: nothing held). Held past the limit, the wait gives up and answers false.
     void setModifiersHeldFor(std::chrono::milliseconds duration);
     int modifierWaits() const;
+    // Pretends another key is down for this long from now: chords answer keysHeld until then.
+    void setKeysHeldFor(std::chrono::milliseconds duration);
+    // Modifier keys left down, for releaseHeldModifiers to release.
+    void setHeldModifiers(int count);
+    int heldModifiers() const;
 
 private:
     mutable std::mutex m_lock;  // guards every field below
@@ -40,6 +48,8 @@ private:
     QList<quint16> m_refused;
     std::chrono::milliseconds m_heldFor{0};
     int m_waits = 0;
+    std::chrono::steady_clock::time_point m_keysHeldUntil;
+    int m_heldModifiers = 0;
 };
 
 } // namespace Platform

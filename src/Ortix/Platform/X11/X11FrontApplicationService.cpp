@@ -172,6 +172,11 @@ FrontApplication X11FrontApplicationService::frontApplication() const
         if (value > 0 && value <= 0x7fffffff)
             front.pid = static_cast<qint32>(value);
     }
+    // GTK marks every top-level window with its theme variant (empty for the default); no other
+    // toolkit sets its properties. Qt programs that borrow GTK's look load GTK, but make no GTK
+    // windows.
+    if (property(front.windowId, m_connection.atom("_GTK_THEME_VARIANT"), XCB_ATOM_ANY))
+        front.backspaceUnit = BackspaceCount::Unit::gtk;
     return front;
 }
 

@@ -1,15 +1,17 @@
 #include "Platform/X11/X11HotKeyService.h"
 
 #include "Keys/VirtualKeyTable.h"
+#include "Platform/OwnEventLedger.h"
 #include "Platform/X11/X11Connection.h"
 
 #include <xkbcommon/xkbcommon-keysyms.h>
 
 namespace Platform {
 
-X11HotKeyService::X11HotKeyService(X11Connection &connection, QObject *parent)
+X11HotKeyService::X11HotKeyService(X11Connection &connection, const OwnEventLedger *ledger, QObject *parent)
     : HotKeyService(parent)
     , m_connection(connection)
+    , m_ledger(ledger)
 {
     if (!m_connection.isConnected())
         return;
@@ -168,6 +170,8 @@ void X11HotKeyService::handleEvent(const xcb_generic_event_t *event)
         if (m_down.contains(key->detail))
             return;
         m_down.insert(key->detail);
+        if (m_ledger && m_ledger->wasOwnPress(static_cast<quint16>(key->detail - VirtualKeyTable::xKeycodeOffset), key->time))
+            return;
         Q_EMIT hotKeyPressed(it.key(), key->time);
         return;
     }

@@ -9,6 +9,7 @@
 
 namespace Platform {
 
+class OwnEventLedger;
 class X11Connection;
 
 // Passive key grabs on the root window. A grab matches the exact modifier state, so each chord is
@@ -17,7 +18,9 @@ class X11HotKeyService final : public HotKeyService {
     Q_OBJECT
 
 public:
-    explicit X11HotKeyService(X11Connection &connection, QObject *parent = nullptr);
+    // With a ledger, a chord the program itself typed (a snippet's key token) is not a hot key.
+    explicit X11HotKeyService(X11Connection &connection, const OwnEventLedger *ledger = nullptr,
+                              QObject *parent = nullptr);
     ~X11HotKeyService() override;
 
     int registerHotKey(quint32 id, quint32 keyCode, quint32 modifierMask) override;
@@ -42,6 +45,7 @@ private:
     void ungrab(const Grab &grab);
 
     X11Connection &m_connection;
+    const OwnEventLedger *m_ledger = nullptr;
     int m_handlerId = 0;
     QMap<quint32, Grab> m_grabs;
     ModifierMasks m_masks;

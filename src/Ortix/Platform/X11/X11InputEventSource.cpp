@@ -70,6 +70,16 @@ void X11InputEventSource::stop()
     Q_EMIT runningChanged(false);
 }
 
+void X11InputEventSource::catchUp()
+{
+    if (!m_running || !m_connection.isConnected())
+        return;
+    // After a round trip every event the server made before answering waits in our queue.
+    xcb_connection_t *c = m_connection.get();
+    const Xcb::Reply<xcb_get_input_focus_reply_t> reply(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+    m_connection.dispatchPendingEvents();
+}
+
 void X11InputEventSource::select(quint32 mask)
 {
     if (!m_connection.isConnected())
@@ -140,6 +150,8 @@ void X11InputEventSource::handleRawKey(const xcb_input_raw_key_press_event_t *ra
     event.modifiers = m_keyboard->modifiers();
     event.isModifierKey = m_keyboard->isModifierKey(raw->detail);
     event.isOwnEvent = m_syntheticKeyboards.contains(raw->sourceid) && m_ledger.claim(event.evdevCode, press, event.time);
+    if (event.isOwnEvent && press)
+        m_ledger.noteOwnPress(event.evdevCode, raw->time);
 
     if (!press) {
         if (m_repeatTimer.isActive() && m_heldKey.evdevCode == event.evdevCode)

@@ -4,12 +4,30 @@
 #include "Platform/OwnEventLedger.h"
 #include "Keys/VirtualKeyTable.h"
 
+#include <algorithm>
+#include <array>
 #include <thread>
 
 namespace Platform {
 namespace {
 
 constexpr auto modifierPollInterval = std::chrono::milliseconds(10);
+
+// The keys down on any keyboard, a bit per X key code; nothing when the server does not answer.
+std::optional<std::array<quint8, 32>> keysDown(xcb_connection_t *c)
+{
+    const Xcb::Reply<xcb_query_keymap_reply_t> keymap(xcb_query_keymap_reply(c, xcb_query_keymap(c), nullptr));
+    if (!keymap)
+        return std::nullopt;
+    std::array<quint8, 32> keys{};
+    std::copy(std::begin(keymap->keys), std::end(keymap->keys), keys.begin());
+    return keys;
+}
+
+bool isDown(const std::array<quint8, 32> &keys, quint8 keycode)
+{
+    return (keys[keycode / 8] >> (keycode % 8)) & 1;
+}
 
 } // namespace
 
@@ -53,17 +71,99 @@ bool X11KeyPoster::postKey(quint16 virtualKeyCode, bool down)
     const std::optional<quint8> keycode = VirtualKeyTable::xKeycode(virtualKeyCode);
     if (!keycode || !ensureConnected())
         return false;
-    xcb_connection_t *c = m_connection.get();
-
-    m_ledger.record(static_cast<quint16>(*keycode - VirtualKeyTable::xKeycodeOffset), down, InputClock::monotonicNow());
     // Checked, so the key has reached the server before the injector starts its next pause.
-    const xcb_void_cookie_t cookie = xcb_test_fake_input_checked(
-        c, down ? XCB_KEY_PRESS : XCB_KEY_RELEASE, *keycode, XCB_CURRENT_TIME, m_root, 0, 0, 0);
+    return send(*keycode, down);
+}
+
+bool X11KeyPoster::send(quint8 keycode, bool down)
+{
+    xcb_connection_t *c = m_connection.get();
+    m_ledger.record(static_cast<quint16>(keycode - VirtualKeyTable::xKeycodeOffset), down, InputClock::monotonicNow());
+    const xcb_void_cookie_t cookie =
+        xcb_test_fake_input_checked(c, down ? XCB_KEY_PRESS : XCB_KEY_RELEASE, keycode, XCB_CURRENT_TIME, m_root, 0, 0, 0);
     if (const Xcb::Reply<xcb_generic_error_t> error(xcb_request_check(c, cookie)); error || xcb_connection_has_error(c)) {
         m_ledger.withdrawNewest();
         return false;
     }
     return true;
+}
+
+KeyPoster::ChordResult X11KeyPoster::postChord(const QList<quint16> &modifiers, quint16 key)
+{
+    const std::lock_guard lock(m_lock);
+    const std::optional<quint8> keycode = VirtualKeyTable::xKeycode(key);
+    if (!keycode || !ensureConnected())
+        return ChordResult::failed;
+    xcb_connection_t *c = m_connection.get();
+
+    // Whatever is down now is someone else's: every key of ours went up before its request
+    // returned.
+    const std::optional<std::array<quint8, 32>> down = keysDown(c);
+    if (down && std::any_of(down->begin(), down->end(), [](quint8 bits) { return bits != 0; }))
+        return ChordResult::keysHeld;
+
+    // The whole chord goes out in one flush and the server runs it without waiting for us; the
+    // replies are read only afterwards. Each request still gets its ledger entry first.
+    struct Step {
+        quint8 keycode;
+        bool down;
+    };
+    QList<Step> steps;
+    for (const quint16 modifier : modifiers) {
+        if (const std::optional<quint8> code = VirtualKeyTable::xKeycode(modifier))
+            steps.append({*code, true});
+    }
+    const qsizetype modifierCount = steps.size();
+    steps.append({*keycode, true});
+    steps.append({*keycode, false});
+    for (qsizetype i = modifierCount - 1; i >= 0; --i)
+        steps.append({steps.at(i).keycode, false});
+
+    QList<xcb_void_cookie_t> cookies;
+    for (const Step &step : std::as_const(steps)) {
+        m_ledger.record(static_cast<quint16>(step.keycode - VirtualKeyTable::xKeycodeOffset), step.down,
+                        InputClock::monotonicNow());
+        cookies.append(xcb_test_fake_input_checked(c, step.down ? XCB_KEY_PRESS : XCB_KEY_RELEASE, step.keycode,
+                                                   XCB_CURRENT_TIME, m_root, 0, 0, 0));
+    }
+    xcb_flush(c);
+    bool sent = true;
+    for (const xcb_void_cookie_t cookie : std::as_const(cookies)) {
+        if (const Xcb::Reply<xcb_generic_error_t> error(xcb_request_check(c, cookie)); error)
+            sent = false;
+    }
+    return sent && !xcb_connection_has_error(c) ? ChordResult::sent : ChordResult::failed;
+}
+
+int X11KeyPoster::releaseHeldModifiers()
+{
+    const std::lock_guard lock(m_lock);
+    if (!ensureConnected())
+        return 0;
+    xcb_connection_t *c = m_connection.get();
+    const Xcb::Reply<xcb_get_modifier_mapping_reply_t> map(
+        xcb_get_modifier_mapping_reply(c, xcb_get_modifier_mapping(c), nullptr));
+    const std::optional<std::array<quint8, 32>> before = keysDown(c);
+    if (!map || !before)
+        return 0;
+    const xcb_keycode_t *keycodes = xcb_get_modifier_mapping_keycodes(map.get());
+    const int count = xcb_get_modifier_mapping_keycodes_length(map.get());
+    QList<quint8> held;
+    for (int i = 0; i < count; ++i) {
+        if (keycodes[i] && isDown(*before, keycodes[i]) && !held.contains(keycodes[i]))
+            held.append(keycodes[i]);
+    }
+    if (held.isEmpty())
+        return 0;
+    // A release goes through only for a key the synthetic device itself holds; one the user holds
+    // on a real keyboard stays down. Not written into the ledger: the listener may not run yet, and
+    // a release never counts as typing.
+    for (const quint8 keycode : std::as_const(held))
+        xcb_test_fake_input(c, XCB_KEY_RELEASE, keycode, XCB_CURRENT_TIME, m_root, 0, 0, 0);
+    const std::optional<std::array<quint8, 32>> after = keysDown(c);
+    if (!after)
+        return 0;
+    return int(std::count_if(held.cbegin(), held.cend(), [&](quint8 keycode) { return !isDown(*after, keycode); }));
 }
 
 std::optional<quint8> X11KeyPoster::heldModifiers()

@@ -18,9 +18,13 @@ public:
 
     bool postKey(quint16 virtualKeyCode, bool down) override;
     bool waitForModifiersReleased(std::chrono::milliseconds limit) override;
+    ChordResult postChord(const QList<quint16> &modifiers, quint16 key) override;
+    int releaseHeldModifiers() override;
 
 private:
     bool ensureConnected();
+    // One key request, written into the ledger first and checked.
+    bool send(quint8 keycode, bool down);
     // Modifiers from keys held on any keyboard; nothing when the server does not answer.
     std::optional<quint8> heldModifiers();
 
