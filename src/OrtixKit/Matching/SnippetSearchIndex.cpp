@@ -40,19 +40,24 @@ QString strippingLeadingSigils(const QString &text)
 
 SnippetSearchIndex::SnippetSearchIndex(const QList<SnippetGroup> &groups)
 {
+    // Sized from the texts as written (folding rarely changes a length), so the folded texts go
+    // straight into their place without temporary copies or regrowing a text of many megabytes.
     qsizetype count = 0;
-    for (const SnippetGroup &group : groups)
+    qsizetype labelsSize = 0;
+    qsizetype contentsSize = 0;
+    for (const SnippetGroup &group : groups) {
         count += group.snippets.size();
+        for (const Snippet &snippet : group.snippets) {
+            labelsSize += snippet.label.size();
+            contentsSize += snippet.content.size();
+        }
+    }
     m_entries.reserve(size_t(count));
     m_groupSizes.reserve(size_t(groups.size()));
     m_labelStarts.reserve(size_t(count) + 1);
     m_contentStarts.reserve(size_t(count) + 1);
-    std::vector<QString> labels;
-    std::vector<QString> contents;
-    labels.reserve(size_t(count));
-    contents.reserve(size_t(count));
-    qsizetype labelsSize = 0;
-    qsizetype contentsSize = 0;
+    m_labels.reserve(labelsSize);
+    m_contents.reserve(contentsSize);
     for (const SnippetGroup &group : groups) {
         m_groupSizes.push_back(group.snippets.size());
         for (const Snippet &snippet : group.snippets) {
@@ -61,23 +66,13 @@ SnippetSearchIndex::SnippetSearchIndex(const QList<SnippetGroup> &groups)
             entry.stripped = strippingLeadingSigils(entry.abbreviation);
             entry.length = Text::length(snippet.abbreviation);
             m_entries.push_back(std::move(entry));
-            labels.push_back(Text::lowerCanonical(snippet.label));
-            contents.push_back(Text::lowerCanonical(snippet.content));
-            labelsSize += labels.back().size();
-            contentsSize += contents.back().size();
+            m_labelStarts.push_back(m_labels.size());
+            m_labels.append(Text::lowerCanonical(snippet.label));
+            m_contentStarts.push_back(m_contents.size());
+            m_contents.append(Text::lowerCanonical(snippet.content));
         }
     }
-    m_labels.reserve(labelsSize);
-    m_contents.reserve(contentsSize);
-    for (const QString &label : labels) {
-        m_labelStarts.push_back(m_labels.size());
-        m_labels.append(label);
-    }
     m_labelStarts.push_back(m_labels.size());
-    for (const QString &content : contents) {
-        m_contentStarts.push_back(m_contents.size());
-        m_contents.append(content);
-    }
     m_contentStarts.push_back(m_contents.size());
 }
 
