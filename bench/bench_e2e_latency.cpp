@@ -6,6 +6,13 @@
 // engine's match, the hand-over to the injector's queue, the X round trips and the clipboard
 // transfer). Every expansion's text is checked, and lost or doubled characters are counted.
 //
+// The figure is also split into its steps, each stamped on one wall clock (the widget's clock
+// and ours): the trigger's last key in the target -> the engine's decision (its key handler has
+// run) -> the first BackSpace in the target -> the transient text written to the clipboard -> the
+// expansion in the target (the paste chord, the target's fetch of the text and its redraw) -> the
+// clipboard restored. Each step's own share is printed with the pauses the injector sleeps in it
+// taken off.
+//
 // Usage: bench_e2e_latency [--expansions=N] (50 by default; 500 for the long run). Google
 // Benchmark's own flags are accepted and ignored, so the script that runs every benchmark can
 // run this one too.
@@ -26,6 +33,7 @@
 #include <QUuid>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -62,6 +70,14 @@ std::vector<Change> takeChanges(X11Test::TkTarget &target)
             changes.push_back({parts.at(0).toLongLong(), parts.at(1).toLongLong()});
     }
     return changes;
+}
+
+// Microseconds on the clock Tcl's [clock microseconds] reads.
+qint64 wallMicroseconds()
+{
+    return std::chrono::duration_cast<std::chrono::microseconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
 }
 
 double percentile(std::vector<double> values, double p)
@@ -149,6 +165,25 @@ int main(int argc, char **argv)
          + pauses.afterClipboardWrite + pauses.aroundPasteKey)
             .count());
 
+    // Stamps of what happens on our side: every typed key the engine has handled (this slot is
+    // connected after the engine's, so it runs once the engine decided; our own keys are left
+    // out) and every clipboard change.
+    std::vector<qint64> handledKeys;
+    std::vector<qint64> clipboardChanges;
+    QObject::connect(&runtime->backend().eventSource(), &Platform::InputEventSource::keyPressed,
+                     [&](const Platform::KeyEvent &event) {
+                         if (!event.isOwnEvent)
+                             handledKeys.push_back(wallMicroseconds());
+                     });
+    QObject::connect(&runtime->backend().clipboard(), &Platform::ClipboardService::changed,
+                     [&] { clipboardChanges.push_back(wallMicroseconds()); });
+    const double erasingPausesMs = static_cast<double>((pauses.afterDelete * backspaces + pauses.afterErasing).count());
+    const double pastePausesMs = static_cast<double>((pauses.afterClipboardWrite + pauses.aroundPasteKey).count());
+    const double startPausesMs = static_cast<double>((pauses.start + pauses.beforeQuiescenceCheck).count());
+    struct Steps {
+        std::vector<double> decision, firstKey, pasteWritten, landed, restored;
+    } steps;
+
     std::vector<double> overheadsMs;
     qint64 lost = 0;
     qint64 doubled = 0;
@@ -156,6 +191,8 @@ int main(int argc, char **argv)
     const QString expected = typedBefore + expansion;
     for (int i = 0; i < expansions; ++i) {
         target->eval(QStringLiteral(".t delete 1.0 end; update; .t edit modified 0; set ::changes {}; set _ ok"));
+        handledKeys.clear();
+        clipboardChanges.clear();
         const qint64 countBefore = runtime->store().expansionCount();
         X11Test::xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QString::number(keyDelayMs),
                           typedBefore + trigger});
@@ -193,6 +230,22 @@ int main(int argc, char **argv)
             continue;
         const double spentMs = static_cast<double>(changes.back().microseconds - firstErase->microseconds) / 1000.0;
         overheadsMs.push_back(spentMs - deliberateMs);
+
+        // The steps, when every stamp is there: the decision is the last key handled before the
+        // first BackSpace landed, the paste the first clipboard change after it, the restore the next.
+        const qint64 keyAt = firstErase->microseconds;
+        const qint64 erasedAt = std::next(firstErase)->microseconds;
+        const qint64 landedAt = changes.back().microseconds;
+        const auto decided = std::find_if(handledKeys.rbegin(), handledKeys.rend(), [&](qint64 at) { return at <= erasedAt; });
+        const auto written = std::find_if(clipboardChanges.begin(), clipboardChanges.end(), [&](qint64 at) { return at >= erasedAt; });
+        if (decided != handledKeys.rend() && written != clipboardChanges.end() && std::next(written) != clipboardChanges.end()) {
+            const auto ms = [](qint64 from, qint64 to) { return static_cast<double>(to - from) / 1000.0; };
+            steps.decision.push_back(ms(keyAt, *decided));
+            steps.firstKey.push_back(ms(*decided, erasedAt) - startPausesMs);
+            steps.pasteWritten.push_back(ms(erasedAt, *written) - erasingPausesMs);
+            steps.landed.push_back(ms(*written, landedAt) - pastePausesMs);
+            steps.restored.push_back(ms(landedAt, *std::next(written)));
+        }
         if ((i + 1) % 50 == 0)
             std::fprintf(stderr, "%d expansions\n", i + 1);
     }
@@ -203,6 +256,16 @@ int main(int argc, char **argv)
     std::printf("overhead beyond them (ms): median %.1f, p95 %.1f, max %.1f\n", percentile(overheadsMs, 0.5),
                 percentile(overheadsMs, 0.95),
                 overheadsMs.empty() ? 0.0 : *std::max_element(overheadsMs.begin(), overheadsMs.end()));
+    const auto step = [](const char *name, const std::vector<double> &values) {
+        std::printf("  %-44s median %6.1f, p95 %6.1f ms\n", name, percentile(values, 0.5), percentile(values, 0.95));
+    };
+    std::printf("steps (pauses taken off), %zu expansions with every stamp:\n", steps.decision.size());
+    step("key in the target -> engine decided", steps.decision);
+    step("decided -> first BackSpace in the target", steps.firstKey);
+    step("first BackSpace -> paste written", steps.pasteWritten);
+    step("paste written -> text in the target (fetch)", steps.landed);
+    // Not taken off here: the restore waits at least minimumRestoreDelay after the paste chord.
+    step("text in the target -> restored (waits)", steps.restored);
     std::printf("characters lost: %lld, doubled: %lld\n", static_cast<long long>(lost), static_cast<long long>(doubled));
     return failed == 0 ? 0 : 1;
 }

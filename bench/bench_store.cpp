@@ -4,6 +4,8 @@
 // schedules the debounced save). The goal is under 0.5 s each for 100,000 snippets.
 #include "Store/Store.h"
 
+#include "BenchLibrary.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -13,33 +15,6 @@
 #include <benchmark/benchmark.h>
 
 namespace {
-
-constexpr int snippetsPerGroup = 100;
-
-// A library of `count` snippets in groups of 100, with texts of a realistic length.
-QList<SnippetGroup> library(int count)
-{
-    const QDateTime created(QDate(2026, 3, 14), QTime(8, 26, 53), QTimeZone::utc());
-    QList<SnippetGroup> groups;
-    for (int index = 0; index < count; ++index) {
-        if (index % snippetsPerGroup == 0) {
-            SnippetGroup group;
-            group.id = QUuid::createUuid();
-            group.name = QStringLiteral("Group %1").arg(index / snippetsPerGroup);
-            groups.append(group);
-        }
-        Snippet snippet;
-        snippet.id = QUuid::createUuid();
-        snippet.abbreviation = QStringLiteral("abbr%1").arg(index);
-        snippet.label = QStringLiteral("Snippet number %1").arg(index);
-        snippet.content = QStringLiteral("Kind regards,\nAnna Rossi\nvia Roma %1, Milano\n%date:dd/MM/yyyy%")
-                              .arg(index);
-        snippet.caseSensitive = index % 3 == 0;
-        snippet.createdAt = snippet.modifiedAt = created;
-        groups.last().snippets.append(snippet);
-    }
-    return groups;
-}
 
 // A folder with a library file of `count` snippets and a store on it.
 struct Fixture {
@@ -51,7 +26,7 @@ struct Fixture {
     {
         StoreData data;
         data.version = 2;
-        data.groups = library(count);
+        data.groups = BenchLibrary::generate(count);
         QFile out(file);
         if (!out.open(QIODevice::WriteOnly) || out.write(data.encode()) < 0)
             qFatal("cannot write the benchmark library");
@@ -103,7 +78,7 @@ void BM_SaveRequestOnMainThread(benchmark::State &state)
 
 void BM_RebuildIndex(benchmark::State &state)
 {
-    const QList<SnippetGroup> groups = library(int(state.range(0)));
+    const QList<SnippetGroup> groups = BenchLibrary::generate(int(state.range(0)));
     const AppSettings settings;
     for (auto _ : state) {
         const Store::Matcher matcher = Store::Matcher::build(groups, settings);

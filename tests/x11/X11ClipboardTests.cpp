@@ -71,6 +71,11 @@ TEST(QtClipboardService, SnapshotAndRestoreKeepEveryFormatOfAnotherProgram)
     ASSERT_TRUE(targets);
     EXPECT_TRUE(targets->contains(QLatin1String("application/x-ortix-test"))) << targets->toStdString();
     EXPECT_FALSE(targets->contains(QLatin1String("x-kde-passwordManagerHint"))) << targets->toStdString();
+    // Each target once: the protocol's own ones are answered by the new owner, not copied.
+    const QStringList offered = targets->split(u' ', Qt::SkipEmptyParts);
+    for (const QString &target : offered)
+        EXPECT_EQ(offered.count(target), 1) << target.toStdString() << " in " << targets->toStdString();
+    EXPECT_TRUE(offered.contains(QStringLiteral("TARGETS"))) << targets->toStdString();
     EXPECT_FALSE(clipboard.snapshot().isSecret());
     EXPECT_GT(changes.count(), 0);
 

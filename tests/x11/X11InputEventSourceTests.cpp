@@ -194,6 +194,19 @@ TEST(X11InputEventSource, AKeyHeldPastTheRepeatDelayIsReportedAsRepeating)
     X11Test::settle(100);
     for (const KeyEvent &event : listener.presses)
         EXPECT_FALSE(event.isAutoRepeat) << event.virtualKeyCode;
+
+    // A key held soon after another one repeats its own delay after its own press.
+    listener.presses.clear();
+    ASSERT_TRUE(X11Test::xdotool({"key", "d"}));
+    X11Test::settle(400);
+    ASSERT_TRUE(X11Test::xdotool({"keydown", "c"}));
+    ASSERT_TRUE(X11Test::waitFor([&] { return listener.typingPresses().size() >= 3; }, 3000));
+    ASSERT_TRUE(X11Test::xdotool({"keyup", "c"}));
+    const QList<KeyEvent> held = listener.typingPresses();
+    EXPECT_FALSE(held[1].isAutoRepeat);
+    EXPECT_EQ(held[1].text, QStringLiteral("c"));
+    EXPECT_TRUE(held[2].isAutoRepeat);
+    EXPECT_GE(held[2].time - held[1].time, 0.5);
 }
 
 TEST(X11InputEventSource, ClicksAndTouchesButNotScrolling)

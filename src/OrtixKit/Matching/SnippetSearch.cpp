@@ -5,7 +5,6 @@
 #include <QLocale>
 
 #include <unicode/coll.h>
-#include <unicode/uchar.h>
 #include <unicode/unistr.h>
 
 #include <algorithm>
@@ -13,82 +12,41 @@
 
 namespace {
 
-bool isLetterOrNumber(char32_t c)
+// The score of the first rule the snippet's folded texts meet, or 0. A label or content that does
+// not even hold the query's units (`mayHoldLabel`, `mayHoldContent` false) cannot meet its rules.
+int score(const SnippetSearchIndex &index, qsizetype i, bool mayHoldLabel, bool mayHoldContent,
+          const QString &query)
 {
-    return (U_GET_GC_MASK(static_cast<UChar32>(c)) & (U_GC_L_MASK | U_GC_N_MASK)) != 0;
-}
-
-char32_t firstCodePoint(const QString &text)
-{
-    if (text.size() >= 2 && text.at(0).isHighSurrogate() && text.at(1).isLowSurrogate())
-        return QChar::surrogateToUcs4(text.at(0), text.at(1));
-    return text.at(0).unicode();
-}
-
-// Abbreviations are often written with a sigil of their own (";sig", "//sig"); searching for the
-// word should find them as well as it finds "sig".
-QString strippingLeadingSigils(const QString &text)
-{
-    if (text.isEmpty() || isLetterOrNumber(firstCodePoint(text)))
-        return text;
-    const QStringList characters = Text::graphemes(text);
-    qsizetype offset = 0;
-    for (const QString &character : characters) {
-        if (isLetterOrNumber(firstCodePoint(character)))
-            return text.mid(offset);
-        offset += character.size();
-    }
-    return QString();
-}
-
-// The score of the first rule the snippet meets, or 0. Label and content are lowered only when the
-// abbreviation decided nothing.
-int score(const Snippet &snippet, const QString &query)
-{
-    const QString abbreviation = Text::lowerCanonical(snippet.abbreviation);
-    const QString stripped = strippingLeadingSigils(abbreviation);
-    if (abbreviation == query || stripped == query)
+    const SnippetSearchIndex::Entry &entry = index.entries()[size_t(i)];
+    if (entry.abbreviation == query || entry.stripped == query)
         return SnippetSearch::exactAbbreviationScore;
-    if (Text::startsWithCanonical(abbreviation, query) || Text::startsWithCanonical(stripped, query))
+    if (Text::startsWithCanonical(entry.abbreviation, query) || Text::startsWithCanonical(entry.stripped, query))
         return SnippetSearch::abbreviationStartScore;
-    if (Text::containsCanonical(abbreviation, query))
+    if (Text::containsCanonical(entry.abbreviation, query))
         return SnippetSearch::abbreviationContainsScore;
-    const QString label = Text::lowerCanonical(snippet.label);
-    if (Text::startsWithCanonical(label, query))
-        return SnippetSearch::labelStartScore;
-    if (Text::containsCanonical(label, query))
-        return SnippetSearch::labelContainsScore;
-    if (Text::containsCanonical(Text::lowerCanonical(snippet.content), query))
+    if (mayHoldLabel) {
+        const QString label = index.label(i);
+        if (Text::startsWithCanonical(label, query))
+            return SnippetSearch::labelStartScore;
+        if (Text::containsCanonical(label, query))
+            return SnippetSearch::labelContainsScore;
+    }
+    if (mayHoldContent && Text::containsCanonical(index.content(i), query))
         return SnippetSearch::contentContainsScore;
     return 0;
 }
 
 // Ignoring case means ignoring tertiary differences; accents still count, as they do to a reader.
-std::unique_ptr<icu::Collator> caseInsensitiveCollator()
+std::unique_ptr<icu::Collator> caseInsensitiveCollator(const QString &localeName)
 {
     UErrorCode status = U_ZERO_ERROR;
-    const icu::Locale locale = icu::Locale::forLanguageTag(QLocale().bcp47Name().toStdString(), status);
+    const icu::Locale locale = icu::Locale::forLanguageTag(localeName.toStdString(), status);
     status = U_ZERO_ERROR;
     std::unique_ptr<icu::Collator> collator(icu::Collator::createInstance(locale, status));
     if (U_FAILURE(status) || !collator)
         return nullptr;
     collator->setStrength(icu::Collator::SECONDARY);
     return collator;
-}
-
-QByteArray collationKey(const icu::Collator &collator, const QString &text)
-{
-    const icu::UnicodeString source(false, reinterpret_cast<const char16_t *>(text.utf16()),
-                                    static_cast<int32_t>(text.size()));
-    QByteArray key(64, Qt::Uninitialized);
-    int32_t needed = collator.getSortKey(source, reinterpret_cast<uint8_t *>(key.data()),
-                                         static_cast<int32_t>(key.size()));
-    if (needed > key.size()) {
-        key.resize(needed);
-        needed = collator.getSortKey(source, reinterpret_cast<uint8_t *>(key.data()), needed);
-    }
-    key.resize(needed);
-    return key;
 }
 
 } // namespace
@@ -98,6 +56,14 @@ namespace SnippetSearch {
 QList<SearchHit> run(const QString &query, const QList<SnippetGroup> &groups, bool includeDisabled,
                      std::optional<qsizetype> limit)
 {
+    return run(query, groups, SnippetSearchIndex(groups), includeDisabled, limit);
+}
+
+QList<SearchHit> run(const QString &query, const QList<SnippetGroup> &groups, const SnippetSearchIndex &index,
+                     bool includeDisabled, std::optional<qsizetype> limit)
+{
+    if (!index.fits(groups))
+        return run(query, groups, SnippetSearchIndex(groups), includeDisabled, limit);
     const QString wanted = Text::lowerCanonical(Text::trimmed(query));
     if (wanted.isEmpty() || (limit && *limit <= 0))
         return {};
@@ -110,18 +76,29 @@ QList<SearchHit> run(const QString &query, const QList<SnippetGroup> &groups, bo
         int score;
         qsizetype length;
         qsizetype visit;
+        qsizetype entry;
         QByteArray collationKey;
     };
+    // One pass over all labels and one over all contents find the few snippets worth a close look.
+    std::vector<char> labelHolds(index.entries().size(), 0);
+    std::vector<char> contentHolds(index.entries().size(), 0);
+    index.forEachLabelHolding(wanted, [&](qsizetype i) { labelHolds[size_t(i)] = 1; });
+    index.forEachContentHolding(wanted, [&](qsizetype i) { contentHolds[size_t(i)] = 1; });
+
     std::vector<Ranked> order;
+    qsizetype entry = 0;
     for (const SnippetGroup &group : groups) {
-        if (!includeDisabled && !group.enabled)
+        if (!includeDisabled && !group.enabled) {
+            entry += group.snippets.size();
             continue;
+        }
         for (const Snippet &snippet : group.snippets) {
+            const qsizetype i = entry++;
             if (!includeDisabled && !snippet.enabled)
                 continue;
-            if (const int points = score(snippet, wanted)) {
-                order.push_back({&group, &snippet, points, Text::length(snippet.abbreviation),
-                                 qsizetype(order.size()), {}});
+            if (const int points = score(index, i, labelHolds[size_t(i)], contentHolds[size_t(i)], wanted)) {
+                order.push_back({&group, &snippet, points, index.entries()[size_t(i)].length,
+                                 qsizetype(order.size()), i, {}});
             }
         }
     }
@@ -141,7 +118,8 @@ QList<SearchHit> run(const QString &query, const QList<SnippetGroup> &groups, bo
     else
         std::sort(order.begin(), order.end(), byScoreAndLength);
 
-    const std::unique_ptr<icu::Collator> collator = caseInsensitiveCollator();
+    const QString localeName = QLocale().bcp47Name();
+    const std::unique_ptr<icu::Collator> collator = caseInsensitiveCollator(localeName);
     const auto byCollationThenVisit = [](const Ranked &a, const Ranked &b) {
         return a.collationKey != b.collationKey ? a.collationKey < b.collationKey : a.visit < b.visit;
     };
@@ -157,7 +135,8 @@ QList<SearchHit> run(const QString &query, const QList<SnippetGroup> &groups, bo
             end = std::partition(order.begin() + kept, order.end(), tied) - order.begin();
         if (end - start > 1) {
             for (qsizetype i = start; i < end; ++i)
-                order[i].collationKey = collationKey(*collator, order[i].snippet->abbreviation);
+                order[i].collationKey = index.collationKey(order[i].entry, *collator, localeName,
+                                                           order[i].snippet->abbreviation);
             std::sort(order.begin() + start, order.begin() + end, byCollationThenVisit);
         }
         start = end;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Matching/SearchHit.h"
+#include "Matching/SnippetSearchIndex.h"
 #include "Model/SnippetGroup.h"
 
 #include <QList>
@@ -9,8 +10,9 @@
 #include <optional>
 
 // The search of the inline palette and of the library's snippet list: a scan of the whole library
-// scored by abbreviation, label and content, ignoring case. There is no index; a library is small
-// enough to scan on every key.
+// scored by abbreviation, label and content, ignoring case. The texts are compared as the index
+// holds them, lowered and composed when the library changed, so a query costs one pass of plain
+// substring searches over the library.
 namespace SnippetSearch {
 
 constexpr int exactAbbreviationScore = 100;
@@ -22,6 +24,10 @@ constexpr int contentContainsScore = 30;
 
 // Best first: higher score, then shorter abbreviation, then the abbreviations in the user's
 // locale ignoring case; otherwise library order. `limit` keeps at most that many hits.
+QList<SearchHit> run(const QString &query, const QList<SnippetGroup> &groups, const SnippetSearchIndex &index,
+                     bool includeDisabled, std::optional<qsizetype> limit = std::nullopt);
+
+// The same over groups that have no index yet: one is made for this search alone.
 QList<SearchHit> run(const QString &query, const QList<SnippetGroup> &groups, bool includeDisabled,
                      std::optional<qsizetype> limit = std::nullopt);
 

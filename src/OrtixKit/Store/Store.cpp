@@ -7,11 +7,12 @@
 #include "Store/StoreMessages.h"
 #include "Support/SystemLog.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QThread>
+
+#include <openssl/sha.h>
 
 const QString Store::storeDirEnvKey = QStringLiteral("ORTIX_STORE_DIR");
 const QString Store::syncedFileName = QStringLiteral("Ortix-snippets.json");
@@ -221,7 +222,12 @@ std::optional<QString> Store::freeUnreadableCopyPath(const QString &url)
 
 QString Store::sha256(const QByteArray &bytes)
 {
-    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
+    // OpenSSL's digest uses the processor's SHA instructions where it has them: for a library of
+    // 100,000 snippets (about 40 MB) that is a few tens of milliseconds instead of a few hundred,
+    // and every load and save takes at least one digest of the whole file. The value is the same.
+    unsigned char digest[SHA256_DIGEST_LENGTH];
+    SHA256(reinterpret_cast<const unsigned char *>(bytes.constData()), size_t(bytes.size()), digest);
+    return QString::fromLatin1(QByteArray::fromRawData(reinterpret_cast<const char *>(digest), sizeof digest).toHex());
 }
 
 Store::Content Store::contentOf(const QList<SnippetGroup> &groups, const AppSettings &settings)

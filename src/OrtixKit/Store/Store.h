@@ -28,6 +28,8 @@
 #include <optional>
 #include <variant>
 
+class SnippetSearchIndex;
+
 // The one owner of the snippet library, in memory and on disk. Every window, panel and menu reads
 // the library from here and every change goes through here. The published state (the properties
 // below) changes only on the main thread; saves run on the "ortix.store.save" queue.
@@ -486,6 +488,9 @@ private:
 
     // Published state
     QList<SnippetGroup> m_groups;
+    // The search's folded texts of m_groups: dropped by every index rebuild and made again by the
+    // first search after it, so a library that is only typed into never pays for them.
+    mutable std::shared_ptr<const SnippetSearchIndex> m_searchIndex;
     AppSettings m_settings;
     qint64 m_expansionCount = 0;
     bool m_didFinishOnboarding = false;

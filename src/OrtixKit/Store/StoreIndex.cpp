@@ -1,12 +1,14 @@
 #include "Store/Store.h"
 
 #include "Matching/SnippetSearch.h"
+#include "Matching/SnippetSearchIndex.h"
 #include "Matching/TriggerChecks.h"
 #include "Matching/Triggers.h"
 
 void Store::rebuildIndex()
 {
     Matcher rebuilt = Matcher::build(m_groups, m_settings);
+    m_searchIndex.reset();
     std::lock_guard lock(m_matcherLock);
     m_matcher = std::move(rebuilt);
 }
@@ -40,7 +42,9 @@ QString Store::prefix(const std::optional<QUuid> &groupID) const
 QList<SearchHit> Store::search(const QString &query, bool includeDisabled,
                                std::optional<qsizetype> limit) const
 {
-    return SnippetSearch::run(query, m_groups, includeDisabled, limit);
+    if (!m_searchIndex)
+        m_searchIndex = std::make_shared<const SnippetSearchIndex>(m_groups);
+    return SnippetSearch::run(query, m_groups, *m_searchIndex, includeDisabled, limit);
 }
 
 QSet<QUuid> Store::conflictingSnippetIDs() const

@@ -14,6 +14,20 @@ bool isToolkitFormat(const QString &format)
     return format.startsWith(QLatin1String("application/x-qt-"));
 }
 
+// Targets of the selection protocol itself, which Qt lists among a foreign owner's formats under
+// their atom names. They are no contents: the owner of the restored clipboard answers them on its
+// own, so copied they would be offered twice; and asking for the side-effect ones (DELETE,
+// INSERT_SELECTION, INSERT_PROPERTY) would make the owner act on its selection.
+bool isProtocolTarget(const QString &format)
+{
+    static const QStringList targets{
+        QStringLiteral("TARGETS"),          QStringLiteral("MULTIPLE"),       QStringLiteral("TIMESTAMP"),
+        QStringLiteral("SAVE_TARGETS"),     QStringLiteral("DELETE"),         QStringLiteral("INSERT_SELECTION"),
+        QStringLiteral("INSERT_PROPERTY"),
+    };
+    return targets.contains(format);
+}
+
 } // namespace
 
 // Text put there to be pasted, which notes when its text is handed out. Another program's paste
@@ -78,7 +92,7 @@ ClipboardSnapshot QtClipboardService::snapshot() const
     if (!data)
         return snapshot;
     for (const QString &format : data->formats()) {
-        if (isToolkitFormat(format))
+        if (isToolkitFormat(format) || isProtocolTarget(format))
             continue;
         // Formats whose data cannot be read are left out.
         const QByteArray bytes = data->data(format);

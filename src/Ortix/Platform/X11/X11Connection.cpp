@@ -25,8 +25,11 @@ X11Connection::X11Connection(QObject *parent)
 
     m_notifier = new QSocketNotifier(xcb_get_file_descriptor(m_connection.get()), QSocketNotifier::Read, this);
     connect(m_notifier, &QSocketNotifier::activated, this, &X11Connection::dispatchPendingEvents);
+    // Events a round trip read while waiting for its reply are queued in xcb and the socket has
+    // nothing more to say about them: they are handed out before the thread sleeps. Only the queue
+    // is looked at there, so an idle pass of the event loop costs no read from the socket.
     if (QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance(thread()))
-        connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, &X11Connection::dispatchPendingEvents);
+        connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, &X11Connection::dispatchQueuedEvents);
 }
 
 X11Connection::~X11Connection() = default;
@@ -96,14 +99,25 @@ void X11Connection::removeEventHandler(int id)
 
 void X11Connection::dispatchPendingEvents()
 {
+    dispatch(xcb_poll_for_event);
+}
+
+void X11Connection::dispatchQueuedEvents()
+{
+    dispatch(xcb_poll_for_queued_event);
+}
+
+void X11Connection::dispatch(xcb_generic_event_t *(*next)(xcb_connection_t *))
+{
     // A handler that asks the server something re-enters through the dispatcher's aboutToBlock
     // only if it spins an event loop; the flag keeps events in order either way.
     if (!isConnected() || m_dispatching)
         return;
     m_dispatching = true;
-    while (xcb_generic_event_t *raw = xcb_poll_for_event(get())) {
+    while (xcb_generic_event_t *raw = next(get())) {
         const Xcb::Reply<xcb_generic_event_t> event(raw);
-        const QList<EventHandler> handlers = m_handlers.values();
+        // A shared copy: a handler may add or remove handlers, and the copy is only made real then.
+        const QHash<int, EventHandler> handlers = m_handlers;
         for (const EventHandler &handler : handlers)
             handler(event.get());
     }

@@ -47,13 +47,16 @@ public:
     void removeEventHandler(int id);
 
     // Reads and dispatches whatever has arrived. Requests that wait for a reply read events into
-    // xcb's queue without a readable socket, so this also runs before the event loop sleeps.
+    // xcb's queue without a readable socket, so those already queued are also dispatched before
+    // the event loop sleeps (dispatchQueuedEvents, which reads nothing from the socket).
     void dispatchPendingEvents();
+    void dispatchQueuedEvents();
 
     void flush();
 
 private:
     void probeExtensions();
+    void dispatch(xcb_generic_event_t *(*next)(xcb_connection_t *));
 
     Xcb::Connection m_connection;
     xcb_window_t m_root = XCB_WINDOW_NONE;

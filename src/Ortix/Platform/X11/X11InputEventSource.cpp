@@ -65,6 +65,7 @@ void X11InputEventSource::stop()
     m_connection.removeEventHandler(m_handlerId);
     m_handlerId = 0;
     m_repeatTimer.stop();
+    m_isHolding = false;
     m_keyboard.reset();
     m_running = false;
     Q_EMIT runningChanged(false);
@@ -154,20 +155,24 @@ void X11InputEventSource::handleRawKey(const xcb_input_raw_key_press_event_t *ra
         m_ledger.noteOwnPress(event.evdevCode, raw->time);
 
     if (!press) {
-        if (m_repeatTimer.isActive() && m_heldKey.evdevCode == event.evdevCode)
-            m_repeatTimer.stop();
+        if (m_isHolding && m_heldKey.evdevCode == event.evdevCode)
+            m_isHolding = false;
         Q_EMIT keyReleased(event);
         return;
     }
     if (!event.isOwnEvent && !event.isModifierKey) {
         event.text = m_keyboard->typeKey(raw->detail);
-        // Like the server's own repeat, only the key pressed last repeats.
-        m_repeatTimer.stop();
-        if (m_keyboard->repeats(raw->detail)) {
+        // Like the server's own repeat, only the key pressed last repeats. The timer is not
+        // restarted for every key typed: it runs on, and when it fires before the last key's
+        // repeat delay is over it waits for the rest (see repeatHeldKey).
+        m_isHolding = m_keyboard->repeats(raw->detail);
+        if (m_isHolding) {
             m_heldKey = event;
             m_heldKey.text.clear();
             m_heldKey.isAutoRepeat = true;
-            m_repeatTimer.start(m_keyboard->repeatDelay());
+            m_heldRepeatsAt.setRemainingTime(m_keyboard->repeatDelay());
+            if (!m_repeatTimer.isActive())
+                m_repeatTimer.start(m_keyboard->repeatDelay());
         }
     }
     Q_EMIT keyPressed(event);
@@ -175,6 +180,14 @@ void X11InputEventSource::handleRawKey(const xcb_input_raw_key_press_event_t *ra
 
 void X11InputEventSource::repeatHeldKey()
 {
+    if (!m_isHolding) {
+        m_repeatTimer.stop();
+        return;
+    }
+    if (const qint64 left = m_heldRepeatsAt.remainingTime(); left > 0) {
+        m_repeatTimer.start(int(left));
+        return;
+    }
     m_repeatTimer.setInterval(m_keyboard ? m_keyboard->repeatInterval() : 40);
     m_heldKey.time = static_cast<double>(XServerTime::nowMillis()) / 1000.0;
     m_heldKey.modifiers = m_keyboard ? m_keyboard->modifiers() : InputModifiers();

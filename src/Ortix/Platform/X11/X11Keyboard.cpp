@@ -53,6 +53,10 @@ void X11Keyboard::reload()
         return;
     m_keymap = std::move(keymap);
     m_state = std::move(state);
+    // The real modifiers the evdev rules give Alt, Super and AltGr (ISO_Level3_Shift).
+    const char *const names[] = {XKB_MOD_NAME_SHIFT, XKB_MOD_NAME_CTRL, XKB_MOD_NAME_ALT, XKB_MOD_NAME_LOGO, "Mod5"};
+    for (size_t i = 0; i < m_modifierIndices.size(); ++i)
+        m_modifierIndices[i] = xkb_keymap_mod_get_index(m_keymap.get(), names[i]);
     if (m_compose)
         xkb_compose_state_reset(m_compose.get());
     readRepeatTiming();
@@ -118,19 +122,20 @@ InputModifiers X11Keyboard::modifiers() const
     InputModifiers held;
     if (!m_state)
         return held;
-    const auto active = [this](const char *name) {
-        return xkb_state_mod_name_is_active(m_state.get(), name, XKB_STATE_MODS_EFFECTIVE) > 0;
+    const auto active = [this](size_t which) {
+        const xkb_mod_index_t index = m_modifierIndices[which];
+        return index != XKB_MOD_INVALID
+            && xkb_state_mod_index_is_active(m_state.get(), index, XKB_STATE_MODS_EFFECTIVE) > 0;
     };
-    // The real modifiers the evdev rules give Alt, Super and AltGr (ISO_Level3_Shift).
-    if (active(XKB_MOD_NAME_SHIFT))
+    if (active(0))
         held |= InputModifier::shift;
-    if (active(XKB_MOD_NAME_CTRL))
+    if (active(1))
         held |= InputModifier::control;
-    if (active(XKB_MOD_NAME_ALT))
+    if (active(2))
         held |= InputModifier::alt;
-    if (active(XKB_MOD_NAME_LOGO))
+    if (active(3))
         held |= InputModifier::super;
-    if (active("Mod5"))
+    if (active(4))
         held |= InputModifier::altGr;
     return held;
 }

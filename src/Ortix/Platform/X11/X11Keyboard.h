@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+
 #include "Platform/InputEvents.h"
 #include "Platform/X11/XcbHeaders.h"
 
@@ -46,6 +48,10 @@ private:
     Xcb::State m_state;
     Xcb::ComposeTable m_composeTable;
     Xcb::ComposeState m_compose;
+    // The keymap's indices of Shift, Control, Alt, Super and AltGr (Mod5), looked up once per
+    // keymap rather than by name on every key.
+    std::array<xkb_mod_index_t, 5> m_modifierIndices{XKB_MOD_INVALID, XKB_MOD_INVALID, XKB_MOD_INVALID,
+                                                     XKB_MOD_INVALID, XKB_MOD_INVALID};
     int m_repeatDelay = 660;
     int m_repeatInterval = 40;
 };

@@ -1,0 +1,259 @@
+// What the running program costs the machine, measured from the outside as a user's session would
+// see it: build/ortix on a virtual X server with a library of 1,000, 10,000 and 100,000 snippets,
+// and xdotool typing into a Tk text widget. For each size this prints
+//   - the time from starting the program to its engine watching the keys,
+//   - the resident memory once it is idle, and that memory per snippet,
+//   - the CPU the whole process (every thread) spends per typed character with no match: 2,000
+//     characters of prose, each a key press and a release, read from the scheduler's own
+//     accounting in /proc (nanoseconds, not clock ticks),
+//   - the CPU it spends per expansion of a 17-character snippet, the clipboard snapshot and restore
+//     included, less the keys that typed the trigger.
+// Each CPU figure is the median of several runs: the machine may be shared, and the scheduler's
+// figures count only our own threads, so other programs' load shows as spread, not as cost.
+//
+// Usage: bench_key_cpu [--snippets=N]... [--runs=N] (1,000, 10,000 and 100,000 and 5 runs by
+// default). Google Benchmark's own flags are accepted and ignored.
+
+#include "BenchLibrary.h"
+#include "Model/StoreData.h"
+#include "ProgramProcess.h"
+#include "X11TestSupport.h"
+#include "XvfbServer.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QSaveFile>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+constexpr int typedCharacters = 2000;
+constexpr int keyDelayMs = 3;
+constexpr int expansions = 20;
+const QString trigger = QStringLiteral("kcpuz");
+const QString expansion = QStringLiteral("Kind regards, Ann");   // 17 characters
+
+// Prose of lower-case letters and spaces: every abbreviation of the generated library ends in
+// digits, so none of it can match.
+QString prose(int length)
+{
+    const QString words = QStringLiteral(
+        "the quick brown fox jumps over the lazy dog while the office plans its weekend and "
+        "everyone writes one more letter before the deadline comes ");
+    QString out;
+    while (out.size() < length)
+        out += words;
+    return out.left(length);
+}
+
+// Nanoseconds every thread of the process has spent on a CPU so far.
+qint64 cpuNanoseconds(qint64 pid)
+{
+    qint64 total = 0;
+    const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
+    for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile file(tasks.filePath(task + QStringLiteral("/schedstat")));
+        if (file.open(QIODevice::ReadOnly))
+            total += file.readAll().split(' ').value(0).trimmed().toLongLong();
+    }
+    return total;
+}
+
+qint64 residentKiB(qint64 pid)
+{
+    QFile file(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!file.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : file.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    }
+    return 0;
+}
+
+double median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+struct Options {
+    std::vector<int> sizes;
+    int runs = 5;
+};
+
+Options options(int argc, char **argv)
+{
+    Options out;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--snippets=", 11) == 0)
+            out.sizes.push_back(std::max(1, std::atoi(argv[i] + 11)));
+        else if (std::strncmp(argv[i], "--runs=", 7) == 0)
+            out.runs = std::max(1, std::atoi(argv[i] + 7));
+    }
+    if (out.sizes.empty())
+        out.sizes = {1'000, 10'000, 100'000};
+    return out;
+}
+
+// The program with a library of `count` generated snippets and one of our own trigger.
+struct Figures {
+    double startMs = 0;
+    qint64 idleKiB = 0;
+    double keyMicroseconds = 0;
+    double expansionMilliseconds = 0;
+    double idleMicrosecondsPerSecond = 0;
+};
+
+bool waitForLine(const QString &path, const QString &line, int timeoutMs)
+{
+    return X11Test::waitFor(
+        [&] {
+            QFile file(path);
+            return file.open(QIODevice::ReadOnly) && QString::fromUtf8(file.readAll()).contains(line);
+        },
+        timeoutMs);
+}
+
+std::optional<Figures> measure(int count, int runs, const QString &display)
+{
+    ProgramProcess program;
+    program.environment().insert(QStringLiteral("DISPLAY"), display);
+    program.environment().insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    const QString storeDir = program.home() + QStringLiteral("/library");
+    QDir().mkpath(storeDir);
+    program.environment().insert(QStringLiteral("ORTIX_STORE_DIR"), storeDir);
+
+    StoreData library;
+    library.groups = BenchLibrary::generate(count);
+    Snippet own;
+    own.id = QUuid::createUuid();
+    own.abbreviation = trigger;
+    own.content = expansion;
+    own.createdAt = own.modifiedAt = QDateTime::currentDateTimeUtc();
+    library.groups.first().snippets.append(own);
+    library.version = StoreData::requiredVersion(library.groups);
+    library.settings.clipboardRestoreDelay = 0;
+    // Started as at login, onboarded: no window opens that could take the typing from the target.
+    library.settings.didFinishOnboarding = true;
+    QSaveFile file(storeDir + QStringLiteral("/store.json"));
+    if (!file.open(QIODevice::WriteOnly) || file.write(library.encode()) < 0 || !file.commit())
+        return std::nullopt;
+
+    Figures figures;
+    QElapsedTimer clock;
+    clock.start();
+    const std::unique_ptr<QProcess> process = program.start({QStringLiteral("--launched-at-login")});
+    // Ended however the measurement ends.
+    const std::unique_ptr<QProcess, void (*)(QProcess *)> running(process.get(), [](QProcess *p) {
+        p->terminate();
+        if (!p->waitForFinished(30000))
+            p->kill();
+    });
+    const QString log = program.home() + QStringLiteral("/.local/state/Ortix/Ortix.log");
+    if (!waitForLine(log, QStringLiteral("engine started"), 60000)) {
+        std::fprintf(stderr, "the program did not start its engine\n");
+        return std::nullopt;
+    }
+    figures.startMs = double(clock.nsecsElapsed()) / 1e6;
+    const qint64 pid = process->processId();
+    // Whatever the start left to do (the first save, the daily backup) ends before the figures.
+    X11Test::settle(1500);
+    figures.idleKiB = residentKiB(pid);
+    const qint64 idleBefore = cpuNanoseconds(pid);
+    X11Test::settle(1000);
+    figures.idleMicrosecondsPerSecond = double(cpuNanoseconds(pid) - idleBefore) / 1e3;
+
+    const auto target = X11Test::TkTarget::start();
+    if (!target) {
+        std::fprintf(stderr, "could not start the Tk target\n");
+        return std::nullopt;
+    }
+    // The program's windows, if any opened on the first run, must not take the typing.
+    target->eval(QStringLiteral("focus -force .t; update; set _ ok"));
+
+    const QString text = prose(typedCharacters);
+    std::vector<double> perKey;
+    for (int run = 0; run < runs; ++run) {
+        target->eval(QStringLiteral(".t delete 1.0 end; update; set _ ok"));
+        X11Test::settle(200);
+        const qint64 before = cpuNanoseconds(pid);
+        X11Test::xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QString::number(keyDelayMs), text});
+        const bool arrived = X11Test::waitFor([&] { return target->text().size() == text.size(); }, 30000);
+        X11Test::settle(200);
+        const qint64 spent = cpuNanoseconds(pid) - before;
+        if (!arrived) {
+            std::fprintf(stderr, "the typed text did not arrive whole (%lld of %lld characters)\n",
+                         static_cast<long long>(target->text().size()), static_cast<long long>(text.size()));
+            return std::nullopt;
+        }
+        perKey.push_back(double(spent) / 1e3 / typedCharacters);
+    }
+    figures.keyMicroseconds = median(perKey);
+
+    std::vector<double> perExpansion;
+    for (int run = 0; run < runs; ++run) {
+        const qint64 before = cpuNanoseconds(pid);
+        int done = 0;
+        for (int i = 0; i < expansions; ++i) {
+            target->eval(QStringLiteral(".t delete 1.0 end; update; set _ ok"));
+            X11Test::xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QString::number(keyDelayMs),
+                              QStringLiteral("\\") + trigger});
+            if (X11Test::waitFor([&] { return target->text() == expansion; }, 5000))
+                ++done;
+        }
+        // The clipboard is put back after the text is in.
+        X11Test::settle(300);
+        const qint64 spent = cpuNanoseconds(pid) - before;
+        if (done != expansions) {
+            std::fprintf(stderr, "%d of %d expansions arrived\n", done, expansions);
+            return std::nullopt;
+        }
+        const double typedKeys = double(expansions) * double(trigger.size() + 1);
+        perExpansion.push_back((double(spent) / 1e3 - typedKeys * figures.keyMicroseconds) / 1e3 / expansions);
+    }
+    figures.expansionMilliseconds = median(perExpansion);
+    return figures;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    const Options chosen = options(argc, argv);
+    const auto server = XvfbServer::start();
+    if (!server) {
+        std::fprintf(stderr, "could not start Xvfb\n");
+        return 1;
+    }
+    qputenv("DISPLAY", server->display().toLatin1());
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    int appArgc = 1;
+    QApplication app(appArgc, argv);
+    const auto windowManager = X11Test::WindowManager::start();
+    if (!windowManager) {
+        std::fprintf(stderr, "could not start openbox\n");
+        return 1;
+    }
+
+    std::printf("%9s %10s %10s %12s %14s %16s %12s\n", "snippets", "start ms", "idle MiB", "KiB/snippet",
+                "CPU/key us", "CPU/expansion ms", "idle us/s");
+    for (const int count : chosen.sizes) {
+        const std::optional<Figures> figures = measure(count, chosen.runs, server->display());
+        if (!figures)
+            return 1;
+        std::printf("%9d %10.0f %10.1f %12.2f %14.1f %16.2f %12.0f\n", count, figures->startMs,
+                    double(figures->idleKiB) / 1024.0, double(figures->idleKiB) / count, figures->keyMicroseconds,
+                    figures->expansionMilliseconds, figures->idleMicrosecondsPerSecond);
+        std::fflush(stdout);
+    }
+    return 0;
+}

@@ -1,0 +1,103 @@
+#pragma once
+
+#include "Model/SnippetGroup.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringView>
+
+#include <vector>
+
+#include <unicode/coll.h>
+
+// The library's texts as the search compares them: lowered and composed once, when the library
+// changed, rather than for every snippet on every key typed into the palette. Entries follow the
+// library's order, group by group, so the search walks them side by side with the groups.
+//
+// Labels and contents are kept one after another in one text each, so that a query looks for its
+// characters in one pass over contiguous memory and only the snippets holding them are looked at
+// closely. Collation keys of abbreviations, which break ties in the ranking, are made the first
+// time they are needed and kept for the locale they were made in.
+class SnippetSearchIndex {
+public:
+    struct Entry {
+        QString abbreviation;   // lowered and composed
+        QString stripped;       // the same without the leading sigils (";sig" -> "sig")
+        qsizetype length = 0;   // user-perceived characters of the abbreviation as written
+    };
+
+    SnippetSearchIndex() = default;
+    explicit SnippetSearchIndex(const QList<SnippetGroup> &groups);
+
+    // Whether this index was built from a library of the groups' shape; a search over other groups
+    // would pair snippets with the wrong texts.
+    bool fits(const QList<SnippetGroup> &groups) const;
+
+    const std::vector<Entry> &entries() const { return m_entries; }
+
+    // The folded label and content of entry `i`. The texts share the index's memory: they live as
+    // long as the index and must not outlive it.
+    QString label(qsizetype i) const { return slice(m_labels, m_labelStarts, i); }
+    QString content(qsizetype i) const { return slice(m_contents, m_contentStarts, i); }
+
+    // For each entry whose folded label (content) holds `needle` as plain UTF-16 units, in order,
+    // calls `visit(i)`; a superset of the entries whose text contains it at character boundaries.
+    template <typename Visit>
+    void forEachLabelHolding(QStringView needle, Visit visit) const
+    {
+        forEachHolding(m_labels, m_labelStarts, needle, visit);
+    }
+    template <typename Visit>
+    void forEachContentHolding(QStringView needle, Visit visit) const
+    {
+        forEachHolding(m_contents, m_contentStarts, needle, visit);
+    }
+
+    // The collation key of entry `i`'s abbreviation as written, by `collator` of `localeName`.
+    // Keys made for another locale are dropped first. Not for use from several threads at once.
+    const QByteArray &collationKey(qsizetype i, const icu::Collator &collator, const QString &localeName,
+                                   const QString &abbreviation) const;
+
+private:
+    static QString slice(const QString &all, const std::vector<qsizetype> &starts, qsizetype i)
+    {
+        return QString::fromRawData(all.constData() + starts[size_t(i)], starts[size_t(i) + 1] - starts[size_t(i)]);
+    }
+
+    // The first position at or after `from` where `needle` starts in `text`, or -1.
+    static qsizetype find(QStringView text, QStringView needle, qsizetype from);
+
+    template <typename Visit>
+    static void forEachHolding(const QString &all, const std::vector<qsizetype> &starts, QStringView needle,
+                               Visit visit)
+    {
+        if (needle.isEmpty() || starts.size() < 2)
+            return;
+        size_t entry = 0;
+        for (qsizetype at = find(all, needle, 0); at >= 0;) {
+            // The entry the occurrence starts in; occurrences only move forwards.
+            while (starts[entry + 1] <= at)
+                ++entry;
+            const qsizetype end = starts[entry + 1];
+            // One that runs into the next entry is no occurrence, and none later in this entry can
+            // fit either; the next entry is searched from its start.
+            if (at + needle.size() <= end)
+                visit(qsizetype(entry));
+            if (end >= all.size())
+                break;
+            at = find(all, needle, end);
+        }
+    }
+
+    std::vector<Entry> m_entries;
+    std::vector<qsizetype> m_groupSizes;
+    QString m_labels;
+    std::vector<qsizetype> m_labelStarts;
+    QString m_contents;
+    std::vector<qsizetype> m_contentStarts;
+
+    mutable QString m_collationLocale;
+    mutable std::vector<QByteArray> m_collationKeys;
+    mutable std::vector<bool> m_hasCollationKey;
+};

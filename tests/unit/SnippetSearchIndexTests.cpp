@@ -1,0 +1,141 @@
+#include "Matching/SnippetSearch.h"
+#include "Matching/SnippetSearchIndex.h"
+
+#include "SnippetSearchReference.h"
+
+#include <QLocale>
+#include <QRandomGenerator>
+#include <QUuid>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Words that try the folding: capitals, precomposed and decomposed accents, a final sigma, a
+// dotted capital I, a sharp s, a ligature, scripts other than Latin, an emoji sequence, sigils.
+const QStringList words{
+    QStringLiteral("sig"),       QStringLiteral("Signature"),  QStringLiteral("SIG"),
+    QStringLiteral("caf\u00e9"), QStringLiteral("CAFE\u0301"), QStringLiteral("R\u00e9sum\u00e9"),
+    QStringLiteral("\u03a3\u038a\u03a3\u03a5\u03a6\u039f\u03a3"), QStringLiteral("\u0130stanbul"),
+    QStringLiteral("Stra\u00dfe"), QStringLiteral("\ufb01le"), QStringLiteral("\u041f\u0440\u0438\u0432\u0435\u0442"),
+    QStringLiteral("x\u0308y"),  QStringLiteral("\U0001F469\u200D\U0001F4BB"), QStringLiteral("meet"),
+    QStringLiteral("meeting"),   QStringLiteral("Address"),    QStringLiteral("\u00c5ngstr\u00f6m"),
+    QStringLiteral("A\u030angstro\u0308m"), QStringLiteral("{clipboard}"), QStringLiteral("%date:yyyy%"),
+};
+const QStringList sigils{QString(), QString(), QStringLiteral(";"), QStringLiteral("//"), QStringLiteral("\\"),
+                         QStringLiteral("\u00b7"), QStringLiteral("!!")};
+
+QString phrase(QRandomGenerator &random, int count)
+{
+    QStringList parts;
+    for (int i = 0; i < count; ++i)
+        parts.append(words.at(random.bounded(int(words.size()))));
+    return parts.join(QLatin1Char(' '));
+}
+
+// Groups of varying size, some disabled, snippets with equal and near-equal abbreviations so that
+// ties in score and length must be broken by collation and then by library order.
+QList<SnippetGroup> library(QRandomGenerator &random, int snippetCount)
+{
+    QList<SnippetGroup> groups;
+    for (int i = 0; i < snippetCount; ++i) {
+        if (groups.isEmpty() || random.bounded(40) == 0) {
+            SnippetGroup group;
+            group.id = QUuid::createUuid();
+            group.name = QStringLiteral("Group %1").arg(groups.size());
+            group.enabled = random.bounded(6) != 0;
+            groups.append(group);
+        }
+        Snippet snippet;
+        snippet.id = QUuid::createUuid();
+        QString word = words.at(random.bounded(int(words.size())));
+        if (random.bounded(3) == 0)
+            word = word.left(1 + random.bounded(int(word.size())));
+        snippet.abbreviation = sigils.at(random.bounded(int(sigils.size()))) + word
+            + (random.bounded(2) ? QString::number(random.bounded(30)) : QString());
+        snippet.label = random.bounded(4) ? phrase(random, 1 + random.bounded(3)) : QString();
+        snippet.content = phrase(random, random.bounded(12));
+        snippet.enabled = random.bounded(8) != 0;
+        groups.last().snippets.append(snippet);
+    }
+    return groups;
+}
+
+// Queries as typed into the palette: pieces of the texts in any case, whole words, padding, and
+// pieces that cut a character in two.
+QStringList queries(QRandomGenerator &random, const QList<SnippetGroup> &groups, int count)
+{
+    QStringList out{QStringLiteral("sig"), QStringLiteral(" SIG "), QStringLiteral("meet"),
+                    QStringLiteral("caf\u00e9"), QStringLiteral("CAF\u00c9"), QStringLiteral("e"),
+                    QStringLiteral("\u03c3"), QStringLiteral("ss"), QStringLiteral("i\u0307"),
+                    QStringLiteral("\u00e5"), QStringLiteral("zzq"), QStringLiteral(";"), QString()};
+    while (out.size() < count) {
+        const SnippetGroup &group = groups.at(random.bounded(int(groups.size())));
+        if (group.snippets.isEmpty())
+            continue;
+        const Snippet &snippet = group.snippets.at(random.bounded(int(group.snippets.size())));
+        const QString source = std::array{snippet.abbreviation, snippet.label, snippet.content}[random.bounded(3)];
+        if (source.isEmpty())
+            continue;
+        const int start = random.bounded(int(source.size()));
+        QString query = source.mid(start, 1 + random.bounded(6));
+        switch (random.bounded(3)) {
+        case 0: query = query.toUpper(); break;
+        case 1: query = query.toLower(); break;
+        default: break;
+        }
+        out.append(query);
+    }
+    return out;
+}
+
+QStringList described(const QList<SearchHit> &hits)
+{
+    QStringList out;
+    for (const SearchHit &hit : hits)
+        out.append(QStringLiteral("%1 (%2)").arg(hit.snippet.abbreviation).arg(hit.score));
+    return out;
+}
+
+// The indexed search gives exactly the hits of the plain scan, in the same order, for the palette
+// (best ten of the enabled snippets) and for the snippet list (every hit), in more than one locale.
+TEST(SnippetSearchIndex, FindsWhatThePlainScanFinds)
+{
+    const QLocale before;
+    for (const QLocale &locale : {QLocale(QLocale::English, QLocale::UnitedStates), QLocale(QLocale::Swedish),
+                                  QLocale(QLocale::Turkish)}) {
+        QLocale::setDefault(locale);
+        QRandomGenerator random(11);
+        for (int round = 0; round < 3; ++round) {
+            const QList<SnippetGroup> groups = library(random, 300 + round * 400);
+            const SnippetSearchIndex index(groups);
+            for (const QString &query : queries(random, groups, 60)) {
+                for (const bool includeDisabled : {false, true}) {
+                    for (const std::optional<qsizetype> limit : {std::optional<qsizetype>(10), std::optional<qsizetype>()}) {
+                        const QList<SearchHit> expected = SnippetSearchReference::run(query, groups, includeDisabled, limit);
+                        const QList<SearchHit> found = SnippetSearch::run(query, groups, index, includeDisabled, limit);
+                        ASSERT_EQ(found, expected)
+                            << locale.bcp47Name().toStdString() << " query \"" << query.toStdString() << "\" "
+                            << described(found).join(u',').toStdString() << " vs "
+                            << described(expected).join(u',').toStdString();
+                    }
+                }
+            }
+        }
+    }
+    QLocale::setDefault(before);
+}
+
+// An index built for another library is not trusted: the search folds the groups it is given.
+TEST(SnippetSearchIndex, IndexOfAnotherLibraryIsNotUsed)
+{
+    QRandomGenerator random(5);
+    const QList<SnippetGroup> groups = library(random, 200);
+    QList<SnippetGroup> grown = groups;
+    grown.last().snippets.append(grown.first().snippets.first());
+    const SnippetSearchIndex stale(groups);
+    EXPECT_EQ(SnippetSearch::run(QStringLiteral("sig"), grown, stale, true),
+              SnippetSearchReference::run(QStringLiteral("sig"), grown, true));
+}
+
+} // namespace
