@@ -23,6 +23,7 @@
 #include "Panels/QuickAddPanel.h"
 #include "Panels/SelectionCopier.h"
 #include "Panels/ServiceProvider.h"
+#include "Snapshot/SnapshotInputAccess.h"
 #include "Snapshot/Snapshotter.h"
 #include "Menus/StatusBarController.h"
 #include "Localization/QtTranslations.h"
@@ -434,8 +435,12 @@ void AppDelegate::openSettings()
 
 QWidget *AppDelegate::makeSettingsPage(QWidget *parent, std::function<void()> back, SettingsTab tab)
 {
-    const SettingsView::Services services{*m_store, *m_loc, *m_appearance, m_backend.keyboardLayout(),
-                                          &m_backend.inputAccess(), m_accessibility.get(),
+    // A snapshot shows the page with keyboard access granted, as the monitor reports it then.
+    static const SnapshotInputAccess snapshotAccess;
+    const Platform::InputAccessService *access =
+        m_snapshotMode ? static_cast<const Platform::InputAccessService *>(&snapshotAccess) : &m_backend.inputAccess();
+    const SettingsView::Services services{*m_store, *m_loc, *m_appearance, m_backend.keyboardLayout(), access,
+                                          m_accessibility.get(),
                                           &m_backend.frontApplication(), QCoreApplication::applicationFilePath()};
     return new SettingsView(services, std::move(back), tab, parent);
 }
