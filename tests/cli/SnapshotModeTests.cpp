@@ -111,6 +111,17 @@ protected:
             if (shot.contains(QStringLiteral("quick"))) {
                 EXPECT_GE(image.width(), 520) << shot.toStdString();
             }
+            // The manager window at the shot's own size: the library and the site's settings
+            // pages 1100 x 700 and 1100 x 760, the documentation's settings pages taller.
+            if (shot.contains(QStringLiteral("library"))) {
+                EXPECT_EQ(image.size(), QSize(1100, 700)) << shot.toStdString();
+            }
+            if (shot.startsWith(QStringLiteral("ortix-expander-0")) && shot.contains(QStringLiteral("settings"))) {
+                EXPECT_EQ(image.size(), QSize(1100, 760)) << shot.toStdString();
+            }
+            if (shot.startsWith(QStringLiteral("05-settings-general"))) {
+                EXPECT_EQ(image.size(), QSize(1100, 1500)) << shot.toStdString();
+            }
         }
         EXPECT_EQ(QImage(QDir(folder).filePath(QStringLiteral("18-menubar-icon.png"))).size(), QSize(408, 176));
     }
@@ -144,6 +155,11 @@ TEST_F(SnapshotModeTest, RendersEveryListWithoutADisplayAndLeavesTheUsersFilesAl
     }
 
     const QStringList defaults = {
+        QStringLiteral("01-library-calamaio-light-it"), QStringLiteral("02-library-calamaio-dark-it"),
+        QStringLiteral("03-library-brick-light-en"), QStringLiteral("11-library-brick-dark-it"),
+        QStringLiteral("04-library-petalo-dark-it"), QStringLiteral("05-settings-general-calamaio-light-it"),
+        QStringLiteral("10-settings-shortcuts-brick-light-it"), QStringLiteral("06-settings-sync-watercolour-dark-en"),
+        QStringLiteral("16-settings-appearance-watercolour-dark-it"), QStringLiteral("17-settings-about-calamaio-light-it"),
         QStringLiteral("07-quickadd-blackandwhite-light-it"), QStringLiteral("08-onboarding-calamaio-light-it"),
         QStringLiteral("12-onboarding-welcome-watercolour-dark-it"), QStringLiteral("13-onboarding-demo-date-watercolour-dark-it"),
         QStringLiteral("14-onboarding-demo-field-watercolour-dark-it"), QStringLiteral("15-onboarding-demo-form-calamaio-light-en"),
@@ -151,9 +167,10 @@ TEST_F(SnapshotModeTest, RendersEveryListWithoutADisplayAndLeavesTheUsersFilesAl
     expectShots(defaultFolder, defaults);
 
     QStringList site;
-    const char *windows[] = {"quick-add", "search-palette", "fill-in-fields", "onboarding-welcome", "onboarding-demo-date",
+    const char *windows[] = {"library", "settings-general", "settings-shortcuts", "settings-sync", "settings-appearance",
+                             "settings-about", "quick-add", "search-palette", "fill-in-fields", "onboarding-welcome", "onboarding-demo-date",
                              "onboarding-demo-field", "onboarding-demo-form"};
-    int k = 7;
+    int k = 1;
     for (const char *window : windows) {
         for (const char *theme : {"light", "dark"})
             site.append(QStringLiteral("ortix-expander-%1-%2-%3").arg(k, 2, 10, QLatin1Char('0')).arg(QLatin1String(window), QLatin1String(theme)));

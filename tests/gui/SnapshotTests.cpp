@@ -4,7 +4,9 @@
 #include "Snapshot/SnapshotShot.h"
 #include "Snapshot/Snapshotter.h"
 
-#include "LibraryFixture.h"
+#include "LibraryPageFixture.h"
+#include "Platform/Fake/FakeKeyboardLayoutService.h"
+#include "Settings/SettingsView.h"
 #include "UI/AppearanceSettings.h"
 
 #include <QDeadlineTimer>
@@ -90,28 +92,49 @@ TEST(Snapshotter, SwitchesComeFromTheEnvironment)
     }
 }
 
-TEST(SnapshotShots, ListsHoldTheWindowsThatCanBeRenderedInRunOrder)
+TEST(SnapshotShots, ListsHoldEveryWindowInRunOrder)
 {
-    // The library and settings shots join the lists once the manager window exists.
-    EXPECT_EQ(names(SnapshotShots::defaultShots()),
-              (QStringList{QStringLiteral("07-quickadd-blackandwhite-light-it"), QStringLiteral("08-onboarding-calamaio-light-it"),
+    const QList<SnapshotShot> shots = SnapshotShots::defaultShots();
+    EXPECT_EQ(names(shots),
+              (QStringList{QStringLiteral("01-library-calamaio-light-it"), QStringLiteral("02-library-calamaio-dark-it"),
+                           QStringLiteral("03-library-brick-light-en"), QStringLiteral("11-library-brick-dark-it"),
+                           QStringLiteral("04-library-petalo-dark-it"),
+                           QStringLiteral("05-settings-general-calamaio-light-it"),
+                           QStringLiteral("10-settings-shortcuts-brick-light-it"),
+                           QStringLiteral("06-settings-sync-watercolour-dark-en"),
+                           QStringLiteral("16-settings-appearance-watercolour-dark-it"),
+                           QStringLiteral("17-settings-about-calamaio-light-it"),
+                           QStringLiteral("07-quickadd-blackandwhite-light-it"), QStringLiteral("08-onboarding-calamaio-light-it"),
                            QStringLiteral("12-onboarding-welcome-watercolour-dark-it"),
                            QStringLiteral("13-onboarding-demo-date-watercolour-dark-it"),
                            QStringLiteral("14-onboarding-demo-field-watercolour-dark-it"),
                            QStringLiteral("15-onboarding-demo-form-calamaio-light-en"),
                            QStringLiteral("19-search-palette-calamaio-light-it"),
                            QStringLiteral("20-fill-in-fields-petalo-dark-it")}));
+    // The manager window's shots: the library without a tab, each settings page on its tab.
+    EXPECT_EQ(shots.at(0).window.kind, SnapshotShot::Kind::main);
+    EXPECT_FALSE(shots.at(0).window.settingsTab);
+    EXPECT_EQ(shots.at(0).window.size, QSize(1100, 700));
+    EXPECT_EQ(shots.at(5).window.settingsTab, QStringLiteral("general"));
+    EXPECT_EQ(shots.at(5).window.size, QSize(1100, 1500));
+    EXPECT_EQ(shots.at(9).window.settingsTab, QStringLiteral("about"));
+    EXPECT_EQ(shots.at(9).window.size, QSize(1100, 900));
+
     const QList<SnapshotShot> site = SnapshotShots::siteShots();
-    ASSERT_EQ(site.size(), 14);
-    EXPECT_EQ(site.at(0).name, QStringLiteral("ortix-expander-07-quick-add-light"));
-    EXPECT_EQ(site.at(1).name, QStringLiteral("ortix-expander-07-quick-add-dark"));
-    EXPECT_EQ(site.at(13).name, QStringLiteral("ortix-expander-13-onboarding-demo-form-dark"));
+    ASSERT_EQ(site.size(), 26);
+    EXPECT_EQ(site.at(0).name, QStringLiteral("ortix-expander-01-library-light"));
+    EXPECT_EQ(site.at(3).name, QStringLiteral("ortix-expander-02-settings-general-dark"));
+    EXPECT_EQ(site.at(3).window.settingsTab, QStringLiteral("general"));
+    EXPECT_EQ(site.at(3).window.size, QSize(1100, 760));
+    EXPECT_EQ(site.at(12).name, QStringLiteral("ortix-expander-07-quick-add-light"));
+    EXPECT_EQ(site.at(13).name, QStringLiteral("ortix-expander-07-quick-add-dark"));
+    EXPECT_EQ(site.at(25).name, QStringLiteral("ortix-expander-13-onboarding-demo-form-dark"));
     for (const SnapshotShot &shot : site) {
         EXPECT_EQ(shot.palette, PaletteID::watercolour);
         EXPECT_EQ(shot.language, AppLanguage::en);
     }
-    EXPECT_EQ(site.at(11).window.frozenAt, SnapshotShots::demoFieldAt);
-    EXPECT_EQ(site.at(11).window.step, 3);
+    EXPECT_EQ(site.at(23).window.frozenAt, SnapshotShots::demoFieldAt);
+    EXPECT_EQ(site.at(23).window.step, 3);
 }
 
 TEST(SnapshotShots, ALanguageOverrideRenamesEveryShot)
@@ -214,12 +237,20 @@ TEST(SnapshotPicture, RoundedCornersAreTransparent)
     EXPECT_EQ(SnapshotPicture::picture(&widget, std::nullopt).pixelColor(0, 0), QColor(Qt::red));
 }
 
-class SnapshotRunTest : public LibraryFixture
+class SnapshotRunTest : public LibraryPageFixture
 {
 protected:
-    SnapshotRunTest()
-        : appearance(defaults())
+    // The manager window's parts as the program gives them, noting each settings tab made.
+    Snapshotter::ManagerParts managerParts()
     {
+        Snapshotter::ManagerParts parts;
+        parts.accessibility = &monitor;
+        parts.settingsPage = [this](QWidget *parent, std::function<void()> back, SettingsTab tab) -> QWidget * {
+            tabsMade.append(tab);
+            return new SettingsView(SettingsView::Services{store, loc, appearance, layout, &access, nullptr, nullptr, QString()},
+                                    std::move(back), tab, parent);
+        };
+        return parts;
     }
 
     QString finish(SnapshotRun &run)
@@ -235,7 +266,8 @@ protected:
         return done.isEmpty() ? QStringLiteral("(never finished)") : done.first().first().toString();
     }
 
-    AppearanceSettings appearance;
+    Platform::FakeKeyboardLayoutService layout;
+    QList<SettingsTab> tabsMade;
     QTemporaryDir output;
 };
 
@@ -243,6 +275,7 @@ TEST_F(SnapshotRunTest, WritesEveryShotTheDumpAndTheIconsInTheShotsLanguage)
 {
     const QString folder = output.filePath(QStringLiteral("deeper/shots"));
     SnapshotRun run(store, loc, appearance, folder, false, AppLanguage::de, [] { return QStringLiteral("Ortix\n———\n"); });
+    run.setManagerParts(managerParts());
     EXPECT_EQ(finish(run), QString());
     QStringList expected;
     for (const SnapshotShot &shot : run.shots()) {
@@ -261,6 +294,26 @@ TEST_F(SnapshotRunTest, WritesEveryShotTheDumpAndTheIconsInTheShotsLanguage)
     EXPECT_EQ(Snapshotter::preselectSnippetID(), store.groups().first().snippets.first().id);
     const QImage onboarding(QDir(folder).filePath(QStringLiteral("08-onboarding-calamaio-light-de.png")));
     EXPECT_EQ(onboarding.size(), QSize(640, 612));
+    // The manager window at each shot's size, its settings page made once per settings shot on
+    // that shot's tab.
+    EXPECT_EQ(QImage(QDir(folder).filePath(QStringLiteral("01-library-calamaio-light-de.png"))).size(), QSize(1100, 700));
+    EXPECT_EQ(QImage(QDir(folder).filePath(QStringLiteral("17-settings-about-calamaio-light-de.png"))).size(),
+              QSize(1100, 900));
+    EXPECT_EQ(tabsMade, (QList<SettingsTab>{SettingsTab::general, SettingsTab::shortcuts, SettingsTab::sync,
+                                            SettingsTab::appearance, SettingsTab::about}));
+}
+
+// Without the keyboard-access monitor there is no manager window to show: its shots are skipped
+// and the rest are written.
+TEST_F(SnapshotRunTest, WithoutTheManagerPartsTheManagerShotsAreSkipped)
+{
+    const QString folder = output.filePath(QStringLiteral("shots"));
+    SnapshotRun run(store, loc, appearance, folder, true, std::nullopt, {});
+    EXPECT_EQ(finish(run), QString());
+    const QStringList written = QDir(folder).entryList(QDir::Files, QDir::Name);
+    EXPECT_FALSE(written.contains(QStringLiteral("ortix-expander-01-library-light.png")));
+    EXPECT_TRUE(written.contains(QStringLiteral("ortix-expander-07-quick-add-light.png")));
+    EXPECT_TRUE(tabsMade.isEmpty());
 }
 
 TEST_F(SnapshotRunTest, AFolderThatCannotBeMadeEndsTheRunWithAnError)

@@ -172,6 +172,16 @@ protected:
         X11Test::settle(500);
     }
 
+    // The main menu's Settings shortcut turns the manager window to the settings page. The
+    // library page's focus moves on to the bar's settings button as the page goes, so the
+    // keyboard reaches the settings page's General tab past the theme and pause buttons.
+    void openSettingsOnTheGeneralTab()
+    {
+        ASSERT_TRUE(X11Test::xdotool({"key", "ctrl+comma"}));
+        X11Test::settle(500);
+        pressTimes("Tab", 3);
+    }
+
     static void pressTimes(const char *key, int times)
     {
         for (int i = 0; i < times; ++i)
@@ -359,6 +369,7 @@ TEST_F(ProgramEndToEndTest, ASnippetCreatedInTheManagerWindowExpandsInAnotherPro
 TEST_F(ProgramEndToEndTest, ASearchHotKeyRecordedInTheSettingsOpensThePalette)
 {
     openMainWindow();
+    openSettingsOnTheGeneralTab();
     // General tab -> Shortcuts tab, shown; then past the other tabs, the quick-add row and the
     // search switch to the search recorder, which starts recording.
     ASSERT_TRUE(X11Test::xdotool({"key", "Tab"}));
@@ -389,6 +400,7 @@ TEST_F(ProgramEndToEndTest, ASearchHotKeyRecordedInTheSettingsOpensThePalette)
 TEST_F(ProgramEndToEndTest, TriggersAreLeftAloneInAnApplicationExcludedFromTheChooser)
 {
     openMainWindow();
+    openSettingsOnTheGeneralTab();
     // Past the other four tabs, the six general rows and the two prefix rows to Add Application.
     pressTimes("Tab", 13);
     ASSERT_TRUE(X11Test::xdotool({"key", "space"}));

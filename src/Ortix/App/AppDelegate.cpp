@@ -23,6 +23,7 @@
 #include "Panels/QuickAddPanel.h"
 #include "Panels/SelectionCopier.h"
 #include "Panels/ServiceProvider.h"
+#include "Snapshot/SnapshotInputAccess.h"
 #include "Snapshot/Snapshotter.h"
 #include "Menus/StatusBarController.h"
 #include "Localization/QtTranslations.h"
@@ -331,7 +332,12 @@ void AppDelegate::applicationDidFinishLaunching()
         m_accessibility->start(true);
         // The run ends the event loop itself once its images are written; nothing else starts.
         const QPointer<AppDelegate> self(this);
-        Snapshotter::run(*m_store, *m_loc, *m_appearance, [self] {
+        Snapshotter::ManagerParts manager;
+        manager.accessibility = m_accessibility.get();
+        manager.settingsPage = [self](QWidget *parent, std::function<void()> back, SettingsTab tab) -> QWidget * {
+            return self ? self->makeSettingsPage(parent, std::move(back), tab) : nullptr;
+        };
+        Snapshotter::run(*m_store, *m_loc, *m_appearance, std::move(manager), [self] {
             return self && self->m_statusBar ? self->m_statusBar->dumpMenu() : QString();
         });
         done(LaunchStep::snapshot);
@@ -439,6 +445,18 @@ void AppDelegate::openSettings()
     Notifications::defaultCenter().post(Notifications::openSettingsCommand);
 }
 
+QWidget *AppDelegate::makeSettingsPage(QWidget *parent, std::function<void()> back, SettingsTab tab)
+{
+    // A snapshot shows the page with keyboard access granted, as the monitor reports it then.
+    static const SnapshotInputAccess snapshotAccess;
+    const Platform::InputAccessService *access =
+        m_snapshotMode ? static_cast<const Platform::InputAccessService *>(&snapshotAccess) : &m_backend.inputAccess();
+    const SettingsView::Services services{*m_store, *m_loc, *m_appearance, m_backend.keyboardLayout(), access,
+                                          m_accessibility.get(),
+                                          &m_backend.frontApplication(), QCoreApplication::applicationFilePath()};
+    return new SettingsView(services, std::move(back), tab, parent);
+}
+
 void AppDelegate::showManager()
 {
     if (!m_managerWindow) {
@@ -449,11 +467,8 @@ void AppDelegate::showManager()
         auto *manager = new ManagerView(*m_store, *m_loc, *m_appearance, *m_mainWindowState, *m_accessibility, window);
         // The settings page is made afresh each time it shows, so it opens on the tab asked for
         // and with no message left from before.
-        manager->setSettingsPageFactory([this](QWidget *parent, std::function<void()> back) -> QWidget * {
-            const SettingsView::Services services{*m_store, *m_loc, *m_appearance, m_backend.keyboardLayout(),
-                                                  &m_backend.inputAccess(), m_accessibility.get(),
-                                                  &m_backend.frontApplication(), QCoreApplication::applicationFilePath()};
-            return new SettingsView(services, std::move(back), m_mainWindowState->initialSettingsTab(), parent);
+        manager->setSettingsPageFactory([this](QWidget *parent, std::function<void()> back) {
+            return makeSettingsPage(parent, std::move(back), m_mainWindowState->initialSettingsTab());
         });
         window->setCentralWidget(manager);
         Log::write(QStringLiteral("manager window: made"));

@@ -4,6 +4,7 @@
 #include "Menus/MainMenu.h"
 #include "Platform/FrontApplication.h"
 #include "Model/Snippet.h"
+#include "UI/SettingsTab.h"
 
 #include <QDBusConnection>
 #include <QMenuBar>
@@ -14,6 +15,7 @@
 #include <QTimer>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 
 class AccessibilityMonitor;
@@ -186,6 +188,8 @@ private:
     void managerWindowWillClose();
     void saveManagerWindowFrame();
     void presentWindow(QWidget *window);
+    // The settings page of the manager window, on `tab`; `back` returns to the library.
+    QWidget *makeSettingsPage(QWidget *parent, std::function<void()> back, SettingsTab tab);
     void backUpIfDue();
     void done(LaunchStep step);
 

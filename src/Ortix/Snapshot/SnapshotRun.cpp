@@ -1,6 +1,8 @@
 #include "Snapshot/SnapshotRun.h"
 
 #include "Expansion/FillInPanel.h"
+#include "Library/ManagerView.h"
+#include "Library/SnippetsTab.h"
 #include "Localization/LocalizationManager.h"
 #include "Onboarding/OnboardingWindow.h"
 #include "Panels/InlineSearchPanel.h"
@@ -8,10 +10,13 @@
 #include "Snapshot/SnapshotPicture.h"
 #include "Snapshot/SnapshotSampleLibrary.h"
 #include "UI/AppearanceSettings.h"
+#include "UI/MainWindowState.h"
+#include "UI/WindowChrome.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QMainWindow>
 #include <QSaveFile>
 #include <QTimer>
 
@@ -46,6 +51,10 @@ QList<FillField> fillInFields(AppLanguage language)
     notes.kind = FillField::Kind::Area{};
     return {name, greeting, notes};
 }
+
+// The manager window's title and toolbar, as the program's own window has them.
+const QString managerTitleKey = QStringLiteral("window.main");
+const QString managerToolbarIdentifier = QStringLiteral("ortixapp.mainToolbar");
 
 } // namespace
 
@@ -116,9 +125,12 @@ void SnapshotRun::render(const SnapshotShot &shot)
 {
     switch (shot.window.kind) {
     case SnapshotShot::Kind::main:
-        // Left out of the lists until the manager window exists (SnapshotShots::isRenderable).
-        QTimer::singleShot(0, this, &SnapshotRun::next);
-        return;
+        m_window = makeManagerWindow(shot.window);
+        if (!m_window) {
+            QTimer::singleShot(0, this, &SnapshotRun::next);
+            return;
+        }
+        break;
     case SnapshotShot::Kind::onboarding:
         // No engine start, no keyboard test: the demonstration is drawn, nothing is run.
         m_ownedWindow = OnboardingWindow::make(m_store, m_loc, m_appearance, shot.window.step, shot.window.frozenAt,
@@ -163,6 +175,36 @@ void SnapshotRun::render(const SnapshotShot &shot)
         m_window->activateWindow();
     }
     QTimer::singleShot(m_captureDelay, this, [this, shot] { capture(shot); });
+}
+
+QWidget *SnapshotRun::makeManagerWindow(const SnapshotShot::Window &shown)
+{
+    if (!m_manager.accessibility)
+        return nullptr;
+    auto *window = new QMainWindow;
+    m_ownedWindow.reset(window);
+    // A page state of the shot's own: the library, or the settings page on the shot's tab. It
+    // goes with the window.
+    auto *state = new MainWindowState(window);
+    const std::optional<SettingsTab> tab =
+        shown.settingsTab ? SettingsTabs::fromRawValue(*shown.settingsTab) : std::nullopt;
+    state->setInitialSettingsTab(tab.value_or(SettingsTab::general));
+    state->setShowingSettings(tab.has_value());
+    window->setWindowTitle(m_loc.localized(managerTitleKey));
+    WindowChrome::applyEmptyToolbar(window, managerToolbarIdentifier);
+    auto *manager = new ManagerView(m_store, m_loc, m_appearance, *state, *m_manager.accessibility, window);
+    if (m_manager.settingsPage) {
+        manager->setSettingsPageFactory(
+            [page = m_manager.settingsPage, state](QWidget *parent, std::function<void()> back) {
+                return page(parent, std::move(back), state->initialSettingsTab());
+            });
+    }
+    window->setCentralWidget(manager);
+    // The library page opens on the sample snippet the documentation talks about.
+    if (auto *snippets = qobject_cast<SnippetsTab *>(manager->page()))
+        snippets->selectSnippet(Snapshotter::preselectSnippetID());
+    window->resize(shown.size);
+    return window;
 }
 
 void SnapshotRun::capture(const SnapshotShot &shot)

@@ -33,6 +33,9 @@ public:
     // The shots in run order, the language override applied.
     const QList<SnapshotShot> &shots() const { return m_shots; }
     void setCaptureDelay(std::chrono::milliseconds delay) { m_captureDelay = delay; }
+    // What the manager window's shots are made of; without the monitor they are skipped, without
+    // the page maker the settings shots show the page's empty placeholder.
+    void setManagerParts(Snapshotter::ManagerParts parts) { m_manager = std::move(parts); }
 
     // Makes the folder, seeds the library and starts the chain; returns before the first capture.
     void start();
@@ -44,6 +47,7 @@ Q_SIGNALS:
 private:
     void next();
     void render(const SnapshotShot &shot);
+    QWidget *makeManagerWindow(const SnapshotShot::Window &window);
     void capture(const SnapshotShot &shot);
     void putAway(const SnapshotShot &shot);
     void finish();
@@ -56,6 +60,7 @@ private:
     const QString m_folder;
     const bool m_siteSet;
     Snapshotter::MenuDump m_menuDump;
+    Snapshotter::ManagerParts m_manager;
     QList<SnapshotShot> m_shots;
     qsizetype m_next = 0;
     std::chrono::milliseconds m_captureDelay = defaultCaptureDelay;

@@ -45,24 +45,7 @@ SnapshotShot shot(const char *name, PaletteID palette, ThemeChoice theme, AppLan
     return SnapshotShot{QString::fromLatin1(name), palette, theme, language, window};
 }
 
-QList<SnapshotShot> renderable(const QList<SnapshotShot> &shots)
-{
-    QList<SnapshotShot> result;
-    for (const SnapshotShot &s : shots) {
-        if (isRenderable(s.window))
-            result.append(s);
-    }
-    return result;
-}
-
 } // namespace
-
-bool isRenderable(const SnapshotShot::Window &window)
-{
-    // INTEGRATION(manager window): the library page and the settings page render once the
-    // manager window exists; until then their shots are left out of both lists.
-    return window.kind != SnapshotShot::Kind::main;
-}
 
 QList<SnapshotShot> defaultShots()
 {
@@ -73,7 +56,7 @@ QList<SnapshotShot> defaultShots()
     constexpr PaletteID brick = PaletteID::brick;
     const ThemeChoice light = ThemeChoice::light;
     const ThemeChoice dark = ThemeChoice::dark;
-    return renderable({
+    return {
         shot("01-library-calamaio-light-it", calamaio, light, AppLanguage::it, library()),
         shot("02-library-calamaio-dark-it", calamaio, dark, AppLanguage::it, library()),
         shot("03-library-brick-light-en", brick, light, AppLanguage::en, library()),
@@ -97,7 +80,7 @@ QList<SnapshotShot> defaultShots()
         shot("19-search-palette-calamaio-light-it", calamaio, light, AppLanguage::it,
              ofKind(SnapshotShot::Kind::inlineSearch)),
         shot("20-fill-in-fields-petalo-dark-it", petalo, dark, AppLanguage::it, ofKind(SnapshotShot::Kind::fillIn)),
-    });
+    };
 }
 
 QList<SnapshotShot> siteShots()
@@ -131,7 +114,7 @@ QList<SnapshotShot> siteShots()
             shots.append(SnapshotShot{name, PaletteID::watercolour, theme, AppLanguage::en, w.window});
         }
     }
-    return renderable(shots);
+    return shots;
 }
 
 SnapshotShot inLanguage(const SnapshotShot &shot, AppLanguage language)

@@ -55,7 +55,4 @@ QList<SnapshotShot> siteShots();
 // new one; the rest stays. A shot already in that language is unchanged.
 SnapshotShot inLanguage(const SnapshotShot &shot, AppLanguage language);
 
-// Whether this program can render the window yet.
-bool isRenderable(const SnapshotShot::Window &window);
-
 } // namespace SnapshotShots

@@ -63,7 +63,8 @@ void setPreselectSnippetID(const std::optional<QUuid> &id)
     preselected() = id;
 }
 
-void run(Store &store, LocalizationManager &loc, AppearanceSettings &appearance, MenuDump menuDump)
+void run(Store &store, LocalizationManager &loc, AppearanceSettings &appearance, ManagerParts manager,
+         MenuDump menuDump)
 {
     const std::optional<QString> folder = outputDirectory();
     if (!folder)
@@ -71,6 +72,7 @@ void run(Store &store, LocalizationManager &loc, AppearanceSettings &appearance,
     // The run works on the store and goes with it.
     auto *snapshotRun = new SnapshotRun(store, loc, appearance, *folder, isSiteSet(), languageOverride(),
                                         std::move(menuDump), &store);
+    snapshotRun->setManagerParts(std::move(manager));
     QObject::connect(snapshotRun, &SnapshotRun::finished, snapshotRun, [snapshotRun](const QString &error) {
         if (!error.isEmpty()) {
             print(stderr, QStringLiteral("Ortix: ") + error + u'\n');

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Model/AppLanguage.h"
+#include "UI/SettingsTab.h"
 
 #include <QString>
 #include <QUuid>
@@ -8,8 +9,10 @@
 #include <functional>
 #include <optional>
 
+class AccessibilityMonitor;
 class AppearanceSettings;
 class LocalizationManager;
+class QWidget;
 class Store;
 
 // Snapshot mode: a run of the program that seeds a sample library, renders every window to image
@@ -45,10 +48,20 @@ void setPreselectSnippetID(const std::optional<QUuid> &id);
 // The status menu as text, one line per item.
 using MenuDump = std::function<QString()>;
 
+// What the manager window's shots need besides the store, the texts and the appearance: the
+// keyboard-access monitor its banner reads, and the maker of its settings page, opened on a tab
+// (`back` returns to the library). Without either the manager window's shots are left out.
+struct ManagerParts
+{
+    AccessibilityMonitor *accessibility = nullptr;
+    std::function<QWidget *(QWidget *parent, std::function<void()> back, SettingsTab tab)> settingsPage;
+};
+
 // Seeds the sample library, renders every shot into the output folder, writes the menu dump and
 // the icon strip, prints "snapshots written to <folder>" and ends the event loop with exit code 0.
 // When the folder cannot be made or a file cannot be written it says so on standard error and
 // ends with exit code 1 instead. Returns at once, having done nothing, outside snapshot mode.
-void run(Store &store, LocalizationManager &loc, AppearanceSettings &appearance, MenuDump menuDump);
+void run(Store &store, LocalizationManager &loc, AppearanceSettings &appearance, ManagerParts manager,
+         MenuDump menuDump);
 
 } // namespace Snapshotter
