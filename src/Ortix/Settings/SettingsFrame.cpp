@@ -59,9 +59,10 @@ QLabel *text(const QString &content, TextStyle style, QWidget *parent, bool wrap
     auto *label = new QLabel(content, parent);
     label->setTextFormat(Qt::PlainText);
     label->setFont(Typography::sized(style));
+    // A wrapped text takes the height its width gives it; a minimum of its free-standing size
+    // hint (laid out at a guessed width) would make the column taller than it is and show the
+    // page's scroll bar with nothing to scroll.
     label->setWordWrap(wraps);
-    if (wraps)
-        label->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
     return label;
 }
 
