@@ -2,6 +2,7 @@
 
 #include "Localization/LocalizationManager.h"
 #include "Settings/SettingsView.h"
+#include "UI/ControlStyle.h"
 #include "UI/InkSwitch.h"
 #include "UI/PaletteBox.h"
 #include "UI/SystemSymbol.h"
@@ -216,7 +217,10 @@ QWidget *SettingsView::section(QWidget *sectionHeader, const QList<QWidget *> &b
 
 PaletteBox *SettingsView::box(const QList<QWidget *> &rows)
 {
-    auto *container = new PaletteBox(palette());
+    const Palette p = palette();
+    auto *container = new PaletteBox(p);
+    // The controls inside stand on the box's colour: their outlines are measured against it.
+    container->setPalette(ControlStyle::surfaced(container->palette(), p, p.sidebar.resolved()));
     for (QWidget *content : rows)
         container->addRow(content);
     return container;

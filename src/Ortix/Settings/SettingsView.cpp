@@ -11,6 +11,7 @@
 #include "Store/ICloudLibrary.h"
 #include "Store/Store.h"
 #include "UI/AppearanceSettings.h"
+#include "UI/ControlStyle.h"
 #include "UI/ApplicationAppearance.h"
 #include "UI/View.h"
 
@@ -156,6 +157,8 @@ void SettingsView::rebuild()
 {
     const Palette p = palette();
     View::palette(this, p);
+    // The page's controls take the palette's surfaces, as the floating panels' do.
+    setPalette(ControlStyle::surfaced(QWidget::palette(), p, p.window.resolved()));
     // A thin bar in the palette's colours rather than the desktop style's grey trough.
     m_scroll->verticalScrollBar()->setStyleSheet(
         QStringLiteral("QScrollBar:vertical { background: %1; width: 10px; margin: 0; border: none; }"
@@ -212,6 +215,8 @@ void SettingsView::rebuild()
     }
     m_column = column;
     centring->insertWidget(1, column, 1);
+    // Buttons, pop-ups and fields in the panels' outlined style rather than the bare base style.
+    ControlStyle::apply(column);
     orderFocus();
     for (const auto &refresh : std::as_const(m_refreshers))
         refresh();

@@ -1,6 +1,7 @@
 #include "UI/ControlStyle.h"
 
 #include "UI/Contrast.h"
+#include "UI/Palette.h"
 
 #include <QApplication>
 #include <QPainter>
@@ -93,6 +94,18 @@ void ControlStyle::apply(QWidget *root)
     root->setStyle(style);
     for (QWidget *child : root->findChildren<QWidget *>())
         child->setStyle(style);
+}
+
+QPalette ControlStyle::surfaced(QPalette roles, const Palette &palette, const QColor &surface)
+{
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        roles.setColor(group, QPalette::Window, surface);
+        roles.setColor(group, QPalette::Base, surface);
+        roles.setColor(group, QPalette::AlternateBase, palette.field.resolved());
+        roles.setColor(group, QPalette::Button, palette.field.resolved());
+        roles.setColor(group, QPalette::Mid, palette.line.resolved());
+    }
+    return roles;
 }
 
 QColor ControlStyle::outline(const QPalette &palette)

@@ -3,6 +3,7 @@
 #include <QProxyStyle>
 
 class QWidget;
+struct Palette;
 
 // The standard controls of the program's panels (fields, pop-up buttons, push buttons, check
 // boxes), drawn by the application's style but outlined so that each one stands out from its
@@ -20,6 +21,11 @@ public:
 
     // Draws `root` and every widget inside it (as it is now) in this style.
     static void apply(QWidget *root);
+
+    // `roles` with the surfaces the controls read taken from `palette`, for controls standing on
+    // `surface`: their window and the inside of their fields are that surface, buttons and pop-ups
+    // the palette's field colour, and their outline starts from its line colour.
+    static QPalette surfaced(QPalette roles, const Palette &palette, const QColor &surface);
 
     // The outline of a control on a window drawn in `palette`.
     static QColor outline(const QPalette &palette);
