@@ -98,6 +98,8 @@ SettingsView::SettingsView(const Services &services, std::function<void()> onBac
     centring->addStretch(0);
     centring->addStretch(0);
     m_scroll->setWidget(holder);
+    // A thin bar in the palette's colours, as the controls of the column are drawn.
+    m_scroll->verticalScrollBar()->setStyle(ControlStyle::instance());
     m_scroll->viewport()->setAutoFillBackground(false);
     holder->setAutoFillBackground(false);
     stack->addWidget(m_scroll, 1);
@@ -159,14 +161,6 @@ void SettingsView::rebuild()
     View::palette(this, p);
     // The page's controls take the palette's surfaces, as the floating panels' do.
     setPalette(ControlStyle::surfaced(QWidget::palette(), p, p.window.resolved()));
-    // A thin bar in the palette's colours rather than the desktop style's grey trough.
-    m_scroll->verticalScrollBar()->setStyleSheet(
-        QStringLiteral("QScrollBar:vertical { background: %1; width: 10px; margin: 0; border: none; }"
-                       "QScrollBar::handle:vertical { background: %2; border-radius: 4px; min-height: 24px;"
-                       " margin: 2px; }"
-                       "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; border: none; }"
-                       "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }")
-            .arg(p.window.resolved().name(), p.line.resolved().name()));
     m_tabBar->setCurrent(m_tab);
     m_tabBar->setGeneralBadge(!m_accessibilityGranted && !Snapshotter::isActive());
     m_tabBar->update();

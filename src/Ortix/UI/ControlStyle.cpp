@@ -11,6 +11,8 @@
 #include <QStyleOption>
 #include <QWidget>
 
+#include <algorithm>
+
 namespace {
 
 // The base style rounds its controls this much; the outline follows the same shape.
@@ -18,6 +20,9 @@ constexpr qreal controlRadius = 2;
 constexpr qreal indicatorRadius = 3;
 constexpr qreal checkMarkWidth = 1.8;
 constexpr qreal disabledOpacity = 0.5;
+constexpr int scrollBarExtent = 10;
+constexpr int scrollHandleMinimum = 24;
+constexpr int scrollHandleInset = 2;
 
 void strokeOutline(QPainter *painter, const QRect &rect, const QColor &color, qreal radius)
 {
@@ -143,6 +148,22 @@ void ControlStyle::drawPrimitive(PrimitiveElement element, const QStyleOption *o
 void ControlStyle::drawComplexControl(ComplexControl control, const QStyleOptionComplex *option, QPainter *painter,
                                       const QWidget *widget) const
 {
+    if (control == CC_ScrollBar) {
+        painter->fillRect(option->rect, option->palette.color(QPalette::Window));
+        const QRect handle = subControlRect(control, option, SC_ScrollBarSlider, widget)
+                                 .adjusted(scrollHandleInset, scrollHandleInset, -scrollHandleInset, -scrollHandleInset);
+        if (!handle.isValid() || !(option->state & State_Enabled))
+            return;
+        const bool held = (option->state & State_Sunken) && option->activeSubControls.testFlag(SC_ScrollBarSlider);
+        const qreal radius = std::min(handle.width(), handle.height()) / 2.0;
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(held ? option->palette.color(QPalette::Highlight) : outline(option->palette));
+        painter->drawRoundedRect(QRectF(handle), radius, radius);
+        painter->restore();
+        return;
+    }
     QProxyStyle::drawComplexControl(control, option, painter, widget);
     if (control != CC_ComboBox)
         return;
@@ -152,4 +173,54 @@ void ControlStyle::drawComplexControl(ComplexControl control, const QStyleOption
     const bool focused = option->state & State_HasFocus;
     strokeOutline(painter, option->rect,
                   focused ? option->palette.color(QPalette::Highlight) : outline(option->palette), controlRadius);
+}
+
+QRect ControlStyle::subControlRect(ComplexControl control, const QStyleOptionComplex *option, SubControl subControl,
+                                   const QWidget *widget) const
+{
+    const auto *bar = qstyleoption_cast<const QStyleOptionSlider *>(option);
+    if (control != CC_ScrollBar || !bar)
+        return QProxyStyle::subControlRect(control, option, subControl, widget);
+    const QRect whole = bar->rect;
+    const bool vertical = bar->orientation == Qt::Vertical;
+    const int length = vertical ? whole.height() : whole.width();
+    const qint64 range = qint64(bar->maximum) - bar->minimum;
+    int handleLength = range > 0 ? int(qint64(bar->pageStep) * length / (range + bar->pageStep)) : length;
+    handleLength = std::clamp(handleLength, std::min(scrollHandleMinimum, length), length);
+    const int start = sliderPositionFromValue(bar->minimum, bar->maximum, bar->sliderPosition, length - handleLength,
+                                              bar->upsideDown);
+    const auto along = [&](int from, int size) {
+        return vertical ? QRect(whole.x(), whole.y() + from, whole.width(), size)
+                        : QRect(whole.x() + from, whole.y(), size, whole.height());
+    };
+    QRect part;
+    switch (subControl) {
+    case SC_ScrollBarGroove:
+        part = whole;
+        break;
+    case SC_ScrollBarSlider:
+        part = along(start, handleLength);
+        break;
+    case SC_ScrollBarSubPage:
+        part = along(0, start);
+        break;
+    case SC_ScrollBarAddPage:
+        part = along(start + handleLength, length - start - handleLength);
+        break;
+    default: // no arrows
+        return QRect();
+    }
+    return vertical ? part : visualRect(bar->direction, whole, part);
+}
+
+int ControlStyle::pixelMetric(PixelMetric metric, const QStyleOption *option, const QWidget *widget) const
+{
+    switch (metric) {
+    case PM_ScrollBarExtent:
+        return scrollBarExtent;
+    case PM_ScrollBarSliderMin:
+        return scrollHandleMinimum;
+    default:
+        return QProxyStyle::pixelMetric(metric, option, widget);
+    }
 }

@@ -6,7 +6,7 @@ class QWidget;
 struct Palette;
 
 // The standard controls of the program's panels (fields, pop-up buttons, push buttons, check
-// boxes), drawn by the application's style but outlined so that each one stands out from its
+// boxes, scroll bars), drawn by the application's style but outlined so that each one stands out from its
 // window by 3:1 at least, in the light look and the dark: the base style's outlines are a shade of
 // the window colour and all but vanish in the dark look. The outline starts from the widget
 // palette's Mid colour and moves toward the text colour only as far as it must, so a window that
@@ -34,6 +34,11 @@ public:
                        const QWidget *widget = nullptr) const override;
     void drawComplexControl(ComplexControl control, const QStyleOptionComplex *option, QPainter *painter,
                             const QWidget *widget = nullptr) const override;
+    // Scroll bars are a thin handle in the outline colour, without arrows or trough.
+    QRect subControlRect(ComplexControl control, const QStyleOptionComplex *option, SubControl subControl,
+                         const QWidget *widget = nullptr) const override;
+    int pixelMetric(PixelMetric metric, const QStyleOption *option = nullptr,
+                    const QWidget *widget = nullptr) const override;
 
 private:
     explicit ControlStyle(QStyle *base);
