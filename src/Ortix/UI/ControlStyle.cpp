@@ -110,6 +110,9 @@ QPalette ControlStyle::surfaced(QPalette roles, const Palette &palette, const QC
         roles.setColor(group, QPalette::Button, palette.field.resolved());
         roles.setColor(group, QPalette::Mid, palette.line.resolved());
     }
+    // A button that cannot be pressed still says what it would do: its text is subdued, not
+    // the base style's grey that all but vanishes on the field colour in the dark look.
+    roles.setColor(QPalette::Disabled, QPalette::ButtonText, palette.muted.resolved());
     return roles;
 }
 
