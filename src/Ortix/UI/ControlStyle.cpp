@@ -20,6 +20,7 @@ constexpr qreal controlRadius = 2;
 constexpr qreal indicatorRadius = 3;
 constexpr qreal checkMarkWidth = 1.8;
 constexpr qreal disabledOpacity = 0.5;
+constexpr int buttonPadding = 6;
 constexpr int scrollBarExtent = 10;
 constexpr int scrollHandleMinimum = 24;
 constexpr int scrollHandleInset = 2;
@@ -226,4 +227,14 @@ int ControlStyle::pixelMetric(PixelMetric metric, const QStyleOption *option, co
     default:
         return QProxyStyle::pixelMetric(metric, option, widget);
     }
+}
+
+QSize ControlStyle::sizeFromContents(ContentsType type, const QStyleOption *option, const QSize &size,
+                                     const QWidget *widget) const
+{
+    QSize result = QProxyStyle::sizeFromContents(type, option, size, widget);
+    const auto *button = qstyleoption_cast<const QStyleOptionButton *>(option);
+    if (type == CT_PushButton && button && !(button->features & QStyleOptionButton::Flat))
+        result.rwidth() += 2 * buttonPadding;
+    return result;
 }
