@@ -440,14 +440,7 @@ void QuickAddView::restyle()
 
     // The standard controls (the group pop-up, the buttons) take the palette's surfaces, as the
     // fields drawn here do; their texts keep the look's text colour.
-    QPalette roles = this->palette();
-    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
-        roles.setColor(group, QPalette::Window, palette.window.resolved());
-        roles.setColor(group, QPalette::Base, palette.window.resolved());
-        roles.setColor(group, QPalette::AlternateBase, palette.field.resolved());
-        roles.setColor(group, QPalette::Button, palette.field.resolved());
-        roles.setColor(group, QPalette::Mid, palette.line.resolved());
-    }
+    const QPalette roles = ControlStyle::surfaced(this->palette(), palette, palette.window.resolved());
     setPalette(roles);
 
     const QString muted = colorRule(palette.muted);

@@ -2,6 +2,7 @@
 
 #include "Localization/LocalizationManager.h"
 #include "Settings/SettingsView.h"
+#include "UI/ControlStyle.h"
 #include "UI/InkSwitch.h"
 #include "UI/PaletteBox.h"
 #include "UI/SystemSymbol.h"
@@ -59,9 +60,10 @@ QLabel *text(const QString &content, TextStyle style, QWidget *parent, bool wrap
     auto *label = new QLabel(content, parent);
     label->setTextFormat(Qt::PlainText);
     label->setFont(Typography::sized(style));
+    // A wrapped text takes the height its width gives it; a minimum of its free-standing size
+    // hint (laid out at a guessed width) would make the column taller than it is and show the
+    // page's scroll bar with nothing to scroll.
     label->setWordWrap(wraps);
-    if (wraps)
-        label->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
     return label;
 }
 
@@ -215,7 +217,10 @@ QWidget *SettingsView::section(QWidget *sectionHeader, const QList<QWidget *> &b
 
 PaletteBox *SettingsView::box(const QList<QWidget *> &rows)
 {
-    auto *container = new PaletteBox(palette());
+    const Palette p = palette();
+    auto *container = new PaletteBox(p);
+    // The controls inside stand on the box's colour: their outlines are measured against it.
+    container->setPalette(ControlStyle::surfaced(container->palette(), p, p.sidebar.resolved()));
     for (QWidget *content : rows)
         container->addRow(content);
     return container;

@@ -11,6 +11,7 @@
 #include "Store/ICloudLibrary.h"
 #include "Store/Store.h"
 #include "UI/AppearanceSettings.h"
+#include "UI/ControlStyle.h"
 #include "UI/ApplicationAppearance.h"
 #include "UI/View.h"
 
@@ -97,6 +98,8 @@ SettingsView::SettingsView(const Services &services, std::function<void()> onBac
     centring->addStretch(0);
     centring->addStretch(0);
     m_scroll->setWidget(holder);
+    // A thin bar in the palette's colours, as the controls of the column are drawn.
+    m_scroll->verticalScrollBar()->setStyle(ControlStyle::instance());
     m_scroll->viewport()->setAutoFillBackground(false);
     holder->setAutoFillBackground(false);
     stack->addWidget(m_scroll, 1);
@@ -156,14 +159,8 @@ void SettingsView::rebuild()
 {
     const Palette p = palette();
     View::palette(this, p);
-    // A thin bar in the palette's colours rather than the desktop style's grey trough.
-    m_scroll->verticalScrollBar()->setStyleSheet(
-        QStringLiteral("QScrollBar:vertical { background: %1; width: 10px; margin: 0; border: none; }"
-                       "QScrollBar::handle:vertical { background: %2; border-radius: 4px; min-height: 24px;"
-                       " margin: 2px; }"
-                       "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; border: none; }"
-                       "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }")
-            .arg(p.window.resolved().name(), p.line.resolved().name()));
+    // The page's controls take the palette's surfaces, as the floating panels' do.
+    setPalette(ControlStyle::surfaced(QWidget::palette(), p, p.window.resolved()));
     m_tabBar->setCurrent(m_tab);
     m_tabBar->setGeneralBadge(!m_accessibilityGranted && !Snapshotter::isActive());
     m_tabBar->update();
@@ -212,6 +209,8 @@ void SettingsView::rebuild()
     }
     m_column = column;
     centring->insertWidget(1, column, 1);
+    // Buttons, pop-ups and fields in the panels' outlined style rather than the bare base style.
+    ControlStyle::apply(column);
     orderFocus();
     for (const auto &refresh : std::as_const(m_refreshers))
         refresh();

@@ -1,6 +1,7 @@
 #include "UI/ControlStyle.h"
 
 #include "UI/Contrast.h"
+#include "UI/Palette.h"
 
 #include <QApplication>
 #include <QPainter>
@@ -10,6 +11,8 @@
 #include <QStyleOption>
 #include <QWidget>
 
+#include <algorithm>
+
 namespace {
 
 // The base style rounds its controls this much; the outline follows the same shape.
@@ -17,6 +20,10 @@ constexpr qreal controlRadius = 2;
 constexpr qreal indicatorRadius = 3;
 constexpr qreal checkMarkWidth = 1.8;
 constexpr qreal disabledOpacity = 0.5;
+constexpr int buttonPadding = 6;
+constexpr int scrollBarExtent = 10;
+constexpr int scrollHandleMinimum = 24;
+constexpr int scrollHandleInset = 2;
 
 void strokeOutline(QPainter *painter, const QRect &rect, const QColor &color, qreal radius)
 {
@@ -95,6 +102,21 @@ void ControlStyle::apply(QWidget *root)
         child->setStyle(style);
 }
 
+QPalette ControlStyle::surfaced(QPalette roles, const Palette &palette, const QColor &surface)
+{
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        roles.setColor(group, QPalette::Window, surface);
+        roles.setColor(group, QPalette::Base, surface);
+        roles.setColor(group, QPalette::AlternateBase, palette.field.resolved());
+        roles.setColor(group, QPalette::Button, palette.field.resolved());
+        roles.setColor(group, QPalette::Mid, palette.line.resolved());
+    }
+    // A button that cannot be pressed still says what it would do: its text is subdued, not
+    // the base style's grey that all but vanishes on the field colour in the dark look.
+    roles.setColor(QPalette::Disabled, QPalette::ButtonText, palette.muted.resolved());
+    return roles;
+}
+
 QColor ControlStyle::outline(const QPalette &palette)
 {
     return Contrast::reaching(palette.color(QPalette::Mid), palette.color(QPalette::WindowText),
@@ -130,6 +152,22 @@ void ControlStyle::drawPrimitive(PrimitiveElement element, const QStyleOption *o
 void ControlStyle::drawComplexControl(ComplexControl control, const QStyleOptionComplex *option, QPainter *painter,
                                       const QWidget *widget) const
 {
+    if (control == CC_ScrollBar) {
+        painter->fillRect(option->rect, option->palette.color(QPalette::Window));
+        const QRect handle = subControlRect(control, option, SC_ScrollBarSlider, widget)
+                                 .adjusted(scrollHandleInset, scrollHandleInset, -scrollHandleInset, -scrollHandleInset);
+        if (!handle.isValid() || !(option->state & State_Enabled))
+            return;
+        const bool held = (option->state & State_Sunken) && option->activeSubControls.testFlag(SC_ScrollBarSlider);
+        const qreal radius = std::min(handle.width(), handle.height()) / 2.0;
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(held ? option->palette.color(QPalette::Highlight) : outline(option->palette));
+        painter->drawRoundedRect(QRectF(handle), radius, radius);
+        painter->restore();
+        return;
+    }
     QProxyStyle::drawComplexControl(control, option, painter, widget);
     if (control != CC_ComboBox)
         return;
@@ -139,4 +177,64 @@ void ControlStyle::drawComplexControl(ComplexControl control, const QStyleOption
     const bool focused = option->state & State_HasFocus;
     strokeOutline(painter, option->rect,
                   focused ? option->palette.color(QPalette::Highlight) : outline(option->palette), controlRadius);
+}
+
+QRect ControlStyle::subControlRect(ComplexControl control, const QStyleOptionComplex *option, SubControl subControl,
+                                   const QWidget *widget) const
+{
+    const auto *bar = qstyleoption_cast<const QStyleOptionSlider *>(option);
+    if (control != CC_ScrollBar || !bar)
+        return QProxyStyle::subControlRect(control, option, subControl, widget);
+    const QRect whole = bar->rect;
+    const bool vertical = bar->orientation == Qt::Vertical;
+    const int length = vertical ? whole.height() : whole.width();
+    const qint64 range = qint64(bar->maximum) - bar->minimum;
+    int handleLength = range > 0 ? int(qint64(bar->pageStep) * length / (range + bar->pageStep)) : length;
+    handleLength = std::clamp(handleLength, std::min(scrollHandleMinimum, length), length);
+    const int start = sliderPositionFromValue(bar->minimum, bar->maximum, bar->sliderPosition, length - handleLength,
+                                              bar->upsideDown);
+    const auto along = [&](int from, int size) {
+        return vertical ? QRect(whole.x(), whole.y() + from, whole.width(), size)
+                        : QRect(whole.x() + from, whole.y(), size, whole.height());
+    };
+    QRect part;
+    switch (subControl) {
+    case SC_ScrollBarGroove:
+        part = whole;
+        break;
+    case SC_ScrollBarSlider:
+        part = along(start, handleLength);
+        break;
+    case SC_ScrollBarSubPage:
+        part = along(0, start);
+        break;
+    case SC_ScrollBarAddPage:
+        part = along(start + handleLength, length - start - handleLength);
+        break;
+    default: // no arrows
+        return QRect();
+    }
+    return vertical ? part : visualRect(bar->direction, whole, part);
+}
+
+int ControlStyle::pixelMetric(PixelMetric metric, const QStyleOption *option, const QWidget *widget) const
+{
+    switch (metric) {
+    case PM_ScrollBarExtent:
+        return scrollBarExtent;
+    case PM_ScrollBarSliderMin:
+        return scrollHandleMinimum;
+    default:
+        return QProxyStyle::pixelMetric(metric, option, widget);
+    }
+}
+
+QSize ControlStyle::sizeFromContents(ContentsType type, const QStyleOption *option, const QSize &size,
+                                     const QWidget *widget) const
+{
+    QSize result = QProxyStyle::sizeFromContents(type, option, size, widget);
+    const auto *button = qstyleoption_cast<const QStyleOptionButton *>(option);
+    if (type == CT_PushButton && button && !(button->features & QStyleOptionButton::Flat))
+        result.rwidth() += 2 * buttonPadding;
+    return result;
 }

@@ -3,9 +3,10 @@
 #include <QProxyStyle>
 
 class QWidget;
+struct Palette;
 
 // The standard controls of the program's panels (fields, pop-up buttons, push buttons, check
-// boxes), drawn by the application's style but outlined so that each one stands out from its
+// boxes, scroll bars), drawn by the application's style but outlined so that each one stands out from its
 // window by 3:1 at least, in the light look and the dark: the base style's outlines are a shade of
 // the window colour and all but vanish in the dark look. The outline starts from the widget
 // palette's Mid colour and moves toward the text colour only as far as it must, so a window that
@@ -21,6 +22,11 @@ public:
     // Draws `root` and every widget inside it (as it is now) in this style.
     static void apply(QWidget *root);
 
+    // `roles` with the surfaces the controls read taken from `palette`, for controls standing on
+    // `surface`: their window and the inside of their fields are that surface, buttons and pop-ups
+    // the palette's field colour, and their outline starts from its line colour.
+    static QPalette surfaced(QPalette roles, const Palette &palette, const QColor &surface);
+
     // The outline of a control on a window drawn in `palette`.
     static QColor outline(const QPalette &palette);
 
@@ -28,6 +34,14 @@ public:
                        const QWidget *widget = nullptr) const override;
     void drawComplexControl(ComplexControl control, const QStyleOptionComplex *option, QPainter *painter,
                             const QWidget *widget = nullptr) const override;
+    // Scroll bars are a thin handle in the outline colour, without arrows or trough.
+    QRect subControlRect(ComplexControl control, const QStyleOptionComplex *option, SubControl subControl,
+                         const QWidget *widget = nullptr) const override;
+    // Push buttons keep some room between their text and their outline.
+    QSize sizeFromContents(ContentsType type, const QStyleOption *option, const QSize &size,
+                           const QWidget *widget = nullptr) const override;
+    int pixelMetric(PixelMetric metric, const QStyleOption *option = nullptr,
+                    const QWidget *widget = nullptr) const override;
 
 private:
     explicit ControlStyle(QStyle *base);
