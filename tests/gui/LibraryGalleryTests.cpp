@@ -145,6 +145,40 @@ TEST_P(LibraryGallery, RendersThePageWithAConflictAndAFillInForm)
     EXPECT_FALSE(popup.insertButton()->isEnabled());
 }
 
+// Switching to the dark look restyles the open page's controls at once: the label field and
+// the sort pop-up are outlined against the dark window, not the light one they were drawn on.
+TEST_F(LibraryPageFixture, ControlsFollowTheLookWhileOpen)
+{
+    ApplicationAppearance::instance()->setForced(ApplicationAppearance::Forced::light);
+    Snippet sig = modified(QStringLiteral("sig"), 1, {}, QStringLiteral("Signature"));
+    store.setGroups({named(QStringLiteral("Work"), {sig})});
+    ManagerView view(store, loc, appearance, windowState, monitor);
+    view.resize(1000, 700);
+    view.show();
+    auto *tab = qobject_cast<SnippetsTab *>(view.page());
+    ASSERT_NE(tab, nullptr);
+    tab->selectSnippet(sig.id);
+    QCoreApplication::processEvents();
+    ASSERT_NE(tab->editor(), nullptr);
+
+    ApplicationAppearance::instance()->setForced(ApplicationAppearance::Forced::dark);
+    appearance.setPalette(PaletteID::petalo);
+    QCoreApplication::processEvents();
+    const QImage image = renderOver(&view, Qt::magenta);
+    const auto edge = [&view, &image](QWidget *widget, QPoint point, QPoint outward) {
+        const QPoint inView = widget->mapTo(&view, point);
+        return Contrast::ratio(image.pixelColor(inView), image.pixelColor(inView + outward));
+    };
+    auto *labelField = tab->editor()->findChild<QLineEdit *>(QStringLiteral("label"));
+    auto *sort = view.findChild<QComboBox *>(QStringLiteral("sort"));
+    ASSERT_TRUE(labelField && sort);
+    EXPECT_TRUE(near(image.pixelColor(4, 4), Palette::named(PaletteID::petalo).window.resolved(), 3)) << "the window";
+    EXPECT_GE(edge(labelField, QPoint(0, labelField->height() / 2), QPoint(-3, 0)), Contrast::controlMinimum)
+        << "the label field";
+    EXPECT_GE(edge(sort, QPoint(sort->width() / 2, 0), QPoint(0, -3)), Contrast::controlMinimum) << "the sort pop-up";
+    ApplicationAppearance::instance()->setForced(ApplicationAppearance::Forced::none);
+}
+
 INSTANTIATE_TEST_SUITE_P(Shots, LibraryGallery,
                          ::testing::Values(Shot{PaletteID::calamaio, false, AppLanguage::en},
                                            Shot{PaletteID::calamaio, true, AppLanguage::it},
