@@ -5,15 +5,20 @@
 #include "Library/ManagerView.h"
 #include "Library/SnippetEditor.h"
 #include "UI/ApplicationAppearance.h"
+#include "UI/Contrast.h"
 #include "UI/Palette.h"
 #include "UI/PaletteID.h"
 #include "UI/Typography.h"
 #include "WidgetPixels.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QLabel>
 #include <QListView>
 #include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -99,6 +104,29 @@ TEST_P(LibraryGallery, RendersThePageWithAConflictAndAFillInForm)
     expectNear(at(previewBox, QPoint(previewBox->width() / 2, 3)), palette.field.resolved(), "preview");
     QWidget *banner = view.findChild<QWidget *>(QStringLiteral("permissionBanner"));
     expectNear(at(banner, QPoint(banner->width() / 2, banner->height() - 1)), palette.warn.resolved(), "banner bar");
+    // The page's standard controls are outlined like the settings page's: each edge stands out
+    // from what it sits on by 3:1, in the light look and the dark.
+    const auto edge = [&view, &image](QWidget *widget, QPoint point, QPoint outward) {
+        const QPoint inView = widget->mapTo(&view, point);
+        return Contrast::ratio(image.pixelColor(inView), image.pixelColor(inView + outward));
+    };
+    auto *bannerButton = view.findChild<QPushButton *>(QStringLiteral("permissionButton"));
+    auto *sort = view.findChild<QComboBox *>(QStringLiteral("sort"));
+    auto *date = view.findChild<QToolButton *>(QStringLiteral("insertDate"));
+    auto *labelField = editor->findChild<QLineEdit *>(QStringLiteral("label"));
+    ASSERT_TRUE(bannerButton && sort && date && labelField);
+    EXPECT_GE(edge(bannerButton, QPoint(0, bannerButton->height() / 2), QPoint(-3, 0)), Contrast::controlMinimum)
+        << "the banner's button";
+    EXPECT_GE(edge(sort, QPoint(sort->width() / 2, 0), QPoint(0, -3)), Contrast::controlMinimum) << "the sort pop-up";
+    EXPECT_GE(edge(date, QPoint(date->width() / 2, 0), QPoint(0, -3)), Contrast::controlMinimum)
+        << "the insert bar's date button";
+    EXPECT_GE(edge(labelField, QPoint(0, labelField->height() / 2), QPoint(-3, 0)), Contrast::controlMinimum) << "the label field";
+    QScrollBar *bar = editor->verticalScrollBar();
+    if (bar->isVisible()) {
+        EXPECT_GE(edge(bar, QPoint(bar->width() / 2, 40), QPoint(-(bar->width() / 2) - 2, 0)), Contrast::controlMinimum)
+            << "the editor's scroll handle";
+    }
+
     // Every text of the page fits its label: nothing clipped.
     for (const QLabel *label : view.findChildren<QLabel *>()) {
         if (!label->isVisible() || label->wordWrap() || label->text().isEmpty() || !label->pixmap().isNull())
@@ -115,6 +143,40 @@ TEST_P(LibraryGallery, RendersThePageWithAConflictAndAFillInForm)
     const QImage sheet = popup.grab().toImage();
     ASSERT_TRUE(sheet.save(file(QStringLiteral("form"))));
     EXPECT_FALSE(popup.insertButton()->isEnabled());
+}
+
+// Switching to the dark look restyles the open page's controls at once: the label field and
+// the sort pop-up are outlined against the dark window, not the light one they were drawn on.
+TEST_F(LibraryPageFixture, ControlsFollowTheLookWhileOpen)
+{
+    ApplicationAppearance::instance()->setForced(ApplicationAppearance::Forced::light);
+    Snippet sig = modified(QStringLiteral("sig"), 1, {}, QStringLiteral("Signature"));
+    store.setGroups({named(QStringLiteral("Work"), {sig})});
+    ManagerView view(store, loc, appearance, windowState, monitor);
+    view.resize(1000, 700);
+    view.show();
+    auto *tab = qobject_cast<SnippetsTab *>(view.page());
+    ASSERT_NE(tab, nullptr);
+    tab->selectSnippet(sig.id);
+    QCoreApplication::processEvents();
+    ASSERT_NE(tab->editor(), nullptr);
+
+    ApplicationAppearance::instance()->setForced(ApplicationAppearance::Forced::dark);
+    appearance.setPalette(PaletteID::petalo);
+    QCoreApplication::processEvents();
+    const QImage image = renderOver(&view, Qt::magenta);
+    const auto edge = [&view, &image](QWidget *widget, QPoint point, QPoint outward) {
+        const QPoint inView = widget->mapTo(&view, point);
+        return Contrast::ratio(image.pixelColor(inView), image.pixelColor(inView + outward));
+    };
+    auto *labelField = tab->editor()->findChild<QLineEdit *>(QStringLiteral("label"));
+    auto *sort = view.findChild<QComboBox *>(QStringLiteral("sort"));
+    ASSERT_TRUE(labelField && sort);
+    EXPECT_TRUE(near(image.pixelColor(4, 4), Palette::named(PaletteID::petalo).window.resolved(), 3)) << "the window";
+    EXPECT_GE(edge(labelField, QPoint(0, labelField->height() / 2), QPoint(-3, 0)), Contrast::controlMinimum)
+        << "the label field";
+    EXPECT_GE(edge(sort, QPoint(sort->width() / 2, 0), QPoint(0, -3)), Contrast::controlMinimum) << "the sort pop-up";
+    ApplicationAppearance::instance()->setForced(ApplicationAppearance::Forced::none);
 }
 
 INSTANTIATE_TEST_SUITE_P(Shots, LibraryGallery,

@@ -3,6 +3,7 @@
 #include "Localization/LocalizationManager.h"
 #include "Placeholders/FillInBuilder.h"
 #include "Panels/SemanticStyle.h"
+#include "UI/ControlStyle.h"
 #include "UI/InkToggle.h"
 #include "UI/SystemSymbol.h"
 #include "UI/Typography.h"
@@ -141,6 +142,12 @@ FillInForm::FillInForm(FillInKind kind, const LocalizationManager &loc, InsertHa
     buttons->addWidget(m_insert);
     stack->addLayout(buttons);
 
+    // Fields, pop-up and buttons outlined like the settings page's; the warnings keep their
+    // style sheets, which lose their fonts over a style of their own.
+    for (QWidget *control : findChildren<QWidget *>()) {
+        if (control->styleSheet().isEmpty())
+            control->setStyle(ControlStyle::instance());
+    }
     revalidate();
 }
 
@@ -181,6 +188,8 @@ void FillInForm::addOptionRow()
     QWidget *row = option.row;
     connect(option.field, &QLineEdit::textChanged, this, &FillInForm::revalidate);
     connect(option.remove, &QPushButton::clicked, this, [this, row] { removeOptionRow(row); });
+    for (QWidget *control : {static_cast<QWidget *>(option.field), static_cast<QWidget *>(option.remove)})
+        control->setStyle(ControlStyle::instance());
     m_options.append(option);
     m_optionsColumn->addWidget(option.row);
     revalidate();

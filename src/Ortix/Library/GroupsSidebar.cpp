@@ -7,6 +7,7 @@
 #include "Panels/SemanticStyle.h"
 #include "Store/Store.h"
 #include "UI/AppearanceSettings.h"
+#include "UI/ControlStyle.h"
 #include "UI/Palette.h"
 #include "UI/SystemSymbol.h"
 #include "UI/Typography.h"
@@ -16,6 +17,7 @@
 #include <QListView>
 #include <QMenu>
 #include <QPainter>
+#include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -39,6 +41,8 @@ GroupsSidebar::GroupsSidebar(SnippetsTab &tab, QWidget *parent)
 
     m_model = new GroupListModel(this);
     m_view = new QListView(this);
+    // A thin bar in the palette's colours, as on the settings page.
+    m_view->verticalScrollBar()->setStyle(ControlStyle::instance());
     m_view->setObjectName(QStringLiteral("groupList"));
     m_view->setModel(m_model);
     auto *delegate = new GroupRowDelegate(tab.loc(), tab.appearance(), m_view);

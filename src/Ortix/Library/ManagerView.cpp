@@ -10,6 +10,7 @@
 #include "Store/Store.h"
 #include "UI/AppIconArtwork.h"
 #include "UI/AppearanceSettings.h"
+#include "UI/ControlStyle.h"
 #include "UI/ApplicationAppearance.h"
 #include "UI/MainWindowState.h"
 #include "UI/Palette.h"
@@ -85,6 +86,9 @@ ManagerView::ManagerView(Store &store, LocalizationManager &loc, AppearanceSetti
     m_stack->addWidget(makePauseBanner());
     m_divider = new PaletteDivider(m_appearance, Qt::Horizontal, this);
     m_stack->addWidget(m_divider);
+    // The banners' buttons are outlined like the controls of the pages below them.
+    for (QPushButton *button : {m_permissionButton, m_resumeButton})
+        button->setStyle(ControlStyle::instance());
 
     connect(&m_windowState, &MainWindowState::showingSettingsChanged, this, &ManagerView::showPage);
     connect(&m_store, &Store::settingsChanged, this, &ManagerView::refresh);
@@ -273,6 +277,12 @@ void ManagerView::restyle()
 {
     const Palette palette = Palette::named(m_appearance.palette());
     View::palette(this, palette);
+    // The top bar, the banners and the library page take the palette's surfaces, as the
+    // settings page and the floating panels do; the permission banner's button stands on the
+    // banner's field colour and is outlined against it.
+    setPalette(ControlStyle::surfaced(QWidget::palette(), palette, palette.window.resolved()));
+    m_permissionBanner->setPalette(
+        ControlStyle::surfaced(m_permissionBanner->palette(), palette, palette.field.resolved()));
     const QColor warn = palette.warn.resolved();
     const QString warnRule = QStringLiteral("color: %1;").arg(SemanticStyle::css(warn));
     m_permissionTitle->setStyleSheet(warnRule);

@@ -13,6 +13,7 @@
 #include "Text/Text.h"
 #include "UI/AppearanceSettings.h"
 #include "UI/ApplicationAppearance.h"
+#include "UI/ControlStyle.h"
 #include "UI/InkToggle.h"
 #include "UI/Palette.h"
 #include "UI/SystemSymbol.h"
@@ -23,6 +24,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QTextCursor>
@@ -99,6 +101,13 @@ SnippetEditor::SnippetEditor(Store &store, LocalizationManager &loc, AppearanceS
     column->addWidget(makeFooter(m_page));
     column->addStretch(1);
     setWidget(m_page);
+    // The label field, the insert bar's buttons and the scroll bar in the outlined style of the
+    // settings page. Only these: the abbreviation's box, the content and the labels are drawn by
+    // their style sheets, which lose their padding, fills and fonts over a style of their own.
+    for (QWidget *control : {static_cast<QWidget *>(m_label), static_cast<QWidget *>(verticalScrollBar()),
+                             static_cast<QWidget *>(horizontalScrollBar())})
+        control->setStyle(ControlStyle::instance());
+    ControlStyle::apply(m_insertBar);
 
     m_prefixText = m_store.prefix(std::optional<QUuid>());
     fillFields();
@@ -600,7 +609,10 @@ void SnippetEditor::restyle()
     const Palette palette = Palette::named(m_appearance.palette());
     const QString window = SemanticStyle::css(palette.window.resolved());
     const QString field = SemanticStyle::css(palette.field.resolved());
-    const QString line = SemanticStyle::css(palette.line.resolved());
+    // The palette's divider colour, deepened where it would not stand out from the window, as
+    // the outline of the label field beside the abbreviation's box.
+    const QPalette roles = ControlStyle::surfaced(QWidget::palette(), palette, palette.window.resolved());
+    const QString line = SemanticStyle::css(ControlStyle::outline(roles));
     const QString border = QStringLiteral("%1px solid %2").arg(palette.borderWidth).arg(line);
     const QString muted = colourRule(palette.muted.resolved());
     const qreal radius = palette.smallRadius;

@@ -7,6 +7,7 @@
 #include "Panels/SemanticStyle.h"
 #include "Store/Store.h"
 #include "UI/AppearanceSettings.h"
+#include "UI/ControlStyle.h"
 #include "UI/Palette.h"
 #include "UI/SystemSymbol.h"
 #include "UI/Typography.h"
@@ -46,6 +47,8 @@ SnippetListPane::SnippetListPane(SnippetsTab &tab, QWidget *parent)
     m_body = new QStackedWidget(this);
     m_model = new SnippetListModel(this);
     m_view = new QListView(m_body);
+    // A thin bar in the palette's colours, as on the settings page.
+    m_view->verticalScrollBar()->setStyle(ControlStyle::instance());
     m_view->setObjectName(QStringLiteral("snippetList"));
     m_view->setModel(m_model);
     m_view->setItemDelegate(new SnippetRowDelegate(tab.loc(), m_view));
@@ -164,6 +167,8 @@ QWidget *SnippetListPane::makeFooter()
     m_sort = new QComboBox(footer);
     m_sort->setObjectName(QStringLiteral("sort"));
     m_sort->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    // Outlined like the settings page's pop-ups.
+    m_sort->setStyle(ControlStyle::instance());
     connect(m_sort, &QComboBox::activated, this, [this](int index) {
         m_tab.setSort(SnippetSorts::allCases().value(index, SnippetSort::abbreviation));
     });
