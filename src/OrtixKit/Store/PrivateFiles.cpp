@@ -62,20 +62,6 @@ bool writeAtomically(const QString &path, const QByteArray &bytes, QString *erro
     return true;
 }
 
-bool copyToNewFile(const QString &from, const QString &to, QString *error)
-{
-    QFile source(from);
-    QByteArray bytes;
-    if (source.open(QIODevice::ReadOnly))
-        bytes = source.readAll();
-    if (!source.isOpen() || source.error() != QFileDevice::NoError) {
-        if (error)
-            *error = source.errorString();
-        return false;
-    }
-    return writeNewFile(to, bytes, error);
-}
-
 bool writeNewFile(const QString &to, const QByteArray &bytes, QString *error)
 {
     QFile target(to);

@@ -19,10 +19,6 @@ bool writeAtomically(const QString &path, const QByteArray &bytes, QString *erro
 // Writes `bytes` to the new file `to` (0600). Fails, touching nothing, when `to` exists already.
 bool writeNewFile(const QString &to, const QByteArray &bytes, QString *error = nullptr);
 
-// Copies the file at `from` to the new file `to` (0600). Fails, touching nothing, when `to`
-// exists already or `from` cannot be read.
-bool copyToNewFile(const QString &from, const QString &to, QString *error = nullptr);
-
 } // namespace PrivateFiles
 
 namespace PrivateFiles {
