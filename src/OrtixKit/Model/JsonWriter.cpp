@@ -1,5 +1,7 @@
 #include "Model/JsonWriter.h"
 
+#include "Support/LargeBuffer.h"
+
 #include <QJsonValue>
 #include <QLocale>
 
@@ -76,7 +78,7 @@ void appendEscaped(QByteArray &out, const Unit *source, qsizetype size)
 
 JsonWriter::JsonWriter(qsizetype expectedSize)
 {
-    m_out.reserve(expectedSize);
+    LargeBuffer::reserve(m_out, expectedSize);
 }
 
 void JsonWriter::beginObject()

@@ -1,6 +1,7 @@
 #include "Store/FileCoordinator.h"
 
 #include "Store/StoreMessages.h"
+#include "Support/LargeBuffer.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -11,6 +12,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <memory>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -116,20 +118,24 @@ std::optional<QByteArray> FileCoordinator::read(const QString &filePath, QString
     return readWithoutLock(filePath, error);
 }
 
-std::optional<QByteArray> FileCoordinator::readWithoutLock(const QString &filePath, QString *error)
+namespace {
+
+// The library file opened for reading, once it proved a regular file of at most the largest
+// size; -1 with `error` set otherwise.
+int openRegularFile(const QString &filePath, qint64 *size, QString *error)
 {
     const QString shown = QDir::toNativeSeparators(filePath);
-    const auto failed = [error](const QString &message) -> std::optional<QByteArray> {
+    const auto failed = [error](const QString &message) {
         if (error)
             *error = message;
-        return std::nullopt;
+        return -1;
     };
     const auto refusal = [&](const struct stat &status) -> std::optional<QString> {
         if (!S_ISREG(status.st_mode))
             return StoreMessages::text(S_ISDIR(status.st_mode) ? QStringLiteral("store.file.isFolder")
                                                                : QStringLiteral("store.file.isSpecial"),
                                        {shown});
-        if (status.st_size > maximumFileSize)
+        if (status.st_size > FileCoordinator::maximumFileSize)
             return tooLarge(shown);
         return std::nullopt;
     };
@@ -145,16 +151,39 @@ std::optional<QByteArray> FileCoordinator::readWithoutLock(const QString &filePa
     const int descriptor = ::open(encoded.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (descriptor < 0)
         return failed(cannot("store.file.cannotRead", shown, systemError(errno)));
-    const auto closing = qScopeGuard([descriptor] { ::close(descriptor); });
+    std::optional<QString> refused;
     if (::fstat(descriptor, &status) != 0)
-        return failed(cannot("store.file.cannotRead", shown, systemError(errno)));
-    if (const std::optional<QString> refused = refusal(status))
+        refused = cannot("store.file.cannotRead", shown, systemError(errno));
+    else
+        refused = refusal(status);
+    if (refused) {
+        ::close(descriptor);
         return failed(*refused);
+    }
+    *size = qint64(status.st_size);
+    return descriptor;
+}
+
+} // namespace
+
+std::optional<QByteArray> FileCoordinator::readWithoutLock(const QString &filePath, QString *error)
+{
+    const QString shown = QDir::toNativeSeparators(filePath);
+    const auto failed = [error](const QString &message) -> std::optional<QByteArray> {
+        if (error)
+            *error = message;
+        return std::nullopt;
+    };
+    qint64 size = 0;
+    const int descriptor = openRegularFile(filePath, &size, error);
+    if (descriptor < 0)
+        return std::nullopt;
+    const auto closing = qScopeGuard([descriptor] { ::close(descriptor); });
 
     constexpr qsizetype chunk = 1 << 16;
     QByteArray bytes;
     // Room for the whole file and the last, empty read: the buffer is never copied to grow.
-    bytes.reserve(qsizetype(status.st_size) + chunk);
+    LargeBuffer::reserve(bytes, qsizetype(size) + chunk);
     for (;;) {
         // A file that grows while it is read is read up to one byte past the limit, no further.
         if (bytes.size() > maximumFileSize)
@@ -172,5 +201,40 @@ std::optional<QByteArray> FileCoordinator::readWithoutLock(const QString &filePa
         bytes.resize(offset + count);
         if (count == 0)
             return bytes;
+    }
+}
+
+bool FileCoordinator::readPiecesWithoutLock(const QString &filePath,
+                                            const std::function<void(const char *, qsizetype)> &consume,
+                                            QString *error)
+{
+    const QString shown = QDir::toNativeSeparators(filePath);
+    const auto failed = [error](const QString &message) {
+        if (error)
+            *error = message;
+        return false;
+    };
+    qint64 size = 0;
+    const int descriptor = openRegularFile(filePath, &size, error);
+    if (descriptor < 0)
+        return false;
+    const auto closing = qScopeGuard([descriptor] { ::close(descriptor); });
+
+    constexpr qsizetype chunk = 1 << 18;
+    const std::unique_ptr<char[]> buffer(new char[chunk]);
+    qint64 total = 0;
+    for (;;) {
+        if (total > maximumFileSize)
+            return failed(tooLarge(shown));
+        const ssize_t count = ::read(descriptor, buffer.get(), size_t(chunk));
+        if (count < 0) {
+            if (errno == EINTR)
+                continue;
+            return failed(cannot("store.file.cannotRead", shown, systemError(errno)));
+        }
+        if (count == 0)
+            return true;
+        total += count;
+        consume(buffer.get(), qsizetype(count));
     }
 }

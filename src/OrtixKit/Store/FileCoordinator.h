@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 // Coordinates the processes that read and write one library file. Several copies of the program
@@ -40,6 +41,13 @@ public:
     // is read: a named pipe, a device, a socket or a folder at the path is refused without
     // waiting for it (it is opened without blocking) and without reading from it.
     static std::optional<QByteArray> readWithoutLock(const QString &filePath, QString *error = nullptr);
+
+    // The same file as readWithoutLock, under the same refusals, handed to `consume` a piece at a
+    // time rather than held whole: for taking a digest of a large library without a copy of it.
+    // False when it cannot be read; `error` says why.
+    static bool readPiecesWithoutLock(const QString &filePath,
+                                      const std::function<void(const char *data, qsizetype size)> &consume,
+                                      QString *error = nullptr);
 
 private:
     int m_descriptor = -1;

@@ -12,7 +12,10 @@
 #include <QStandardPaths>
 #include <QThread>
 
+#include <openssl/evp.h>
 #include <openssl/sha.h>
+
+#include <memory>
 
 const QString Store::storeDirEnvKey = QStringLiteral("ORTIX_STORE_DIR");
 const QString Store::syncedFileName = QStringLiteral("Ortix-snippets.json");
@@ -244,11 +247,20 @@ Store::FileDigest Store::FileDigest::ofFile(const QString &path)
     if (!QFileInfo::exists(path))
         return Absent{};
     // Never waits on a pipe nor reads a device: what is not a library-sized regular file is
-    // unreadable.
-    const std::optional<QByteArray> bytes = FileCoordinator::readWithoutLock(path);
-    if (!bytes)
+    // unreadable. The file is hashed as it is read, a piece at a time: a save takes this digest
+    // twice, and holding a copy of a large library for it cost more than the hashing.
+    const std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
+    if (!context || EVP_DigestInit_ex(context.get(), EVP_sha256(), nullptr) != 1)
         return Unreadable{};
-    return Sha{sha256(*bytes)};
+    bool hashed = true;
+    const bool read = FileCoordinator::readPiecesWithoutLock(path, [&](const char *data, qsizetype size) {
+        hashed = hashed && EVP_DigestUpdate(context.get(), data, size_t(size)) == 1;
+    });
+    unsigned char digest[SHA256_DIGEST_LENGTH];
+    unsigned int length = 0;
+    if (!read || !hashed || EVP_DigestFinal_ex(context.get(), digest, &length) != 1 || length != sizeof digest)
+        return Unreadable{};
+    return Sha{QString::fromLatin1(QByteArray::fromRawData(reinterpret_cast<const char *>(digest), sizeof digest).toHex())};
 }
 
 // ---- Per-device values ----------------------------------------------------------------------
