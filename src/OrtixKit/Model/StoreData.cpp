@@ -1,6 +1,7 @@
 #include "Model/StoreData.h"
 
 #include "Model/JsonField.h"
+#include "Model/LibraryReader.h"
 
 #include <QJsonDocument>
 
@@ -29,7 +30,7 @@ StoreData StoreData::fromJson(const QJsonValue &value)
 
 StoreData StoreData::decode(const QByteArray &json)
 {
-    return JsonField::document(json, fromJson);
+    return LibraryReader::read(json);
 }
 
 QJsonObject StoreData::toJson() const
