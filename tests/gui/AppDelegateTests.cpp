@@ -460,7 +460,9 @@ TEST_F(AppDelegateTest, LaunchingMakesTodaysBackupAndChecksHourly)
     EXPECT_TRUE(app.backupTimer()->isActive());
     EXPECT_EQ(app.backupTimer()->interval(), 3600 * 1000);
     const QString today = Store::backupFileName(QDateTime::currentDateTime());
-    EXPECT_TRUE(QFile::exists(QDir(ICloudLibrary::backupFolder(app.store())).filePath(today)));
+    // Written off the main thread, so it arrives shortly after the launch.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return QFile::exists(QDir(ICloudLibrary::backupFolder(app.store())).filePath(today)); }, 5000));
 }
 
 TEST_F(AppDelegateTest, CopyingRendersTheSnippetAsPlainText)

@@ -45,6 +45,24 @@ TEST_F(StoreBackups, ADayHasOneBackupThatALaterBackupReplaces)
               (QStringList{QStringLiteral("Ortix-2026-03-14.json"), QStringLiteral("Ortix-2026-03-15.json")}));
 }
 
+TEST_F(StoreBackups, ABackgroundBackupHoldsTheLibraryAsItWasWhenAskedFor)
+{
+    auto store = storeWith({QStringLiteral("First")});
+    QDir().mkpath(backups());
+    writeFile(backups() + QStringLiteral("/Ortix-2026-01-01.json"), "{}");
+    ASSERT_TRUE(store->writeDatedBackupInBackground(backups(), 1, at(2026, 3, 14, 9, 0)));
+    // An edit made while the backup is on its way is not in it.
+    QList<SnippetGroup> groups = store->groups();
+    groups.append(group(QStringLiteral("Second"), QStringLiteral("two")));
+    store->setGroups(groups);
+    // The store finishes its queue before it goes.
+    store.reset();
+    const QString backup = backups() + QStringLiteral("/Ortix-2026-03-14.json");
+    EXPECT_EQ(groupNamesInFile(backup), QStringList{QStringLiteral("First")});
+    EXPECT_EQ(groupAndOther(backup), QFile::Permissions());
+    EXPECT_EQ(Store::datedBackups(backups()), QList<QString>{backup});
+}
+
 TEST_F(StoreBackups, ANewDayOverThirtyBackupsTrashesTheOldest)
 {
     auto store = storeWith({QStringLiteral("Lib")});
@@ -77,6 +95,9 @@ TEST_F(StoreBackups, BackupAndExportNeverWriteTheStandInOfAnUnreadableOrMissingL
     for (const Case &c : cases) {
         QString refusal;
         EXPECT_EQ(c.store->writeDatedBackup(backups(), 30, at(2026, 3, 14, 9, 0), &refusal), std::nullopt);
+        EXPECT_EQ(refusal, c.backupRefusal);
+        refusal.clear();
+        EXPECT_FALSE(c.store->writeDatedBackupInBackground(backups(), 30, at(2026, 3, 14, 9, 0), &refusal));
         EXPECT_EQ(refusal, c.backupRefusal);
         QString message;
         const QString exported = path("exports/Ortix-export.json");

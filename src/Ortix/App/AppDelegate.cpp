@@ -366,8 +366,10 @@ void AppDelegate::applicationDidFinishLaunching()
 
 void AppDelegate::backUpIfDue()
 {
-    // A failure leaves no backup of today, so the next hourly check tries again.
-    ICloudLibrary::backUpIfDue(*m_store, QDateTime::currentDateTime());
+    // A failure leaves no backup of today, so the next hourly check tries again. At 100,000
+    // snippets the backup is tens of megabytes to encode and write: it is written on the store's
+    // save queue while the main thread goes on handling keys.
+    ICloudLibrary::backUpInBackgroundIfDue(*m_store, QDateTime::currentDateTime());
 }
 
 void AppDelegate::applicationWillTerminate()

@@ -23,6 +23,18 @@ std::optional<QString> firstExistingClientFolder()
     return std::nullopt;
 }
 
+// The folder of a backup due now, or none when daily backups are off, the library is unreadable
+// or unavailable, or today's backup exists already.
+std::optional<QString> dueBackupFolder(const Store &store, const QDateTime &now)
+{
+    if (!store.settings().dailyBackup || store.isReadOnlyUntilRecovered() || store.isLibraryUnavailable())
+        return std::nullopt;
+    const QString folder = backupFolder(store);
+    if (QFileInfo::exists(QDir(folder).filePath(Store::backupFileName(now))))
+        return std::nullopt;
+    return folder;
+}
+
 } // namespace
 
 QStringList syncClientFolders()
@@ -77,12 +89,16 @@ Store::RelocationResult enableSync(Store &store)
 
 std::optional<QString> backUpIfDue(Store &store, const QDateTime &now)
 {
-    if (!store.settings().dailyBackup || store.isReadOnlyUntilRecovered() || store.isLibraryUnavailable())
+    const std::optional<QString> folder = dueBackupFolder(store, now);
+    if (!folder)
         return std::nullopt;
-    const QString folder = backupFolder(store);
-    if (QFileInfo::exists(QDir(folder).filePath(Store::backupFileName(now))))
-        return std::nullopt;
-    return store.writeDatedBackup(folder, DatedBackups::keepCount, now);
+    return store.writeDatedBackup(*folder, DatedBackups::keepCount, now);
+}
+
+bool backUpInBackgroundIfDue(Store &store, const QDateTime &now)
+{
+    const std::optional<QString> folder = dueBackupFolder(store, now);
+    return folder && store.writeDatedBackupInBackground(*folder, DatedBackups::keepCount, now);
 }
 
 } // namespace ICloudLibrary

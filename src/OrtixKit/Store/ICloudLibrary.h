@@ -42,5 +42,8 @@ Store::RelocationResult enableSync(Store &store);
 // Today's dated backup into backupFolder(store), unless daily backups are off, the library is
 // unreadable or unavailable, or today's backup exists already. The new backup's path, or none.
 std::optional<QString> backUpIfDue(Store &store, const QDateTime &now);
+// backUpIfDue with the backup written on the store's save queue, for the main thread: true when
+// one was due and is on its way.
+bool backUpInBackgroundIfDue(Store &store, const QDateTime &now);
 
 } // namespace ICloudLibrary

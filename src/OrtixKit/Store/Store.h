@@ -354,6 +354,12 @@ public:
     // The backup's path, or none; `refusal` says why when the library cannot be backed up.
     std::optional<QString> writeDatedBackup(const QString &folder, int keep, const QDateTime &now,
                                             QString *refusal = nullptr);
+    // writeDatedBackup of the library as it is now, written on the save queue: encoding and
+    // writing a large library takes a while that the main thread (and the keys it handles) should
+    // not wait. Main thread. False, with `refusal` saying why, when it cannot be backed up; true
+    // once the backup is queued (a failure to write it then goes to the system log).
+    bool writeDatedBackupInBackground(const QString &folder, int keep, const QDateTime &now,
+                                      QString *refusal = nullptr);
     // The dated backups in `folder`, newest first.
     static QList<QString> datedBackups(const QString &folder);
     static void pruneDatedBackups(const QString &folder, int keep);
@@ -372,6 +378,9 @@ private:
     // missing file), in the words of the operation ("saveElsewhere", "stopSync", "backUp",
     // "export": the last part of the message's key); none when it may.
     std::optional<QString> standInRefusal(const QString &operation) const;
+    // Writes `document` as the day's backup of `now` into `folder` and prunes; any thread.
+    static std::optional<QString> writeBackupOf(const StoreData &document, const QString &folder, int keep,
+                                                const QDateTime &now);
 
 public:
     // ==== end of relocation, sync, backups, restore and export ==================================

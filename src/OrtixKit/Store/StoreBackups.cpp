@@ -5,10 +5,12 @@
 #include "Store/DatedBackups.h"
 #include "Store/PrivateFiles.h"
 #include "Store/StoreMessages.h"
+#include "Support/SystemLog.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QThread>
 
 // Dated backups, restore and export. A backup or an export is only ever of a library that was
 // really read: the empty library standing in for an unreadable or missing file is never written
@@ -59,9 +61,33 @@ std::optional<QString> Store::writeDatedBackup(const QString &folder, int keep, 
             *refusal = *reason;
         return std::nullopt;
     }
+    return writeBackupOf(snapshotFromAnyThread(), folder, keep, now);
+}
+
+bool Store::writeDatedBackupInBackground(const QString &folder, int keep, const QDateTime &now,
+                                         QString *refusal)
+{
+    Q_ASSERT(QThread::currentThread() == thread());
+    if (const auto reason = standInRefusal(QStringLiteral("backUp"))) {
+        if (refusal)
+            *refusal = *reason;
+        return false;
+    }
+    // The snapshot shares the library's records, so taking it here costs next to nothing; the
+    // queue runs after any save already waiting, and the store waits for it when it goes.
+    m_saveQueue->async([document = snapshot(), folder, keep, now] {
+        if (!writeBackupOf(document, folder, keep, now))
+            SystemLog::write(QStringLiteral("Ortix: failed to write the daily backup into %1").arg(folder));
+    });
+    return true;
+}
+
+std::optional<QString> Store::writeBackupOf(const StoreData &document, const QString &folder, int keep,
+                                            const QDateTime &now)
+{
     QByteArray data;
     try {
-        data = snapshotFromAnyThread().encode();
+        data = document.encode();
     } catch (const JsonEncodeError &) {
         return std::nullopt;
     }
