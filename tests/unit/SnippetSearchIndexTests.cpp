@@ -126,6 +126,56 @@ TEST(SnippetSearchIndex, FindsWhatThePlainScanFinds)
     QLocale::setDefault(before);
 }
 
+// An index that followed edits (texts replaced, snippets added and removed, after its collation
+// places were made by a broad search) finds what the plain scan finds in the edited library.
+TEST(SnippetSearchIndex, FollowsEditsOfSingleSnippets)
+{
+    QRandomGenerator random(17);
+    QList<SnippetGroup> groups = library(random, 1200);
+    SnippetSearchIndex index(groups);
+    const QStringList probes{QStringLiteral("e"), QStringLiteral("sig"), QStringLiteral("caf\u00e9"), QStringLiteral("zq")};
+    for (int step = 0; step < 40; ++step) {
+        // A broad query first, so that later edits meet the places it made.
+        ASSERT_EQ(SnippetSearch::run(probes.at(0), groups, index, true),
+                  SnippetSearchReference::run(probes.at(0), groups, true));
+        const qsizetype g = random.bounded(int(groups.size()));
+        QList<Snippet> &snippets = groups[g].snippets;
+        qsizetype first = 0;
+        for (qsizetype before = 0; before < g; ++before)
+            first += groups.at(before).snippets.size();
+        const qsizetype at = snippets.isEmpty() ? 0 : random.bounded(int(snippets.size()));
+        switch (snippets.isEmpty() ? 0 : random.bounded(4)) {
+        case 0: {
+            Snippet added = library(random, 1).first().snippets.first();
+            added.content += QStringLiteral(" zq");
+            snippets.insert(at, added);
+            index.insertSnippet(g, first + at, added);
+            break;
+        }
+        case 1:
+            snippets.removeAt(at);
+            index.removeSnippet(g, first + at);
+            break;
+        case 2:
+            snippets[at].content = QStringLiteral("zq ") + snippets[at].label;
+            index.replaceSnippet(first + at, snippets[at], false);
+            break;
+        default:
+            snippets[at].abbreviation = words.at(random.bounded(int(words.size())));
+            index.replaceSnippet(first + at, snippets[at], true);
+            break;
+        }
+        ASSERT_TRUE(index.fits(groups));
+        for (const QString &query : probes) {
+            for (const std::optional<qsizetype> limit : {std::optional<qsizetype>(10), std::optional<qsizetype>()}) {
+                ASSERT_EQ(SnippetSearch::run(query, groups, index, true, limit),
+                          SnippetSearchReference::run(query, groups, true, limit))
+                    << "step " << step << " query " << query.toStdString();
+            }
+        }
+    }
+}
+
 // An index built for another library is not trusted: the search folds the groups it is given.
 TEST(SnippetSearchIndex, IndexOfAnotherLibraryIsNotUsed)
 {

@@ -12,18 +12,22 @@
 
 namespace {
 
-// The score of the first rule the snippet's folded texts meet, or 0. A label or content that does
-// not even hold the query's units (`mayHoldLabel`, `mayHoldContent` false) cannot meet its rules.
-int score(const SnippetSearchIndex &index, qsizetype i, bool mayHoldLabel, bool mayHoldContent,
-          const QString &query)
+// The score of the first rule the snippet's folded texts meet, or 0. A text that does not even hold
+// the query's units (`mayHold...` false) cannot meet its rules.
+int score(const SnippetSearchIndex &index, qsizetype i, bool mayHoldAbbreviation, bool mayHoldLabel,
+          bool mayHoldContent, const QString &query)
 {
-    const SnippetSearchIndex::Entry &entry = index.entries()[size_t(i)];
-    if (entry.abbreviation == query || entry.stripped == query)
-        return SnippetSearch::exactAbbreviationScore;
-    if (Text::startsWithCanonical(entry.abbreviation, query) || Text::startsWithCanonical(entry.stripped, query))
-        return SnippetSearch::abbreviationStartScore;
-    if (Text::containsCanonical(entry.abbreviation, query))
-        return SnippetSearch::abbreviationContainsScore;
+    // The stripped abbreviation ends the abbreviation, so neither meets a rule unless the
+    // abbreviation holds the query's units.
+    if (mayHoldAbbreviation) {
+        const SnippetSearchIndex::Entry &entry = index.entries()[size_t(i)];
+        if (entry.abbreviation == query || entry.stripped == query)
+            return SnippetSearch::exactAbbreviationScore;
+        if (Text::startsWithCanonical(entry.abbreviation, query) || Text::startsWithCanonical(entry.stripped, query))
+            return SnippetSearch::abbreviationStartScore;
+        if (Text::containsCanonical(entry.abbreviation, query))
+            return SnippetSearch::abbreviationContainsScore;
+    }
     if (mayHoldLabel) {
         const QString label = index.label(i);
         if (Text::startsWithCanonical(label, query))
@@ -69,48 +73,50 @@ QList<SearchHit> run(const QString &query, const QList<SnippetGroup> &groups, co
         return {};
 
     // Hits are ranked as references into the library and copied out only when kept, so a broad
-    // query over a large library does not copy every snippet it touches.
+    // query over a large library does not copy every snippet it touches. Entries are visited in
+    // library order, so an entry's number is its place in the visit.
     struct Ranked {
-        const SnippetGroup *group;
         const Snippet *snippet;
+        qsizetype group;
         int score;
         qsizetype length;
-        qsizetype visit;
         qsizetype entry;
-        QByteArray collationKey;
     };
-    // One pass over all labels and one over all contents find the few snippets worth a close look.
-    std::vector<char> labelHolds(index.entries().size(), 0);
-    std::vector<char> contentHolds(index.entries().size(), 0);
-    index.forEachLabelHolding(wanted, [&](qsizetype i) { labelHolds[size_t(i)] = 1; });
-    index.forEachContentHolding(wanted, [&](qsizetype i) { contentHolds[size_t(i)] = 1; });
+    // One pass over all abbreviations, one over all labels and one over all contents find the few
+    // snippets worth a close look; the rest are passed over by one look at their flags.
+    enum : char { holdsAbbreviation = 1, holdsLabel = 2, holdsContent = 4 };
+    std::vector<char> holds(index.entries().size(), 0);
+    index.forEachAbbreviationHolding(wanted, [&](qsizetype i) { holds[size_t(i)] |= holdsAbbreviation; });
+    index.forEachLabelHolding(wanted, [&](qsizetype i) { holds[size_t(i)] |= holdsLabel; });
+    index.forEachContentHolding(wanted, [&](qsizetype i) { holds[size_t(i)] |= holdsContent; });
 
     std::vector<Ranked> order;
     qsizetype entry = 0;
-    for (const SnippetGroup &group : groups) {
+    for (qsizetype g = 0; g < groups.size(); ++g) {
+        const SnippetGroup &group = groups.at(g);
         if (!includeDisabled && !group.enabled) {
             entry += group.snippets.size();
             continue;
         }
         for (const Snippet &snippet : group.snippets) {
             const qsizetype i = entry++;
-            if (!includeDisabled && !snippet.enabled)
+            const char held = holds[size_t(i)];
+            if (!held || (!includeDisabled && !snippet.enabled))
                 continue;
-            if (const int points = score(index, i, labelHolds[size_t(i)], contentHolds[size_t(i)], wanted)) {
-                order.push_back({&group, &snippet, points, index.entries()[size_t(i)].length,
-                                 qsizetype(order.size()), i, {}});
-            }
+            if (const int points = score(index, i, held & holdsAbbreviation, held & holdsLabel,
+                                         held & holdsContent, wanted))
+                order.push_back({&snippet, g, points, index.entries()[size_t(i)].length, i});
         }
     }
 
     // Most ties are broken by score and length alone; only hits still tied within the kept part
-    // pay for a collation key, and a limit keeps the sort itself partial.
+    // are ordered by collation, and a limit keeps the sort itself partial.
     const auto byScoreAndLength = [](const Ranked &a, const Ranked &b) {
         if (a.score != b.score)
             return a.score > b.score;
         if (a.length != b.length)
             return a.length < b.length;
-        return a.visit < b.visit;
+        return a.entry < b.entry;
     };
     const auto kept = qsizetype(std::min<size_t>(limit ? size_t(*limit) : order.size(), order.size()));
     if (kept < qsizetype(order.size()))
@@ -120,9 +126,13 @@ QList<SearchHit> run(const QString &query, const QList<SnippetGroup> &groups, co
 
     const QString localeName = QLocale().bcp47Name();
     const std::unique_ptr<icu::Collator> collator = caseInsensitiveCollator(localeName);
-    const auto byCollationThenVisit = [](const Ranked &a, const Ranked &b) {
-        return a.collationKey != b.collationKey ? a.collationKey < b.collationKey : a.visit < b.visit;
-    };
+    // A few ties compare the keys of their abbreviations; many (a broad query over a large library)
+    // compare the places of all abbreviations in collation order, made once for the index.
+    const size_t manyTies = std::max<size_t>(64, index.entries().size() / 32);
+    const std::vector<quint32> *ranks = nullptr;
+    if (collator && index.hasCollationRanks(localeName))
+        ranks = &index.collationRanks(groups, *collator, localeName);
+    std::vector<const QByteArray *> keys;
     for (qsizetype start = 0; collator && start < kept;) {
         const int firstScore = order[start].score;
         const qsizetype firstLength = order[start].length;
@@ -134,10 +144,31 @@ QList<SearchHit> run(const QString &query, const QList<SnippetGroup> &groups, co
         if (end == kept)
             end = std::partition(order.begin() + kept, order.end(), tied) - order.begin();
         if (end - start > 1) {
-            for (qsizetype i = start; i < end; ++i)
-                order[i].collationKey = index.collationKey(order[i].entry, *collator, localeName,
-                                                           order[i].snippet->abbreviation);
-            std::sort(order.begin() + start, order.begin() + end, byCollationThenVisit);
+            if (!ranks && size_t(end - start) >= manyTies)
+                ranks = &index.collationRanks(groups, *collator, localeName);
+            if (ranks) {
+                std::sort(order.begin() + start, order.begin() + end, [&](const Ranked &a, const Ranked &b) {
+                    return (*ranks)[size_t(a.entry)] < (*ranks)[size_t(b.entry)];
+                });
+            } else {
+                // Sorted by key through a permutation, so each key is looked up once.
+                keys.clear();
+                for (qsizetype i = start; i < end; ++i)
+                    keys.push_back(&index.collationKey(order[i].entry, *collator, localeName,
+                                                       order[i].snippet->abbreviation));
+                std::vector<qsizetype> places(size_t(end - start));
+                for (size_t at = 0; at < places.size(); ++at)
+                    places[at] = qsizetype(at);
+                std::sort(places.begin(), places.end(), [&](qsizetype a, qsizetype b) {
+                    const int byKey = keys[size_t(a)]->compare(*keys[size_t(b)]);
+                    return byKey != 0 ? byKey < 0 : order[start + a].entry < order[start + b].entry;
+                });
+                std::vector<Ranked> sorted;
+                sorted.reserve(places.size());
+                for (const qsizetype at : places)
+                    sorted.push_back(order[start + at]);
+                std::copy(sorted.begin(), sorted.end(), order.begin() + start);
+            }
         }
         start = end;
     }
@@ -146,7 +177,8 @@ QList<SearchHit> run(const QString &query, const QList<SnippetGroup> &groups, co
     hits.reserve(kept);
     for (qsizetype i = 0; i < kept; ++i) {
         const Ranked &ranked = order[i];
-        hits.append(SearchHit{*ranked.snippet, ranked.group->id, ranked.group->name, ranked.score});
+        const SnippetGroup &group = groups.at(ranked.group);
+        hits.append(SearchHit{*ranked.snippet, group.id, group.name, ranked.score});
     }
     return hits;
 }

@@ -6,6 +6,8 @@
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
 
+#include <algorithm>
+
 namespace {
 
 bool isLetterOrNumber(char32_t c)
@@ -43,37 +45,130 @@ SnippetSearchIndex::SnippetSearchIndex(const QList<SnippetGroup> &groups)
     // Sized from the texts as written (folding rarely changes a length), so the folded texts go
     // straight into their place without temporary copies or regrowing a text of many megabytes.
     qsizetype count = 0;
+    qsizetype abbreviationsSize = 0;
     qsizetype labelsSize = 0;
     qsizetype contentsSize = 0;
     for (const SnippetGroup &group : groups) {
         count += group.snippets.size();
         for (const Snippet &snippet : group.snippets) {
+            abbreviationsSize += snippet.abbreviation.size();
             labelsSize += snippet.label.size();
             contentsSize += snippet.content.size();
         }
     }
     m_entries.reserve(size_t(count));
     m_groupSizes.reserve(size_t(groups.size()));
+    m_abbreviationStarts.reserve(size_t(count) + 1);
     m_labelStarts.reserve(size_t(count) + 1);
     m_contentStarts.reserve(size_t(count) + 1);
+    m_abbreviations.reserve(abbreviationsSize);
     m_labels.reserve(labelsSize);
     m_contents.reserve(contentsSize);
     for (const SnippetGroup &group : groups) {
         m_groupSizes.push_back(group.snippets.size());
         for (const Snippet &snippet : group.snippets) {
-            Entry entry;
-            entry.abbreviation = Text::lowerCanonical(snippet.abbreviation);
-            entry.stripped = strippingLeadingSigils(entry.abbreviation);
-            entry.length = Text::length(snippet.abbreviation);
-            m_entries.push_back(std::move(entry));
+            m_entries.push_back(entryOf(snippet));
+            m_abbreviationStarts.push_back(m_abbreviations.size());
+            m_abbreviations.append(m_entries.back().abbreviation);
             m_labelStarts.push_back(m_labels.size());
             m_labels.append(Text::lowerCanonical(snippet.label));
             m_contentStarts.push_back(m_contents.size());
             m_contents.append(Text::lowerCanonical(snippet.content));
         }
     }
+    m_abbreviationStarts.push_back(m_abbreviations.size());
     m_labelStarts.push_back(m_labels.size());
     m_contentStarts.push_back(m_contents.size());
+}
+
+SnippetSearchIndex::Entry SnippetSearchIndex::entryOf(const Snippet &snippet)
+{
+    Entry entry;
+    entry.abbreviation = Text::lowerCanonical(snippet.abbreviation);
+    entry.stripped = strippingLeadingSigils(entry.abbreviation);
+    entry.length = Text::length(snippet.abbreviation);
+    return entry;
+}
+
+void SnippetSearchIndex::splice(QString &all, std::vector<qsizetype> &starts, qsizetype i, const QString &text,
+                                bool inserted)
+{
+    const size_t at = size_t(i);
+    if (inserted)
+        starts.insert(starts.begin() + qsizetype(at) + 1, starts[at]);
+    const qsizetype begin = starts[at];
+    const qsizetype delta = text.size() - (starts[at + 1] - begin);
+    all.replace(begin, starts[at + 1] - begin, text);
+    for (size_t next = at + 1; next < starts.size(); ++next)
+        starts[next] += delta;
+}
+
+void SnippetSearchIndex::unsplice(QString &all, std::vector<qsizetype> &starts, qsizetype i)
+{
+    const size_t at = size_t(i);
+    const qsizetype length = starts[at + 1] - starts[at];
+    all.remove(starts[at], length);
+    starts.erase(starts.begin() + qsizetype(at) + 1);
+    for (size_t next = at + 1; next < starts.size(); ++next)
+        starts[next] -= length;
+}
+
+void SnippetSearchIndex::dropCollationKeyOf(qsizetype i)
+{
+    if (size_t(i) < m_hasCollationKey.size()) {
+        m_hasCollationKey[size_t(i)] = false;
+        m_collationKeys[size_t(i)] = QByteArray();
+    }
+    m_collationRanks.clear();
+}
+
+void SnippetSearchIndex::replaceSnippet(qsizetype i, const Snippet &snippet, bool abbreviationChanged)
+{
+    m_entries[size_t(i)] = entryOf(snippet);
+    splice(m_abbreviations, m_abbreviationStarts, i, m_entries[size_t(i)].abbreviation, false);
+    splice(m_labels, m_labelStarts, i, Text::lowerCanonical(snippet.label), false);
+    splice(m_contents, m_contentStarts, i, Text::lowerCanonical(snippet.content), false);
+    if (abbreviationChanged)
+        dropCollationKeyOf(i);
+}
+
+void SnippetSearchIndex::insertSnippet(qsizetype group, qsizetype i, const Snippet &snippet)
+{
+    m_entries.insert(m_entries.begin() + i, entryOf(snippet));
+    ++m_groupSizes[size_t(group)];
+    splice(m_abbreviations, m_abbreviationStarts, i, m_entries[size_t(i)].abbreviation, true);
+    splice(m_labels, m_labelStarts, i, Text::lowerCanonical(snippet.label), true);
+    splice(m_contents, m_contentStarts, i, Text::lowerCanonical(snippet.content), true);
+    if (m_collationKeys.size() == m_entries.size() - 1) {
+        m_collationKeys.insert(m_collationKeys.begin() + i, QByteArray());
+        m_hasCollationKey.insert(m_hasCollationKey.begin() + i, false);
+    }
+    // The new entry's place among the others needs its key, which needs a collator.
+    m_collationRanks.clear();
+}
+
+void SnippetSearchIndex::removeSnippet(qsizetype group, qsizetype i)
+{
+    m_entries.erase(m_entries.begin() + i);
+    --m_groupSizes[size_t(group)];
+    unsplice(m_abbreviations, m_abbreviationStarts, i);
+    unsplice(m_labels, m_labelStarts, i);
+    unsplice(m_contents, m_contentStarts, i);
+    if (m_collationKeys.size() == m_entries.size() + 1) {
+        m_collationKeys.erase(m_collationKeys.begin() + i);
+        m_hasCollationKey.erase(m_hasCollationKey.begin() + i);
+    }
+    // The others keep their order: each place after the removed one moves up by one.
+    if (m_collationRanks.size() == m_entries.size() + 1) {
+        const quint32 removed = m_collationRanks[size_t(i)];
+        m_collationRanks.erase(m_collationRanks.begin() + i);
+        for (quint32 &rank : m_collationRanks) {
+            if (rank > removed)
+                --rank;
+        }
+    } else {
+        m_collationRanks.clear();
+    }
 }
 
 qsizetype SnippetSearchIndex::find(QStringView text, QStringView needle, qsizetype from)
@@ -101,6 +196,7 @@ const QByteArray &SnippetSearchIndex::collationKey(qsizetype i, const icu::Colla
         m_collationLocale = localeName;
         m_collationKeys.assign(m_entries.size(), QByteArray());
         m_hasCollationKey.assign(m_entries.size(), false);
+        m_collationRanks.clear();
     }
     if (!m_hasCollationKey[size_t(i)]) {
         const icu::UnicodeString source(false, reinterpret_cast<const char16_t *>(abbreviation.utf16()),
@@ -117,6 +213,34 @@ const QByteArray &SnippetSearchIndex::collationKey(qsizetype i, const icu::Colla
         m_hasCollationKey[size_t(i)] = true;
     }
     return m_collationKeys[size_t(i)];
+}
+
+const std::vector<quint32> &SnippetSearchIndex::collationRanks(const QList<SnippetGroup> &groups,
+                                                               const icu::Collator &collator,
+                                                               const QString &localeName) const
+{
+    if (hasCollationRanks(localeName))
+        return m_collationRanks;
+    std::vector<const QByteArray *> keys;
+    keys.reserve(m_entries.size());
+    qsizetype i = 0;
+    for (const SnippetGroup &group : groups) {
+        for (const Snippet &snippet : group.snippets) {
+            keys.push_back(&collationKey(i, collator, localeName, snippet.abbreviation));
+            ++i;
+        }
+    }
+    std::vector<quint32> order(m_entries.size());
+    for (size_t at = 0; at < order.size(); ++at)
+        order[at] = quint32(at);
+    std::sort(order.begin(), order.end(), [&](quint32 a, quint32 b) {
+        const int byKey = keys[a]->compare(*keys[b]);
+        return byKey != 0 ? byKey < 0 : a < b;
+    });
+    m_collationRanks.assign(m_entries.size(), 0);
+    for (size_t place = 0; place < order.size(); ++place)
+        m_collationRanks[order[place]] = quint32(place);
+    return m_collationRanks;
 }
 
 bool SnippetSearchIndex::fits(const QList<SnippetGroup> &groups) const

@@ -36,13 +36,28 @@ public:
 
     const std::vector<Entry> &entries() const { return m_entries; }
 
+    // The index follows an edit of the library in place, at the cost of moving the texts after the
+    // edited entry, instead of folding every text again. Entry `i` counts over all groups in
+    // library order; `group` is the group that holds (or receives) it.
+    // `abbreviationChanged` false keeps the entry's collation key and place.
+    void replaceSnippet(qsizetype i, const Snippet &snippet, bool abbreviationChanged);
+    void insertSnippet(qsizetype group, qsizetype i, const Snippet &snippet);
+    void removeSnippet(qsizetype group, qsizetype i);
+    void appendGroup() { m_groupSizes.push_back(0); }
+
     // The folded label and content of entry `i`. The texts share the index's memory: they live as
     // long as the index and must not outlive it.
     QString label(qsizetype i) const { return slice(m_labels, m_labelStarts, i); }
     QString content(qsizetype i) const { return slice(m_contents, m_contentStarts, i); }
 
-    // For each entry whose folded label (content) holds `needle` as plain UTF-16 units, in order,
-    // calls `visit(i)`; a superset of the entries whose text contains it at character boundaries.
+    // For each entry whose folded abbreviation (label, content) holds `needle` as plain UTF-16
+    // units, in order, calls `visit(i)`; a superset of the entries whose text contains it at
+    // character boundaries.
+    template <typename Visit>
+    void forEachAbbreviationHolding(QStringView needle, Visit visit) const
+    {
+        forEachHolding(m_abbreviations, m_abbreviationStarts, needle, visit);
+    }
     template <typename Visit>
     void forEachLabelHolding(QStringView needle, Visit visit) const
     {
@@ -58,6 +73,17 @@ public:
     // Keys made for another locale are dropped first. Not for use from several threads at once.
     const QByteArray &collationKey(qsizetype i, const icu::Collator &collator, const QString &localeName,
                                    const QString &abbreviation) const;
+
+    // The place of every entry when all are ordered by the collation key of their abbreviation,
+    // then by library order: comparing two places orders them as comparing their keys and then
+    // their positions does. Made from `groups` (the library this index was built from) the first
+    // time a search has many ties to break, kept for the locale, and followed through edits.
+    const std::vector<quint32> &collationRanks(const QList<SnippetGroup> &groups, const icu::Collator &collator,
+                                               const QString &localeName) const;
+    bool hasCollationRanks(const QString &localeName) const
+    {
+        return m_collationLocale == localeName && m_collationRanks.size() == m_entries.size();
+    }
 
 private:
     static QString slice(const QString &all, const std::vector<qsizetype> &starts, qsizetype i)
@@ -90,8 +116,16 @@ private:
         }
     }
 
+    static Entry entryOf(const Snippet &snippet);
+    // Puts `text` in place of entry `i`'s text in `all` (an empty range for a new entry).
+    static void splice(QString &all, std::vector<qsizetype> &starts, qsizetype i, const QString &text, bool inserted);
+    static void unsplice(QString &all, std::vector<qsizetype> &starts, qsizetype i);
+    void dropCollationKeyOf(qsizetype i);
+
     std::vector<Entry> m_entries;
     std::vector<qsizetype> m_groupSizes;
+    QString m_abbreviations;
+    std::vector<qsizetype> m_abbreviationStarts;
     QString m_labels;
     std::vector<qsizetype> m_labelStarts;
     QString m_contents;
@@ -100,4 +134,5 @@ private:
     mutable QString m_collationLocale;
     mutable std::vector<QByteArray> m_collationKeys;
     mutable std::vector<bool> m_hasCollationKey;
+    mutable std::vector<quint32> m_collationRanks;
 };

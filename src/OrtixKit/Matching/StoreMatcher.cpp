@@ -62,6 +62,30 @@ StoreMatcher StoreMatcher::build(const QList<SnippetGroup> &groups, const AppSet
                         settings.expandImmediately);
 }
 
+bool StoreMatcher::replace(const QString &trigger, const Snippet &before, const Snippet &after)
+{
+    QHash<QString, Snippet> &table = before.matchesCaseInsensitively() ? m_insensitive : m_exact;
+    const QString key = before.matchesCaseInsensitively() ? insensitiveKey(trigger) : exactKey(trigger);
+    const auto it = table.constFind(key);
+    if (it == table.cend())
+        return false;
+    if (it.value() != before)
+        return it.value().id != before.id;
+    table[key] = after;
+    return true;
+}
+
+bool StoreMatcher::insertNew(const QString &trigger, const Snippet &snippet)
+{
+    QHash<QString, Snippet> &table = snippet.matchesCaseInsensitively() ? m_insensitive : m_exact;
+    const QString key = snippet.matchesCaseInsensitively() ? insensitiveKey(trigger) : exactKey(trigger);
+    if (table.contains(key))
+        return false;
+    table.insert(key, snippet);
+    m_maxLength = std::max(m_maxLength, static_cast<int>(Text::length(trigger)));
+    return true;
+}
+
 QString StoreMatcher::exactKey(const QString &trigger)
 {
     // Plain ASCII is already composed; skipping the normaliser keeps the per-key path short.

@@ -37,6 +37,15 @@ public:
     // snippets with one key the last in library order wins, as the library manager warns.
     static StoreMatcher build(const QList<SnippetGroup> &groups, const AppSettings &settings);
 
+    // Follows the edit of an indexed snippet that keeps its trigger and case rule: `after` takes
+    // the place of `before` under `trigger` when `before` is what the trigger finds; when a snippet
+    // of another id holds it, that one comes later in the library and keeps it. False, changing
+    // nothing, when neither holds (the index is not of this library).
+    bool replace(const QString &trigger, const Snippet &before, const Snippet &after);
+    // Indexes `snippet` under `trigger`, which no snippet holds yet; false, changing nothing, when
+    // one does.
+    bool insertNew(const QString &trigger, const Snippet &snippet);
+
     static QString exactKey(const QString &trigger);
     static QString insensitiveKey(const QString &trigger);
 

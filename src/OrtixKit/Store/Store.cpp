@@ -1,6 +1,7 @@
 #include "Store/Store.h"
 
 #include "Model/JsonDecodeError.h"
+#include "Matching/SnippetSearchIndex.h"
 #include "Store/DirectoryWatcher.h"
 #include "Store/FileCoordinator.h"
 #include "Store/PrivateFiles.h"

@@ -456,6 +456,20 @@ private:
 
     // Trigger index (StoreIndex.cpp)
     void rebuildIndex();
+    // One snippet's edit: the snippet at `position` in group `group` was `before` (none: it was
+    // added there) and is now `after` (none: it was removed).
+    struct SnippetEdit {
+        qsizetype group = 0;
+        qsizetype position = 0;
+        std::optional<Snippet> before;
+        std::optional<Snippet> after;
+    };
+    // Publishes like setGroups, following the edit in the trigger and search indexes instead of
+    // making them again over the whole library where the edit allows it.
+    void publishEdit(const QList<SnippetGroup> &groups, const SnippetEdit &edit);
+    // Follows the edit in the trigger index; false, changing nothing, when only a rebuild can.
+    bool followInMatcher(const SnippetEdit &edit);
+    void followInSearchIndex(const SnippetEdit &edit);
 
     // Edits (StoreEdits.cpp)
     void mergeImported(const QList<SnippetGroup> &groups);
@@ -497,9 +511,10 @@ private:
 
     // Published state
     QList<SnippetGroup> m_groups;
-    // The search's folded texts of m_groups: dropped by every index rebuild and made again by the
-    // first search after it, so a library that is only typed into never pays for them.
-    mutable std::shared_ptr<const SnippetSearchIndex> m_searchIndex;
+    // The search's folded texts of m_groups: made by the first search, followed through single
+    // edits and dropped by every other change, so a library that is only typed into never pays
+    // for them.
+    mutable std::unique_ptr<SnippetSearchIndex> m_searchIndex;
     AppSettings m_settings;
     qint64 m_expansionCount = 0;
     bool m_didFinishOnboarding = false;

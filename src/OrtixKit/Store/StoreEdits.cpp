@@ -1,7 +1,10 @@
 #include "Store/Store.h"
 
+#include "Matching/SnippetSearchIndex.h"
+
 // Every edit builds the new list of groups and assigns it once, so observers see one change, one
-// debounced save follows and the index is rebuilt before the edit returns.
+// debounced save follows and the indexes are up to date before the edit returns. An edit of one
+// snippet is followed in the indexes; any other change makes them again.
 
 QList<Snippet> Store::allSnippets() const
 {
@@ -28,7 +31,12 @@ SnippetGroup Store::addGroup(const QString &name)
     group.enabled = true;
     QList<SnippetGroup> groups = m_groups;
     groups.append(group);
-    setGroups(groups);
+    m_groups = groups;
+    scheduleSave();
+    // An empty group adds no trigger; the search index only learns of the group.
+    if (m_searchIndex)
+        m_searchIndex->appendGroup();
+    Q_EMIT groupsChanged(m_groups);
     return group;
 }
 
@@ -48,11 +56,14 @@ void Store::updateSnippet(const Snippet &snippet, const QUuid &groupID)
     QList<Snippet> &snippets = groups[*index].snippets;
     const auto existing = std::find_if(snippets.begin(), snippets.end(),
                                        [&](const Snippet &s) { return s.id == snippet.id; });
-    if (existing != snippets.end())
+    SnippetEdit edit{*index, existing - snippets.begin(), std::nullopt, snippet};
+    if (existing != snippets.end()) {
+        edit.before = *existing;
         *existing = snippet;
-    else
+    } else {
         snippets.append(snippet);
-    setGroups(groups);
+    }
+    publishEdit(groups, edit);
 }
 
 void Store::removeSnippet(const QUuid &snippetID, const QUuid &groupID)
@@ -60,9 +71,15 @@ void Store::removeSnippet(const QUuid &snippetID, const QUuid &groupID)
     const std::optional<qsizetype> index = groupIndex(groupID);
     if (!index)
         return;
+    const QList<Snippet> &snippets = m_groups.at(*index).snippets;
+    const auto first = std::find_if(snippets.cbegin(), snippets.cend(),
+                                    [&](const Snippet &s) { return s.id == snippetID; });
     QList<SnippetGroup> groups = m_groups;
-    groups[*index].snippets.removeIf([&](const Snippet &s) { return s.id == snippetID; });
-    setGroups(groups);
+    const qsizetype removed = groups[*index].snippets.removeIf([&](const Snippet &s) { return s.id == snippetID; });
+    if (removed == 1)
+        publishEdit(groups, SnippetEdit{*index, first - snippets.cbegin(), *first, std::nullopt});
+    else
+        setGroups(groups);
 }
 
 void Store::setPrefix(const std::optional<QString> &prefix, const QUuid &groupID)

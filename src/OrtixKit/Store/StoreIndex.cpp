@@ -5,12 +5,79 @@
 #include "Matching/TriggerChecks.h"
 #include "Matching/Triggers.h"
 
+#include <utility>
+
 void Store::rebuildIndex()
 {
     Matcher rebuilt = Matcher::build(m_groups, m_settings);
     m_searchIndex.reset();
     std::lock_guard lock(m_matcherLock);
     m_matcher = std::move(rebuilt);
+}
+
+void Store::publishEdit(const QList<SnippetGroup> &groups, const SnippetEdit &edit)
+{
+    m_groups = groups;
+    scheduleSave();
+    followInSearchIndex(edit);
+    if (!followInMatcher(edit)) {
+        Matcher rebuilt = Matcher::build(m_groups, m_settings);
+        std::lock_guard lock(m_matcherLock);
+        m_matcher = std::move(rebuilt);
+    }
+    Q_EMIT groupsChanged(m_groups);
+}
+
+void Store::followInSearchIndex(const SnippetEdit &edit)
+{
+    if (!m_searchIndex)
+        return;
+    qsizetype entry = edit.position;
+    for (qsizetype g = 0; g < edit.group; ++g)
+        entry += m_groups.at(g).snippets.size();
+    if (edit.before && edit.after)
+        m_searchIndex->replaceSnippet(entry, *edit.after, edit.before->abbreviation != edit.after->abbreviation);
+    else if (edit.after)
+        m_searchIndex->insertSnippet(edit.group, entry, *edit.after);
+    else if (edit.before)
+        m_searchIndex->removeSnippet(edit.group, entry);
+    // A search index that does not fit the library is never used; it is made again.
+    if (!m_searchIndex->fits(m_groups))
+        m_searchIndex.reset();
+}
+
+bool Store::followInMatcher(const SnippetEdit &edit)
+{
+    const SnippetGroup &group = m_groups.at(edit.group);
+    const auto indexed = [&](const std::optional<Snippet> &snippet) {
+        return group.enabled && snippet && snippet->enabled && !snippet->abbreviation.isEmpty();
+    };
+    const bool wasIndexed = indexed(edit.before);
+    const bool isIndexed = indexed(edit.after);
+    if (!wasIndexed && !isIndexed)
+        return true;
+    const QString prefix = Triggers::prefix(group, m_settings);
+    const auto sameSlot = [](const Snippet &a, const Snippet &b) {
+        return a.abbreviation == b.abbreviation && a.matchesCaseInsensitively() == b.matchesCaseInsensitively();
+    };
+    std::lock_guard lock(m_matcherLock);
+    if (wasIndexed && isIndexed && sameSlot(*edit.before, *edit.after)) {
+        // The trigger stays: the snippet the trigger finds takes the new value, unless another
+        // snippet with that trigger comes later and keeps it. A snippet whose id appears twice
+        // cannot be told from its twin by the trigger index: the index is made again.
+        for (const SnippetGroup &other : std::as_const(m_groups)) {
+            for (const Snippet &snippet : other.snippets) {
+                if (snippet.id == edit.after->id && &snippet != &group.snippets.at(edit.position))
+                    return false;
+            }
+        }
+        return m_matcher.replace(prefix + edit.after->abbreviation, *edit.before, *edit.after);
+    }
+    // A new snippet last in its group takes a trigger no snippet holds; any other change of
+    // trigger may hand a trigger back to a snippet it shadowed, which only a rebuild finds.
+    if (!edit.before && isIndexed && edit.position == group.snippets.size() - 1)
+        return m_matcher.insertNew(prefix + edit.after->abbreviation, *edit.after);
+    return false;
 }
 
 Store::Matcher Store::matcher() const
@@ -43,7 +110,7 @@ QList<SearchHit> Store::search(const QString &query, bool includeDisabled,
                                std::optional<qsizetype> limit) const
 {
     if (!m_searchIndex)
-        m_searchIndex = std::make_shared<const SnippetSearchIndex>(m_groups);
+        m_searchIndex = std::make_unique<SnippetSearchIndex>(m_groups);
     return SnippetSearch::run(query, m_groups, *m_searchIndex, includeDisabled, limit);
 }
 

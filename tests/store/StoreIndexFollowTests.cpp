@@ -1,0 +1,91 @@
+#include "StoreTestSupport.h"
+
+#include "Matching/SnippetSearch.h"
+
+#include <QRandomGenerator>
+
+using namespace StoreTesting;
+
+namespace {
+
+using StoreIndexFollow = StoreTest;
+
+// A small library where triggers collide (within a group, across groups, across case rules),
+// some snippets and one group are disabled and one id appears twice, so that an edit can hand a
+// trigger to a snippet it shadowed.
+QList<SnippetGroup> collidingLibrary(QRandomGenerator &random)
+{
+    const QStringList abbreviations{QStringLiteral("sig"), QStringLiteral("SIG"), QStringLiteral("addr"),
+                                    QStringLiteral("caf\u00e9"), QStringLiteral("CAFE\u0301"), QStringLiteral("x")};
+    QList<SnippetGroup> groups;
+    for (int g = 0; g < 4; ++g) {
+        SnippetGroup group = namedGroup(QStringLiteral("G%1").arg(g));
+        group.enabled = g != 2;
+        if (g == 3)
+            group.prefix = QString();
+        for (int i = 0; i < 12; ++i) {
+            Snippet snippet = storedSnippet(abbreviations.at(random.bounded(int(abbreviations.size()))),
+                                            QStringLiteral("text %1 meeting").arg(i));
+            snippet.label = i % 3 ? QStringLiteral("Label %1").arg(i % 4) : QString();
+            snippet.caseSensitive = random.bounded(2);
+            snippet.adaptCase = random.bounded(4) == 0;
+            snippet.enabled = random.bounded(6) != 0;
+            group.snippets.append(snippet);
+        }
+        groups.append(group);
+    }
+    // Twins: one id, one value, one trigger; the later one holds the trigger.
+    groups[0].snippets[5].enabled = true;
+    groups[0].snippets[5].abbreviation = QStringLiteral("twin");
+    groups[1].snippets[3] = groups[0].snippets[5];
+    return groups;
+}
+
+// After any sequence of single-snippet edits the trigger index and the search see the library
+// exactly as a store that indexed it afresh would.
+TEST_F(StoreIndexFollow, SingleEditsLeaveTheIndexesAsARebuildWould)
+{
+    QRandomGenerator random(23);
+    writeLibrary(document(collidingLibrary(random)));
+    const auto store = open();
+    const QStringList queries{QStringLiteral("sig"), QStringLiteral("meeting"), QStringLiteral("label 2"),
+                              QStringLiteral("caf\u00e9"), QStringLiteral("x"), QStringLiteral("zq1")};
+    // The search index exists from the start, so that every edit below is followed in it.
+    ASSERT_FALSE(store->search(QStringLiteral("sig"), true).isEmpty());
+
+    for (int step = 0; step < 300; ++step) {
+        const QList<SnippetGroup> &groups = store->groups();
+        // The first edit is of the earlier twin, which the trigger must not reach.
+        const SnippetGroup &group = groups.at(step == 0 ? 0 : random.bounded(int(groups.size())));
+        const int action = step == 0 ? 9 : random.bounded(10);
+        if (action == 0 || group.snippets.isEmpty()) {
+            store->updateSnippet(storedSnippet(QStringLiteral("new%1").arg(random.bounded(4))), group.id);
+        } else {
+            Snippet snippet = group.snippets.at(step == 0 ? 5 : random.bounded(int(group.snippets.size())));
+            switch (action) {
+            case 1: store->removeSnippet(snippet.id, group.id); break;
+            case 2: snippet.enabled = !snippet.enabled; break;
+            case 3: snippet.abbreviation = groups.at(0).snippets.value(0, snippet).abbreviation; break;
+            case 4: snippet.caseSensitive = !snippet.caseSensitive; break;
+            case 5: snippet.label += QStringLiteral(" meeting"); break;
+            default: snippet.content += QStringLiteral(" zq%1").arg(step % 3); break;
+            }
+            if (action != 1)
+                store->updateSnippet(snippet, group.id);
+        }
+        if (step % 50 == 49)
+            store->addGroup(QStringLiteral("Added %1").arg(step));
+
+        const Store::Matcher rebuilt = Store::Matcher::build(store->groups(), store->settings());
+        const Store::Matcher followed = store->matcher();
+        ASSERT_EQ(followed.exact(), rebuilt.exact()) << "step " << step;
+        ASSERT_EQ(followed.insensitive(), rebuilt.insensitive()) << "step " << step;
+        ASSERT_EQ(followed.maxLength(), rebuilt.maxLength()) << "step " << step;
+        const QString &query = queries.at(step % queries.size());
+        ASSERT_EQ(store->search(query, true), SnippetSearch::run(query, store->groups(), true)) << "step " << step;
+        ASSERT_EQ(store->search(query, false, 5), SnippetSearch::run(query, store->groups(), false, 5))
+            << "step " << step;
+    }
+}
+
+} // namespace
