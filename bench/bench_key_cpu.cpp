@@ -6,8 +6,13 @@
 //   - the CPU the whole process (every thread) spends per typed character with no match: 2,000
 //     characters of prose, each a key press and a release, read from the scheduler's own
 //     accounting in /proc (nanoseconds, not clock ticks),
+//   - beside it, the floor: the CPU per typed character of the cheapest possible listener, a thread
+//     of this benchmark on a connection of its own that selects the same raw key events and only
+//     reads them (one poll and one read per event). Every wake-up costs the kernel its scheduling,
+//     whatever the program does then; the program's figure less the floor is what it adds,
 //   - the CPU it spends per expansion of a 17-character snippet, the clipboard snapshot and restore
-//     included, less the keys that typed the trigger.
+//     included, less the keys that typed the trigger,
+//   - the CPU it spends per second while idle, once the start's one-off work is over.
 // Each CPU figure is the median of several runs: the machine may be shared, and the scheduler's
 // figures count only our own threads, so other programs' load shows as spread, not as cost.
 //
@@ -26,9 +31,19 @@
 #include <QFile>
 #include <QSaveFile>
 
+#include <xcb/xcb.h>
+#include <xcb/xinput.h>
+
+#include <poll.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -64,6 +79,74 @@ qint64 cpuNanoseconds(qint64 pid)
     }
     return total;
 }
+
+// Nanoseconds one thread of this process has spent on a CPU so far.
+qint64 threadCpuNanoseconds(qint64 tid)
+{
+    QFile file(QStringLiteral("/proc/self/task/%1/schedstat").arg(tid));
+    return file.open(QIODevice::ReadOnly) ? file.readAll().split(' ').value(0).trimmed().toLongLong() : 0;
+}
+
+// The floor: a thread that selects the raw key events the program listens to, on the root window of
+// a connection of its own, and does nothing but read them. What it spends per key is the price of
+// being woken for each press and release on this machine.
+class FloorListener {
+public:
+    explicit FloorListener(const QString &display)
+    {
+        m_connection = xcb_connect(display.toLatin1().constData(), nullptr);
+        if (xcb_connection_has_error(m_connection) || pipe(m_stop) != 0)
+            return;
+        xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data;
+        std::free(xcb_input_xi_query_version_reply(m_connection, xcb_input_xi_query_version(m_connection, 2, 2), nullptr));
+        struct {
+            xcb_input_event_mask_t head;
+            uint32_t mask;
+        } selection{{XCB_INPUT_DEVICE_ALL_MASTER, 1},
+                    XCB_INPUT_XI_EVENT_MASK_RAW_KEY_PRESS | XCB_INPUT_XI_EVENT_MASK_RAW_KEY_RELEASE
+                        | XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_PRESS};
+        // Checked: when the selection is in place the thread starts.
+        std::free(xcb_request_check(m_connection, xcb_input_xi_select_events_checked(m_connection, screen->root, 1, &selection.head)));
+        m_thread = std::thread([this] { run(); });
+        while (m_tid.load() == 0)
+            std::this_thread::yield();
+    }
+
+    ~FloorListener()
+    {
+        if (m_thread.joinable()) {
+            const char byte = 0;
+            [[maybe_unused]] const ssize_t written = write(m_stop[1], &byte, 1);
+            m_thread.join();
+        }
+        if (m_stop[0] >= 0) {
+            close(m_stop[0]);
+            close(m_stop[1]);
+        }
+        xcb_disconnect(m_connection);
+    }
+
+    bool isRunning() const { return m_thread.joinable(); }
+    qint64 cpuNanoseconds() const { return threadCpuNanoseconds(m_tid.load()); }
+
+private:
+    void run()
+    {
+        m_tid = static_cast<qint64>(syscall(SYS_gettid));
+        pollfd fds[2] = {{xcb_get_file_descriptor(m_connection), POLLIN, 0}, {m_stop[0], POLLIN, 0}};
+        while (poll(fds, 2, -1) >= 0 && !(fds[1].revents & POLLIN) && !xcb_connection_has_error(m_connection)) {
+            // One read, then what it brought.
+            for (xcb_generic_event_t *event = xcb_poll_for_event(m_connection); event;
+                 event = xcb_poll_for_queued_event(m_connection))
+                std::free(event);
+        }
+    }
+
+    xcb_connection_t *m_connection = nullptr;
+    int m_stop[2] = {-1, -1};
+    std::atomic<qint64> m_tid{0};
+    std::thread m_thread;
+};
 
 qint64 residentKiB(qint64 pid)
 {
@@ -109,6 +192,7 @@ struct Figures {
     double startMs = 0;
     qint64 idleKiB = 0;
     double keyMicroseconds = 0;
+    double floorMicroseconds = 0;
     double expansionMilliseconds = 0;
     double idleMicrosecondsPerSecond = 0;
 };
@@ -168,9 +252,13 @@ std::optional<Figures> measure(int count, int runs, const QString &display)
     // Whatever the start left to do (the first save, the daily backup) ends before the figures.
     X11Test::settle(1500);
     figures.idleKiB = residentKiB(pid);
+    // The engine's start check ticks once, 2 s after the start; the idle figure is what comes after
+    // it, averaged over long enough to catch anything that ticks every second or two.
+    X11Test::settle(1500);
+    constexpr int idleMs = 4000;
     const qint64 idleBefore = cpuNanoseconds(pid);
-    X11Test::settle(1000);
-    figures.idleMicrosecondsPerSecond = double(cpuNanoseconds(pid) - idleBefore) / 1e3;
+    X11Test::settle(idleMs);
+    figures.idleMicrosecondsPerSecond = double(cpuNanoseconds(pid) - idleBefore) / 1e3 / (idleMs / 1000.0);
 
     const auto target = X11Test::TkTarget::start();
     if (!target) {
@@ -181,15 +269,25 @@ std::optional<Figures> measure(int count, int runs, const QString &display)
     target->eval(QStringLiteral("focus -force .t; update; set _ ok"));
 
     const QString text = prose(typedCharacters);
+    // Listening only while the prose is typed.
+    std::optional<FloorListener> floorListener;
+    floorListener.emplace(display);
+    if (!floorListener->isRunning()) {
+        std::fprintf(stderr, "could not start the floor listener\n");
+        return std::nullopt;
+    }
     std::vector<double> perKey;
+    std::vector<double> floorPerKey;
     for (int run = 0; run < runs; ++run) {
         target->eval(QStringLiteral(".t delete 1.0 end; update; set _ ok"));
         X11Test::settle(200);
         const qint64 before = cpuNanoseconds(pid);
+        const qint64 floorBefore = floorListener->cpuNanoseconds();
         X11Test::xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QString::number(keyDelayMs), text});
         const bool arrived = X11Test::waitFor([&] { return target->text().size() == text.size(); }, 30000);
         X11Test::settle(200);
         const qint64 spent = cpuNanoseconds(pid) - before;
+        floorPerKey.push_back(double(floorListener->cpuNanoseconds() - floorBefore) / 1e3 / typedCharacters);
         if (!arrived) {
             std::fprintf(stderr, "the typed text did not arrive whole (%lld of %lld characters)\n",
                          static_cast<long long>(target->text().size()), static_cast<long long>(text.size()));
@@ -198,6 +296,8 @@ std::optional<Figures> measure(int count, int runs, const QString &display)
         perKey.push_back(double(spent) / 1e3 / typedCharacters);
     }
     figures.keyMicroseconds = median(perKey);
+    figures.floorMicroseconds = median(floorPerKey);
+    floorListener.reset();
 
     std::vector<double> perExpansion;
     for (int run = 0; run < runs; ++run) {
@@ -244,15 +344,15 @@ int main(int argc, char **argv)
         return 1;
     }
 
-    std::printf("%9s %10s %10s %12s %14s %16s %12s\n", "snippets", "start ms", "idle MiB", "KiB/snippet",
-                "CPU/key us", "CPU/expansion ms", "idle us/s");
+    std::printf("%9s %10s %10s %12s %14s %14s %16s %12s\n", "snippets", "start ms", "idle MiB", "KiB/snippet",
+                "CPU/key us", "floor/key us", "CPU/expansion ms", "idle us/s");
     for (const int count : chosen.sizes) {
         const std::optional<Figures> figures = measure(count, chosen.runs, server->display());
         if (!figures)
             return 1;
-        std::printf("%9d %10.0f %10.1f %12.2f %14.1f %16.2f %12.0f\n", count, figures->startMs,
+        std::printf("%9d %10.0f %10.1f %12.2f %14.1f %14.1f %16.2f %12.0f\n", count, figures->startMs,
                     double(figures->idleKiB) / 1024.0, double(figures->idleKiB) / count, figures->keyMicroseconds,
-                    figures->expansionMilliseconds, figures->idleMicrosecondsPerSecond);
+                    figures->floorMicroseconds, figures->expansionMilliseconds, figures->idleMicrosecondsPerSecond);
         std::fflush(stdout);
     }
     return 0;

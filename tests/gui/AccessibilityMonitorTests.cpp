@@ -147,6 +147,26 @@ TEST_F(AccessibilityMonitorTest, StartPublishesTheAnswerAndPollsEveryTwoSeconds)
     EXPECT_TRUE(monitor.isGranted());
 }
 
+TEST_F(AccessibilityMonitorTest, AnAnswerThatCannotChangeIsReadAtStartAndNeverPolled)
+{
+    access.setFixedWhileRunning(true);
+    access.setAvailability(Availability::missingExtension);
+    QSignalSpy published(&monitor, &AccessibilityMonitor::isGrantedChanged);
+    monitor.start(false);
+    ASSERT_EQ(published.count(), 1);
+    EXPECT_FALSE(published.takeFirst().at(0).toBool());
+    EXPECT_FALSE(monitor.isPolling()) << "an idle program wakes for nothing";
+
+    // A later start reads it again; a service whose answer can change is polled again.
+    access.setAvailability(Availability::available);
+    monitor.start(false);
+    EXPECT_TRUE(monitor.isGranted());
+    EXPECT_FALSE(monitor.isPolling());
+    access.setFixedWhileRunning(false);
+    monitor.start(false);
+    EXPECT_TRUE(monitor.isPolling());
+}
+
 TEST_F(AccessibilityMonitorTest, ForcedGrantStaysWithoutPolling)
 {
     access.setAvailability(Availability::waylandSession);

@@ -24,6 +24,7 @@
 
 #include <functional>
 #include <memory>
+#include <random>
 
 using Platform::FrontApplication;
 using Platform::InputModifier;
@@ -225,6 +226,30 @@ TEST_F(ExpansionEngineTest, TheBufferKeepsTheLast64Characters)
     type(QStringLiteral("e\u0301"));
     EXPECT_EQ(Text::length(engine->buffer()), 64);
     EXPECT_TRUE(engine->buffer().endsWith(QStringLiteral("e\u0301")));
+}
+
+TEST_F(ExpansionEngineTest, TheBufferIsTheLast64CharactersOfWhateverMixWasTyped)
+{
+    // Plain ASCII is trimmed by code units, anything else by characters: generated typing that
+    // goes back and forth between the two must always leave the last 64 characters.
+    const QStringList keys{QStringLiteral("a"),      QStringLiteral("z"),      QStringLiteral(" "),
+                           QStringLiteral("7"),      QStringLiteral("\u00e9"), QStringLiteral("\u0301"),
+                           QStringLiteral("e\u0301"), QStringLiteral("\U0001F600"), QStringLiteral("\u4e2d")};
+    std::mt19937 random(15);
+    for (int round = 0; round < 12; ++round) {
+        press(returnKey);
+        // Mostly ASCII, as typing is, with runs long enough to push every other character out.
+        const bool mostlyAscii = round % 2 == 0;
+        QString typed;
+        const int count = std::uniform_int_distribution<int>(60, 160)(random);
+        for (int i = 0; i < count; ++i) {
+            const int pick = std::uniform_int_distribution<int>(0, int(keys.size()) - 1)(random);
+            const QString key = mostlyAscii && pick >= 4 && random() % 4 != 0 ? keys.at(pick % 4) : keys.at(pick);
+            typed += key;
+            type(key);
+            ASSERT_EQ(engine->buffer(), Text::right(typed, 64)) << "round " << round << ", key " << i;
+        }
+    }
 }
 
 TEST_F(ExpansionEngineTest, OnlyTheUsersOwnInputStampsTheClock)

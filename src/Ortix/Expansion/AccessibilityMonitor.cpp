@@ -34,7 +34,10 @@ void AccessibilityMonitor::start(bool forceGranted)
         return;
     }
     setGranted(m_access.isAvailable());
-    m_poll.start();
+    if (m_access.isFixedWhileRunning())
+        m_poll.stop();
+    else
+        m_poll.start();
     if (!m_listening) {
         m_listening = true;
         connect(m_notifications, &DesktopNotifications::activated, this, [this](const QString &identifier) {

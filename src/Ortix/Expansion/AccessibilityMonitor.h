@@ -17,7 +17,8 @@ class LocalizationManager;
 // XInput 2.1, XTEST and XKB, and not Wayland), so nothing can be asked of the user but to change
 // sessions; "opening the settings" opens a help page that says so.
 //
-// Once started, the answer is polled every 2 s; each change is logged. The application delegate
+// Once started, the answer is polled every 2 s, unless the service says it cannot change while the
+// program runs (an idle program then never wakes for it); each change is logged. The application delegate
 // posts the missing-access notice; it is withdrawn as soon as access is back, and a click on it
 // opens the help page.
 //
@@ -41,8 +42,10 @@ public:
     bool isGranted() const { return m_isGranted; }
 
     // With forceGranted (snapshot mode) the answer is true from now on and nothing is polled.
-    // Otherwise the answer is read again, polling (re)starts, and clicks on the notice are heard.
+    // Otherwise the answer is read again, polling (re)starts where the answer can change, and clicks
+    // on the notice are heard.
     void start(bool forceGranted);
+    bool isPolling() const { return m_poll.isActive(); }
 
     // One poll: a changed answer is published and logged; access coming back withdraws the notice.
     void refresh();

@@ -13,6 +13,8 @@
 
 #include <unicode/uchar.h>
 
+#include <algorithm>
+
 using Platform::FrontApplication;
 using Platform::KeyEvent;
 using Platform::PointerEvent;
@@ -23,8 +25,12 @@ namespace {
 // they must neither grow the buffer nor break a trigger in two.
 bool holdsDefaultIgnorable(const QString &text)
 {
+    // The first of them is U+00AD SOFT HYPHEN: what most keys type needs no property look-up.
+    constexpr char32_t firstIgnorable = 0xAD;
     for (qsizetype i = 0; i < text.size(); ++i) {
         char32_t codePoint = text.at(i).unicode();
+        if (codePoint < firstIgnorable)
+            continue;
         if (QChar::isHighSurrogate(codePoint) && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
             codePoint = QChar::surrogateToUcs4(text.at(i), text.at(i + 1));
             ++i;
@@ -33,6 +39,13 @@ bool holdsDefaultIgnorable(const QString &text)
             return true;
     }
     return false;
+}
+
+// Every code unit ASCII and none a CR (which joins a following LF): then each unit is a character
+// of its own.
+bool isOneUnitPerCharacter(const QString &text)
+{
+    return std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80 && c != u'\r'; });
 }
 
 std::optional<QString> bundleIDOf(const FrontApplication &application)
@@ -169,9 +182,17 @@ void ExpansionEngine::handleFrontApplicationChange(const FrontApplication &appli
 void ExpansionEngine::appendAndMatch(const QString &text, double typedAt)
 {
     m_buffer.append(text);
-    const QList<qsizetype> tail = Text::tailBoundaries(m_buffer, maxBuffer + 1);
-    if (tail.size() - 1 > maxBuffer)
-        m_buffer.remove(0, tail.at(1));
+    // No more characters than code units: a buffer of maxBuffer units needs no trimming, and one of
+    // plain ASCII is trimmed by units, without walking its characters after every key.
+    if (m_buffer.size() > maxBuffer) {
+        if (isOneUnitPerCharacter(m_buffer)) {
+            m_buffer.remove(0, m_buffer.size() - maxBuffer);
+        } else {
+            const QList<qsizetype> tail = Text::tailBoundaries(m_buffer, maxBuffer + 1);
+            if (tail.size() - 1 > maxBuffer)
+                m_buffer.remove(0, tail.at(1));
+        }
+    }
 
     const std::optional<Store::Matcher::Match> match = m_store.matcher().match(m_buffer);
     if (!match)

@@ -18,6 +18,10 @@ public:
     virtual Availability availability() const = 0;
     bool isAvailable() const { return availability() == Availability::available; }
 
+    // True when the answer cannot change while the program runs, so asking again is no use: a
+    // watcher need not poll it. Polled by default.
+    virtual bool isFixedWhileRunning() const { return false; }
+
     // Another program holds the keyboard (a screen locker, a password prompt): typed text is not
     // ours to watch and synthetic keys would go astray.
     virtual bool isSecureInputActive() const = 0;

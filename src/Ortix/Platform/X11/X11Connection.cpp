@@ -4,6 +4,8 @@
 #include <QCoreApplication>
 #include <QSocketNotifier>
 
+#include <algorithm>
+
 namespace Platform {
 
 X11Connection::X11Connection(QObject *parent)
@@ -88,41 +90,74 @@ xcb_atom_t X11Connection::atom(const char *name) const
 int X11Connection::addEventHandler(EventHandler handler)
 {
     const int id = m_nextHandlerId++;
-    m_handlers.insert(id, std::move(handler));
+    m_handlers.push_back(Handler{id, std::move(handler)});
     return id;
 }
 
 void X11Connection::removeEventHandler(int id)
 {
-    m_handlers.remove(id);
+    const auto it = std::find_if(m_handlers.begin(), m_handlers.end(), [id](const Handler &h) { return h.id == id; });
+    if (it == m_handlers.end())
+        return;
+    // A handler may remove itself or another one while it runs: the entry is only marked then and
+    // goes once the event has been handed out.
+    if (m_dispatching) {
+        it->id = 0;
+        m_removedWhileDispatching = true;
+        return;
+    }
+    m_handlers.erase(it);
 }
 
 void X11Connection::dispatchPendingEvents()
 {
-    dispatch(xcb_poll_for_event);
+    dispatch(true);
 }
 
 void X11Connection::dispatchQueuedEvents()
 {
-    dispatch(xcb_poll_for_queued_event);
+    dispatch(false);
 }
 
-void X11Connection::dispatch(xcb_generic_event_t *(*next)(xcb_connection_t *))
+void X11Connection::deliver(const xcb_generic_event_t *event)
+{
+    // Handlers added by a handler start with the next event.
+    const std::size_t count = m_handlers.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        if (m_handlers[i].id != 0)
+            m_handlers[i].handle(event);
+    }
+}
+
+void X11Connection::dispatch(bool readOnce)
 {
     // A handler that asks the server something re-enters through the dispatcher's aboutToBlock
     // only if it spins an event loop; the flag keeps events in order either way.
     if (!isConnected() || m_dispatching)
         return;
     m_dispatching = true;
-    while (xcb_generic_event_t *raw = next(get())) {
+    xcb_connection_t *c = get();
+    // The socket is read once per wake-up: what the read brought is queued, and a second read
+    // would only learn at the cost of a system call that there is nothing more. Data that arrives
+    // meanwhile leaves the socket readable, so the notifier comes straight back for it.
+    bool mayRead = readOnce;
+    for (;;) {
+        xcb_generic_event_t *raw = xcb_poll_for_queued_event(c);
+        if (!raw && mayRead) {
+            mayRead = false;
+            raw = xcb_poll_for_event(c);
+        }
+        if (!raw)
+            break;
         const Xcb::Reply<xcb_generic_event_t> event(raw);
-        // A shared copy: a handler may add or remove handlers, and the copy is only made real then.
-        const QHash<int, EventHandler> handlers = m_handlers;
-        for (const EventHandler &handler : handlers)
-            handler(event.get());
+        deliver(event.get());
     }
     m_dispatching = false;
-    if (xcb_connection_has_error(get()) && m_notifier)
+    if (m_removedWhileDispatching) {
+        m_removedWhileDispatching = false;
+        std::erase_if(m_handlers, [](const Handler &h) { return h.id == 0; });
+    }
+    if (xcb_connection_has_error(c) && m_notifier)
         m_notifier->setEnabled(false);
 }
 

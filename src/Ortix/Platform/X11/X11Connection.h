@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 class QSocketNotifier;
 
@@ -42,21 +43,31 @@ public:
     std::optional<quint8> xkbFirstEvent() const { return m_xkbFirstEvent; }
     qint32 coreKeyboardId() const { return m_coreKeyboard; }
 
-    // Handlers see every event, in order, until they are removed. The id removes it again.
+    // Handlers see every event, in the order they were added, until they are removed. The id
+    // removes it again. A handler added while an event is handed out sees the next one; one removed
+    // then sees no more.
     int addEventHandler(EventHandler handler);
     void removeEventHandler(int id);
 
-    // Reads and dispatches whatever has arrived. Requests that wait for a reply read events into
-    // xcb's queue without a readable socket, so those already queued are also dispatched before
-    // the event loop sleeps (dispatchQueuedEvents, which reads nothing from the socket).
+    // Reads the socket once and dispatches whatever has arrived. Requests that wait for a reply
+    // read events into xcb's queue without a readable socket, so those already queued are also
+    // dispatched before the event loop sleeps (dispatchQueuedEvents, which reads nothing from the
+    // socket).
     void dispatchPendingEvents();
     void dispatchQueuedEvents();
 
     void flush();
 
 private:
+    struct Handler {
+        int id = 0;             // 0 once removed while events were being handed out
+        EventHandler handle;
+    };
+
     void probeExtensions();
-    void dispatch(xcb_generic_event_t *(*next)(xcb_connection_t *));
+    // Hands out every event already in xcb's queue; with readOnce, reads the socket once first.
+    void dispatch(bool readOnce);
+    void deliver(const xcb_generic_event_t *event);
 
     Xcb::Connection m_connection;
     xcb_window_t m_root = XCB_WINDOW_NONE;
@@ -67,9 +78,11 @@ private:
     bool m_hasXTest = false;
     std::optional<quint8> m_xkbFirstEvent;
     qint32 m_coreKeyboard = -1;
-    QHash<int, EventHandler> m_handlers;
+    // A few handlers, each asked for every event: a vector walks cheaper than a hash.
+    std::vector<Handler> m_handlers;
     int m_nextHandlerId = 1;
     bool m_dispatching = false;
+    bool m_removedWhileDispatching = false;
 };
 
 } // namespace Platform

@@ -14,6 +14,9 @@ public:
     Availability availability() const override;
     // An attempt to grab the keyboard, let go at once, finds it already grabbed.
     bool isSecureInputActive() const override;
+    // The session type, the display and its extensions are settled when the program connects;
+    // should the display go away, the toolkit's own connection ends the program.
+    bool isFixedWhileRunning() const override { return true; }
 
     static bool isWaylandSession();
 

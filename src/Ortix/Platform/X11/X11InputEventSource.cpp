@@ -21,6 +21,11 @@ X11InputEventSource::X11InputEventSource(X11Connection &connection, OwnEventLedg
     , m_connection(connection)
     , m_ledger(ledger)
 {
+    m_virtualKeyCodes.fill(-1);
+    for (int keycode = VirtualKeyTable::xKeycodeOffset; keycode < int(m_virtualKeyCodes.size()); ++keycode) {
+        if (const std::optional<quint16> code = VirtualKeyTable::virtualKeyCode(quint16(keycode - VirtualKeyTable::xKeycodeOffset)))
+            m_virtualKeyCodes[size_t(keycode)] = *code;
+    }
     m_repeatTimer.setSingleShot(false);
     connect(&m_repeatTimer, &QTimer::timeout, this, &X11InputEventSource::repeatHeldKey);
 }
@@ -146,8 +151,7 @@ void X11InputEventSource::handleRawKey(const xcb_input_raw_key_press_event_t *ra
     event.serverTime = raw->time;
     event.time = XServerTime::seconds(raw->time, XServerTime::nowMillis());
     event.evdevCode = static_cast<quint16>(raw->detail - VirtualKeyTable::xKeycodeOffset);
-    if (const std::optional<quint16> code = VirtualKeyTable::virtualKeyCode(event.evdevCode))
-        event.virtualKeyCode = *code;
+    event.virtualKeyCode = m_virtualKeyCodes[raw->detail];
     event.modifiers = m_keyboard->modifiers();
     event.isModifierKey = m_keyboard->isModifierKey(raw->detail);
     event.isOwnEvent = m_syntheticKeyboards.contains(raw->sourceid) && m_ledger.claim(event.evdevCode, press, event.time);

@@ -3,6 +3,7 @@
 #include "Platform/X11/X11Connection.h"
 #include "Platform/X11/XkbKeysyms.h"
 
+#include <algorithm>
 
 namespace Platform {
 namespace {
@@ -59,7 +60,26 @@ void X11Keyboard::reload()
         m_modifierIndices[i] = xkb_keymap_mod_get_index(m_keymap.get(), names[i]);
     if (m_compose)
         xkb_compose_state_reset(m_compose.get());
+    readKeys();
+    m_modifiers = heldModifiers();
     readRepeatTiming();
+}
+
+void X11Keyboard::readKeys()
+{
+    m_modifierKeys.reset();
+    m_repeatingKeys.reset();
+    const xkb_keycode_t last = std::min<xkb_keycode_t>(xkb_keymap_max_keycode(m_keymap.get()), maximumKeycodes - 1);
+    for (xkb_keycode_t keycode = xkb_keymap_min_keycode(m_keymap.get()); keycode <= last; ++keycode) {
+        // A modifier key is told by what its first level holds in the first group.
+        const xkb_keysym_t *syms = nullptr;
+        const int count = xkb_keymap_key_get_syms_by_level(m_keymap.get(), keycode, 0, 0, &syms);
+        for (int i = 0; i < count; ++i) {
+            if (XkbKeysyms::isModifier(syms[i]))
+                m_modifierKeys.set(keycode);
+        }
+        m_repeatingKeys.set(keycode, xkb_keymap_key_repeats(m_keymap.get(), keycode));
+    }
 }
 
 void X11Keyboard::readRepeatTiming()
@@ -109,6 +129,7 @@ bool X11Keyboard::handleEvent(const xcb_generic_event_t *event)
             xkb_state_update_mask(m_state.get(), header->baseMods, header->latchedMods, header->lockedMods,
                                   static_cast<xkb_layout_index_t>(header->baseGroup),
                                   static_cast<xkb_layout_index_t>(header->latchedGroup), header->lockedGroup);
+            m_modifiers = heldModifiers();
         }
         break;
     default:
@@ -117,7 +138,7 @@ bool X11Keyboard::handleEvent(const xcb_generic_event_t *event)
     return true;
 }
 
-InputModifiers X11Keyboard::modifiers() const
+InputModifiers X11Keyboard::heldModifiers() const
 {
     InputModifiers held;
     if (!m_state)
@@ -138,24 +159,6 @@ InputModifiers X11Keyboard::modifiers() const
     if (active(4))
         held |= InputModifier::altGr;
     return held;
-}
-
-bool X11Keyboard::isModifierKey(xkb_keycode_t keycode) const
-{
-    if (!m_keymap)
-        return false;
-    const xkb_keysym_t *syms = nullptr;
-    const int count = xkb_keymap_key_get_syms_by_level(m_keymap.get(), keycode, 0, 0, &syms);
-    for (int i = 0; i < count; ++i) {
-        if (XkbKeysyms::isModifier(syms[i]))
-            return true;
-    }
-    return false;
-}
-
-bool X11Keyboard::repeats(xkb_keycode_t keycode) const
-{
-    return m_keymap && xkb_keymap_key_repeats(m_keymap.get(), keycode);
 }
 
 QString X11Keyboard::typeKey(xkb_keycode_t keycode)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <bitset>
 
 #include "Platform/InputEvents.h"
 #include "Platform/X11/XcbHeaders.h"
@@ -26,9 +27,10 @@ public:
     // True when the event was one of them.
     bool handleEvent(const xcb_generic_event_t *event);
 
-    InputModifiers modifiers() const;
-    bool isModifierKey(xkb_keycode_t keycode) const;
-    bool repeats(xkb_keycode_t keycode) const;
+    // Looked up in what the last keymap and state change left behind: a key costs no xkb walk.
+    InputModifiers modifiers() const { return m_modifiers; }
+    bool isModifierKey(xkb_keycode_t keycode) const { return keycode < maximumKeycodes && m_modifierKeys[keycode]; }
+    bool repeats(xkb_keycode_t keycode) const { return keycode < maximumKeycodes && m_repeatingKeys[keycode]; }
 
     // What a press of the key types now, compose included: empty while a dead key or compose
     // sequence is unfinished, and for keys that type nothing. Feeds the compose state.
@@ -39,8 +41,13 @@ public:
     int repeatInterval() const { return m_repeatInterval; }
 
 private:
+    // X key codes are one byte.
+    static constexpr std::size_t maximumKeycodes = 256;
+
     void reload();
     void readRepeatTiming();
+    void readKeys();
+    InputModifiers heldModifiers() const;
 
     X11Connection &m_connection;
     Xcb::Context m_context;
@@ -52,6 +59,10 @@ private:
     // keymap rather than by name on every key.
     std::array<xkb_mod_index_t, 5> m_modifierIndices{XKB_MOD_INVALID, XKB_MOD_INVALID, XKB_MOD_INVALID,
                                                      XKB_MOD_INVALID, XKB_MOD_INVALID};
+    // Which keys only modify others and which repeat, per keymap; the modifiers held, per state.
+    std::bitset<maximumKeycodes> m_modifierKeys;
+    std::bitset<maximumKeycodes> m_repeatingKeys;
+    InputModifiers m_modifiers;
     int m_repeatDelay = 660;
     int m_repeatInterval = 40;
 };
