@@ -125,16 +125,22 @@ TEST_F(StoreEdits, ExpansionsAreCountedOnTheDeviceNotInTheFile)
 {
     writeLibrary(document({namedGroup(QStringLiteral("A"))}));
     const QByteArray before = readBytes(libraryFile);
-    const auto store = open();
-    QSignalSpy counted(store.get(), &Store::expansionCountChanged);
-    for (int index = 0; index < 3; ++index)
-        store->recordExpansion();
-    EXPECT_EQ(store->expansionCount(), 0) << "counted on the main queue, later";
-    ASSERT_TRUE(waitFor([&] { return counted.count() == 3; }));
-    EXPECT_EQ(store->expansionCount(), 3);
+    {
+        const auto store = open();
+        QSignalSpy counted(store.get(), &Store::expansionCountChanged);
+        for (int index = 0; index < 3; ++index)
+            store->recordExpansion();
+        EXPECT_EQ(store->expansionCount(), 0) << "counted on the main queue, later";
+        ASSERT_TRUE(waitFor([&] { return counted.count() == 3; }));
+        EXPECT_EQ(store->expansionCount(), 3);
+        QTest::qWait(600);
+        EXPECT_EQ(readBytes(libraryFile), before);
+    }
+    // A burst of expansions reaches the device's preferences in one write, later; closing the
+    // store before then keeps every one of them.
     EXPECT_EQ(defaults.intValue(Store::DeviceStateKey::expansionCount), 3);
-    QTest::qWait(600);
     EXPECT_EQ(readBytes(libraryFile), before);
+    EXPECT_EQ(open()->expansionCount(), 3);
 }
 
 TEST_F(StoreEdits, ExpansionsCanBeRecordedFromAnyThread)

@@ -70,6 +70,26 @@ TEST(X11FrontApplicationService, WithoutAWindowManagerTheFocusWindowCounts)
     EXPECT_TRUE(front.frontApplication().isValid());
 }
 
+// A window manager that quits leaves its _NET_ACTIVE_WINDOW behind: once it is gone, the window
+// with the input focus counts, even though its check window was read while it ran.
+TEST(X11FrontApplicationService, FollowsTheFocusOnceTheWindowManagerHasGone)
+{
+    std::unique_ptr<X11Test::WindowManager> manager = X11Test::WindowManager::start();
+    ASSERT_TRUE(manager);
+    X11Connection connection;
+    X11FrontApplicationService front(connection);
+    const std::unique_ptr<X11Test::TkTarget> first = X11Test::TkTarget::start(QStringLiteral("ortixfirst"));
+    ASSERT_TRUE(first);
+    ASSERT_TRUE(X11Test::waitFor([&] { return front.frontApplication().bundleIdentifier == QStringLiteral("Ortixfirst"); }));
+    const std::unique_ptr<X11Test::TkTarget> second = X11Test::TkTarget::start(QStringLiteral("ortixsecond"));
+    ASSERT_TRUE(second);
+    ASSERT_TRUE(X11Test::waitFor([&] { return front.frontApplication().bundleIdentifier == QStringLiteral("Ortixsecond"); }));
+
+    manager.reset();
+    ASSERT_TRUE(first->eval(QStringLiteral("focus -force .t; update; set _ ok")));
+    EXPECT_TRUE(X11Test::waitFor([&] { return front.frontApplication().bundleIdentifier == QStringLiteral("Ortixfirst"); }));
+}
+
 // The windows open now, offered by the settings page as applications to exclude: each class once,
 // with a window manager from its client list and without one from the top-level windows.
 TEST(X11FrontApplicationService, ListsTheClassesOfTheOpenWindowsOnce)

@@ -100,10 +100,16 @@ void ExpansionEngine::inject(const MacroTokens &tokens, const MacroParser::FillV
     // The number of characters to erase is left out: it would tell the length of the trigger.
     Log::write(QStringLiteral("inject start"));
 
-    const QString clipboard = m_backend.clipboard().text().value_or(QString());
-    const RenderResult result =
-        MacroParser::render(tokens, fillValues, [&clipboard] { return clipboard; }, QDateTime::currentDateTime(),
-                            QTimeZone::systemTimeZone(), QLocale::system());
+    // Read only when the snippet shows it, and then once: another program's clipboard is a
+    // transfer from that program, which most expansions have no use for.
+    std::optional<QString> clipboard;
+    const auto readClipboard = [&] {
+        if (!clipboard)
+            clipboard = m_backend.clipboard().text().value_or(QString());
+        return *clipboard;
+    };
+    const RenderResult result = MacroParser::render(tokens, fillValues, readClipboard, QDateTime::currentDateTime(),
+                                                    QTimeZone::systemTimeZone(), QLocale::system());
 
     QString inserted = adapt(result.text);
     int cursor = int(result.cursorOffsetFromEnd);

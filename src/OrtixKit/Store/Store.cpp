@@ -81,6 +81,10 @@ Store::Store(const Location &location, const UserDefaults &deviceDefaults,
     m_outsideChangeSettle.setSingleShot(true);
     m_outsideChangeSettle.setInterval(outsideChangeSettleTime);
     connect(&m_outsideChangeSettle, &QTimer::timeout, this, &Store::outsideChangeSettled);
+    m_expansionCountWrite.setSingleShot(true);
+    m_expansionCountWrite.setInterval(expansionCountWriteDelay);
+    connect(&m_expansionCountWrite, &QTimer::timeout, this,
+            [this] { m_deviceDefaults.set(DeviceStateKey::expansionCount, m_expansionCount); });
 
     const Loaded loaded = loadFrom(location);
     // The initial values are set directly: nobody observes yet, nothing is saved, and a new
@@ -124,6 +128,11 @@ Store::~Store()
     // before the fields it uses go away.
     m_saveTimer.stop();
     m_outsideChangeSettle.stop();
+    // Expansions counted since the last write are not lost by quitting.
+    if (m_expansionCountWrite.isActive()) {
+        m_expansionCountWrite.stop();
+        m_deviceDefaults.set(DeviceStateKey::expansionCount, m_expansionCount);
+    }
     m_watcher.reset();
     m_saveQueue.reset();
 }

@@ -437,6 +437,9 @@ private:
     // Saving (StoreSaving.cpp)
     // A burst of edits costs one write, this long after the last of them.
     static constexpr std::chrono::milliseconds saveDebounce{500};
+    // The expansion count reaches the device's preferences this long after the first expansion
+    // it counts: each write rewrites that file, and a burst of expansions makes one.
+    static constexpr std::chrono::milliseconds expansionCountWriteDelay{5000};
     void scheduleSave();
     void cancelPendingSave();
     StoreData snapshot() const;
@@ -536,6 +539,7 @@ private:
 
     // Saving
     QTimer m_saveTimer;
+    QTimer m_expansionCountWrite;
     std::optional<StoreData> m_pendingSave;
     bool m_isApplyingExternalState = false;
 

@@ -123,7 +123,8 @@ void Store::recordExpansion()
         this,
         [this] {
             ++m_expansionCount;
-            m_deviceDefaults.set(DeviceStateKey::expansionCount, m_expansionCount);
+            if (!m_expansionCountWrite.isActive())
+                m_expansionCountWrite.start();
             Q_EMIT expansionCountChanged(m_expansionCount);
         },
         Qt::QueuedConnection);

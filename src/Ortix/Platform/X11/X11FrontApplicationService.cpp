@@ -15,6 +15,20 @@ constexpr quint32 activationFromPager = 2;
 // Walking up from a focus window stops after this many levels (a loop in a broken tree).
 constexpr int maximumWindowDepth = 32;
 
+xcb_window_t windowIn(const QByteArray &value)
+{
+    xcb_window_t window = XCB_WINDOW_NONE;
+    std::memcpy(&window, value.constData(), sizeof window);
+    return window;
+}
+
+// WM_CLASS holds the instance name and the class name, each ended by a NUL.
+QString classIn(const QByteArray &wmClass)
+{
+    const QList<QByteArray> parts = wmClass.split('\0');
+    return parts.size() >= 2 ? QString::fromLocal8Bit(parts.at(1)) : QString();
+}
+
 } // namespace
 
 X11FrontApplicationService::X11FrontApplicationService(X11Connection &connection, QObject *parent)
@@ -54,14 +68,23 @@ void X11FrontApplicationService::handleEvent(const xcb_generic_event_t *event)
         Q_EMIT frontApplicationChanged(now);
 }
 
-std::optional<QByteArray> X11FrontApplicationService::property(xcb_window_t window, xcb_atom_t name, xcb_atom_t type) const
+xcb_get_property_cookie_t X11FrontApplicationService::askProperty(xcb_window_t window, xcb_atom_t name,
+                                                                xcb_atom_t type) const
 {
-    xcb_connection_t *c = m_connection.get();
-    const Xcb::Reply<xcb_get_property_reply_t> reply(
-        xcb_get_property_reply(c, xcb_get_property(c, 0, window, name, type, 0, 1024), nullptr));
+    return xcb_get_property(m_connection.get(), 0, window, name, type, 0, 1024);
+}
+
+std::optional<QByteArray> X11FrontApplicationService::propertyReply(xcb_get_property_cookie_t cookie) const
+{
+    const Xcb::Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(m_connection.get(), cookie, nullptr));
     if (!reply || reply->type == XCB_ATOM_NONE)
         return std::nullopt;
     return QByteArray(static_cast<const char *>(xcb_get_property_value(reply.get())), xcb_get_property_value_length(reply.get()));
+}
+
+std::optional<QByteArray> X11FrontApplicationService::property(xcb_window_t window, xcb_atom_t name, xcb_atom_t type) const
+{
+    return propertyReply(askProperty(window, name, type));
 }
 
 bool X11FrontApplicationService::hasWindowManager() const
@@ -111,12 +134,8 @@ xcb_window_t X11FrontApplicationService::clientWindow(xcb_window_t window) const
 
 QString X11FrontApplicationService::windowClass(xcb_window_t window) const
 {
-    // WM_CLASS holds the instance name and the class name, each ended by a NUL.
-    if (const std::optional<QByteArray> wmClass = property(window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING)) {
-        const QList<QByteArray> parts = wmClass->split('\0');
-        if (parts.size() >= 2)
-            return QString::fromLocal8Bit(parts.at(1));
-    }
+    if (const std::optional<QByteArray> wmClass = property(window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING))
+        return classIn(*wmClass);
     return {};
 }
 
@@ -158,15 +177,70 @@ FrontApplication X11FrontApplicationService::frontApplication() const
     FrontApplication front;
     if (!m_connection.isConnected())
         return front;
-    const xcb_window_t active = activeWindow();
+
+    // The injector asks before every key it sends, so the questions go out together and the
+    // answer costs two round trips instead of one per property: first the root's check window and
+    // active window, with the check window named last time (almost always the same one); then the
+    // active window's class, process and toolkit mark.
+    const xcb_window_t root = m_connection.root();
+    const xcb_atom_t check = m_connection.atom("_NET_SUPPORTING_WM_CHECK");
+    const xcb_get_property_cookie_t checkCookie = askProperty(root, check, XCB_ATOM_WINDOW);
+    const xcb_get_property_cookie_t activeCookie =
+        askProperty(root, m_connection.atom("_NET_ACTIVE_WINDOW"), XCB_ATOM_WINDOW);
+    const xcb_window_t guessedCheckWindow = m_checkWindow;
+    std::optional<xcb_get_property_cookie_t> guessedCheckCookie;
+    if (guessedCheckWindow != XCB_WINDOW_NONE)
+        guessedCheckCookie = askProperty(guessedCheckWindow, check, XCB_ATOM_WINDOW);
+    const std::optional<QByteArray> fromRoot = propertyReply(checkCookie);
+    const std::optional<QByteArray> activeValue = propertyReply(activeCookie);
+    const std::optional<QByteArray> fromGuessed =
+        guessedCheckCookie ? propertyReply(*guessedCheckCookie) : std::nullopt;
+
+    // A window manager that has gone leaves its check property behind; a live one's check window
+    // exists and names itself.
+    bool managed = false;
+    if (fromRoot && fromRoot->size() >= 4) {
+        const xcb_window_t checkWindow = windowIn(*fromRoot);
+        m_checkWindow = checkWindow;
+        const std::optional<QByteArray> fromWindow =
+            checkWindow == guessedCheckWindow ? fromGuessed : property(checkWindow, check, XCB_ATOM_WINDOW);
+        managed = fromWindow && fromWindow->left(4) == fromRoot->left(4);
+    }
+
+    xcb_window_t active = XCB_WINDOW_NONE;
+    if (managed) {
+        if (activeValue && activeValue->size() >= 4)
+            active = windowIn(*activeValue);
+    } else {
+        active = activeWindow();
+    }
     if (active == XCB_WINDOW_NONE)
         return front;
-    const xcb_window_t client = clientWindow(active);
-    front.windowId = client != XCB_WINDOW_NONE ? client : active;
 
-    front.bundleIdentifier = windowClass(front.windowId);
-    if (const std::optional<QByteArray> pid = property(front.windowId, m_connection.atom("_NET_WM_PID"), XCB_ATOM_CARDINAL);
-        pid && pid->size() >= 4) {
+    const xcb_get_property_cookie_t classCookie = askProperty(active, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING);
+    const xcb_get_property_cookie_t pidCookie =
+        askProperty(active, m_connection.atom("_NET_WM_PID"), XCB_ATOM_CARDINAL);
+    const xcb_get_property_cookie_t gtkCookie =
+        askProperty(active, m_connection.atom("_GTK_THEME_VARIANT"), XCB_ATOM_ANY);
+    std::optional<QByteArray> wmClass = propertyReply(classCookie);
+    std::optional<QByteArray> pid = propertyReply(pidCookie);
+    std::optional<QByteArray> gtkVariant = propertyReply(gtkCookie);
+
+    front.windowId = active;
+    if (!wmClass) {
+        // The focus sits on a child of the application's top-level window: its own properties
+        // are read instead.
+        const xcb_window_t client = clientWindow(active);
+        if (client != XCB_WINDOW_NONE) {
+            front.windowId = client;
+            wmClass = property(client, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING);
+            pid = property(client, m_connection.atom("_NET_WM_PID"), XCB_ATOM_CARDINAL);
+            gtkVariant = property(client, m_connection.atom("_GTK_THEME_VARIANT"), XCB_ATOM_ANY);
+        }
+    }
+
+    front.bundleIdentifier = wmClass ? classIn(*wmClass) : QString();
+    if (pid && pid->size() >= 4) {
         quint32 value = 0;
         std::memcpy(&value, pid->constData(), sizeof value);
         if (value > 0 && value <= 0x7fffffff)
@@ -175,7 +249,7 @@ FrontApplication X11FrontApplicationService::frontApplication() const
     // GTK marks every top-level window with its theme variant (empty for the default); no other
     // toolkit sets its properties. Qt programs that borrow GTK's look load GTK, but make no GTK
     // windows.
-    if (property(front.windowId, m_connection.atom("_GTK_THEME_VARIANT"), XCB_ATOM_ANY))
+    if (gtkVariant)
         front.backspaceUnit = BackspaceCount::Unit::gtk;
     return front;
 }

@@ -31,6 +31,9 @@ private:
     // child of the application's top-level window.
     xcb_window_t clientWindow(xcb_window_t window) const;
     std::optional<QByteArray> property(xcb_window_t window, xcb_atom_t property, xcb_atom_t type) const;
+    // A property request sent without waiting, and its answer read later: several go out at once.
+    xcb_get_property_cookie_t askProperty(xcb_window_t window, xcb_atom_t property, xcb_atom_t type) const;
+    std::optional<QByteArray> propertyReply(xcb_get_property_cookie_t cookie) const;
     bool hasWindowManager() const;
     // The class part of a window's WM_CLASS; empty when it has none.
     QString windowClass(xcb_window_t window) const;
@@ -38,6 +41,9 @@ private:
     X11Connection &m_connection;
     int m_handlerId = 0;
     FrontApplication m_last;
+    // The window manager's check window as last read, asked for together with the root's
+    // properties; its answer is used only while the root still names it.
+    mutable xcb_window_t m_checkWindow = XCB_WINDOW_NONE;
 };
 
 } // namespace Platform
