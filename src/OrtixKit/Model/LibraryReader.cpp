@@ -6,6 +6,7 @@
 #include <cstring>
 #include <limits>
 #include <string_view>
+#include <vector>
 
 namespace LibraryReader {
 
@@ -148,20 +149,26 @@ private:
         return group;
     }
 
+    // A group's snippets are read into a scratch list that keeps its room from group to group,
+    // then moved once into a list of their exact number: growing the group's list as they came
+    // moved every snippet several times.
     QList<Snippet> snippetList()
     {
+        m_scratch.clear();
+        array([&] { snippet(m_scratch.emplace_back()); });
         QList<Snippet> result;
-        array([&] { result.append(snippet()); });
+        result.reserve(qsizetype(m_scratch.size()));
+        for (Snippet &snippet : m_scratch)
+            result.append(std::move(snippet));
         return result;
     }
 
-    Snippet snippet()
+    void snippet(Snippet &snippet)
     {
         enum : unsigned {
             id = 1, abbreviation = 2, content = 4, label = 8, caseSensitive = 16, enabled = 32,
             createdAt = 64, modifiedAt = 128, adaptCase = 256, required = 255
         };
-        Snippet snippet;
         unsigned seen = 0;
         const auto take = [&](unsigned which, auto read) {
             once(seen, which);
@@ -195,7 +202,6 @@ private:
         });
         if ((seen & required) != required)
             unusual();
-        return snippet;
     }
 
     AppSettings settings()
@@ -693,6 +699,7 @@ private:
 
     const char *m_at;
     const char *const m_end;
+    std::vector<Snippet> m_scratch;
 };
 
 } // namespace

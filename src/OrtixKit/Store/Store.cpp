@@ -16,6 +16,7 @@
 #include <openssl/evp.h>
 #include <openssl/sha.h>
 
+#include <future>
 #include <memory>
 
 const QString Store::storeDirEnvKey = QStringLiteral("ORTIX_STORE_DIR");
@@ -158,24 +159,30 @@ Store::Loaded Store::loadFrom(const Location &location)
     QString error;
     const std::optional<QByteArray> bytes = coordinatedRead(path, &error);
     if (bytes) {
-        loaded.digest = FileDigest::Sha{sha256(*bytes)};
+        // The digest is taken on another thread while the records are read: for a large library
+        // each takes tens of milliseconds, and the start waits for both.
+        std::future<QString> digest = digestAside(*bytes);
+        std::optional<StoreData> document;
         try {
-            const StoreData document = StoreData::decode(*bytes);
-            loaded.groups = document.groups;
-            loaded.settings = document.settings;
-            loaded.content = contentOf(document.groups, document.settings);
-            loaded.fileExpansionCount = document.expansionCount;
-            loaded.fileDidFinishOnboarding = document.settings.didFinishOnboarding;
-            loaded.fileExpansionEnabled = document.settings.expansionEnabled;
-            if (document.version > StoreData::currentVersion)
-                loaded.blocked = SaveOutcome::BlockedByNewerSchema{};
-            return loaded;
+            document = StoreData::decode(*bytes);
         } catch (const JsonDecodeError &decodeError) {
             error = bytes->trimmed().isEmpty()
                 ? StoreMessages::text(QStringLiteral("store.loadFailure.empty"),
                                       {QDir::toNativeSeparators(path)})
                 : StoreMessages::text(QStringLiteral("store.loadFailure.invalid"),
                                       {QDir::toNativeSeparators(path), decodeError.message()});
+        }
+        loaded.digest = FileDigest::Sha{digest.get()};
+        if (document) {
+            loaded.groups = document->groups;
+            loaded.settings = document->settings;
+            loaded.content = contentOf(document->groups, document->settings);
+            loaded.fileExpansionCount = document->expansionCount;
+            loaded.fileDidFinishOnboarding = document->settings.didFinishOnboarding;
+            loaded.fileExpansionEnabled = document->settings.expansionEnabled;
+            if (document->version > StoreData::currentVersion)
+                loaded.blocked = SaveOutcome::BlockedByNewerSchema{};
+            return loaded;
         }
     }
 
@@ -241,6 +248,14 @@ QString Store::sha256(const QByteArray &bytes)
     unsigned char digest[SHA256_DIGEST_LENGTH];
     SHA256(reinterpret_cast<const unsigned char *>(bytes.constData()), size_t(bytes.size()), digest);
     return QString::fromLatin1(QByteArray::fromRawData(reinterpret_cast<const char *>(digest), sizeof digest).toHex());
+}
+
+std::future<QString> Store::digestAside(const QByteArray &bytes)
+{
+    // A thread of its own costs more than hashing a small file.
+    constexpr qsizetype worthAThread = qsizetype(1) << 20;
+    return std::async(bytes.size() >= worthAThread ? std::launch::async : std::launch::deferred,
+                      [&bytes] { return sha256(bytes); });
 }
 
 Store::Content Store::contentOf(const QList<SnippetGroup> &groups, const AppSettings &settings)

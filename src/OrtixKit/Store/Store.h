@@ -23,6 +23,7 @@
 
 #include <chrono>
 #include <functional>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -427,6 +428,9 @@ private:
     static std::optional<QString> backUpUnreadableFile(const QString &url, const QByteArray &bytes);
     // A "store-unreadable-" name beside `url` that no file has yet.
     static std::optional<QString> freeUnreadableCopyPath(const QString &url);
+    // sha256(bytes) on another thread for a large file, at get() for a small one; `bytes` must
+    // outlive the result.
+    static std::future<QString> digestAside(const QByteArray &bytes);
     static QString sha256(const QByteArray &bytes);
     static Content contentOf(const QList<SnippetGroup> &groups, const AppSettings &settings);
     static bool seededBool(UserDefaults &defaults, const QString &key, std::optional<bool> seed,

@@ -129,6 +129,8 @@ Store::SaveOutcome Store::write(const StoreData &document, bool force,
     } catch (const JsonEncodeError &encodeError) {
         return failed(StoreMessages::text(QStringLiteral("store.save.cannotEncode"), {encodeError.message()}));
     }
+    // The digest of what is written is taken meanwhile on another thread.
+    std::future<QString> writtenDigest = digestAside(bytes);
 
     // The check and the replacement happen under one exclusive lock, so no coordinated writer
     // can come between them. Writers that take no lock (an editor, a sync client) still can: the
@@ -160,7 +162,7 @@ Store::SaveOutcome Store::write(const StoreData &document, bool force,
     const std::optional<QString> temporary = FileSwap::writeTemporary(target, bytes, &error);
     if (!temporary)
         return failed(StoreMessages::text(QStringLiteral("store.file.cannotWrite"), {m_fileURL, error}));
-    const FileDigest written = FileDigest::Sha{sha256(bytes)};
+    const FileDigest written = FileDigest::Sha{writtenDigest.get()};
     switch (FileSwap::swap(*temporary, target, &error)) {
     case FileSwap::Result::exchanged:
         if (FileDigest::ofFile(*temporary) != expected) {
