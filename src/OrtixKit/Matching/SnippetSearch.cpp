@@ -66,8 +66,21 @@ QList<SearchHit> run(const QString &query, const QList<SnippetGroup> &groups, bo
 QList<SearchHit> run(const QString &query, const QList<SnippetGroup> &groups, const SnippetSearchIndex &index,
                      bool includeDisabled, std::optional<qsizetype> limit)
 {
+    const std::vector<Place> places = rank(query, groups, index, includeDisabled, limit);
+    QList<SearchHit> hits;
+    hits.reserve(qsizetype(places.size()));
+    for (const Place &place : places) {
+        const SnippetGroup &group = groups.at(place.group);
+        hits.append(SearchHit{group.snippets.at(place.snippet), group.id, group.name, place.score});
+    }
+    return hits;
+}
+
+std::vector<Place> rank(const QString &query, const QList<SnippetGroup> &groups, const SnippetSearchIndex &index,
+                        bool includeDisabled, std::optional<qsizetype> limit)
+{
     if (!index.fits(groups))
-        return run(query, groups, SnippetSearchIndex(groups), includeDisabled, limit);
+        return rank(query, groups, SnippetSearchIndex(groups), includeDisabled, limit);
     const QString wanted = Text::lowerCanonical(Text::trimmed(query));
     if (wanted.isEmpty() || (limit && *limit <= 0))
         return {};
@@ -78,6 +91,7 @@ QList<SearchHit> run(const QString &query, const QList<SnippetGroup> &groups, co
     struct Ranked {
         const Snippet *snippet;
         qsizetype group;
+        qsizetype position;
         int score;
         qsizetype length;
         qsizetype entry;
@@ -98,14 +112,15 @@ QList<SearchHit> run(const QString &query, const QList<SnippetGroup> &groups, co
             entry += group.snippets.size();
             continue;
         }
-        for (const Snippet &snippet : group.snippets) {
+        for (qsizetype position = 0; position < group.snippets.size(); ++position) {
+            const Snippet &snippet = group.snippets.at(position);
             const qsizetype i = entry++;
             const char held = holds[size_t(i)];
             if (!held || (!includeDisabled && !snippet.enabled))
                 continue;
             if (const int points = score(index, i, held & holdsAbbreviation, held & holdsLabel,
                                          held & holdsContent, wanted))
-                order.push_back({&snippet, g, points, index.entries()[size_t(i)].length, i});
+                order.push_back({&snippet, g, position, points, index.entries()[size_t(i)].length, i});
         }
     }
 
@@ -156,16 +171,16 @@ QList<SearchHit> run(const QString &query, const QList<SnippetGroup> &groups, co
                 for (qsizetype i = start; i < end; ++i)
                     keys.push_back(&index.collationKey(order[i].entry, *collator, localeName,
                                                        order[i].snippet->abbreviation));
-                std::vector<qsizetype> places(size_t(end - start));
-                for (size_t at = 0; at < places.size(); ++at)
-                    places[at] = qsizetype(at);
-                std::sort(places.begin(), places.end(), [&](qsizetype a, qsizetype b) {
+                std::vector<qsizetype> permutation(size_t(end - start));
+                for (size_t at = 0; at < permutation.size(); ++at)
+                    permutation[at] = qsizetype(at);
+                std::sort(permutation.begin(), permutation.end(), [&](qsizetype a, qsizetype b) {
                     const int byKey = keys[size_t(a)]->compare(*keys[size_t(b)]);
                     return byKey != 0 ? byKey < 0 : order[start + a].entry < order[start + b].entry;
                 });
                 std::vector<Ranked> sorted;
-                sorted.reserve(places.size());
-                for (const qsizetype at : places)
+                sorted.reserve(permutation.size());
+                for (const qsizetype at : permutation)
                     sorted.push_back(order[start + at]);
                 std::copy(sorted.begin(), sorted.end(), order.begin() + start);
             }
@@ -173,14 +188,11 @@ QList<SearchHit> run(const QString &query, const QList<SnippetGroup> &groups, co
         start = end;
     }
 
-    QList<SearchHit> hits;
-    hits.reserve(kept);
-    for (qsizetype i = 0; i < kept; ++i) {
-        const Ranked &ranked = order[i];
-        const SnippetGroup &group = groups.at(ranked.group);
-        hits.append(SearchHit{*ranked.snippet, group.id, group.name, ranked.score});
-    }
-    return hits;
+    std::vector<Place> places;
+    places.reserve(size_t(kept));
+    for (qsizetype i = 0; i < kept; ++i)
+        places.push_back(Place{order[i].group, order[i].position, order[i].score});
+    return places;
 }
 
 } // namespace SnippetSearch

@@ -15,6 +15,10 @@
 
 #include <openssl/sha.h>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 const QString Store::storeDirEnvKey = QStringLiteral("ORTIX_STORE_DIR");
 const QString Store::syncedFileName = QStringLiteral("Ortix-snippets.json");
 
@@ -102,6 +106,17 @@ Store::Store(const Location &location, const UserDefaults &deviceDefaults,
                    seedsFlags ? loaded.fileDidFinishOnboarding : std::nullopt, false);
     rebuildIndex();
     startWatching();
+    releaseFreedHeap();
+}
+
+void Store::releaseFreedHeap()
+{
+#if defined(__GLIBC__)
+    // Reading a large library leaves most of the heap it used for the file and its decoding free
+    // but kept by the allocator, in pages scattered between the records it made; an idle program
+    // would hold them for good. Handing the free pages back costs a few milliseconds once.
+    malloc_trim(0);
+#endif
 }
 
 Store::Store(QObject *parent)

@@ -114,6 +114,14 @@ QList<SearchHit> Store::search(const QString &query, bool includeDisabled,
     return SnippetSearch::run(query, m_groups, *m_searchIndex, includeDisabled, limit);
 }
 
+std::vector<SnippetSearch::Place> Store::searchPlaces(const QString &query, bool includeDisabled,
+                                                      std::optional<qsizetype> limit) const
+{
+    if (!m_searchIndex)
+        m_searchIndex = std::make_unique<SnippetSearchIndex>(m_groups);
+    return SnippetSearch::rank(query, m_groups, *m_searchIndex, includeDisabled, limit);
+}
+
 QSet<QUuid> Store::conflictingSnippetIDs() const
 {
     return TriggerChecks::conflictingSnippetIDs(m_groups, m_settings);
