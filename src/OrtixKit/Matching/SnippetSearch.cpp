@@ -12,10 +12,21 @@
 
 namespace {
 
+// Between two ASCII characters there is always a character boundary, except inside CR LF.
+bool plainBoundary(const QString &text, qsizetype offset)
+{
+    if (offset <= 0 || offset >= text.size())
+        return true;
+    const char16_t before = text.at(offset - 1).unicode();
+    const char16_t after = text.at(offset).unicode();
+    return before < 0x80 && after < 0x80 && !(before == u'\r' && after == u'\n');
+}
+
 // The score of the first rule the snippet's folded texts meet, or 0. A text that does not even hold
-// the query's units (`mayHold...` false) cannot meet its rules.
+// the query's units (`mayHold...` false) cannot meet its rules; `containsContent` says the content
+// was found to contain the query already.
 int score(const SnippetSearchIndex &index, qsizetype i, bool mayHoldAbbreviation, bool mayHoldLabel,
-          bool mayHoldContent, const QString &query)
+          bool mayHoldContent, bool containsContent, const QString &query)
 {
     // The stripped abbreviation ends the abbreviation, so neither meets a rule unless the
     // abbreviation holds the query's units.
@@ -35,7 +46,7 @@ int score(const SnippetSearchIndex &index, qsizetype i, bool mayHoldAbbreviation
         if (Text::containsCanonical(label, query))
             return SnippetSearch::labelContainsScore;
     }
-    if (mayHoldContent && Text::containsCanonical(index.content(i), query))
+    if (containsContent || (mayHoldContent && Text::containsCanonical(index.content(i), query)))
         return SnippetSearch::contentContainsScore;
     return 0;
 }
@@ -67,11 +78,23 @@ QList<SearchHit> run(const QString &query, const QList<SnippetGroup> &groups, co
                      bool includeDisabled, std::optional<qsizetype> limit)
 {
     const std::vector<Place> places = rank(query, groups, index, includeDisabled, limit);
-    QList<SearchHit> hits;
-    hits.reserve(qsizetype(places.size()));
-    for (const Place &place : places) {
-        const SnippetGroup &group = groups.at(place.group);
-        hits.append(SearchHit{group.snippets.at(place.snippet), group.id, group.name, place.score});
+    // The hits are copied out in library order, each into its ranked slot: reading the library
+    // front to back is several times faster than jumping through it in ranked order once it no
+    // longer fits in the processor's caches.
+    std::vector<qsizetype> groupStarts(size_t(groups.size()) + 1, 0);
+    for (qsizetype g = 0; g < groups.size(); ++g)
+        groupStarts[size_t(g) + 1] = groupStarts[size_t(g)] + groups.at(g).snippets.size();
+    std::vector<qsizetype> slotOfEntry(size_t(groupStarts.back()), -1);
+    for (size_t slot = 0; slot < places.size(); ++slot)
+        slotOfEntry[size_t(groupStarts[size_t(places[slot].group)] + places[slot].snippet)] = qsizetype(slot);
+    QList<SearchHit> hits(qsizetype(places.size()));
+    for (qsizetype g = 0; g < groups.size(); ++g) {
+        const SnippetGroup &group = groups.at(g);
+        for (qsizetype position = 0; position < group.snippets.size(); ++position) {
+            const qsizetype slot = slotOfEntry[size_t(groupStarts[size_t(g)] + position)];
+            if (slot >= 0)
+                hits[slot] = SearchHit{group.snippets.at(position), group.id, group.name, places[size_t(slot)].score};
+        }
     }
     return hits;
 }
@@ -98,13 +121,25 @@ std::vector<Place> rank(const QString &query, const QList<SnippetGroup> &groups,
     };
     // One pass over all abbreviations, one over all labels and one over all contents find the few
     // snippets worth a close look; the rest are passed over by one look at their flags.
-    enum : char { holdsAbbreviation = 1, holdsLabel = 2, holdsContent = 4 };
+    // A content whose first occurrence sits between plain characters holds the query, told while
+    // its text is at hand; the others are looked at again when scored.
+    enum : char { holdsAbbreviation = 1, holdsLabel = 2, holdsContent = 4, containsContent = 8 };
     std::vector<char> holds(index.entries().size(), 0);
-    index.forEachAbbreviationHolding(wanted, [&](qsizetype i) { holds[size_t(i)] |= holdsAbbreviation; });
-    index.forEachLabelHolding(wanted, [&](qsizetype i) { holds[size_t(i)] |= holdsLabel; });
-    index.forEachContentHolding(wanted, [&](qsizetype i) { holds[size_t(i)] |= holdsContent; });
+    size_t held = 0;
+    const auto mark = [&](qsizetype i, char what) {
+        held += holds[size_t(i)] == 0;
+        holds[size_t(i)] |= what;
+    };
+    index.forEachAbbreviationHolding(wanted, [&](qsizetype i, qsizetype) { mark(i, holdsAbbreviation); });
+    index.forEachLabelHolding(wanted, [&](qsizetype i, qsizetype) { mark(i, holdsLabel); });
+    index.forEachContentHolding(wanted, [&](qsizetype i, qsizetype at) {
+        const QString content = index.content(i);
+        mark(i, plainBoundary(content, at) && plainBoundary(content, at + wanted.size()) ? containsContent
+                                                                                            : holdsContent);
+    });
 
     std::vector<Ranked> order;
+    order.reserve(held);
     qsizetype entry = 0;
     for (qsizetype g = 0; g < groups.size(); ++g) {
         const SnippetGroup &group = groups.at(g);
@@ -115,17 +150,51 @@ std::vector<Place> rank(const QString &query, const QList<SnippetGroup> &groups,
         for (qsizetype position = 0; position < group.snippets.size(); ++position) {
             const Snippet &snippet = group.snippets.at(position);
             const qsizetype i = entry++;
-            const char held = holds[size_t(i)];
-            if (!held || (!includeDisabled && !snippet.enabled))
+            const char holding = holds[size_t(i)];
+            if (!holding || (!includeDisabled && !snippet.enabled))
                 continue;
-            if (const int points = score(index, i, held & holdsAbbreviation, held & holdsLabel,
-                                         held & holdsContent, wanted))
+            if (const int points = score(index, i, holding & holdsAbbreviation, holding & holdsLabel,
+                                         holding & holdsContent, holding & containsContent, wanted))
                 order.push_back({&snippet, g, position, points, index.entries()[size_t(i)].length, i});
         }
     }
 
-    // Most ties are broken by score and length alone; only hits still tied within the kept part
-    // are ordered by collation, and a limit keeps the sort itself partial.
+    const auto kept = qsizetype(std::min<size_t>(limit ? size_t(*limit) : order.size(), order.size()));
+    const QString localeName = QLocale().bcp47Name();
+    const std::unique_ptr<icu::Collator> collator = caseInsensitiveCollator(localeName);
+    const auto placesOf = [&](auto &&rankedAt) {
+        std::vector<Place> places;
+        places.reserve(size_t(kept));
+        for (qsizetype i = 0; i < kept; ++i) {
+            const Ranked &ranked = rankedAt(i);
+            places.push_back(Place{ranked.group, ranked.position, ranked.score});
+        }
+        return places;
+    };
+
+    // A broad query over a large library ties thousands of hits: they are ordered by each
+    // abbreviation's place in collation order, made once for the index, and then the whole order
+    // (score, length, that place) is one number per hit.
+    const size_t manyTies = std::max<size_t>(64, index.entries().size() / 32);
+    if (collator && (index.hasCollationRanks(localeName) || (!limit && order.size() >= manyTies))) {
+        const std::vector<quint32> &ranks = index.collationRanks(groups, *collator, localeName);
+        std::vector<std::pair<quint64, size_t>> keyed;
+        keyed.reserve(order.size());
+        for (size_t at = 0; at < order.size(); ++at) {
+            const Ranked &ranked = order[at];
+            const auto length = quint64(std::min<qsizetype>(ranked.length, (qsizetype(1) << 25) - 1));
+            keyed.emplace_back((quint64(127 - ranked.score) << 57) | (length << 32) | ranks[size_t(ranked.entry)], at);
+        }
+        const auto byKey = [](const auto &a, const auto &b) { return a.first < b.first; };
+        if (kept < qsizetype(keyed.size()))
+            std::partial_sort(keyed.begin(), keyed.begin() + kept, keyed.end(), byKey);
+        else
+            std::sort(keyed.begin(), keyed.end(), byKey);
+        return placesOf([&](qsizetype i) -> const Ranked & { return order[keyed[size_t(i)].second]; });
+    }
+
+    // Otherwise most ties are broken by score and length alone; only hits still tied within the
+    // kept part are ordered by collation, and a limit keeps the sort itself partial.
     const auto byScoreAndLength = [](const Ranked &a, const Ranked &b) {
         if (a.score != b.score)
             return a.score > b.score;
@@ -133,20 +202,13 @@ std::vector<Place> rank(const QString &query, const QList<SnippetGroup> &groups,
             return a.length < b.length;
         return a.entry < b.entry;
     };
-    const auto kept = qsizetype(std::min<size_t>(limit ? size_t(*limit) : order.size(), order.size()));
     if (kept < qsizetype(order.size()))
         std::partial_sort(order.begin(), order.begin() + kept, order.end(), byScoreAndLength);
     else
         std::sort(order.begin(), order.end(), byScoreAndLength);
 
-    const QString localeName = QLocale().bcp47Name();
-    const std::unique_ptr<icu::Collator> collator = caseInsensitiveCollator(localeName);
-    // A few ties compare the keys of their abbreviations; many (a broad query over a large library)
-    // compare the places of all abbreviations in collation order, made once for the index.
-    const size_t manyTies = std::max<size_t>(64, index.entries().size() / 32);
+    // A few ties compare the keys of their abbreviations; a large tie the places in collation order.
     const std::vector<quint32> *ranks = nullptr;
-    if (collator && index.hasCollationRanks(localeName))
-        ranks = &index.collationRanks(groups, *collator, localeName);
     std::vector<const QByteArray *> keys;
     for (qsizetype start = 0; collator && start < kept;) {
         const int firstScore = order[start].score;
@@ -188,11 +250,7 @@ std::vector<Place> rank(const QString &query, const QList<SnippetGroup> &groups,
         start = end;
     }
 
-    std::vector<Place> places;
-    places.reserve(size_t(kept));
-    for (qsizetype i = 0; i < kept; ++i)
-        places.push_back(Place{order[i].group, order[i].position, order[i].score});
-    return places;
+    return placesOf([&](qsizetype i) -> const Ranked & { return order[size_t(i)]; });
 }
 
 } // namespace SnippetSearch
