@@ -5,6 +5,43 @@
 
 #include <QHash>
 
+#include <algorithm>
+
+namespace {
+
+bool isAscii(QStringView text)
+{
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
+}
+
+char16_t asciiLower(char16_t c)
+{
+    return c >= u'A' && c <= u'Z' ? char16_t(c + (u'a' - u'A')) : c;
+}
+
+// Whether the plain (ASCII) trigger `prefix` + `abbreviation` cannot be `target`: its composed
+// form is itself, so a different length or a different unit rules it out without making it.
+bool plainTriggerDiffers(QStringView prefix, QStringView abbreviation, QStringView target)
+{
+    return prefix.size() + abbreviation.size() != target.size() || !target.startsWith(prefix)
+        || target.sliced(prefix.size()) != abbreviation;
+}
+
+// Whether neither of the lowered plain trigger `prefix` + `abbreviation` and `target` can start
+// the other: they already differ within the shorter one.
+bool plainTriggerDiverges(QStringView prefix, QStringView abbreviation, QStringView target)
+{
+    const qsizetype shorter = std::min(prefix.size() + abbreviation.size(), target.size());
+    for (qsizetype i = 0; i < shorter; ++i) {
+        const char16_t unit = i < prefix.size() ? prefix[i].unicode() : abbreviation[i - prefix.size()].unicode();
+        if (asciiLower(unit) != target[i].unicode())
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
 namespace TriggerChecks {
 
 QSet<QUuid> conflictingSnippetIDs(const QList<SnippetGroup> &groups, const AppSettings &settings)
@@ -43,8 +80,14 @@ QList<SearchHit> snippetsClaiming(const QString &abbreviation, const std::option
     QList<SearchHit> hits;
     for (const SnippetGroup &group : groups) {
         const QString prefix = Triggers::prefix(group, settings);
+        const bool plainPrefix = isAscii(prefix);
         for (const Snippet &snippet : group.snippets) {
             if (snippet.id == excluding || snippet.abbreviation.isEmpty())
+                continue;
+            // Most triggers are plain text and most differ from the target at once; only the
+            // others are composed to be compared.
+            if (plainPrefix && isAscii(snippet.abbreviation)
+                && plainTriggerDiffers(prefix, snippet.abbreviation, target))
                 continue;
             if (Text::canonical(prefix + snippet.abbreviation) == target)
                 hits.append(SearchHit{snippet, group.id, group.name, 0});
@@ -66,8 +109,12 @@ QList<SearchHit> snippetsOverlapping(const QString &abbreviation, const std::opt
         if (!group.enabled)
             continue;
         const QString prefix = Triggers::prefix(group, settings);
+        const bool plainPrefix = isAscii(prefix);
         for (const Snippet &snippet : group.snippets) {
             if (!snippet.enabled || snippet.abbreviation.isEmpty() || snippet.id == excluding)
+                continue;
+            if (plainPrefix && isAscii(snippet.abbreviation)
+                && plainTriggerDiverges(prefix, snippet.abbreviation, target))
                 continue;
             const QString trigger = Text::lowerCanonical(prefix + snippet.abbreviation);
             if (trigger != target

@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QThread>
+#include <QThreadPool>
 
 #include <openssl/sha.h>
 
@@ -112,10 +113,15 @@ Store::Store(const Location &location, const UserDefaults &deviceDefaults,
 void Store::releaseFreedHeap()
 {
 #if defined(__GLIBC__)
-    // Reading a large library leaves most of the heap it used for the file and its decoding free
+    // Reading a large library leaves much of the heap it used for the file and its decoding free
     // but kept by the allocator, in pages scattered between the records it made; an idle program
-    // would hold them for good. Handing the free pages back costs a few milliseconds once.
-    malloc_trim(0);
+    // would hold them for good. Handing them back is one system call per free run of pages, which
+    // for 100,000 snippets adds up to most of a second: it is done beside the main thread, and
+    // only when there is enough to give back.
+    constexpr size_t worthReleasing = 16 * 1024 * 1024;
+    if (mallinfo2().fordblks < worthReleasing)
+        return;
+    QThreadPool::globalInstance()->start([] { malloc_trim(0); });
 #endif
 }
 
