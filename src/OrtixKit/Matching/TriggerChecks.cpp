@@ -47,25 +47,42 @@ namespace TriggerChecks {
 QSet<QUuid> conflictingSnippetIDs(const QList<SnippetGroup> &groups, const AppSettings &settings)
 {
     // Keyed like the trigger index, but across its two tables: an exact-case trigger and a
-    // case-blind one that lower-case to the same text still compete for that typed form.
-    QHash<QString, QList<QUuid>> idsByKey;
+    // case-blind one that lower-case to the same text still compete for that typed form. The
+    // first snippet of each key is kept; any later one marks both as conflicting.
+    qsizetype count = 0;
+    for (const SnippetGroup &group : groups)
+        count += group.enabled ? group.snippets.size() : 0;
+    QHash<QString, QUuid> firstByKey;
+    firstByKey.reserve(count);
+    QSet<QUuid> conflicting;
     for (const SnippetGroup &group : groups) {
         if (!group.enabled)
             continue;
         const QString prefix = Triggers::prefix(group, settings);
+        const bool plainPrefix = isAscii(prefix);
         for (const Snippet &snippet : group.snippets) {
             if (!snippet.enabled || snippet.abbreviation.isEmpty())
                 continue;
-            const QString trigger = prefix + snippet.abbreviation;
-            const QString key = snippet.matchesCaseInsensitively() ? Text::lowerCanonical(trigger)
-                                                                   : Text::canonical(trigger);
-            idsByKey[key].append(snippet.id);
+            QString key;
+            if (plainPrefix && isAscii(snippet.abbreviation)) {
+                // A plain trigger is its own composed form: it is made (and lowered) in one go.
+                key = prefix + snippet.abbreviation;
+                if (snippet.matchesCaseInsensitively()) {
+                    for (QChar &c : key)
+                        c = QChar(asciiLower(c.unicode()));
+                }
+            } else {
+                const QString trigger = prefix + snippet.abbreviation;
+                key = snippet.matchesCaseInsensitively() ? Text::lowerCanonical(trigger) : Text::canonical(trigger);
+            }
+            const auto first = firstByKey.constFind(key);
+            if (first == firstByKey.cend()) {
+                firstByKey.insert(key, snippet.id);
+            } else {
+                conflicting.insert(first.value());
+                conflicting.insert(snippet.id);
+            }
         }
-    }
-    QSet<QUuid> conflicting;
-    for (const QList<QUuid> &ids : std::as_const(idsByKey)) {
-        if (ids.size() > 1)
-            conflicting.unite(QSet<QUuid>(ids.cbegin(), ids.cend()));
     }
     return conflicting;
 }

@@ -118,7 +118,7 @@ void Store::releaseFreedHeap()
     // would hold them for good. Handing them back is one system call per free run of pages, which
     // for 100,000 snippets adds up to most of a second: it is done beside the main thread, and
     // only when there is enough to give back.
-    constexpr size_t worthReleasing = 16 * 1024 * 1024;
+    constexpr size_t worthReleasing = 4 * 1024 * 1024;
     if (mallinfo2().fordblks < worthReleasing)
         return;
     QThreadPool::globalInstance()->start([] { malloc_trim(0); });
