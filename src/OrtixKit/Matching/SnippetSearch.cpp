@@ -5,6 +5,7 @@
 #include <QLocale>
 
 #include <unicode/coll.h>
+#include <unicode/uchar.h>
 #include <unicode/unistr.h>
 
 #include <algorithm>
@@ -12,14 +13,22 @@
 
 namespace {
 
-// Between two ASCII characters there is always a character boundary, except inside CR LF.
+// Whether a character boundary surely falls between the units around `offset`: between two ASCII
+// characters except inside CR LF, and between two characters that the break rules call "other"
+// (no mark, joiner, prepended sign, Hangul syllable, surrogate or control), such as two accented
+// letters. False means it must be asked of the break rules.
 bool plainBoundary(const QString &text, qsizetype offset)
 {
     if (offset <= 0 || offset >= text.size())
         return true;
     const char16_t before = text.at(offset - 1).unicode();
     const char16_t after = text.at(offset).unicode();
-    return before < 0x80 && after < 0x80 && !(before == u'\r' && after == u'\n');
+    if (before < 0x80 && after < 0x80)
+        return !(before == u'\r' && after == u'\n');
+    const auto isOther = [](char16_t unit) {
+        return !QChar::isSurrogate(unit) && u_getIntPropertyValue(unit, UCHAR_GRAPHEME_CLUSTER_BREAK) == U_GCB_OTHER;
+    };
+    return isOther(before) && isOther(after);
 }
 
 // The score of the first rule the snippet's folded texts meet, or 0. A text that does not even hold
