@@ -37,6 +37,22 @@ void BM_SearchListAllHits(benchmark::State &state)
     search(state, QStringLiteral("meet"), true);
 }
 
+// The snippet list of the library page: every hit as its place in the library, the rows being
+// copied out only when shown.
+void BM_SearchListPlaces(benchmark::State &state)
+{
+    const QList<SnippetGroup> groups = BenchLibrary::generate(int(state.range(0)));
+    const SnippetSearchIndex index(groups);
+    size_t hits = 0;
+    for (auto _ : state) {
+        const auto found = SnippetSearch::rank(QStringLiteral("meet"), groups, index, true);
+        hits = found.size();
+        benchmark::DoNotOptimize(found);
+    }
+    state.counters["hits"] = double(hits);
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
 // A query that nothing holds: every field of every snippet is lowered and scanned.
 void BM_SearchNoHit(benchmark::State &state)
 {
@@ -63,6 +79,7 @@ void BM_SearchIndexBuild(benchmark::State &state)
 BENCHMARK(BM_SearchIndexBuild)->Arg(1'000)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SearchPalette)->Arg(1'000)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SearchListAllHits)->Arg(1'000)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SearchListPlaces)->Arg(1'000)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SearchNoHit)->Arg(1'000)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SearchNonAscii)->Arg(1'000)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
 

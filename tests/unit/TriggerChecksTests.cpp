@@ -103,4 +103,24 @@ TEST(TriggerChecksOverlaps, EnabledTriggersThatStartOrAreStartedByTheTarget)
     EXPECT_TRUE(TriggerChecks::snippetsOverlapping(QString(), std::nullopt, edited.id, groups, backslash()).isEmpty());
 }
 
+// Plain triggers are told apart without being composed; accented and decomposed ones are still
+// compared in their composed form, against plain and accented targets alike.
+TEST(TriggerChecksClaims, AccentedTriggersCompareComposedBesidePlainOnes)
+{
+    const Snippet edited = snippet(QStringLiteral("x"));
+    const QList<SnippetGroup> groups{group({snippet(QStringLiteral("caf\u00e9")), snippet(QStringLiteral("cafe\u0301")),
+                                            snippet(QStringLiteral("cafe")), snippet(QStringLiteral("CAF\u00c9")),
+                                            snippet(QStringLiteral("CAFE")), snippet(QStringLiteral("cab")), edited})};
+    EXPECT_EQ(abbreviations(TriggerChecks::snippetsClaiming(QStringLiteral("cafe\u0301"), std::nullopt, edited.id,
+                                                            groups, backslash())),
+              (QStringList{QStringLiteral("caf\u00e9"), QStringLiteral("cafe\u0301")}));
+    EXPECT_EQ(abbreviations(TriggerChecks::snippetsClaiming(QStringLiteral("cafe"), std::nullopt, edited.id, groups,
+                                                            backslash())),
+              QStringList{QStringLiteral("cafe")});
+    EXPECT_EQ(abbreviations(TriggerChecks::snippetsOverlapping(QStringLiteral("caf"), std::nullopt, edited.id, groups,
+                                                               backslash())),
+              (QStringList{QStringLiteral("caf\u00e9"), QStringLiteral("cafe\u0301"), QStringLiteral("cafe"),
+                           QStringLiteral("CAF\u00c9"), QStringLiteral("CAFE")}));
+}
+
 } // namespace

@@ -5,22 +5,40 @@ SnippetListModel::SnippetListModel(QObject *parent)
 {
 }
 
-void SnippetListModel::setRows(QList<SearchHit> hits, QSet<QUuid> conflicting, QHash<QUuid, QString> prefixes,
-                               bool showGroup)
+bool SnippetListModel::showsSame(const QList<SnippetGroup> &groups,
+                                 const std::vector<SnippetSearch::Place> &places) const
+{
+    if (places.size() != m_places.size())
+        return false;
+    if (groups.constData() == m_groups.constData() && groups.size() == m_groups.size())
+        return places == m_places;
+    for (size_t row = 0; row < places.size(); ++row) {
+        const SnippetGroup &group = groups.at(places[row].group);
+        const SnippetGroup &shown = groupAt(qsizetype(row));
+        if (places[row].score != m_places[row].score || group.id != shown.id || group.name != shown.name
+            || group.snippets.at(places[row].snippet) != snippetAt(qsizetype(row)))
+            return false;
+    }
+    return true;
+}
+
+void SnippetListModel::setRows(const QList<SnippetGroup> &groups, const std::vector<SnippetSearch::Place> &places,
+                               QSet<QUuid> conflicting, QHash<QUuid, QString> prefixes, bool showGroup)
 {
     // Nothing to redo when only the selection or the state around the list changed; a reset
     // would also disturb a view that is handling the click that changed the selection.
-    if (hits == m_hits && conflicting == m_conflicting && prefixes == m_prefixes && showGroup == m_showGroup)
+    if (showsSame(groups, places) && conflicting == m_conflicting && prefixes == m_prefixes
+        && showGroup == m_showGroup) {
+        m_groups = groups;
+        m_places = places;
         return;
+    }
     beginResetModel();
-    m_hits = std::move(hits);
+    m_groups = groups;
+    m_places = places;
     m_conflicting = std::move(conflicting);
     m_prefixes = std::move(prefixes);
     m_showGroup = showGroup;
-    m_rows.clear();
-    m_rows.reserve(m_hits.size());
-    for (int i = 0; i < m_hits.size(); ++i)
-        m_rows.insert(m_hits.at(i).snippet.id, i);
     endResetModel();
 }
 
@@ -37,36 +55,58 @@ void SnippetListModel::setJustAdded(const std::optional<QUuid> &id)
     }
 }
 
+SearchHit SnippetListModel::hitAt(qsizetype row) const
+{
+    const SnippetGroup &group = groupAt(row);
+    return SearchHit{group.snippets.at(m_places[size_t(row)].snippet), group.id, group.name,
+                     m_places[size_t(row)].score};
+}
+
+QList<SearchHit> SnippetListModel::hits() const
+{
+    QList<SearchHit> hits;
+    hits.reserve(qsizetype(m_places.size()));
+    for (qsizetype row = 0; row < qsizetype(m_places.size()); ++row)
+        hits.append(hitAt(row));
+    return hits;
+}
+
 int SnippetListModel::row(const QUuid &snippetID) const
 {
-    return m_rows.value(snippetID, -1);
+    // Asked once per refresh for the selected snippet: one pass over the rows costs less than
+    // keeping a table of every row's id up to date.
+    for (qsizetype row = 0; row < qsizetype(m_places.size()); ++row) {
+        if (snippetAt(row).id == snippetID)
+            return int(row);
+    }
+    return -1;
 }
 
 int SnippetListModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : int(m_hits.size());
+    return parent.isValid() ? 0 : int(m_places.size());
 }
 
 QVariant SnippetListModel::data(const QModelIndex &index, int role) const
 {
-    if (!index.isValid() || index.row() >= m_hits.size())
+    if (!index.isValid() || index.row() >= int(m_places.size()))
         return {};
-    const SearchHit &hit = m_hits.at(index.row());
+    const qsizetype row = index.row();
     switch (role) {
     case Qt::DisplayRole:
-        return hit.snippet.abbreviation;
+        return snippetAt(row).abbreviation;
     case HitRole:
-        return QVariant::fromValue(hit);
+        return QVariant::fromValue(hitAt(row));
     case PrefixRole:
-        return m_prefixes.value(hit.groupID);
+        return m_prefixes.value(groupAt(row).id);
     case ConflictingRole:
-        return m_conflicting.contains(hit.snippet.id);
+        return m_conflicting.contains(snippetAt(row).id);
     case JustAddedRole:
-        return m_justAdded == hit.snippet.id;
+        return m_justAdded == snippetAt(row).id;
     case ShowGroupRole:
         return m_showGroup;
     case SnippetIDRole:
-        return hit.snippet.id;
+        return snippetAt(row).id;
     default:
         return {};
     }

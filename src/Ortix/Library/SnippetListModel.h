@@ -1,6 +1,8 @@
 #pragma once
 
 #include "Matching/SearchHit.h"
+#include "Matching/SnippetSearch.h"
+#include "Model/SnippetGroup.h"
 
 #include <QAbstractListModel>
 #include <QHash>
@@ -8,10 +10,13 @@
 #include <QUuid>
 
 #include <optional>
+#include <vector>
 
-// The rows of the library page's snippet list, one per visible hit. What the rows need besides
-// the hit (the prefix in force for each group, the snippets that share a trigger) is computed once
-// per refresh, never per row: the conflict set alone is a pass over the whole library.
+// The rows of the library page's snippet list, one per visible hit. The rows are places in the
+// library (which the model shares, not copies), so a search that finds most of a large library
+// costs no copy of what it found: a row's hit is made when the view asks for it. What the rows
+// need besides the hit (the prefix in force for each group, the snippets that share a trigger) is
+// computed once per refresh, never per row: the conflict set alone is a pass over the whole library.
 class SnippetListModel final : public QAbstractListModel
 {
     Q_OBJECT
@@ -28,11 +33,13 @@ public:
 
     explicit SnippetListModel(QObject *parent = nullptr);
 
-    // Replaces every row.
-    void setRows(QList<SearchHit> hits, QSet<QUuid> conflicting, QHash<QUuid, QString> prefixes, bool showGroup);
+    // Replaces every row: `places` are places in `groups`.
+    void setRows(const QList<SnippetGroup> &groups, const std::vector<SnippetSearch::Place> &places,
+                 QSet<QUuid> conflicting, QHash<QUuid, QString> prefixes, bool showGroup);
     void setJustAdded(const std::optional<QUuid> &id);
 
-    const QList<SearchHit> &hits() const { return m_hits; }
+    // Every row's hit, in order.
+    QList<SearchHit> hits() const;
     // The row of the snippet, or -1.
     int row(const QUuid &snippetID) const;
 
@@ -40,8 +47,17 @@ public:
     QVariant data(const QModelIndex &index, int role) const override;
 
 private:
-    QList<SearchHit> m_hits;
-    QHash<QUuid, int> m_rows;
+    const SnippetGroup &groupAt(qsizetype row) const { return m_groups.at(m_places[size_t(row)].group); }
+    const Snippet &snippetAt(qsizetype row) const
+    {
+        return groupAt(row).snippets.at(m_places[size_t(row)].snippet);
+    }
+    SearchHit hitAt(qsizetype row) const;
+    // Whether the rows show the same snippets, in the same groups, as `places` in `groups` do.
+    bool showsSame(const QList<SnippetGroup> &groups, const std::vector<SnippetSearch::Place> &places) const;
+
+    QList<SnippetGroup> m_groups;
+    std::vector<SnippetSearch::Place> m_places;
     QSet<QUuid> m_conflicting;
     QHash<QUuid, QString> m_prefixes;
     std::optional<QUuid> m_justAdded;

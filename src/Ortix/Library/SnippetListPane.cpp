@@ -200,7 +200,7 @@ void SnippetListPane::refresh()
     m_clear->setToolTip(loc.localized(QStringLiteral("snippets.clearSearch")));
 
     // Once per refresh: each is a pass over the whole library.
-    QList<SearchHit> hits = m_tab.visibleHits();
+    const std::vector<SnippetSearch::Place> &places = m_tab.visiblePlaces();
     // The set changes only with the library: a new selection, group or search reuses it.
     if (!m_conflictsFresh || m_conflictsGroups.constData() != store.groups().constData()
         || m_conflictsGroups.size() != store.groups().size() || m_conflictsPrefix != store.settings().prefix) {
@@ -213,10 +213,10 @@ void SnippetListPane::refresh()
     QHash<QUuid, QString> prefixes;
     for (const SnippetGroup &group : store.groups())
         prefixes.insert(group.id, store.prefix(group));
-    const qsizetype count = hits.size();
+    const auto count = qsizetype(places.size());
 
     m_syncing = true;
-    m_model->setRows(std::move(hits), conflicting, std::move(prefixes), searching);
+    m_model->setRows(store.groups(), places, conflicting, std::move(prefixes), searching);
     m_model->setJustAdded(m_tab.justAddedID());
     const int row = m_tab.selectedSnippetID() ? m_model->row(*m_tab.selectedSnippetID()) : -1;
     if (row >= 0)

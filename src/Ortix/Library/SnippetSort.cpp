@@ -32,33 +32,53 @@ QString titleKey(SnippetSort sort)
     return QStringLiteral("sort.") + rawValue(sort);
 }
 
-QList<SearchHit> sorted(QList<SearchHit> hits, SnippetSort sort)
+namespace {
+
+// The stable order of `count` items by `sort`, each read through `snippetAt`.
+template <typename SnippetAt>
+QList<qsizetype> order(qsizetype count, SnippetSort sort, SnippetAt snippetAt)
 {
+    QList<qsizetype> positions(count);
+    std::iota(positions.begin(), positions.end(), 0);
     if (sort == SnippetSort::recentlyModified) {
-        std::stable_sort(hits.begin(), hits.end(), [](const SearchHit &a, const SearchHit &b) {
-            return a.snippet.modifiedAt > b.snippet.modifiedAt;
+        std::stable_sort(positions.begin(), positions.end(), [&](qsizetype a, qsizetype b) {
+            return snippetAt(a).modifiedAt > snippetAt(b).modifiedAt;
         });
-        return hits;
+        return positions;
     }
     QCollator collator;
     collator.setCaseSensitivity(Qt::CaseInsensitive);
     // Each text's sort key once, not once per comparison: the list is sorted on every change.
     QList<QCollatorSortKey> keys;
-    keys.reserve(hits.size());
+    keys.reserve(count);
     // Keyed on the lower-cased text: texts that differ only in case compare equal and keep their
     // order, where the collator alone would still order them by case.
-    for (const SearchHit &hit : std::as_const(hits))
-        keys.append(collator.sortKey(
-            Text::lower(sort == SnippetSort::label ? hit.snippet.displayTitle() : hit.snippet.abbreviation)));
-    QList<qsizetype> order(hits.size());
-    std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(),
+    for (qsizetype i = 0; i < count; ++i) {
+        const Snippet &snippet = snippetAt(i);
+        keys.append(collator.sortKey(Text::lower(sort == SnippetSort::label ? snippet.displayTitle()
+                                                                             : snippet.abbreviation)));
+    }
+    std::stable_sort(positions.begin(), positions.end(),
                      [&keys](qsizetype a, qsizetype b) { return keys.at(a).compare(keys.at(b)) < 0; });
+    return positions;
+}
+
+} // namespace
+
+QList<SearchHit> sorted(QList<SearchHit> hits, SnippetSort sort)
+{
+    const QList<qsizetype> positions =
+        order(hits.size(), sort, [&](qsizetype i) -> const Snippet & { return hits.at(i).snippet; });
     QList<SearchHit> result;
     result.reserve(hits.size());
-    for (const qsizetype index : std::as_const(order))
+    for (const qsizetype index : positions)
         result.append(std::move(hits[index]));
     return result;
+}
+
+QList<qsizetype> sortedPositions(const QList<Snippet> &snippets, SnippetSort sort)
+{
+    return order(snippets.size(), sort, [&](qsizetype i) -> const Snippet & { return snippets.at(i); });
 }
 
 } // namespace SnippetSorts

@@ -19,5 +19,7 @@ QString titleKey(SnippetSort sort);
 // The hits in `sort` order; a stable sort, so ties keep the order they came in. Texts compare
 // case-insensitively in the current locale.
 QList<SearchHit> sorted(QList<SearchHit> hits, SnippetSort sort);
+// The positions of `snippets` in `sort` order, as sorted() orders their hits.
+QList<qsizetype> sortedPositions(const QList<Snippet> &snippets, SnippetSort sort);
 
 } // namespace SnippetSorts

@@ -203,7 +203,7 @@ bool SnippetsTab::isSearching() const
     return !trimmedBlanks(m_searchText).isEmpty();
 }
 
-QList<SearchHit> SnippetsTab::visibleHits() const
+const std::vector<SnippetSearch::Place> &SnippetsTab::visiblePlaces() const
 {
     // The rows are kept with what they were made from: a new selected snippet, a highlight or a
     // refresh for another reason reuses them instead of sorting or searching the library again.
@@ -211,26 +211,28 @@ QList<SearchHit> SnippetsTab::visibleHits() const
     if (m_hitsCache && m_hitsCache->groups.constData() == groups.constData()
         && m_hitsCache->groups.size() == groups.size() && m_hitsCache->groupID == m_selectedGroupID
         && m_hitsCache->searchText == m_searchText && m_hitsCache->sort == m_sort)
-        return m_hitsCache->hits;
-    m_hitsCache = HitsCache{groups, m_selectedGroupID, m_searchText, m_sort, computeVisibleHits()};
-    return m_hitsCache->hits;
+        return m_hitsCache->places;
+    m_hitsCache = HitsCache{groups, m_selectedGroupID, m_searchText, m_sort, computeVisiblePlaces()};
+    return m_hitsCache->places;
 }
 
-QList<SearchHit> SnippetsTab::computeVisibleHits() const
+std::vector<SnippetSearch::Place> SnippetsTab::computeVisiblePlaces() const
 {
+    // Places, not copies: a search over a large library finds tens of thousands of snippets, of
+    // which the list shows a screenful.
     if (isSearching())
-        return m_store.search(m_searchText, true);
+        return m_store.searchPlaces(m_searchText, true);
     if (!m_selectedGroupID)
         return {};
     const std::optional<qsizetype> index = m_store.groupIndex(*m_selectedGroupID);
     if (!index)
         return {};
-    const SnippetGroup &group = m_store.groups().at(*index);
-    QList<SearchHit> hits;
-    hits.reserve(group.snippets.size());
-    for (const Snippet &snippet : group.snippets)
-        hits.append(SearchHit{snippet, group.id, group.name, 0});
-    return SnippetSorts::sorted(std::move(hits), m_sort);
+    std::vector<SnippetSearch::Place> places;
+    const QList<qsizetype> positions = SnippetSorts::sortedPositions(m_store.groups().at(*index).snippets, m_sort);
+    places.reserve(size_t(positions.size()));
+    for (const qsizetype position : positions)
+        places.push_back(SnippetSearch::Place{*index, position, 0});
+    return places;
 }
 
 std::optional<std::pair<QUuid, Snippet>> SnippetsTab::locate(const QUuid &snippetID) const

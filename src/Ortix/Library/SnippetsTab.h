@@ -2,6 +2,7 @@
 
 #include "Library/SnippetSort.h"
 #include "Matching/SearchHit.h"
+#include "Matching/SnippetSearch.h"
 #include "Model/SnippetGroup.h"
 
 #include <QPointer>
@@ -61,8 +62,9 @@ public:
     // ---- Derived ---------------------------------------------------------------------------
     // A search text with anything but spaces and tabs.
     bool isSearching() const;
-    // The rows of the list: the search's hits, else the selected group's snippets in sort order.
-    QList<SearchHit> visibleHits() const;
+    // The rows of the list as places in the store's groups: the search's hits, else the selected
+    // group's snippets in sort order. Valid for the groups the store holds now.
+    const std::vector<SnippetSearch::Place> &visiblePlaces() const;
     // The group and the snippet with that id, wherever it is.
     std::optional<std::pair<QUuid, Snippet>> locate(const QUuid &snippetID) const;
 
@@ -96,7 +98,7 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    QList<SearchHit> computeVisibleHits() const;
+    std::vector<SnippetSearch::Place> computeVisiblePlaces() const;
     void libraryChanged();
     void refresh();
     void rebuildEditor();
@@ -131,7 +133,7 @@ private:
         std::optional<QUuid> groupID;
         QString searchText;
         SnippetSort sort;
-        QList<SearchHit> hits;
+        std::vector<SnippetSearch::Place> places;
     };
     mutable std::optional<HitsCache> m_hitsCache;
 };

@@ -5,6 +5,7 @@
 #include <QLocale>
 
 #include <unicode/coll.h>
+#include <unicode/uchar.h>
 #include <unicode/unistr.h>
 
 #include <algorithm>
@@ -12,10 +13,29 @@
 
 namespace {
 
+// Whether a character boundary surely falls between the units around `offset`: between two ASCII
+// characters except inside CR LF, and between two characters that the break rules call "other"
+// (no mark, joiner, prepended sign, Hangul syllable, surrogate or control), such as two accented
+// letters. False means it must be asked of the break rules.
+bool plainBoundary(const QString &text, qsizetype offset)
+{
+    if (offset <= 0 || offset >= text.size())
+        return true;
+    const char16_t before = text.at(offset - 1).unicode();
+    const char16_t after = text.at(offset).unicode();
+    if (before < 0x80 && after < 0x80)
+        return !(before == u'\r' && after == u'\n');
+    const auto isOther = [](char16_t unit) {
+        return !QChar::isSurrogate(unit) && u_getIntPropertyValue(unit, UCHAR_GRAPHEME_CLUSTER_BREAK) == U_GCB_OTHER;
+    };
+    return isOther(before) && isOther(after);
+}
+
 // The score of the first rule the snippet's folded texts meet, or 0. A text that does not even hold
-// the query's units (`mayHold...` false) cannot meet its rules.
+// the query's units (`mayHold...` false) cannot meet its rules; `containsContent` says the content
+// was found to contain the query already.
 int score(const SnippetSearchIndex &index, qsizetype i, bool mayHoldAbbreviation, bool mayHoldLabel,
-          bool mayHoldContent, const QString &query)
+          bool mayHoldContent, bool containsContent, const QString &query)
 {
     // The stripped abbreviation ends the abbreviation, so neither meets a rule unless the
     // abbreviation holds the query's units.
@@ -35,7 +55,7 @@ int score(const SnippetSearchIndex &index, qsizetype i, bool mayHoldAbbreviation
         if (Text::containsCanonical(label, query))
             return SnippetSearch::labelContainsScore;
     }
-    if (mayHoldContent && Text::containsCanonical(index.content(i), query))
+    if (containsContent || (mayHoldContent && Text::containsCanonical(index.content(i), query)))
         return SnippetSearch::contentContainsScore;
     return 0;
 }
@@ -66,8 +86,33 @@ QList<SearchHit> run(const QString &query, const QList<SnippetGroup> &groups, bo
 QList<SearchHit> run(const QString &query, const QList<SnippetGroup> &groups, const SnippetSearchIndex &index,
                      bool includeDisabled, std::optional<qsizetype> limit)
 {
+    const std::vector<Place> places = rank(query, groups, index, includeDisabled, limit);
+    // The hits are copied out in library order, each into its ranked slot: reading the library
+    // front to back is several times faster than jumping through it in ranked order once it no
+    // longer fits in the processor's caches.
+    std::vector<qsizetype> groupStarts(size_t(groups.size()) + 1, 0);
+    for (qsizetype g = 0; g < groups.size(); ++g)
+        groupStarts[size_t(g) + 1] = groupStarts[size_t(g)] + groups.at(g).snippets.size();
+    std::vector<qsizetype> slotOfEntry(size_t(groupStarts.back()), -1);
+    for (size_t slot = 0; slot < places.size(); ++slot)
+        slotOfEntry[size_t(groupStarts[size_t(places[slot].group)] + places[slot].snippet)] = qsizetype(slot);
+    QList<SearchHit> hits(qsizetype(places.size()));
+    for (qsizetype g = 0; g < groups.size(); ++g) {
+        const SnippetGroup &group = groups.at(g);
+        for (qsizetype position = 0; position < group.snippets.size(); ++position) {
+            const qsizetype slot = slotOfEntry[size_t(groupStarts[size_t(g)] + position)];
+            if (slot >= 0)
+                hits[slot] = SearchHit{group.snippets.at(position), group.id, group.name, places[size_t(slot)].score};
+        }
+    }
+    return hits;
+}
+
+std::vector<Place> rank(const QString &query, const QList<SnippetGroup> &groups, const SnippetSearchIndex &index,
+                        bool includeDisabled, std::optional<qsizetype> limit)
+{
     if (!index.fits(groups))
-        return run(query, groups, SnippetSearchIndex(groups), includeDisabled, limit);
+        return rank(query, groups, SnippetSearchIndex(groups), includeDisabled, limit);
     const QString wanted = Text::lowerCanonical(Text::trimmed(query));
     if (wanted.isEmpty() || (limit && *limit <= 0))
         return {};
@@ -78,19 +123,32 @@ QList<SearchHit> run(const QString &query, const QList<SnippetGroup> &groups, co
     struct Ranked {
         const Snippet *snippet;
         qsizetype group;
+        qsizetype position;
         int score;
         qsizetype length;
         qsizetype entry;
     };
     // One pass over all abbreviations, one over all labels and one over all contents find the few
     // snippets worth a close look; the rest are passed over by one look at their flags.
-    enum : char { holdsAbbreviation = 1, holdsLabel = 2, holdsContent = 4 };
+    // A content whose first occurrence sits between plain characters holds the query, told while
+    // its text is at hand; the others are looked at again when scored.
+    enum : char { holdsAbbreviation = 1, holdsLabel = 2, holdsContent = 4, containsContent = 8 };
     std::vector<char> holds(index.entries().size(), 0);
-    index.forEachAbbreviationHolding(wanted, [&](qsizetype i) { holds[size_t(i)] |= holdsAbbreviation; });
-    index.forEachLabelHolding(wanted, [&](qsizetype i) { holds[size_t(i)] |= holdsLabel; });
-    index.forEachContentHolding(wanted, [&](qsizetype i) { holds[size_t(i)] |= holdsContent; });
+    size_t held = 0;
+    const auto mark = [&](qsizetype i, char what) {
+        held += holds[size_t(i)] == 0;
+        holds[size_t(i)] |= what;
+    };
+    index.forEachAbbreviationHolding(wanted, [&](qsizetype i, qsizetype) { mark(i, holdsAbbreviation); });
+    index.forEachLabelHolding(wanted, [&](qsizetype i, qsizetype) { mark(i, holdsLabel); });
+    index.forEachContentHolding(wanted, [&](qsizetype i, qsizetype at) {
+        const QString content = index.content(i);
+        mark(i, plainBoundary(content, at) && plainBoundary(content, at + wanted.size()) ? containsContent
+                                                                                            : holdsContent);
+    });
 
     std::vector<Ranked> order;
+    order.reserve(held);
     qsizetype entry = 0;
     for (qsizetype g = 0; g < groups.size(); ++g) {
         const SnippetGroup &group = groups.at(g);
@@ -98,19 +156,54 @@ QList<SearchHit> run(const QString &query, const QList<SnippetGroup> &groups, co
             entry += group.snippets.size();
             continue;
         }
-        for (const Snippet &snippet : group.snippets) {
+        for (qsizetype position = 0; position < group.snippets.size(); ++position) {
+            const Snippet &snippet = group.snippets.at(position);
             const qsizetype i = entry++;
-            const char held = holds[size_t(i)];
-            if (!held || (!includeDisabled && !snippet.enabled))
+            const char holding = holds[size_t(i)];
+            if (!holding || (!includeDisabled && !snippet.enabled))
                 continue;
-            if (const int points = score(index, i, held & holdsAbbreviation, held & holdsLabel,
-                                         held & holdsContent, wanted))
-                order.push_back({&snippet, g, points, index.entries()[size_t(i)].length, i});
+            if (const int points = score(index, i, holding & holdsAbbreviation, holding & holdsLabel,
+                                         holding & holdsContent, holding & containsContent, wanted))
+                order.push_back({&snippet, g, position, points, index.entries()[size_t(i)].length, i});
         }
     }
 
-    // Most ties are broken by score and length alone; only hits still tied within the kept part
-    // are ordered by collation, and a limit keeps the sort itself partial.
+    const auto kept = qsizetype(std::min<size_t>(limit ? size_t(*limit) : order.size(), order.size()));
+    const QString localeName = QLocale().bcp47Name();
+    const std::unique_ptr<icu::Collator> collator = caseInsensitiveCollator(localeName);
+    const auto placesOf = [&](auto &&rankedAt) {
+        std::vector<Place> places;
+        places.reserve(size_t(kept));
+        for (qsizetype i = 0; i < kept; ++i) {
+            const Ranked &ranked = rankedAt(i);
+            places.push_back(Place{ranked.group, ranked.position, ranked.score});
+        }
+        return places;
+    };
+
+    // A broad query over a large library ties thousands of hits: they are ordered by each
+    // abbreviation's place in collation order, made once for the index, and then the whole order
+    // (score, length, that place) is one number per hit.
+    const size_t manyTies = std::max<size_t>(64, index.entries().size() / 32);
+    if (collator && (index.hasCollationRanks(localeName) || (!limit && order.size() >= manyTies))) {
+        const std::vector<quint32> &ranks = index.collationRanks(groups, *collator, localeName);
+        std::vector<std::pair<quint64, size_t>> keyed;
+        keyed.reserve(order.size());
+        for (size_t at = 0; at < order.size(); ++at) {
+            const Ranked &ranked = order[at];
+            const auto length = quint64(std::min<qsizetype>(ranked.length, (qsizetype(1) << 25) - 1));
+            keyed.emplace_back((quint64(127 - ranked.score) << 57) | (length << 32) | ranks[size_t(ranked.entry)], at);
+        }
+        const auto byKey = [](const auto &a, const auto &b) { return a.first < b.first; };
+        if (kept < qsizetype(keyed.size()))
+            std::partial_sort(keyed.begin(), keyed.begin() + kept, keyed.end(), byKey);
+        else
+            std::sort(keyed.begin(), keyed.end(), byKey);
+        return placesOf([&](qsizetype i) -> const Ranked & { return order[keyed[size_t(i)].second]; });
+    }
+
+    // Otherwise most ties are broken by score and length alone; only hits still tied within the
+    // kept part are ordered by collation, and a limit keeps the sort itself partial.
     const auto byScoreAndLength = [](const Ranked &a, const Ranked &b) {
         if (a.score != b.score)
             return a.score > b.score;
@@ -118,20 +211,13 @@ QList<SearchHit> run(const QString &query, const QList<SnippetGroup> &groups, co
             return a.length < b.length;
         return a.entry < b.entry;
     };
-    const auto kept = qsizetype(std::min<size_t>(limit ? size_t(*limit) : order.size(), order.size()));
     if (kept < qsizetype(order.size()))
         std::partial_sort(order.begin(), order.begin() + kept, order.end(), byScoreAndLength);
     else
         std::sort(order.begin(), order.end(), byScoreAndLength);
 
-    const QString localeName = QLocale().bcp47Name();
-    const std::unique_ptr<icu::Collator> collator = caseInsensitiveCollator(localeName);
-    // A few ties compare the keys of their abbreviations; many (a broad query over a large library)
-    // compare the places of all abbreviations in collation order, made once for the index.
-    const size_t manyTies = std::max<size_t>(64, index.entries().size() / 32);
+    // A few ties compare the keys of their abbreviations; a large tie the places in collation order.
     const std::vector<quint32> *ranks = nullptr;
-    if (collator && index.hasCollationRanks(localeName))
-        ranks = &index.collationRanks(groups, *collator, localeName);
     std::vector<const QByteArray *> keys;
     for (qsizetype start = 0; collator && start < kept;) {
         const int firstScore = order[start].score;
@@ -156,16 +242,16 @@ QList<SearchHit> run(const QString &query, const QList<SnippetGroup> &groups, co
                 for (qsizetype i = start; i < end; ++i)
                     keys.push_back(&index.collationKey(order[i].entry, *collator, localeName,
                                                        order[i].snippet->abbreviation));
-                std::vector<qsizetype> places(size_t(end - start));
-                for (size_t at = 0; at < places.size(); ++at)
-                    places[at] = qsizetype(at);
-                std::sort(places.begin(), places.end(), [&](qsizetype a, qsizetype b) {
+                std::vector<qsizetype> permutation(size_t(end - start));
+                for (size_t at = 0; at < permutation.size(); ++at)
+                    permutation[at] = qsizetype(at);
+                std::sort(permutation.begin(), permutation.end(), [&](qsizetype a, qsizetype b) {
                     const int byKey = keys[size_t(a)]->compare(*keys[size_t(b)]);
                     return byKey != 0 ? byKey < 0 : order[start + a].entry < order[start + b].entry;
                 });
                 std::vector<Ranked> sorted;
-                sorted.reserve(places.size());
-                for (const qsizetype at : places)
+                sorted.reserve(permutation.size());
+                for (const qsizetype at : permutation)
                     sorted.push_back(order[start + at]);
                 std::copy(sorted.begin(), sorted.end(), order.begin() + start);
             }
@@ -173,14 +259,7 @@ QList<SearchHit> run(const QString &query, const QList<SnippetGroup> &groups, co
         start = end;
     }
 
-    QList<SearchHit> hits;
-    hits.reserve(kept);
-    for (qsizetype i = 0; i < kept; ++i) {
-        const Ranked &ranked = order[i];
-        const SnippetGroup &group = groups.at(ranked.group);
-        hits.append(SearchHit{*ranked.snippet, group.id, group.name, ranked.score});
-    }
-    return hits;
+    return placesOf([&](qsizetype i) -> const Ranked & { return order[size_t(i)]; });
 }
 
 } // namespace SnippetSearch

@@ -51,8 +51,8 @@ public:
     QString content(qsizetype i) const { return slice(m_contents, m_contentStarts, i); }
 
     // For each entry whose folded abbreviation (label, content) holds `needle` as plain UTF-16
-    // units, in order, calls `visit(i)`; a superset of the entries whose text contains it at
-    // character boundaries.
+    // units, in order, calls `visit(i, at)` with the first place `at` in the entry's text where it
+    // does; a superset of the entries whose text contains it at character boundaries.
     template <typename Visit>
     void forEachAbbreviationHolding(QStringView needle, Visit visit) const
     {
@@ -109,7 +109,7 @@ private:
             // One that runs into the next entry is no occurrence, and none later in this entry can
             // fit either; the next entry is searched from its start.
             if (at + needle.size() <= end)
-                visit(qsizetype(entry));
+                visit(qsizetype(entry), at - starts[entry]);
             if (end >= all.size())
                 break;
             at = find(all, needle, end);

@@ -12,12 +12,17 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QThread>
+#include <QThreadPool>
 
 #include <openssl/evp.h>
 #include <openssl/sha.h>
 
 #include <future>
 #include <memory>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 const QString Store::storeDirEnvKey = QStringLiteral("ORTIX_STORE_DIR");
 const QString Store::syncedFileName = QStringLiteral("Ortix-snippets.json");
@@ -110,6 +115,22 @@ Store::Store(const Location &location, const UserDefaults &deviceDefaults,
                    seedsFlags ? loaded.fileDidFinishOnboarding : std::nullopt, false);
     rebuildIndex();
     startWatching();
+    releaseFreedHeap();
+}
+
+void Store::releaseFreedHeap()
+{
+#if defined(__GLIBC__)
+    // Reading a large library leaves much of the heap it used for the file and its decoding free
+    // but kept by the allocator, in pages scattered between the records it made; an idle program
+    // would hold them for good. Handing them back is one system call per free run of pages, which
+    // for 100,000 snippets adds up to most of a second: it is done beside the main thread, and
+    // only when there is enough to give back.
+    constexpr size_t worthReleasing = 4 * 1024 * 1024;
+    if (mallinfo2().fordblks < worthReleasing)
+        return;
+    QThreadPool::globalInstance()->start([] { malloc_trim(0); });
+#endif
 }
 
 Store::Store(QObject *parent)

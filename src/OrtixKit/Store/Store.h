@@ -2,6 +2,7 @@
 
 #include "Model/AppSettings.h"
 #include "Matching/SearchHit.h"
+#include "Matching/SnippetSearch.h"
 #include "Support/SerialQueue.h"
 #include "Model/Snippet.h"
 #include "Model/SnippetGroup.h"
@@ -272,6 +273,9 @@ public:
 
     QList<SearchHit> search(const QString &query, bool includeDisabled,
                             std::optional<qsizetype> limit = std::nullopt) const;
+    // The same hits as places in groups(), for a list that copies out only the rows it shows.
+    std::vector<SnippetSearch::Place> searchPlaces(const QString &query, bool includeDisabled,
+                                                   std::optional<qsizetype> limit = std::nullopt) const;
     QSet<QUuid> conflictingSnippetIDs() const;
     QList<SearchHit> snippetsClaiming(const QString &abbreviation,
                                       const std::optional<QUuid> &groupID,
@@ -437,6 +441,7 @@ private:
                            bool fallback);
     static qint64 seededInt(UserDefaults &defaults, const QString &key, std::optional<qint64> seed);
     void settingsDidChange(const AppSettings &old);
+    static void releaseFreedHeap();
 
     // Saving (StoreSaving.cpp)
     // A burst of edits costs one write, this long after the last of them.

@@ -60,23 +60,26 @@ bool Store::followInMatcher(const SnippetEdit &edit)
     const auto sameSlot = [](const Snippet &a, const Snippet &b) {
         return a.abbreviation == b.abbreviation && a.matchesCaseInsensitively() == b.matchesCaseInsensitively();
     };
-    std::lock_guard lock(m_matcherLock);
     if (wasIndexed && isIndexed && sameSlot(*edit.before, *edit.after)) {
         // The trigger stays: the snippet the trigger finds takes the new value, unless another
         // snippet with that trigger comes later and keeps it. A snippet whose id appears twice
-        // cannot be told from its twin by the trigger index: the index is made again.
+        // cannot be told from its twin by the trigger index: the index is made again. (Looked
+        // for before the lock is taken: the engine asks the index on every key.)
         for (const SnippetGroup &other : std::as_const(m_groups)) {
             for (const Snippet &snippet : other.snippets) {
                 if (snippet.id == edit.after->id && &snippet != &group.snippets.at(edit.position))
                     return false;
             }
         }
+        std::lock_guard lock(m_matcherLock);
         return m_matcher.replace(prefix + edit.after->abbreviation, *edit.before, *edit.after);
     }
-    // A new snippet last in its group takes a trigger no snippet holds; any other change of
-    // trigger may hand a trigger back to a snippet it shadowed, which only a rebuild finds.
-    if (!edit.before && isIndexed && edit.position == group.snippets.size() - 1)
+    // A new snippet takes a trigger no snippet holds; any other change of trigger may hand a
+    // trigger back to a snippet it shadowed, which only a rebuild finds.
+    if (!edit.before && isIndexed) {
+        std::lock_guard lock(m_matcherLock);
         return m_matcher.insertNew(prefix + edit.after->abbreviation, *edit.after);
+    }
     return false;
 }
 
@@ -112,6 +115,14 @@ QList<SearchHit> Store::search(const QString &query, bool includeDisabled,
     if (!m_searchIndex)
         m_searchIndex = std::make_unique<SnippetSearchIndex>(m_groups);
     return SnippetSearch::run(query, m_groups, *m_searchIndex, includeDisabled, limit);
+}
+
+std::vector<SnippetSearch::Place> Store::searchPlaces(const QString &query, bool includeDisabled,
+                                                      std::optional<qsizetype> limit) const
+{
+    if (!m_searchIndex)
+        m_searchIndex = std::make_unique<SnippetSearchIndex>(m_groups);
+    return SnippetSearch::rank(query, m_groups, *m_searchIndex, includeDisabled, limit);
 }
 
 QSet<QUuid> Store::conflictingSnippetIDs() const
