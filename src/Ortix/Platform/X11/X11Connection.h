@@ -8,7 +8,7 @@
 
 #include <functional>
 #include <optional>
-#include <vector>
+#include <deque>
 
 class QSocketNotifier;
 
@@ -78,8 +78,9 @@ private:
     bool m_hasXTest = false;
     std::optional<quint8> m_xkbFirstEvent;
     qint32 m_coreKeyboard = -1;
-    // A few handlers, each asked for every event: a vector walks cheaper than a hash.
-    std::vector<Handler> m_handlers;
+    // A few handlers, each asked for every event, walked in order. A deque keeps the one running in
+    // place when a handler adds another.
+    std::deque<Handler> m_handlers;
     int m_nextHandlerId = 1;
     bool m_dispatching = false;
     bool m_removedWhileDispatching = false;
