@@ -6,12 +6,15 @@
 // engine's match, the hand-over to the injector's queue, the X round trips and the clipboard
 // transfer). Every expansion's text is checked, and lost or doubled characters are counted.
 //
-// The figure is also split into its steps, each stamped on one wall clock (the widget's clock
-// and ours): the trigger's last key in the target -> the engine's decision (its key handler has
-// run) -> the first BackSpace in the target -> the transient text written to the clipboard -> the
-// expansion in the target (the paste chord, the target's fetch of the text and its redraw) -> the
-// clipboard restored. Each step's own share is printed with the pauses the injector sleeps in it
-// taken off.
+// The figure is also split into its steps: the trigger's last key as the X server stamped it ->
+// the engine's decision (its key handler has run), both on CLOCK_MONOTONIC; then on one wall clock
+// (the widget's and ours) the decision -> the first BackSpace in the target -> the transient text
+// written to the clipboard -> the expansion in the target (the paste chord, the target's fetch of
+// the text and its redraw) -> the clipboard restored. Each step's own share is printed with the
+// pauses the injector sleeps in it taken off. The first step starts at the server's stamp, not at
+// the key's arrival in the target: the target and the program read the key independently, and the
+// program often decides before the target has drawn it, which made that step negative. Server
+// stamps are whole milliseconds, so that step reads up to 1 ms long.
 //
 // Usage: bench_e2e_latency [--expansions=N] (50 by default; 500 for the long run). Google
 // Benchmark's own flags are accepted and ignored, so the script that runs every benchmark can
@@ -23,6 +26,7 @@
 #include "Store/Store.h"
 #include "TestHome.h"
 #include "Expansion/TextInjector.h"
+#include "Matching/InputClock.h"
 #include "X11TestSupport.h"
 #include "XvfbServer.h"
 
@@ -168,12 +172,16 @@ int main(int argc, char **argv)
     // Stamps of what happens on our side: every typed key the engine has handled (this slot is
     // connected after the engine's, so it runs once the engine decided; our own keys are left
     // out) and every clipboard change.
-    std::vector<qint64> handledKeys;
+    struct HandledKey {
+        qint64 wallMicroseconds;
+        double sinceServerStampMs;  // from the server's stamp of the key to its handling
+    };
+    std::vector<HandledKey> handledKeys;
     std::vector<qint64> clipboardChanges;
     QObject::connect(&runtime->backend().eventSource(), &Platform::InputEventSource::keyPressed,
                      [&](const Platform::KeyEvent &event) {
                          if (!event.isOwnEvent)
-                             handledKeys.push_back(wallMicroseconds());
+                             handledKeys.push_back({wallMicroseconds(), (InputClock::monotonicNow() - event.time) * 1000.0});
                      });
     QObject::connect(&runtime->backend().clipboard(), &Platform::ClipboardService::changed,
                      [&] { clipboardChanges.push_back(wallMicroseconds()); });
@@ -233,15 +241,15 @@ int main(int argc, char **argv)
 
         // The steps, when every stamp is there: the decision is the last key handled before the
         // first BackSpace landed, the paste the first clipboard change after it, the restore the next.
-        const qint64 keyAt = firstErase->microseconds;
         const qint64 erasedAt = std::next(firstErase)->microseconds;
         const qint64 landedAt = changes.back().microseconds;
-        const auto decided = std::find_if(handledKeys.rbegin(), handledKeys.rend(), [&](qint64 at) { return at <= erasedAt; });
+        const auto decided = std::find_if(handledKeys.rbegin(), handledKeys.rend(),
+                                          [&](const HandledKey &key) { return key.wallMicroseconds <= erasedAt; });
         const auto written = std::find_if(clipboardChanges.begin(), clipboardChanges.end(), [&](qint64 at) { return at >= erasedAt; });
         if (decided != handledKeys.rend() && written != clipboardChanges.end() && std::next(written) != clipboardChanges.end()) {
             const auto ms = [](qint64 from, qint64 to) { return static_cast<double>(to - from) / 1000.0; };
-            steps.decision.push_back(ms(keyAt, *decided));
-            steps.firstKey.push_back(ms(*decided, erasedAt) - startPausesMs);
+            steps.decision.push_back(decided->sinceServerStampMs);
+            steps.firstKey.push_back(ms(decided->wallMicroseconds, erasedAt) - startPausesMs);
             steps.pasteWritten.push_back(ms(erasedAt, *written) - erasingPausesMs);
             steps.landed.push_back(ms(*written, landedAt) - pastePausesMs);
             steps.restored.push_back(ms(landedAt, *std::next(written)));
@@ -260,7 +268,7 @@ int main(int argc, char **argv)
         std::printf("  %-44s median %6.1f, p95 %6.1f ms\n", name, percentile(values, 0.5), percentile(values, 0.95));
     };
     std::printf("steps (pauses taken off), %zu expansions with every stamp:\n", steps.decision.size());
-    step("key in the target -> engine decided", steps.decision);
+    step("key stamped by the server -> engine decided", steps.decision);
     step("decided -> first BackSpace in the target", steps.firstKey);
     step("first BackSpace -> paste written", steps.pasteWritten);
     step("paste written -> text in the target (fetch)", steps.landed);

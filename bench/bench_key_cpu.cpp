@@ -11,13 +11,16 @@
 //     reads them (one poll and one read per event). Every wake-up costs the kernel its scheduling,
 //     whatever the program does then; the program's figure less the floor is what it adds,
 //   - the CPU it spends per expansion of a 17-character snippet, the clipboard snapshot and restore
-//     included, less the keys that typed the trigger,
+//     included, less the keys that typed the trigger: once with an empty clipboard, and once with
+//     the clipboard held by the target (text and HTML copied there just before), so the snapshot
+//     reads another program's formats and the restore offers them again,
 //   - the CPU it spends per second while idle, once the start's one-off work is over.
 // Each CPU figure is the median of several runs: the machine may be shared, and the scheduler's
 // figures count only our own threads, so other programs' load shows as spread, not as cost.
 //
-// Usage: bench_key_cpu [--snippets=N]... [--runs=N] (1,000, 10,000 and 100,000 and 5 runs by
-// default). Google Benchmark's own flags are accepted and ignored.
+// Usage: bench_key_cpu [--snippets=N]... [--runs=N] [--program=PATH] (1,000, 10,000 and 100,000,
+// 5 runs and this build's program by default; another build's program measures it the same way).
+// Google Benchmark's own flags are accepted and ignored.
 
 #include "BenchLibrary.h"
 #include "Model/StoreData.h"
@@ -53,6 +56,9 @@ constexpr int keyDelayMs = 3;
 constexpr int expansions = 20;
 const QString trigger = QStringLiteral("kcpuz");
 const QString expansion = QStringLiteral("Kind regards, Ann");   // 17 characters
+// What the target copies before each expansion of the second kind.
+const QString copiedText = QStringLiteral("Quarterly figures attached, see the second table");
+const QString copiedHtml = QStringLiteral("<p>Quarterly figures <b>attached</b>, see the second table</p>");
 
 // Prose of lower-case letters and spaces: every abbreviation of the generated library ends in
 // digits, so none of it can match.
@@ -171,6 +177,7 @@ double median(std::vector<double> values)
 struct Options {
     std::vector<int> sizes;
     int runs = 5;
+    QString program = ProgramProcess::program();
 };
 
 Options options(int argc, char **argv)
@@ -181,6 +188,8 @@ Options options(int argc, char **argv)
             out.sizes.push_back(std::max(1, std::atoi(argv[i] + 11)));
         else if (std::strncmp(argv[i], "--runs=", 7) == 0)
             out.runs = std::max(1, std::atoi(argv[i] + 7));
+        else if (std::strncmp(argv[i], "--program=", 10) == 0)
+            out.program = QString::fromLocal8Bit(argv[i] + 10);
     }
     if (out.sizes.empty())
         out.sizes = {1'000, 10'000, 100'000};
@@ -194,6 +203,7 @@ struct Figures {
     double keyMicroseconds = 0;
     double floorMicroseconds = 0;
     double expansionMilliseconds = 0;
+    double expansionWithClipboardMilliseconds = 0;
     double idleMicrosecondsPerSecond = 0;
 };
 
@@ -207,7 +217,7 @@ bool waitForLine(const QString &path, const QString &line, int timeoutMs)
         timeoutMs);
 }
 
-std::optional<Figures> measure(int count, int runs, const QString &display)
+std::optional<Figures> measure(int count, int runs, const QString &programPath, const QString &display)
 {
     ProgramProcess program;
     program.environment().insert(QStringLiteral("DISPLAY"), display);
@@ -235,7 +245,9 @@ std::optional<Figures> measure(int count, int runs, const QString &display)
     Figures figures;
     QElapsedTimer clock;
     clock.start();
-    const std::unique_ptr<QProcess> process = program.start({QStringLiteral("--launched-at-login")});
+    const auto process = std::make_unique<QProcess>();
+    process->setProcessEnvironment(program.environment());
+    process->start(programPath, {QStringLiteral("--launched-at-login")});
     // Ended however the measurement ends.
     const std::unique_ptr<QProcess, void (*)(QProcess *)> running(process.get(), [](QProcess *p) {
         p->terminate();
@@ -299,28 +311,50 @@ std::optional<Figures> measure(int count, int runs, const QString &display)
     figures.floorMicroseconds = median(floorPerKey);
     floorListener.reset();
 
-    std::vector<double> perExpansion;
-    for (int run = 0; run < runs; ++run) {
-        const qint64 before = cpuNanoseconds(pid);
-        int done = 0;
-        for (int i = 0; i < expansions; ++i) {
-            target->eval(QStringLiteral(".t delete 1.0 end; update; set _ ok"));
-            X11Test::xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QString::number(keyDelayMs),
-                              QStringLiteral("\\") + trigger});
-            if (X11Test::waitFor([&] { return target->text() == expansion; }, 5000))
-                ++done;
+    // With `copying`, the target takes the clipboard before each expansion, and each waits for
+    // the clipboard to come back before the next copy, so every snapshot and restore is counted.
+    const auto expansionCost = [&](bool copying) -> std::optional<double> {
+        std::vector<double> perExpansion;
+        for (int run = 0; run < runs; ++run) {
+            const qint64 before = cpuNanoseconds(pid);
+            int done = 0;
+            for (int i = 0; i < expansions; ++i) {
+                target->eval(QStringLiteral(".t delete 1.0 end; update; set _ ok"));
+                if (copying) {
+                    target->eval(QStringLiteral("clipboard clear; clipboard append -- {%1}; "
+                                                "clipboard append -type text/html -- {%2}; set _ ok")
+                                     .arg(copiedText, copiedHtml));
+                }
+                X11Test::xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QString::number(keyDelayMs),
+                                  QStringLiteral("\\") + trigger});
+                if (X11Test::waitFor([&] { return target->text() == expansion; }, 5000))
+                    ++done;
+                if (copying)
+                    X11Test::settle(300);
+            }
+            // The clipboard is put back after the text is in.
+            X11Test::settle(300);
+            const qint64 spent = cpuNanoseconds(pid) - before;
+            if (done != expansions) {
+                std::fprintf(stderr, "%d of %d expansions arrived\n", done, expansions);
+                return std::nullopt;
+            }
+            const double typedKeys = double(expansions) * double(trigger.size() + 1);
+            perExpansion.push_back((double(spent) / 1e3 - typedKeys * figures.keyMicroseconds) / 1e3 / expansions);
         }
-        // The clipboard is put back after the text is in.
-        X11Test::settle(300);
-        const qint64 spent = cpuNanoseconds(pid) - before;
-        if (done != expansions) {
-            std::fprintf(stderr, "%d of %d expansions arrived\n", done, expansions);
-            return std::nullopt;
-        }
-        const double typedKeys = double(expansions) * double(trigger.size() + 1);
-        perExpansion.push_back((double(spent) / 1e3 - typedKeys * figures.keyMicroseconds) / 1e3 / expansions);
+        return median(perExpansion);
+    };
+    const std::optional<double> empty = expansionCost(false);
+    const std::optional<double> copied = expansionCost(true);
+    if (!empty || !copied)
+        return std::nullopt;
+    // Outside the figures: the copied text must be back, or the restore was not measured.
+    if (target->eval(QStringLiteral("clipboard get")) != copiedText) {
+        std::fprintf(stderr, "the target's clipboard did not come back\n");
+        return std::nullopt;
     }
-    figures.expansionMilliseconds = median(perExpansion);
+    figures.expansionMilliseconds = *empty;
+    figures.expansionWithClipboardMilliseconds = *copied;
     return figures;
 }
 
@@ -344,15 +378,17 @@ int main(int argc, char **argv)
         return 1;
     }
 
-    std::printf("%9s %10s %10s %12s %14s %14s %16s %12s\n", "snippets", "start ms", "idle MiB", "KiB/snippet",
-                "CPU/key us", "floor/key us", "CPU/expansion ms", "idle us/s");
+    std::printf("%9s %10s %10s %12s %14s %14s %16s %16s %12s\n", "snippets", "start ms", "idle MiB",
+                "KiB/snippet", "CPU/key us", "floor/key us", "CPU/expansion ms", "... copied ms", "idle us/s");
     for (const int count : chosen.sizes) {
-        const std::optional<Figures> figures = measure(count, chosen.runs, server->display());
+        const std::optional<Figures> figures = measure(count, chosen.runs, chosen.program, server->display());
         if (!figures)
             return 1;
-        std::printf("%9d %10.0f %10.1f %12.2f %14.1f %14.1f %16.2f %12.0f\n", count, figures->startMs,
+        std::printf("%9d %10.0f %10.1f %12.2f %14.1f %14.1f %16.2f %16.2f %12.0f
+", count, figures->startMs,
                     double(figures->idleKiB) / 1024.0, double(figures->idleKiB) / count, figures->keyMicroseconds,
-                    figures->floorMicroseconds, figures->expansionMilliseconds, figures->idleMicrosecondsPerSecond);
+                    figures->floorMicroseconds, figures->expansionMilliseconds,
+                    figures->expansionWithClipboardMilliseconds, figures->idleMicrosecondsPerSecond);
         std::fflush(stdout);
     }
     return 0;

@@ -17,6 +17,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <sys/prctl.h>
+
 using Platform::FrontApplication;
 using Clock = std::chrono::steady_clock;
 
@@ -101,6 +103,10 @@ TextInjector::TextInjector(Platform::KeyPoster &keyPoster, Platform::ClipboardSe
     , m_playSound(std::move(playSound))
     , m_queue(std::make_unique<SerialQueue>(QStringLiteral("ortix.injector")))
 {
+    // The pauses are the pace the targets need, no more: without this the kernel may let each of
+    // them run 50 µs long to batch wake-ups, and an expansion sleeps a dozen times before its text
+    // lands.
+    m_queue->async([] { prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL); });
 }
 
 TextInjector::~TextInjector()

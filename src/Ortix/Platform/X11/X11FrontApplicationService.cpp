@@ -82,6 +82,22 @@ std::optional<QByteArray> X11FrontApplicationService::propertyReply(xcb_get_prop
     return QByteArray(static_cast<const char *>(xcb_get_property_value(reply.get())), xcb_get_property_value_length(reply.get()));
 }
 
+X11FrontApplicationService::WindowRequests X11FrontApplicationService::askWindowProperties(xcb_window_t window) const
+{
+    return {askProperty(window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING),
+            askProperty(window, m_connection.atom("_NET_WM_PID"), XCB_ATOM_CARDINAL),
+            askProperty(window, m_connection.atom("_GTK_THEME_VARIANT"), XCB_ATOM_ANY)};
+}
+
+X11FrontApplicationService::WindowProperties X11FrontApplicationService::windowProperties(const WindowRequests &requests) const
+{
+    WindowProperties properties;
+    properties.wmClass = propertyReply(requests.wmClass);
+    properties.pid = propertyReply(requests.pid);
+    properties.gtkVariant = propertyReply(requests.gtkVariant);
+    return properties;
+}
+
 std::optional<QByteArray> X11FrontApplicationService::property(xcb_window_t window, xcb_atom_t name, xcb_atom_t type) const
 {
     return propertyReply(askProperty(window, name, type));
@@ -178,10 +194,10 @@ FrontApplication X11FrontApplicationService::frontApplication() const
     if (!m_connection.isConnected())
         return front;
 
-    // The injector asks before every key it sends, so the questions go out together and the
-    // answer costs two round trips instead of one per property: first the root's check window and
-    // active window, with the check window named last time (almost always the same one); then the
-    // active window's class, process and toolkit mark.
+    // The injector asks before every key it sends, so the questions go out together: the root's
+    // check window and active window, and with them the properties of the check window and of the
+    // active window as read last time (almost always the same windows). When the root still names
+    // those windows, one round trip answers all; otherwise a second one asks the right window.
     const xcb_window_t root = m_connection.root();
     const xcb_atom_t check = m_connection.atom("_NET_SUPPORTING_WM_CHECK");
     const xcb_get_property_cookie_t checkCookie = askProperty(root, check, XCB_ATOM_WINDOW);
@@ -191,10 +207,17 @@ FrontApplication X11FrontApplicationService::frontApplication() const
     std::optional<xcb_get_property_cookie_t> guessedCheckCookie;
     if (guessedCheckWindow != XCB_WINDOW_NONE)
         guessedCheckCookie = askProperty(guessedCheckWindow, check, XCB_ATOM_WINDOW);
+    const xcb_window_t guessedActive = m_activeWindow;
+    std::optional<WindowRequests> guessedActiveRequests;
+    if (guessedActive != XCB_WINDOW_NONE)
+        guessedActiveRequests = askWindowProperties(guessedActive);
+
     const std::optional<QByteArray> fromRoot = propertyReply(checkCookie);
     const std::optional<QByteArray> activeValue = propertyReply(activeCookie);
     const std::optional<QByteArray> fromGuessed =
         guessedCheckCookie ? propertyReply(*guessedCheckCookie) : std::nullopt;
+    const std::optional<WindowProperties> guessedActiveProperties =
+        guessedActiveRequests ? std::optional(windowProperties(*guessedActiveRequests)) : std::nullopt;
 
     // A window manager that has gone leaves its check property behind; a live one's check window
     // exists and names itself.
@@ -214,17 +237,16 @@ FrontApplication X11FrontApplicationService::frontApplication() const
     } else {
         active = activeWindow();
     }
+    m_activeWindow = active;
     if (active == XCB_WINDOW_NONE)
         return front;
 
-    const xcb_get_property_cookie_t classCookie = askProperty(active, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING);
-    const xcb_get_property_cookie_t pidCookie =
-        askProperty(active, m_connection.atom("_NET_WM_PID"), XCB_ATOM_CARDINAL);
-    const xcb_get_property_cookie_t gtkCookie =
-        askProperty(active, m_connection.atom("_GTK_THEME_VARIANT"), XCB_ATOM_ANY);
-    std::optional<QByteArray> wmClass = propertyReply(classCookie);
-    std::optional<QByteArray> pid = propertyReply(pidCookie);
-    std::optional<QByteArray> gtkVariant = propertyReply(gtkCookie);
+    WindowProperties properties = active == guessedActive && guessedActiveProperties
+        ? *guessedActiveProperties
+        : windowProperties(askWindowProperties(active));
+    std::optional<QByteArray> &wmClass = properties.wmClass;
+    std::optional<QByteArray> &pid = properties.pid;
+    std::optional<QByteArray> &gtkVariant = properties.gtkVariant;
 
     front.windowId = active;
     if (!wmClass) {

@@ -34,6 +34,19 @@ private:
     // A property request sent without waiting, and its answer read later: several go out at once.
     xcb_get_property_cookie_t askProperty(xcb_window_t window, xcb_atom_t property, xcb_atom_t type) const;
     std::optional<QByteArray> propertyReply(xcb_get_property_cookie_t cookie) const;
+    // What tells a window's application: WM_CLASS, _NET_WM_PID and GTK's _GTK_THEME_VARIANT.
+    struct WindowRequests {
+        xcb_get_property_cookie_t wmClass;
+        xcb_get_property_cookie_t pid;
+        xcb_get_property_cookie_t gtkVariant;
+    };
+    struct WindowProperties {
+        std::optional<QByteArray> wmClass;
+        std::optional<QByteArray> pid;
+        std::optional<QByteArray> gtkVariant;
+    };
+    WindowRequests askWindowProperties(xcb_window_t window) const;
+    WindowProperties windowProperties(const WindowRequests &requests) const;
     bool hasWindowManager() const;
     // The class part of a window's WM_CLASS; empty when it has none.
     QString windowClass(xcb_window_t window) const;
@@ -44,6 +57,8 @@ private:
     // The window manager's check window as last read, asked for together with the root's
     // properties; its answer is used only while the root still names it.
     mutable xcb_window_t m_checkWindow = XCB_WINDOW_NONE;
+    // The active window as last read, whose properties are asked for in the same way.
+    mutable xcb_window_t m_activeWindow = XCB_WINDOW_NONE;
 };
 
 } // namespace Platform
