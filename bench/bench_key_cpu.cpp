@@ -384,8 +384,7 @@ int main(int argc, char **argv)
         const std::optional<Figures> figures = measure(count, chosen.runs, chosen.program, server->display());
         if (!figures)
             return 1;
-        std::printf("%9d %10.0f %10.1f %12.2f %14.1f %14.1f %16.2f %16.2f %12.0f
-", count, figures->startMs,
+        std::printf("%9d %10.0f %10.1f %12.2f %14.1f %14.1f %16.2f %16.2f %12.0f\n", count, figures->startMs,
                     double(figures->idleKiB) / 1024.0, double(figures->idleKiB) / count, figures->keyMicroseconds,
                     figures->floorMicroseconds, figures->expansionMilliseconds,
                     figures->expansionWithClipboardMilliseconds, figures->idleMicrosecondsPerSecond);
