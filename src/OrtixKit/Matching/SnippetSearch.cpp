@@ -31,15 +31,24 @@ bool plainBoundary(const QString &text, qsizetype offset)
     return isOther(before) && isOther(after);
 }
 
+// What the scan over the folded texts found of an entry: which texts hold the query's units, and
+// which were already seen to meet a rule (the occurrence sat between ordinary characters).
+enum : char {
+    holdsAbbreviation = 1,
+    holdsLabel = 2,
+    holdsContent = 4,
+    labelStarts = 8,
+    labelContains = 16,
+    contentContains = 32,
+};
+
 // The score of the first rule the snippet's folded texts meet, or 0. A text that does not even hold
-// the query's units (`mayHold...` false) cannot meet its rules; `containsContent` says the content
-// was found to contain the query already.
-int score(const SnippetSearchIndex &index, qsizetype i, bool mayHoldAbbreviation, bool mayHoldLabel,
-          bool mayHoldContent, bool containsContent, const QString &query)
+// the query's units cannot meet its rules.
+int score(const SnippetSearchIndex &index, qsizetype i, char holding, const QString &query)
 {
     // The stripped abbreviation ends the abbreviation, so neither meets a rule unless the
     // abbreviation holds the query's units.
-    if (mayHoldAbbreviation) {
+    if (holding & holdsAbbreviation) {
         const SnippetSearchIndex::Entry &entry = index.entries()[size_t(i)];
         if (entry.abbreviation == query || entry.stripped == query)
             return SnippetSearch::exactAbbreviationScore;
@@ -48,14 +57,18 @@ int score(const SnippetSearchIndex &index, qsizetype i, bool mayHoldAbbreviation
         if (Text::containsCanonical(entry.abbreviation, query))
             return SnippetSearch::abbreviationContainsScore;
     }
-    if (mayHoldLabel) {
+    if (holding & labelStarts)
+        return SnippetSearch::labelStartScore;
+    if (holding & labelContains)
+        return SnippetSearch::labelContainsScore;
+    if (holding & holdsLabel) {
         const QString label = index.label(i);
         if (Text::startsWithCanonical(label, query))
             return SnippetSearch::labelStartScore;
         if (Text::containsCanonical(label, query))
             return SnippetSearch::labelContainsScore;
     }
-    if (containsContent || (mayHoldContent && Text::containsCanonical(index.content(i), query)))
+    if ((holding & contentContains) || ((holding & holdsContent) && Text::containsCanonical(index.content(i), query)))
         return SnippetSearch::contentContainsScore;
     return 0;
 }
@@ -130,9 +143,8 @@ std::vector<Place> rank(const QString &query, const QList<SnippetGroup> &groups,
     };
     // One pass over all abbreviations, one over all labels and one over all contents find the few
     // snippets worth a close look; the rest are passed over by one look at their flags.
-    // A content whose first occurrence sits between plain characters holds the query, told while
-    // its text is at hand; the others are looked at again when scored.
-    enum : char { holdsAbbreviation = 1, holdsLabel = 2, holdsContent = 4, containsContent = 8 };
+    // A label or content whose first occurrence sits between ordinary characters is known to meet
+    // its rule while its text is at hand; the others are looked at again when scored.
     std::vector<char> holds(index.entries().size(), 0);
     size_t held = 0;
     const auto mark = [&](qsizetype i, char what) {
@@ -140,10 +152,19 @@ std::vector<Place> rank(const QString &query, const QList<SnippetGroup> &groups,
         holds[size_t(i)] |= what;
     };
     index.forEachAbbreviationHolding(wanted, [&](qsizetype i, qsizetype) { mark(i, holdsAbbreviation); });
-    index.forEachLabelHolding(wanted, [&](qsizetype i, qsizetype) { mark(i, holdsLabel); });
+    // The first occurrence decides: one at the start is the only way to start the text, and one
+    // elsewhere between ordinary characters already contains the query.
+    index.forEachLabelHolding(wanted, [&](qsizetype i, qsizetype at) {
+        const QString label = index.label(i);
+        const bool endsPlainly = plainBoundary(label, at + wanted.size());
+        if (at == 0)
+            mark(i, endsPlainly ? labelStarts : holdsLabel);
+        else
+            mark(i, endsPlainly && plainBoundary(label, at) ? labelContains : holdsLabel);
+    });
     index.forEachContentHolding(wanted, [&](qsizetype i, qsizetype at) {
         const QString content = index.content(i);
-        mark(i, plainBoundary(content, at) && plainBoundary(content, at + wanted.size()) ? containsContent
+        mark(i, plainBoundary(content, at) && plainBoundary(content, at + wanted.size()) ? contentContains
                                                                                             : holdsContent);
     });
 
@@ -162,8 +183,7 @@ std::vector<Place> rank(const QString &query, const QList<SnippetGroup> &groups,
             const char holding = holds[size_t(i)];
             if (!holding || (!includeDisabled && !snippet.enabled))
                 continue;
-            if (const int points = score(index, i, holding & holdsAbbreviation, holding & holdsLabel,
-                                         holding & holdsContent, holding & containsContent, wanted))
+            if (const int points = score(index, i, holding, wanted))
                 order.push_back({&snippet, g, position, points, index.entries()[size_t(i)].length, i});
         }
     }

@@ -173,18 +173,21 @@ void SnippetSearchIndex::removeSnippet(qsizetype group, qsizetype i)
 
 qsizetype SnippetSearchIndex::find(QStringView text, QStringView needle, qsizetype from)
 {
-    // The first unit is looked for with the vectorised character search, which skips most of the
-    // text; a hash over every position costs more for the short needles typed into the palette.
-    const QChar first = needle.front();
-    const QStringView rest = needle.sliced(1);
+    // One unit is looked for with the vectorised character search, which skips most of the text;
+    // a hash over every position costs more for the short needles typed into the palette. The
+    // unit is the needle's first one beyond ASCII when it has one (rarer in most libraries than
+    // the letters around it), else its first.
+    const auto nonAscii = std::find_if(needle.begin(), needle.end(), [](QChar c) { return c.unicode() >= 0x80; });
+    const qsizetype anchor = nonAscii == needle.end() ? 0 : nonAscii - needle.begin();
+    const QChar unit = needle[anchor];
     const qsizetype last = text.size() - needle.size();
     while (from <= last) {
-        const qsizetype at = text.indexOf(first, from);
-        if (at < 0 || at > last)
+        const qsizetype at = text.indexOf(unit, from + anchor);
+        if (at < 0 || at - anchor > last)
             return -1;
-        if (text.sliced(at + 1, rest.size()) == rest)
-            return at;
-        from = at + 1;
+        if (text.sliced(at - anchor, needle.size()) == needle)
+            return at - anchor;
+        from = at - anchor + 1;
     }
     return -1;
 }
