@@ -1,10 +1,14 @@
 // The Store's costs on libraries of 1,000, 10,000 and 100,000 snippets: loading (read, decode,
 // digests, index), saving (encode, digest check, atomic write, content digest), rebuilding the
-// trigger index, and the main thread's share of a save request (the snapshot taken when an edit
-// schedules the debounced save). The goal is under 0.5 s each for 100,000 snippets.
+// trigger index, the main thread's share of a save request (the snapshot taken when an edit
+// schedules the debounced save) and of the daily backup a start makes (written on the save queue,
+// against writing it on the spot), and decoding alone: the direct reader of the file against the
+// QJsonDocument tree it replaced. The goal is under 0.5 s each for 100,000 snippets.
 #include "Store/Store.h"
 
 #include "BenchLibrary.h"
+#include "Model/JsonField.h"
+#include "Model/LibraryReader.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -76,6 +80,40 @@ void BM_SaveRequestOnMainThread(benchmark::State &state)
     }
 }
 
+// The daily backup on the main thread: `inBackground` 1 queues it on the save queue (and the
+// queue's work is waited for outside the timing), 0 writes it at once as the settings' button does.
+void BM_DailyBackupOnMainThread(benchmark::State &state)
+{
+    Fixture fixture(int(state.range(0)));
+    auto store = fixture.open();
+    const QString folder = fixture.root.filePath(QStringLiteral("Backup"));
+    const bool inBackground = state.range(1) != 0;
+    for (auto _ : state) {
+        if (inBackground)
+            store->writeDatedBackupInBackground(folder, 30, QDateTime::currentDateTime());
+        else
+            store->writeDatedBackup(folder, 30, QDateTime::currentDateTime());
+        state.PauseTiming();
+        // A save on the queue comes after the backup, so its end is the backup's end too.
+        store->saveNow();
+        state.ResumeTiming();
+    }
+}
+
+void BM_Decode(benchmark::State &state)
+{
+    Fixture fixture(int(state.range(0)));
+    QFile in(fixture.file);
+    if (!in.open(QIODevice::ReadOnly))
+        qFatal("cannot read the benchmark library");
+    const QByteArray bytes = in.readAll();
+    const bool direct = state.range(1) != 0;
+    for (auto _ : state) {
+        const StoreData data = direct ? LibraryReader::read(bytes) : JsonField::document(bytes, StoreData::fromJson);
+        benchmark::DoNotOptimize(data.groups.size());
+    }
+}
+
 void BM_RebuildIndex(benchmark::State &state)
 {
     const QList<SnippetGroup> groups = BenchLibrary::generate(int(state.range(0)));
@@ -91,6 +129,9 @@ void BM_RebuildIndex(benchmark::State &state)
 BENCHMARK(BM_Load)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Save)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveRequestOnMainThread)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DailyBackupOnMainThread)
+    ->ArgsProduct({{1000, 10000, 100000}, {0, 1}})->ArgNames({"", "inBackground"})->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Decode)->ArgsProduct({{1000, 10000, 100000}, {0, 1}})->ArgNames({"", "direct"})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RebuildIndex)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
