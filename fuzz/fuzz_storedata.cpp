@@ -1,6 +1,7 @@
 // Fuzzes the library file reader: any bytes either decode or throw JsonDecodeError, and whatever
 // decodes must survive a save and a reload unchanged, so that writing the library never alters it,
-// and be written byte for byte as QJsonDocument lays out the same records.
+// and be written byte for byte as QJsonDocument lays out the same records (but for U+FEFF, which
+// the writer escapes so that it survives at the start of a text).
 #include "Model/StoreData.h"
 
 #include <QJsonDocument>
@@ -24,7 +25,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         if (written != rewritten)
             std::abort();
         // The direct writer must match the QJsonDocument layout it stands in for.
-        if (written != QJsonDocument(document.toJson()).toJson(QJsonDocument::Indented))
+        QByteArray laidOut = QJsonDocument(document.toJson()).toJson(QJsonDocument::Indented);
+        if (written != laidOut.replace("\xEF\xBB\xBF", "\\ufeff"))
             std::abort();
     } catch (const JsonDecodeError &) {
         std::abort();

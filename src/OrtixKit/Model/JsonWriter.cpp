@@ -56,6 +56,10 @@ void appendEscaped(QByteArray &out, const Unit *source, qsizetype size)
         } else if (unit < 0x800) {
             *cursor++ = char(0xc0 | (unit >> 6));
             *cursor++ = char(0x80 | (unit & 0x3f));
+        } else if (unit == 0xfeff) {
+            // Written as an escape: a JSON reader may take a raw U+FEFF at the start of a string
+            // for a byte order mark and drop it, and the text would lose it on the next load.
+            escapeUnit(unit);
         } else if (!QChar::isSurrogate(unit)) {
             *cursor++ = char(0xe0 | (unit >> 12));
             *cursor++ = char(0x80 | ((unit >> 6) & 0x3f));
