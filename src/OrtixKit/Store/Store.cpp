@@ -14,7 +14,9 @@
 #include <QThread>
 #include <QThreadPool>
 
-#include <openssl/evp.h>
+// The digest routines used here are the plain ones OpenSSL 3 marks as deprecated in favour of its
+// provider interface; Store::sha256 says why they are kept.
+#define OPENSSL_SUPPRESS_DEPRECATED
 #include <openssl/sha.h>
 
 #include <future>
@@ -265,9 +267,15 @@ QString Store::sha256(const QByteArray &bytes)
 {
     // OpenSSL's digest uses the processor's SHA instructions where it has them: for a library of
     // 100,000 snippets (about 40 MB) that is a few tens of milliseconds instead of a few hundred,
-    // and every load and save takes at least one digest of the whole file. The value is the same.
+    // and every load and save takes at least one digest of the whole file. The plain routines are
+    // as fast as the provider interface (EVP) and give the same value, but the provider interface
+    // sets up its whole machinery (providers, configuration, error strings) on first use, which
+    // keeps about 2 MB of the library resident for the life of the program.
+    SHA256_CTX context;
     unsigned char digest[SHA256_DIGEST_LENGTH];
-    SHA256(reinterpret_cast<const unsigned char *>(bytes.constData()), size_t(bytes.size()), digest);
+    SHA256_Init(&context);
+    SHA256_Update(&context, bytes.constData(), size_t(bytes.size()));
+    SHA256_Final(digest, &context);
     return QString::fromLatin1(QByteArray::fromRawData(reinterpret_cast<const char *>(digest), sizeof digest).toHex());
 }
 
@@ -295,16 +303,15 @@ Store::FileDigest Store::FileDigest::ofFile(const QString &path)
     // Never waits on a pipe nor reads a device: what is not a library-sized regular file is
     // unreadable. The file is hashed as it is read, a piece at a time: a save takes this digest
     // twice, and holding a copy of a large library for it cost more than the hashing.
-    const std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
-    if (!context || EVP_DigestInit_ex(context.get(), EVP_sha256(), nullptr) != 1)
+    SHA256_CTX context;
+    if (SHA256_Init(&context) != 1)
         return Unreadable{};
     bool hashed = true;
     const bool read = FileCoordinator::readPiecesWithoutLock(path, [&](const char *data, qsizetype size) {
-        hashed = hashed && EVP_DigestUpdate(context.get(), data, size_t(size)) == 1;
+        hashed = hashed && SHA256_Update(&context, data, size_t(size)) == 1;
     });
     unsigned char digest[SHA256_DIGEST_LENGTH];
-    unsigned int length = 0;
-    if (!read || !hashed || EVP_DigestFinal_ex(context.get(), digest, &length) != 1 || length != sizeof digest)
+    if (!read || !hashed || SHA256_Final(digest, &context) != 1)
         return Unreadable{};
     return Sha{QString::fromLatin1(QByteArray::fromRawData(reinterpret_cast<const char *>(digest), sizeof digest).toHex())};
 }
