@@ -14,10 +14,7 @@
 #include <QThread>
 #include <QThreadPool>
 
-// The digest routines used here are the plain ones OpenSSL 3 marks as deprecated in favour of its
-// provider interface; Store::sha256 says why they are kept.
-#define OPENSSL_SUPPRESS_DEPRECATED
-#include <openssl/sha.h>
+#include <gcrypt.h>
 
 #include <future>
 #include <memory>
@@ -263,20 +260,41 @@ std::optional<QString> Store::freeUnreadableCopyPath(const QString &url)
 
 // ---- Digests --------------------------------------------------------------------------------
 
+namespace {
+
+constexpr int sha256Length = 32;
+
+// libgcrypt wants its version checked once, before its first use, to set itself up.
+void prepareDigests()
+{
+    static const bool prepared = [] {
+        gcry_check_version(nullptr);
+        // Digests of the library file need no memory locked away from swapping.
+        gcry_control(GCRYCTL_DISABLE_SECMEM, 0);
+        gcry_control(GCRYCTL_INITIALIZATION_FINISHED, 0);
+        return true;
+    }();
+    Q_UNUSED(prepared);
+}
+
+QString hexDigest(const unsigned char *digest)
+{
+    return QString::fromLatin1(QByteArray::fromRawData(reinterpret_cast<const char *>(digest), sha256Length).toHex());
+}
+
+} // namespace
+
 QString Store::sha256(const QByteArray &bytes)
 {
-    // OpenSSL's digest uses the processor's SHA instructions where it has them: for a library of
-    // 100,000 snippets (about 40 MB) that is a few tens of milliseconds instead of a few hundred,
-    // and every load and save takes at least one digest of the whole file. The plain routines are
-    // as fast as the provider interface (EVP) and give the same value, but the provider interface
-    // sets up its whole machinery (providers, configuration, error strings) on first use, which
-    // keeps about 2 MB of the library resident for the life of the program.
-    SHA256_CTX context;
-    unsigned char digest[SHA256_DIGEST_LENGTH];
-    SHA256_Init(&context);
-    SHA256_Update(&context, bytes.constData(), size_t(bytes.size()));
-    SHA256_Final(digest, &context);
-    return QString::fromLatin1(QByteArray::fromRawData(reinterpret_cast<const char *>(digest), sizeof digest).toHex());
+    // Hashed with the processor's SHA instructions where it has them: for a library of 100,000
+    // snippets (about 40 MB) that is a few tens of milliseconds instead of a few hundred, and
+    // every load and save takes at least one digest of the whole file. libgcrypt is in the
+    // process anyway (a dependency of Qt's), where another crypto library would keep about
+    // 1.5 MB of its own resident for these digests alone.
+    unsigned char digest[sha256Length];
+    prepareDigests();
+    gcry_md_hash_buffer(GCRY_MD_SHA256, digest, bytes.constData(), size_t(bytes.size()));
+    return hexDigest(digest);
 }
 
 std::future<QString> Store::digestAside(const QByteArray &bytes)
@@ -303,17 +321,18 @@ Store::FileDigest Store::FileDigest::ofFile(const QString &path)
     // Never waits on a pipe nor reads a device: what is not a library-sized regular file is
     // unreadable. The file is hashed as it is read, a piece at a time: a save takes this digest
     // twice, and holding a copy of a large library for it cost more than the hashing.
-    SHA256_CTX context;
-    if (SHA256_Init(&context) != 1)
+    prepareDigests();
+    gcry_md_hd_t context = nullptr;
+    if (gcry_md_open(&context, GCRY_MD_SHA256, 0) != 0)
         return Unreadable{};
-    bool hashed = true;
+    const std::unique_ptr<gcry_md_handle, decltype(&gcry_md_close)> closing(context, &gcry_md_close);
     const bool read = FileCoordinator::readPiecesWithoutLock(path, [&](const char *data, qsizetype size) {
-        hashed = hashed && SHA256_Update(&context, data, size_t(size)) == 1;
+        gcry_md_write(context, data, size_t(size));
     });
-    unsigned char digest[SHA256_DIGEST_LENGTH];
-    if (!read || !hashed || SHA256_Final(digest, &context) != 1)
+    const unsigned char *digest = read ? gcry_md_read(context, GCRY_MD_SHA256) : nullptr;
+    if (!digest)
         return Unreadable{};
-    return Sha{QString::fromLatin1(QByteArray::fromRawData(reinterpret_cast<const char *>(digest), sizeof digest).toHex())};
+    return Sha{hexDigest(digest)};
 }
 
 // ---- Per-device values ----------------------------------------------------------------------
