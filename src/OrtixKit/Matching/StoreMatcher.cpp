@@ -72,7 +72,7 @@ quint32 StoreMatcher::hashOf(QStringView key)
 StoreMatcher::Table StoreMatcher::emptyTable(qsizetype entries)
 {
     qsizetype capacity = 8;
-    while (capacity < 2 * entries)
+    while (!fitsIn(entries, capacity))
         capacity *= 2;
     return Table(capacity);
 }
@@ -104,7 +104,7 @@ qsizetype StoreMatcher::slotOf(const Table &table, const QString &key, quint32 h
 void StoreMatcher::put(Table &table, qsizetype &count, const QString &key, quint32 group, quint32 position,
                        bool insensitive)
 {
-    if (2 * (count + 1) > table.size()) {
+    if (!fitsIn(count + 1, table.size())) {
         Table grown = emptyTable(count + 1);
         const qsizetype mask = grown.size() - 1;
         for (const Slot &slot : std::as_const(table)) {

@@ -85,9 +85,11 @@ private:
         quint32 position = 0;
         bool isEmpty() const { return group == none; }
     };
-    // Open addressing with linear probing, at most half full, so a miss (what almost every key
-    // typed is) ends within a slot or two.
+    // Open addressing with linear probing. At most 70% full, so a miss (what almost every key
+    // typed is) ends within a few slots, one or two cache lines; a table of a power of two slots
+    // that had to stay half full would often be four times the entries.
     using Table = QList<Slot>;
+    static bool fitsIn(qsizetype entries, qsizetype capacity) { return entries * 10 <= capacity * 7; }
 
     static quint32 hashOf(QStringView key);
     static Table emptyTable(qsizetype entries);

@@ -289,8 +289,8 @@ QString Store::sha256(const QByteArray &bytes)
     // Hashed with the processor's SHA instructions where it has them: for a library of 100,000
     // snippets (about 40 MB) that is a few tens of milliseconds instead of a few hundred, and
     // every load and save takes at least one digest of the whole file. libgcrypt is in the
-    // process anyway (a dependency of Qt's), where another crypto library would keep about
-    // 1.5 MB of its own resident for these digests alone.
+    // process anyway (Qt's D-Bus module brings it, through the bus and systemd libraries), where
+    // another crypto library would keep about 1.5 MB of its own resident for these digests alone.
     unsigned char digest[sha256Length];
     prepareDigests();
     gcry_md_hash_buffer(GCRY_MD_SHA256, digest, bytes.constData(), size_t(bytes.size()));
