@@ -24,66 +24,177 @@ char32_t codePointAt(const QString &text, qsizetype offset)
 
 } // namespace
 
-StoreMatcher::StoreMatcher(int maxLength, QHash<QString, Snippet> exact,
-                           QHash<QString, Snippet> insensitive, bool immediate)
-    : m_maxLength(maxLength)
-    , m_exact(std::move(exact))
-    , m_insensitive(std::move(insensitive))
-    , m_immediate(immediate)
-{
-}
-
 StoreMatcher StoreMatcher::build(const QList<SnippetGroup> &groups, const AppSettings &settings)
 {
-    int maxLength = 0;
-    QHash<QString, Snippet> exact;
-    QHash<QString, Snippet> insensitive;
-    // Most snippets match in any case; sizing that table once spares a large library its rehashes.
-    qsizetype candidates = 0;
-    for (const SnippetGroup &group : groups)
-        candidates += group.enabled ? group.snippets.size() : 0;
-    insensitive.reserve(candidates);
+    StoreMatcher matcher;
+    matcher.m_groups = groups;
+    matcher.m_immediate = settings.expandImmediately;
+    matcher.m_prefixes.reserve(groups.size());
+    // Sizing each table once spares a large library its rehashes.
+    qsizetype exactCandidates = 0;
+    qsizetype insensitiveCandidates = 0;
     for (const SnippetGroup &group : groups) {
+        matcher.m_prefixes.append(group.enabled ? Triggers::prefix(group, settings) : QString());
         if (!group.enabled)
             continue;
-        const QString prefix = Triggers::prefix(group, settings);
-        for (const Snippet &snippet : group.snippets) {
+        for (const Snippet &snippet : group.snippets)
+            ++(snippet.matchesCaseInsensitively() ? insensitiveCandidates : exactCandidates);
+    }
+    matcher.m_exact = emptyTable(exactCandidates);
+    matcher.m_insensitive = emptyTable(insensitiveCandidates);
+    for (qsizetype g = 0; g < groups.size(); ++g) {
+        const SnippetGroup &group = groups.at(g);
+        if (!group.enabled)
+            continue;
+        const QString &prefix = matcher.m_prefixes.at(g);
+        for (qsizetype i = 0; i < group.snippets.size(); ++i) {
+            const Snippet &snippet = group.snippets.at(i);
             if (!snippet.enabled || snippet.abbreviation.isEmpty())
                 continue;
             const QString trigger = prefix + snippet.abbreviation;
-            maxLength = std::max(maxLength, static_cast<int>(Text::length(trigger)));
+            matcher.m_maxLength = std::max(matcher.m_maxLength, static_cast<int>(Text::length(trigger)));
             if (snippet.matchesCaseInsensitively())
-                insensitive.insert(insensitiveKey(trigger), snippet);
+                matcher.put(matcher.m_insensitive, matcher.m_insensitiveCount, insensitiveKey(trigger), quint32(g),
+                            quint32(i), true);
             else
-                exact.insert(exactKey(trigger), snippet);
+                matcher.put(matcher.m_exact, matcher.m_exactCount, exactKey(trigger), quint32(g), quint32(i), false);
         }
     }
-    return StoreMatcher(maxLength, std::move(exact), std::move(insensitive),
-                        settings.expandImmediately);
+    return matcher;
 }
 
-bool StoreMatcher::replace(const QString &trigger, const Snippet &before, const Snippet &after)
+quint32 StoreMatcher::hashOf(QStringView key)
 {
-    QHash<QString, Snippet> &table = before.matchesCaseInsensitively() ? m_insensitive : m_exact;
-    const QString key = before.matchesCaseInsensitively() ? insensitiveKey(trigger) : exactKey(trigger);
-    const auto it = table.constFind(key);
-    if (it == table.cend())
+    const size_t hash = qHash(key, 0);
+    return quint32(hash ^ (hash >> 32));
+}
+
+StoreMatcher::Table StoreMatcher::emptyTable(qsizetype entries)
+{
+    qsizetype capacity = 8;
+    while (!fitsIn(entries, capacity))
+        capacity *= 2;
+    return Table(capacity);
+}
+
+const Snippet &StoreMatcher::snippetAt(const Slot &slot) const
+{
+    return m_groups.at(slot.group).snippets.at(slot.position);
+}
+
+QString StoreMatcher::keyOf(const Slot &slot, bool insensitive) const
+{
+    const QString trigger = m_prefixes.at(slot.group) + snippetAt(slot).abbreviation;
+    return insensitive ? insensitiveKey(trigger) : exactKey(trigger);
+}
+
+qsizetype StoreMatcher::slotOf(const Table &table, const QString &key, quint32 hash, bool insensitive) const
+{
+    if (table.isEmpty())
+        return -1;
+    const qsizetype mask = table.size() - 1;
+    const Slot *slots = table.constData();
+    for (qsizetype i = qsizetype(hash) & mask;; i = (i + 1) & mask) {
+        const Slot &slot = slots[i];
+        if (slot.isEmpty() || (slot.hash == hash && keyOf(slot, insensitive) == key))
+            return i;
+    }
+}
+
+void StoreMatcher::put(Table &table, qsizetype &count, const QString &key, quint32 group, quint32 position,
+                       bool insensitive)
+{
+    if (!fitsIn(count + 1, table.size())) {
+        Table grown = emptyTable(count + 1);
+        const qsizetype mask = grown.size() - 1;
+        for (const Slot &slot : std::as_const(table)) {
+            if (slot.isEmpty())
+                continue;
+            qsizetype i = qsizetype(slot.hash) & mask;
+            while (!grown.at(i).isEmpty())
+                i = (i + 1) & mask;
+            grown[i] = slot;
+        }
+        table = std::move(grown);
+    }
+    const quint32 hash = hashOf(key);
+    Slot &slot = table[slotOf(table, key, hash, insensitive)];
+    if (slot.isEmpty())
+        ++count;
+    slot = Slot{hash, group, position};
+}
+
+void StoreMatcher::shiftPlaces(qsizetype group, qsizetype from, int shift)
+{
+    for (Table *table : {&m_exact, &m_insensitive}) {
+        const auto moves = [&](const Slot &slot) {
+            return qsizetype(slot.group) == group && qsizetype(slot.position) >= from;
+        };
+        if (std::none_of(table->cbegin(), table->cend(), moves))
+            continue;
+        for (Slot &slot : *table) {
+            if (!slot.isEmpty() && moves(slot))
+                slot.position = quint32(qsizetype(slot.position) + shift);
+        }
+    }
+}
+
+bool StoreMatcher::replace(const QList<SnippetGroup> &groups, const QString &trigger, const Snippet &before)
+{
+    const bool insensitive = before.matchesCaseInsensitively();
+    const QString key = insensitive ? insensitiveKey(trigger) : exactKey(trigger);
+    const Table &table = insensitive ? m_insensitive : m_exact;
+    const qsizetype at = slotOf(table, key, hashOf(key), insensitive);
+    if (at < 0 || table.at(at).isEmpty())
         return false;
-    if (it.value() != before)
-        return it.value().id != before.id;
-    table[key] = after;
+    const Snippet &held = snippetAt(table.at(at));
+    // The same snippet with another value than the one edited: this index is not of the library.
+    if (held != before && held.id == before.id)
+        return false;
+    // The edit keeps every place: the trigger finds what now stands at its place.
+    m_groups = groups;
     return true;
 }
 
-bool StoreMatcher::insertNew(const QString &trigger, const Snippet &snippet)
+bool StoreMatcher::insertNew(const QList<SnippetGroup> &groups, qsizetype group, qsizetype position,
+                             const QString &prefix)
 {
-    QHash<QString, Snippet> &table = snippet.matchesCaseInsensitively() ? m_insensitive : m_exact;
-    const QString key = snippet.matchesCaseInsensitively() ? insensitiveKey(trigger) : exactKey(trigger);
-    if (table.contains(key))
+    const Snippet &snippet = groups.at(group).snippets.at(position);
+    const QString trigger = prefix + snippet.abbreviation;
+    const bool insensitive = snippet.matchesCaseInsensitively();
+    const QString key = insensitive ? insensitiveKey(trigger) : exactKey(trigger);
+    Table &table = insensitive ? m_insensitive : m_exact;
+    const qsizetype at = slotOf(table, key, hashOf(key), insensitive);
+    if (at >= 0 && !table.at(at).isEmpty())
         return false;
-    table.insert(key, snippet);
+    follow(groups, group, position, 1);
+    m_prefixes[group] = prefix;
+    put(table, insensitive ? m_insensitiveCount : m_exactCount, key, quint32(group), quint32(position), insensitive);
     m_maxLength = std::max(m_maxLength, static_cast<int>(Text::length(trigger)));
     return true;
+}
+
+void StoreMatcher::follow(const QList<SnippetGroup> &groups, qsizetype group, qsizetype position, int shift)
+{
+    m_groups = groups;
+    // Groups added since the index was made hold no trigger yet.
+    while (m_prefixes.size() < groups.size())
+        m_prefixes.append(QString());
+    // The snippets after an inserted or removed one move; one added at the end moves none.
+    if (shift > 0 && position < groups.at(group).snippets.size() - 1)
+        shiftPlaces(group, position, 1);
+    else if (shift < 0 && position < groups.at(group).snippets.size())
+        shiftPlaces(group, position + 1, -1);
+}
+
+QHash<QString, Snippet> StoreMatcher::contents(const Table &table, bool insensitive) const
+{
+    QHash<QString, Snippet> out;
+    for (const Slot &slot : table) {
+        if (!slot.isEmpty())
+            out.insert(keyOf(slot, insensitive), snippetAt(slot));
+    }
+    return out;
 }
 
 QString StoreMatcher::exactKey(const QString &trigger)
@@ -111,15 +222,17 @@ bool StoreMatcher::isWordCharacter(char32_t firstCodePoint)
 const Snippet *StoreMatcher::lookup(QStringView text) const
 {
     const QString typed = text.toString();
-    if (!m_exact.isEmpty()) {
-        const auto it = m_exact.constFind(exactKey(typed));
-        if (it != m_exact.cend())
-            return &it.value();
+    if (m_exactCount > 0) {
+        const QString key = exactKey(typed);
+        const qsizetype at = slotOf(m_exact, key, hashOf(key), false);
+        if (!m_exact.at(at).isEmpty())
+            return &snippetAt(m_exact.at(at));
     }
-    if (!m_insensitive.isEmpty()) {
-        const auto it = m_insensitive.constFind(insensitiveKey(typed));
-        if (it != m_insensitive.cend())
-            return &it.value();
+    if (m_insensitiveCount > 0) {
+        const QString key = insensitiveKey(typed);
+        const qsizetype at = slotOf(m_insensitive, key, hashOf(key), true);
+        if (!m_insensitive.at(at).isEmpty())
+            return &snippetAt(m_insensitive.at(at));
     }
     return nullptr;
 }

@@ -17,7 +17,13 @@
 //
 // Table keys are canonical (Text::canonical), the insensitive ones lower-cased first, so texts
 // that differ only in Unicode normalisation find the same entry; exactKey() and insensitiveKey()
-// make them, and a matcher built by hand must use them too.
+// make them.
+//
+// The index keeps no copy of the snippets nor of their keys: it shares the library it was made
+// from (the store's own list, implicitly shared) and holds, per trigger, the key's hash and the
+// snippet's place in that library. A hit is confirmed by making the key of the snippet found, so
+// two triggers of one hash never stand in for each other. Copying an index, as the engine does
+// for every key, shares its tables too.
 class StoreMatcher {
 public:
     // A trigger found at the end of the typed buffer.
@@ -30,28 +36,33 @@ public:
 
     // Before the library is first indexed: nothing matches, and immediate expansion is assumed.
     StoreMatcher() = default;
-    StoreMatcher(int maxLength, QHash<QString, Snippet> exact, QHash<QString, Snippet> insensitive,
-                 bool immediate);
 
     // Indexes the enabled snippets of the enabled groups under their triggers. Of several
     // snippets with one key the last in library order wins, as the library manager warns.
     static StoreMatcher build(const QList<SnippetGroup> &groups, const AppSettings &settings);
 
-    // Follows the edit of an indexed snippet that keeps its trigger and case rule: `after` takes
-    // the place of `before` under `trigger` when `before` is what the trigger finds; when a snippet
-    // of another id holds it, that one comes later in the library and keeps it. False, changing
-    // nothing, when neither holds (the index is not of this library).
-    bool replace(const QString &trigger, const Snippet &before, const Snippet &after);
-    // Indexes `snippet` under `trigger`, which no snippet holds yet; false, changing nothing, when
-    // one does.
-    bool insertNew(const QString &trigger, const Snippet &snippet);
+    // The index follows an edit of one snippet; `groups` is the library after the edit, which the
+    // index then shares. Each returns false, changing nothing, when only a rebuild can follow.
+    //
+    // The edit of an indexed snippet that keeps its trigger and case rule: the snippet the
+    // trigger finds takes the new value when `before` is what it finds; when a snippet of another
+    // id holds it, that one comes later in the library and keeps it.
+    bool replace(const QList<SnippetGroup> &groups, const QString &trigger, const Snippet &before);
+    // A new snippet at `position` of group `group`, indexed under `prefix` and its abbreviation,
+    // a trigger no snippet holds yet.
+    bool insertNew(const QList<SnippetGroup> &groups, qsizetype group, qsizetype position, const QString &prefix);
+    // An edit of a snippet that is not indexed before nor after it: `shift` is 1 when it was
+    // inserted at `position` of group `group`, -1 when it was removed from there, else 0.
+    void follow(const QList<SnippetGroup> &groups, qsizetype group, qsizetype position, int shift);
 
     static QString exactKey(const QString &trigger);
     static QString insensitiveKey(const QString &trigger);
 
     int maxLength() const { return m_maxLength; }
-    const QHash<QString, Snippet> &exact() const { return m_exact; }
-    const QHash<QString, Snippet> &insensitive() const { return m_insensitive; }
+    // The tables as keys and the snippets they find, made on request (for checks, not for the
+    // engine's path).
+    QHash<QString, Snippet> exact() const { return contents(m_exact, false); }
+    QHash<QString, Snippet> insensitive() const { return contents(m_insensitive, true); }
     bool immediate() const { return m_immediate; }
 
     // The longest trigger at the end of `buffer`, typed on its own (immediate) or followed by one
@@ -66,10 +77,38 @@ public:
     static bool isWordCharacter(char32_t firstCodePoint);
 
 private:
-    const Snippet *lookup(QStringView text) const;
+    // One trigger: its key's hash and its snippet's place. Slots without a snippet are empty.
+    struct Slot {
+        static constexpr quint32 none = 0xffffffffu;
+        quint32 hash = 0;
+        quint32 group = none;
+        quint32 position = 0;
+        bool isEmpty() const { return group == none; }
+    };
+    // Open addressing with linear probing. At most 70% full, so a miss (what almost every key
+    // typed is) ends within a few slots, one or two cache lines; a table of a power of two slots
+    // that had to stay half full would often be four times the entries.
+    using Table = QList<Slot>;
+    static bool fitsIn(qsizetype entries, qsizetype capacity) { return entries * 10 <= capacity * 7; }
 
+    static quint32 hashOf(QStringView key);
+    static Table emptyTable(qsizetype entries);
+    const Snippet &snippetAt(const Slot &slot) const;
+    QString keyOf(const Slot &slot, bool insensitive) const;
+    // The slot of `key` in `table`, or of the empty slot where it would go.
+    qsizetype slotOf(const Table &table, const QString &key, quint32 hash, bool insensitive) const;
+    // Puts the snippet at (`group`, `position`) under `key`, in place of the one there.
+    void put(Table &table, qsizetype &count, const QString &key, quint32 group, quint32 position, bool insensitive);
+    const Snippet *lookup(QStringView text) const;
+    QHash<QString, Snippet> contents(const Table &table, bool insensitive) const;
+    void shiftPlaces(qsizetype group, qsizetype from, int shift);
+
+    QList<SnippetGroup> m_groups;
+    QList<QString> m_prefixes;   // each group's trigger prefix when it was indexed
     int m_maxLength = 0;
-    QHash<QString, Snippet> m_exact;
-    QHash<QString, Snippet> m_insensitive;
+    Table m_exact;
+    Table m_insensitive;
+    qsizetype m_exactCount = 0;
+    qsizetype m_insensitiveCount = 0;
     bool m_immediate = true;
 };

@@ -14,8 +14,7 @@
 #include <QThread>
 #include <QThreadPool>
 
-#include <openssl/evp.h>
-#include <openssl/sha.h>
+#include <gcrypt.h>
 
 #include <future>
 #include <memory>
@@ -261,14 +260,41 @@ std::optional<QString> Store::freeUnreadableCopyPath(const QString &url)
 
 // ---- Digests --------------------------------------------------------------------------------
 
+namespace {
+
+constexpr int sha256Length = 32;
+
+// libgcrypt wants its version checked once, before its first use, to set itself up.
+void prepareDigests()
+{
+    static const bool prepared = [] {
+        gcry_check_version(nullptr);
+        // Digests of the library file need no memory locked away from swapping.
+        gcry_control(GCRYCTL_DISABLE_SECMEM, 0);
+        gcry_control(GCRYCTL_INITIALIZATION_FINISHED, 0);
+        return true;
+    }();
+    Q_UNUSED(prepared);
+}
+
+QString hexDigest(const unsigned char *digest)
+{
+    return QString::fromLatin1(QByteArray::fromRawData(reinterpret_cast<const char *>(digest), sha256Length).toHex());
+}
+
+} // namespace
+
 QString Store::sha256(const QByteArray &bytes)
 {
-    // OpenSSL's digest uses the processor's SHA instructions where it has them: for a library of
-    // 100,000 snippets (about 40 MB) that is a few tens of milliseconds instead of a few hundred,
-    // and every load and save takes at least one digest of the whole file. The value is the same.
-    unsigned char digest[SHA256_DIGEST_LENGTH];
-    SHA256(reinterpret_cast<const unsigned char *>(bytes.constData()), size_t(bytes.size()), digest);
-    return QString::fromLatin1(QByteArray::fromRawData(reinterpret_cast<const char *>(digest), sizeof digest).toHex());
+    // Hashed with the processor's SHA instructions where it has them: for a library of 100,000
+    // snippets (about 40 MB) that is a few tens of milliseconds instead of a few hundred, and
+    // every load and save takes at least one digest of the whole file. libgcrypt is in the
+    // process anyway (Qt's D-Bus module brings it, through the bus and systemd libraries), where
+    // another crypto library would keep about 1.5 MB of its own resident for these digests alone.
+    unsigned char digest[sha256Length];
+    prepareDigests();
+    gcry_md_hash_buffer(GCRY_MD_SHA256, digest, bytes.constData(), size_t(bytes.size()));
+    return hexDigest(digest);
 }
 
 std::future<QString> Store::digestAside(const QByteArray &bytes)
@@ -295,18 +321,18 @@ Store::FileDigest Store::FileDigest::ofFile(const QString &path)
     // Never waits on a pipe nor reads a device: what is not a library-sized regular file is
     // unreadable. The file is hashed as it is read, a piece at a time: a save takes this digest
     // twice, and holding a copy of a large library for it cost more than the hashing.
-    const std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
-    if (!context || EVP_DigestInit_ex(context.get(), EVP_sha256(), nullptr) != 1)
+    prepareDigests();
+    gcry_md_hd_t context = nullptr;
+    if (gcry_md_open(&context, GCRY_MD_SHA256, 0) != 0)
         return Unreadable{};
-    bool hashed = true;
+    const std::unique_ptr<gcry_md_handle, decltype(&gcry_md_close)> closing(context, &gcry_md_close);
     const bool read = FileCoordinator::readPiecesWithoutLock(path, [&](const char *data, qsizetype size) {
-        hashed = hashed && EVP_DigestUpdate(context.get(), data, size_t(size)) == 1;
+        gcry_md_write(context, data, size_t(size));
     });
-    unsigned char digest[SHA256_DIGEST_LENGTH];
-    unsigned int length = 0;
-    if (!read || !hashed || EVP_DigestFinal_ex(context.get(), digest, &length) != 1 || length != sizeof digest)
+    const unsigned char *digest = read ? gcry_md_read(context, GCRY_MD_SHA256) : nullptr;
+    if (!digest)
         return Unreadable{};
-    return Sha{QString::fromLatin1(QByteArray::fromRawData(reinterpret_cast<const char *>(digest), sizeof digest).toHex())};
+    return Sha{hexDigest(digest)};
 }
 
 // ---- Per-device values ----------------------------------------------------------------------

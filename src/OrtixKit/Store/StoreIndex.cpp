@@ -54,8 +54,13 @@ bool Store::followInMatcher(const SnippetEdit &edit)
     };
     const bool wasIndexed = indexed(edit.before);
     const bool isIndexed = indexed(edit.after);
-    if (!wasIndexed && !isIndexed)
+    if (!wasIndexed && !isIndexed) {
+        // No trigger changes, but the index shares the library and knows its snippets by place.
+        const int shift = edit.before && edit.after ? 0 : edit.after ? 1 : -1;
+        std::lock_guard lock(m_matcherLock);
+        m_matcher.follow(m_groups, edit.group, edit.position, shift);
         return true;
+    }
     const QString prefix = Triggers::prefix(group, m_settings);
     const auto sameSlot = [](const Snippet &a, const Snippet &b) {
         return a.abbreviation == b.abbreviation && a.matchesCaseInsensitively() == b.matchesCaseInsensitively();
@@ -72,13 +77,13 @@ bool Store::followInMatcher(const SnippetEdit &edit)
             }
         }
         std::lock_guard lock(m_matcherLock);
-        return m_matcher.replace(prefix + edit.after->abbreviation, *edit.before, *edit.after);
+        return m_matcher.replace(m_groups, prefix + edit.after->abbreviation, *edit.before);
     }
     // A new snippet takes a trigger no snippet holds; any other change of trigger may hand a
     // trigger back to a snippet it shadowed, which only a rebuild finds.
     if (!edit.before && isIndexed) {
         std::lock_guard lock(m_matcherLock);
-        return m_matcher.insertNew(prefix + edit.after->abbreviation, *edit.after);
+        return m_matcher.insertNew(m_groups, edit.group, edit.position, prefix);
     }
     return false;
 }
