@@ -286,10 +286,16 @@ bool TextInjector::mayGoOn()
     const Request &request = *m_request;
     bool typed = false;
     bool moved = false;
+    // Both questions in one visit to the main thread. The front window's questions go out with the
+    // round trip that catches up on input, so both checks cost the display server one.
     if (!onMainThread([&] {
-            typed = request.interrupted && request.interrupted();
-            if (!typed && request.expectedTarget)
-                moved = !isSameApplication(*request.expectedTarget, m_frontApplication.frontApplication());
+            const auto checkInput = [&] { typed = request.interrupted && request.interrupted(); };
+            if (!request.expectedTarget) {
+                checkInput();
+                return;
+            }
+            const FrontApplication front = m_frontApplication.frontApplicationAround(checkInput);
+            moved = !typed && !isSameApplication(*request.expectedTarget, front);
         }))
         return false;
     if (typed)

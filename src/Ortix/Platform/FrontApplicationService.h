@@ -5,6 +5,8 @@
 #include <QObject>
 #include <QStringList>
 
+#include <functional>
+
 namespace Platform {
 
 // The active window's application, and bringing a window back to the front. Main thread only; the
@@ -17,6 +19,16 @@ public:
 
     // Not valid when no window is active.
     virtual FrontApplication frontApplication() const = 0;
+
+    // The front application, read around `meanwhile`: a backend that asks the display server sends
+    // its questions first, runs `meanwhile`, and reads the answers after it, so a round trip that
+    // `meanwhile` makes on the same connection carries them along instead of costing one more.
+    // Here: `meanwhile`, then frontApplication().
+    virtual FrontApplication frontApplicationAround(const std::function<void()> &meanwhile) const
+    {
+        meanwhile();
+        return frontApplication();
+    }
 
     // Asks the window manager to activate the application's window. `serverTime` is the X time of
     // the user action that led here (0 for "now"); window managers refuse activations that look

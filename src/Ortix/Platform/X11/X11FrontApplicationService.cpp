@@ -190,34 +190,58 @@ QStringList X11FrontApplicationService::openWindowClasses() const
 
 FrontApplication X11FrontApplicationService::frontApplication() const
 {
-    FrontApplication front;
     if (!m_connection.isConnected())
-        return front;
+        return {};
+    return frontApplicationFrom(askFrontApplication());
+}
 
+FrontApplication X11FrontApplicationService::frontApplicationAround(const std::function<void()> &meanwhile) const
+{
+    if (!m_connection.isConnected()) {
+        meanwhile();
+        return {};
+    }
+    // The questions wait in the output buffer until `meanwhile` flushes its own, and their replies
+    // arrive ahead of its answer: reading them afterwards costs no wait. Events `meanwhile` hands
+    // out may make a nested call here; that one asks and reads on its own cookies.
+    const FrontRequests requests = askFrontApplication();
+    meanwhile();
+    return frontApplicationFrom(requests);
+}
+
+X11FrontApplicationService::FrontRequests X11FrontApplicationService::askFrontApplication() const
+{
     // The injector asks before every key it sends, so the questions go out together: the root's
     // check window and active window, and with them the properties of the check window and of the
     // active window as read last time (almost always the same windows). When the root still names
     // those windows, one round trip answers all; otherwise a second one asks the right window.
+    FrontRequests requests;
     const xcb_window_t root = m_connection.root();
     const xcb_atom_t check = m_connection.atom("_NET_SUPPORTING_WM_CHECK");
-    const xcb_get_property_cookie_t checkCookie = askProperty(root, check, XCB_ATOM_WINDOW);
-    const xcb_get_property_cookie_t activeCookie =
-        askProperty(root, m_connection.atom("_NET_ACTIVE_WINDOW"), XCB_ATOM_WINDOW);
-    const xcb_window_t guessedCheckWindow = m_checkWindow;
-    std::optional<xcb_get_property_cookie_t> guessedCheckCookie;
-    if (guessedCheckWindow != XCB_WINDOW_NONE)
-        guessedCheckCookie = askProperty(guessedCheckWindow, check, XCB_ATOM_WINDOW);
-    const xcb_window_t guessedActive = m_activeWindow;
-    std::optional<WindowRequests> guessedActiveRequests;
-    if (guessedActive != XCB_WINDOW_NONE)
-        guessedActiveRequests = askWindowProperties(guessedActive);
+    requests.check = askProperty(root, check, XCB_ATOM_WINDOW);
+    requests.active = askProperty(root, m_connection.atom("_NET_ACTIVE_WINDOW"), XCB_ATOM_WINDOW);
+    requests.guessedCheckWindow = m_checkWindow;
+    if (requests.guessedCheckWindow != XCB_WINDOW_NONE)
+        requests.guessedCheck = askProperty(requests.guessedCheckWindow, check, XCB_ATOM_WINDOW);
+    requests.guessedActive = m_activeWindow;
+    if (requests.guessedActive != XCB_WINDOW_NONE)
+        requests.guessedActiveProperties = askWindowProperties(requests.guessedActive);
+    return requests;
+}
 
-    const std::optional<QByteArray> fromRoot = propertyReply(checkCookie);
-    const std::optional<QByteArray> activeValue = propertyReply(activeCookie);
+FrontApplication X11FrontApplicationService::frontApplicationFrom(const FrontRequests &requests) const
+{
+    FrontApplication front;
+    const xcb_atom_t check = m_connection.atom("_NET_SUPPORTING_WM_CHECK");
+    const xcb_window_t guessedCheckWindow = requests.guessedCheckWindow;
+    const xcb_window_t guessedActive = requests.guessedActive;
+    const std::optional<QByteArray> fromRoot = propertyReply(requests.check);
+    const std::optional<QByteArray> activeValue = propertyReply(requests.active);
     const std::optional<QByteArray> fromGuessed =
-        guessedCheckCookie ? propertyReply(*guessedCheckCookie) : std::nullopt;
-    const std::optional<WindowProperties> guessedActiveProperties =
-        guessedActiveRequests ? std::optional(windowProperties(*guessedActiveRequests)) : std::nullopt;
+        requests.guessedCheck ? propertyReply(*requests.guessedCheck) : std::nullopt;
+    const std::optional<WindowProperties> guessedActiveProperties = requests.guessedActiveProperties
+        ? std::optional(windowProperties(*requests.guessedActiveProperties))
+        : std::nullopt;
 
     // A window manager that has gone leaves its check property behind; a live one's check window
     // exists and names itself.

@@ -20,6 +20,7 @@ public:
     ~X11FrontApplicationService() override;
 
     FrontApplication frontApplication() const override;
+    FrontApplication frontApplicationAround(const std::function<void()> &meanwhile) const override;
     bool activate(const FrontApplication &application, quint32 serverTime) override;
     // The window manager's _NET_CLIENT_LIST; without a window manager, the top-level windows.
     QStringList openWindowClasses() const override;
@@ -47,6 +48,18 @@ private:
     };
     WindowRequests askWindowProperties(xcb_window_t window) const;
     WindowProperties windowProperties(const WindowRequests &requests) const;
+    // The questions of frontApplication(), sent without waiting, and the answer made of their
+    // replies (with a second round trip when the windows asked about were not the right ones).
+    struct FrontRequests {
+        xcb_get_property_cookie_t check;
+        xcb_get_property_cookie_t active;
+        xcb_window_t guessedCheckWindow = XCB_WINDOW_NONE;
+        std::optional<xcb_get_property_cookie_t> guessedCheck;
+        xcb_window_t guessedActive = XCB_WINDOW_NONE;
+        std::optional<WindowRequests> guessedActiveProperties;
+    };
+    FrontRequests askFrontApplication() const;
+    FrontApplication frontApplicationFrom(const FrontRequests &requests) const;
     bool hasWindowManager() const;
     // The class part of a window's WM_CLASS; empty when it has none.
     QString windowClass(xcb_window_t window) const;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <thread>
 
 namespace Platform {
@@ -95,15 +96,20 @@ KeyPoster::ChordResult X11KeyPoster::postChord(const QList<quint16> &modifiers, 
     if (!keycode || !ensureConnected())
         return ChordResult::failed;
     xcb_connection_t *c = m_connection.get();
+    // Errors of earlier chords' requests (a key code the server refused): nobody waits for them.
+    while (xcb_generic_event_t *stale = xcb_poll_for_queued_event(c))
+        std::free(stale);
 
-    // Whatever is down now is someone else's: every key of ours went up before its request
-    // returned.
+    // Whatever is down now is someone else's: the server plays one connection's requests in
+    // order, so every chord of ours had gone up before it answers this question.
     const std::optional<std::array<quint8, 32>> down = keysDown(c);
     if (down && std::any_of(down->begin(), down->end(), [](quint8 bits) { return bits != 0; }))
         return ChordResult::keysHeld;
 
-    // The whole chord goes out in one flush and the server runs it without waiting for us; the
-    // replies are read only afterwards. Each request still gets its ledger entry first.
+    // The whole chord goes out in one flush and the server runs it without waiting for us, nor do
+    // we wait for it: the next question on this connection (the next chord's look at the keys
+    // held, the wait for modifiers) is answered only after the server has played it. Each request
+    // still gets its ledger entry first.
     struct Step {
         quint8 keycode;
         bool down;
@@ -119,20 +125,13 @@ KeyPoster::ChordResult X11KeyPoster::postChord(const QList<quint16> &modifiers, 
     for (qsizetype i = modifierCount - 1; i >= 0; --i)
         steps.append({steps.at(i).keycode, false});
 
-    QList<xcb_void_cookie_t> cookies;
     for (const Step &step : std::as_const(steps)) {
         m_ledger.record(static_cast<quint16>(step.keycode - VirtualKeyTable::xKeycodeOffset), step.down,
                         InputClock::monotonicNow());
-        cookies.append(xcb_test_fake_input_checked(c, step.down ? XCB_KEY_PRESS : XCB_KEY_RELEASE, step.keycode,
-                                                   XCB_CURRENT_TIME, m_root, 0, 0, 0));
+        xcb_test_fake_input(c, step.down ? XCB_KEY_PRESS : XCB_KEY_RELEASE, step.keycode, XCB_CURRENT_TIME, m_root,
+                            0, 0, 0);
     }
-    xcb_flush(c);
-    bool sent = true;
-    for (const xcb_void_cookie_t cookie : std::as_const(cookies)) {
-        if (const Xcb::Reply<xcb_generic_error_t> error(xcb_request_check(c, cookie)); error)
-            sent = false;
-    }
-    return sent && !xcb_connection_has_error(c) ? ChordResult::sent : ChordResult::failed;
+    return xcb_flush(c) > 0 && !xcb_connection_has_error(c) ? ChordResult::sent : ChordResult::failed;
 }
 
 int X11KeyPoster::releaseHeldModifiers()
