@@ -4,15 +4,46 @@
 
 #include <algorithm>
 
+namespace {
+
+// Between two ASCII characters there is always a cluster boundary, but for CR LF: no ASCII
+// character extends, joins or prepends. Only the stretches between such sure boundaries need the
+// break rules, and since each stretch starts and ends next to an ASCII character, no rule looks
+// across its ends; the walk over mostly ASCII text then costs a comparison per character.
+bool isSureBoundary(QStringView text, qsizetype i)
+{
+    const char16_t before = text[i - 1].unicode();
+    const char16_t after = text[i].unicode();
+    return before < 0x80 && after < 0x80 && !(before == u'\r' && after == u'\n');
+}
+
+} // namespace
+
 GraphemeView::GraphemeView(QStringView text)
     : m_text(text)
 {
     auto starts = std::make_shared<QList<qsizetype>>();
     starts->reserve(text.size() + 1);
-    Text::visitGraphemes(text, [&](QStringView cluster) {
-        starts->append(cluster.data() - text.data());
-        return true;
-    });
+    const auto addStretch = [&](qsizetype from, qsizetype to) {
+        if (to - from == 1) {
+            starts->append(from);
+            return;
+        }
+        const QStringView stretch = text.sliced(from, to - from);
+        Text::visitGraphemes(stretch, [&](QStringView cluster) {
+            starts->append(cluster.data() - text.data());
+            return true;
+        });
+    };
+    qsizetype stretchStart = 0;
+    for (qsizetype i = 1; i < text.size(); ++i) {
+        if (isSureBoundary(text, i)) {
+            addStretch(stretchStart, i);
+            stretchStart = i;
+        }
+    }
+    if (stretchStart < text.size())
+        addStretch(stretchStart, text.size());
     starts->append(text.size());
     m_count = starts->size() - 1;
     m_starts = std::move(starts);
