@@ -119,6 +119,14 @@ TEST_F(InjectionStop, KeysTypedDuringTheInjectionStayWhereTheUserTypedThem)
                                before + QStringLiteral("<Sig-OK>") + keys + after, before + keys + after};
     // Stopped between two BackSpaces: what was left of the trigger, then the keys.
     const QRegularExpression stoppedInTheErase(QStringLiteral("^abc \\\\(s(i)?)?k{5}KEEP-THIS-LINE$"));
+    // The target fetches a paste from the clipboard on its own time: a key that reaches it after
+    // the paste chord but before the fetch's answer goes in first. Every key and the whole snippet
+    // are still there, in that order.
+    const QRegularExpression keysAheadOfThePaste(QStringLiteral("^abc (k+)<Sig-OK>(k*)KEEP-THIS-LINE$"));
+    const auto pasteOvertaken = [&](const QString &text) {
+        const QRegularExpressionMatch match = keysAheadOfThePaste.match(text);
+        return match.hasMatch() && match.capturedLength(1) + match.capturedLength(2) == keys.size();
+    };
 
     QMap<QString, int> outcomes;
     for (int gapMs = 0; gapMs <= 400; gapMs += 20) {
@@ -132,7 +140,7 @@ TEST_F(InjectionStop, KeysTypedDuringTheInjectionStayWhereTheUserTypedThem)
                                                             .arg(gapMs / 1000.0, 0, 'f', 3)
                                                             .arg(keys)}));
         const QString text = settledText(target());
-        EXPECT_TRUE(accepted.contains(text) || stoppedInTheErase.match(text).hasMatch())
+        EXPECT_TRUE(accepted.contains(text) || stoppedInTheErase.match(text).hasMatch() || pasteOvertaken(text))
             << "the line reads \"" << text.toStdString() << '"';
         ++outcomes[text];
     }
