@@ -1,8 +1,11 @@
 // What the running program costs the machine, measured from the outside as a user's session would
 // see it: build/ortix on a virtual X server with a library of 1,000, 10,000 and 100,000 snippets,
 // and xdotool typing into a Tk text widget. For each size this prints
-//   - the time from starting the program to its engine watching the keys,
-//   - the resident memory once it is idle, and that memory per snippet,
+//   - the time from starting the program to its tray icon shown (the log line "tray icon shown";
+//     "-" for a build that does not log it or settings that hide the icon), and to its engine
+//     watching the keys (the log line "engine started"),
+//   - the resident memory once it is idle, and that memory per snippet, and the peak resident
+//     memory of the start (the first save and the daily backup a start makes included),
 //   - the CPU the whole process (every thread) spends per typed character with no match: 2,000
 //     characters of prose, each a key press and a release, read from the scheduler's own
 //     accounting in /proc (nanoseconds, not clock ticks),
@@ -154,16 +157,22 @@ private:
     std::thread m_thread;
 };
 
-qint64 residentKiB(qint64 pid)
+// A "Vm...:" figure of /proc/<pid>/status, in KiB: "VmRSS:" now, "VmHWM:" its peak so far.
+qint64 statusKiB(qint64 pid, const QByteArray &field)
 {
     QFile file(QStringLiteral("/proc/%1/status").arg(pid));
     if (!file.open(QIODevice::ReadOnly))
         return 0;
     for (const QByteArray &line : file.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+        if (line.startsWith(field))
+            return line.mid(field.size()).trimmed().split(' ').value(0).toLongLong();
     }
     return 0;
+}
+
+qint64 residentKiB(qint64 pid)
+{
+    return statusKiB(pid, "VmRSS:");
 }
 
 double median(std::vector<double> values)
@@ -199,7 +208,9 @@ Options options(int argc, char **argv)
 // The program with a library of `count` generated snippets and one of our own trigger.
 struct Figures {
     double startMs = 0;
+    std::optional<double> trayMs;
     qint64 idleKiB = 0;
+    qint64 peakKiB = 0;
     double keyMicroseconds = 0;
     double floorMicroseconds = 0;
     double expansionMilliseconds = 0;
@@ -255,6 +266,19 @@ std::optional<Figures> measure(int count, int runs, const QString &programPath, 
             p->kill();
     });
     const QString log = program.home() + QStringLiteral("/.local/state/Ortix/Ortix.log");
+    // The icon comes before the engine, which waits for the library; a build without the line
+    // reaches the engine first, and the wait ends there.
+    X11Test::waitFor(
+        [&] {
+            QFile logFile(log);
+            if (!logFile.open(QIODevice::ReadOnly))
+                return false;
+            const QString text = QString::fromUtf8(logFile.readAll());
+            if (text.contains(QStringLiteral("tray icon shown")))
+                figures.trayMs = double(clock.nsecsElapsed()) / 1e6;
+            return figures.trayMs || text.contains(QStringLiteral("engine started"));
+        },
+        60000);
     if (!waitForLine(log, QStringLiteral("engine started"), 60000)) {
         std::fprintf(stderr, "the program did not start its engine\n");
         return std::nullopt;
@@ -264,6 +288,7 @@ std::optional<Figures> measure(int count, int runs, const QString &programPath, 
     // Whatever the start left to do (the first save, the daily backup) ends before the figures.
     X11Test::settle(1500);
     figures.idleKiB = residentKiB(pid);
+    figures.peakKiB = statusKiB(pid, "VmHWM:");
     // The engine's start check ticks once, 2 s after the start; the idle figure is what comes after
     // it, averaged over long enough to catch anything that ticks every second or two.
     X11Test::settle(1500);
@@ -378,14 +403,16 @@ int main(int argc, char **argv)
         return 1;
     }
 
-    std::printf("%9s %10s %10s %12s %14s %14s %16s %16s %12s\n", "snippets", "start ms", "idle MiB",
-                "KiB/snippet", "CPU/key us", "floor/key us", "CPU/expansion ms", "... copied ms", "idle us/s");
+    std::printf("%9s %10s %10s %10s %10s %12s %14s %14s %16s %16s %12s\n", "snippets", "tray ms", "start ms",
+                "idle MiB", "peak MiB", "KiB/snippet", "CPU/key us", "floor/key us", "CPU/expansion ms", "... copied ms", "idle us/s");
     for (const int count : chosen.sizes) {
         const std::optional<Figures> figures = measure(count, chosen.runs, chosen.program, server->display());
         if (!figures)
             return 1;
-        std::printf("%9d %10.0f %10.1f %12.2f %14.1f %14.1f %16.2f %16.2f %12.0f\n", count, figures->startMs,
-                    double(figures->idleKiB) / 1024.0, double(figures->idleKiB) / count, figures->keyMicroseconds,
+        const QByteArray tray = figures->trayMs ? QByteArray::number(*figures->trayMs, 'f', 0) : QByteArray("-");
+        std::printf("%9d %10s %10.0f %10.1f %10.1f %12.2f %14.1f %14.1f %16.2f %16.2f %12.0f\n", count,
+                    tray.constData(), figures->startMs, double(figures->idleKiB) / 1024.0,
+                    double(figures->peakKiB) / 1024.0, double(figures->idleKiB) / count, figures->keyMicroseconds,
                     figures->floorMicroseconds, figures->expansionMilliseconds,
                     figures->expansionWithClipboardMilliseconds, figures->idleMicrosecondsPerSecond);
         std::fflush(stdout);

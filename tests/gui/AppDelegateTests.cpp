@@ -33,9 +33,11 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QPlainTextEdit>
+#include <QSystemTrayIcon>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimeZone>
 
 #include <gtest/gtest.h>
 
@@ -83,6 +85,16 @@ QStringList menuTitles(QMenuBar *bar)
     return titles;
 }
 
+// A library file's content of one group with the snippet "sig".
+StoreData oneSnippetLibrary()
+{
+    Snippet snippet = Fixtures::snippet(QStringLiteral("sig"));
+    snippet.createdAt = snippet.modifiedAt = QDateTime(QDate(2026, 3, 14), QTime(8, 26, 53), QTimeZone::utc());
+    StoreData data;
+    data.groups = {Fixtures::group({snippet})};
+    return data;
+}
+
 // The delegate on a library of the test's own, the standard defaults emptied, a fake platform
 // and a fresh log.
 class AppDelegateTest : public ::testing::Test
@@ -114,6 +126,31 @@ protected:
         QObject::connect(delegate.get(), &AppDelegate::launchStepDone,
                          [this](AppDelegate::LaunchStep step) { steps.append(step); });
         return *delegate;
+    }
+
+    // As the program starts: the library is read on a worker thread, and launching carries on
+    // through the event loop once it is loaded.
+    AppDelegate &makeReadingAside(const QStringList &arguments = {QStringLiteral("ortix")})
+    {
+        AppDelegate::Context context{backend, primarySelection, QDBusConnection(QStringLiteral("none")), arguments};
+        context.loadLibraryAside = true;
+        delegate = std::make_unique<AppDelegate>(context);
+        QObject::connect(delegate.get(), &AppDelegate::launchStepDone,
+                         [this](AppDelegate::LaunchStep step) { steps.append(step); });
+        return *delegate;
+    }
+
+    void writeLibraryFile(const QByteArray &bytes) const
+    {
+        QFile file(QDir(library.path()).filePath(QStringLiteral("store.json")));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write(bytes), bytes.size());
+    }
+
+    QByteArray libraryFileBytes() const
+    {
+        QFile file(QDir(library.path()).filePath(QStringLiteral("store.json")));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
 
     AppDelegate &launch(const QStringList &arguments = {QStringLiteral("ortix")})
@@ -316,6 +353,73 @@ TEST_F(AppDelegateTest, TheTrayIconsWindowIsNoWindowToReopen)
     QCoreApplication::processEvents();
     ASSERT_NE(app.managerWindow(), nullptr);
     EXPECT_TRUE(app.managerWindow()->isVisible());
+}
+
+TEST_F(AppDelegateTest, ReadingTheLibraryAsideShowsTheTrayIconFirstAndTheRestOnceLoaded)
+{
+    finishOnboardingBeforeLaunch();
+    const StoreData data = oneSnippetLibrary();
+    writeLibraryFile(data.encode());
+    AppDelegate &app = makeReadingAside({QStringLiteral("ortix"), loginFlag()});
+    app.applicationDidFinishLaunching();
+
+    // Until the event loop brings the library, nothing that reads it exists: no store, no engine
+    // to match keys, no tray menu, no hot keys; a reopen waits for it.
+    EXPECT_EQ(steps, firstRunSteps.mid(0, 4));
+    EXPECT_FALSE(waitForLogLine(QStringLiteral("tray icon shown")).isEmpty());
+    EXPECT_EQ(app.engine(), nullptr);
+    EXPECT_EQ(app.statusBar(), nullptr);
+    EXPECT_EQ(app.shortcuts(), nullptr);
+    app.handleReopen();
+    EXPECT_EQ(app.managerWindow(), nullptr);
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return steps.contains(Step::backupSchedule); }, 5000));
+    EXPECT_EQ(steps, firstRunSteps);
+    EXPECT_EQ(app.store().groups(), data.groups);
+    const QString trigger = app.store().trigger(data.groups[0].snippets[0], data.groups[0]);
+    EXPECT_TRUE(trigger.endsWith(QStringLiteral("sig")));
+    EXPECT_TRUE(app.store().matcher().match(trigger).has_value());
+    EXPECT_TRUE(app.engine()->isRunning());
+    // The icon shown at the start is the tray's: registered once, with the menu now.
+    ASSERT_NE(app.statusBar()->trayIcon(), nullptr);
+    EXPECT_EQ(app.statusBar()->trayIcon()->contextMenu(), app.statusBar()->menu());
+    Log::write(QStringLiteral("launch done"));
+    EXPECT_EQ(waitForLogLine(QStringLiteral("launch done")).count(QStringLiteral("tray icon shown")), 1);
+    // The reopen asked for during the read is answered now.
+    QCoreApplication::processEvents();
+    ASSERT_NE(app.managerWindow(), nullptr);
+    EXPECT_TRUE(app.managerWindow()->isVisible());
+}
+
+TEST_F(AppDelegateTest, AnUnreadableLibraryReadAsideIsReportedAndKeptAsItWas)
+{
+    finishOnboardingBeforeLaunch();
+    const QByteArray broken = "{\"groups\": [";
+    writeLibraryFile(broken);
+    AppDelegate &app = makeReadingAside({QStringLiteral("ortix"), loginFlag()});
+    app.applicationDidFinishLaunching();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return steps.contains(Step::backupSchedule); }, 5000));
+
+    ASSERT_TRUE(app.store().loadFailure().has_value());
+    EXPECT_TRUE(app.store().loadFailure()->message.contains(QStringLiteral("is not a valid library")));
+    ASSERT_TRUE(app.store().loadFailure()->backupURL.has_value());
+    EXPECT_TRUE(QFile::exists(*app.store().loadFailure()->backupURL));
+    app.applicationWillTerminate();
+    EXPECT_EQ(libraryFileBytes(), broken);
+}
+
+TEST_F(AppDelegateTest, QuittingWhileTheLibraryIsReadAsideWritesNothing)
+{
+    finishOnboardingBeforeLaunch();
+    const QByteArray bytes = oneSnippetLibrary().encode();
+    writeLibraryFile(bytes);
+    makeReadingAside({QStringLiteral("ortix"), loginFlag()}).applicationDidFinishLaunching();
+    // Quit and the end of the session come before the library is in.
+    delegate->applicationWillTerminate();
+    delegate.reset();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(libraryFileBytes(), bytes);
+    EXPECT_FALSE(steps.contains(Step::engine));
 }
 
 TEST_F(AppDelegateTest, AnOrdinaryLaunchOpensTheManagerWindowWithTheMainMenu)

@@ -46,6 +46,8 @@
 #include <QTimeZone>
 #include <QUuid>
 
+#include <utility>
+
 #include <cstdio>
 
 const QString AppDelegate::managerWindowTitleKey = QStringLiteral("window.main");
@@ -123,7 +125,10 @@ AppDelegate::AppDelegate(const Context &context, QObject *parent)
     m_loc = std::make_unique<LocalizationManager>(defaults);
     // Before the store loads: a load failure is said in the interface language.
     StoreMessageTranslations::follow(*m_loc);
-    m_store = makeStore(m_snapshotMode, defaults);
+    if (context.loadLibraryAside && !m_snapshotMode)
+        m_libraryPreload = Store::preloadApplicationLibrary();
+    else
+        m_store = makeStore(m_snapshotMode, defaults);
     m_qtTranslations = std::make_unique<QtTranslations>(*m_loc);
     m_appearance = std::make_unique<AppearanceSettings>(defaults);
     m_accessibility = std::make_unique<AccessibilityMonitor>(m_backend.inputAccess(), *m_loc, m_bus);
@@ -152,6 +157,7 @@ AppDelegate::~AppDelegate()
     m_onboardingWindow.reset();
     m_managerWindow.reset();
     m_detachedMainMenu.reset();
+    delete m_startingTrayIcon.data();
 }
 
 void AppDelegate::done(LaunchStep step)
@@ -234,7 +240,8 @@ void AppDelegate::buildStatusItem()
             self->copyToClipboard(snippet);
     };
     m_statusBar = std::make_unique<StatusBarController>(*m_store, *m_loc, *m_appearance, *m_accessibility, m_backend,
-                                                        std::move(actions));
+                                                        std::move(actions), m_startingTrayIcon.data());
+    m_startingTrayIcon = nullptr;
 }
 
 void AppDelegate::installServicesProvider()
@@ -307,6 +314,26 @@ void AppDelegate::applicationDidFinishLaunching()
     m_appearance->apply();
     done(LaunchStep::theme);
 
+    if (m_libraryPreload) {
+        // The icon tells the user the program is there while a large library is still read; the
+        // steps that use the library wait for it, so no key is matched and no window, menu or
+        // panel shows the library before it is loaded.
+        m_startingTrayIcon = StatusBarController::showStartingIcon(
+            *m_loc, *m_appearance,
+            UserDefaults().boolValue(Store::DeviceStateKey::expansionEnabled).value_or(true),
+            m_accessibility->isGranted());
+        Store::whenPreloaded(m_libraryPreload, this, [this] {
+            m_store = std::make_unique<Store>(m_libraryPreload);
+            m_libraryPreload.reset();
+            launchWithLibrary();
+        });
+        return;
+    }
+    launchWithLibrary();
+}
+
+void AppDelegate::launchWithLibrary()
+{
     buildEngine();
     done(LaunchStep::engine);
 
@@ -362,6 +389,9 @@ void AppDelegate::applicationDidFinishLaunching()
     connect(m_backupTimer, &QTimer::timeout, this, &AppDelegate::backUpIfDue);
     m_backupTimer->start();
     done(LaunchStep::backupSchedule);
+
+    if (std::exchange(m_reopenWhenLoaded, false))
+        handleReopen();
 }
 
 void AppDelegate::backUpIfDue()
@@ -374,6 +404,9 @@ void AppDelegate::backUpIfDue()
 
 void AppDelegate::applicationWillTerminate()
 {
+    // Quitting while the library is still being read: nothing was loaded, so nothing is unsaved.
+    if (!m_store)
+        return;
     if (m_managerWindow)
         saveManagerWindowFrame();
     // The outcome does not hold up quitting; edits that cannot be written go to a safety copy.
@@ -382,6 +415,11 @@ void AppDelegate::applicationWillTerminate()
 
 void AppDelegate::handleReopen()
 {
+    // No window may show the library before it is loaded: the request is answered then.
+    if (!m_store) {
+        m_reopenWhenLoaded = true;
+        return;
+    }
     // Starting the program again is asking to see it: its main window comes forward (the manager,
     // else onboarding, else whatever window shows), and the manager window opens when none shows.
     const QList<QWidget *> windows = ApplicationActivation::openWindows();

@@ -4,6 +4,7 @@
 #include "Menus/MainMenu.h"
 #include "Platform/FrontApplication.h"
 #include "Model/Snippet.h"
+#include "Store/Store.h"
 #include "UI/SettingsTab.h"
 
 #include <QDBusConnection>
@@ -12,6 +13,7 @@
 #include <QPointer>
 #include <QSize>
 #include <QStringList>
+#include <QSystemTrayIcon>
 #include <QTimer>
 
 #include <chrono>
@@ -29,7 +31,6 @@ class QWidget;
 class SelectionCopier;
 class ServiceProvider;
 class StatusBarController;
-class Store;
 class TextInjector;
 
 namespace Platform {
@@ -97,15 +98,20 @@ public:
         QDBusConnection bus;
         // The program's command line.
         QStringList arguments;
+        // The library is read on a worker thread while the program comes up: launching shows the
+        // tray icon before it is loaded and carries on once it is (never in snapshot mode).
+        bool loadLibraryAside = false;
     };
 
-    // Migrates the older build's preferences (not in snapshot mode), then makes the store, which
-    // loads the library before it returns, the interface language, the appearance settings and
-    // the keyboard-access monitor.
+    // Migrates the older build's preferences (not in snapshot mode), then makes the interface
+    // language, the store, which loads the library before it returns (or starts reading it on a
+    // worker thread, see Context::loadLibraryAside), the appearance settings and the
+    // keyboard-access monitor.
     explicit AppDelegate(const Context &context, QObject *parent = nullptr);
     ~AppDelegate() override;
 
-    // The start-up sequence; the program runs it once, when the event loop has started.
+    // The start-up sequence; the program runs it once, when the event loop has started. With the
+    // library read aside, the steps from the engine on run once it is loaded.
     void applicationDidFinishLaunching();
 
     // Writes the library at once, a debounced save still pending included. Runs when the program
@@ -144,6 +150,7 @@ public:
     // Puts renderedText(snippet) on the clipboard.
     void copyToClipboard(const Snippet &snippet);
 
+    // Made by the constructor, or once the library read aside is loaded.
     Store &store() const { return *m_store; }
     LocalizationManager &loc() const { return *m_loc; }
     AppearanceSettings &appearance() const { return *m_appearance; }
@@ -175,6 +182,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void launchWithLibrary();
     void buildEngine();
     void registerHotKeys();
     void buildStatusItem();
@@ -200,6 +208,12 @@ private:
     const bool m_snapshotMode;
     // Declared in the order they are needed, so each goes before what it uses.
     std::unique_ptr<Store> m_store;
+    // The library being read aside, until the store is made from it.
+    std::shared_ptr<Store::Preload> m_libraryPreload;
+    // The tray icon shown while the library is read, until the tray's controller takes it over.
+    QPointer<QSystemTrayIcon> m_startingTrayIcon;
+    // Another launch asked for the window while the library was still being read.
+    bool m_reopenWhenLoaded = false;
     std::unique_ptr<LocalizationManager> m_loc;
     // Qt's own texts and key names in the interface language.
     std::unique_ptr<QtTranslations> m_qtTranslations;

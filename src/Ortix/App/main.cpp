@@ -96,7 +96,10 @@ int runApplication(int argc, char **argv, const QStringList &arguments)
     QApplication::setWindowIcon(AppIconArtwork::image());
     const std::unique_ptr<Platform::Backend> backend = Platform::makeBackend();
     Platform::QtPrimarySelectionService primarySelection;
-    AppDelegate delegate({*backend, primarySelection, QDBusConnection::sessionBus(), arguments});
+    AppDelegate::Context context{*backend, primarySelection, QDBusConnection::sessionBus(), arguments};
+    // A large library takes a while to read: the tray icon shows meanwhile.
+    context.loadLibraryAside = true;
+    AppDelegate delegate(context);
     QObject::connect(&instance, &SingleInstance::reopenRequested, &delegate, &AppDelegate::handleReopen);
 
     const TerminationSignals termination;

@@ -2,6 +2,7 @@
 
 #include "Expansion/AccessibilityMonitor.h"
 #include "App/AppUpdater.h"
+#include "App/Log.h"
 #include "Expansion/HotkeyFormatter.h"
 #include "Localization/LocalizationManager.h"
 #include "Menus/MenuMnemonics.h"
@@ -30,6 +31,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <utility>
 
 using StatusMenu::Action;
 using StatusMenu::Item;
@@ -139,7 +141,7 @@ QString menuText(const Item &item, const QString &title)
 
 StatusBarController::StatusBarController(Store &store, const LocalizationManager &loc, AppearanceSettings &appearance,
                                          AccessibilityMonitor &accessibility, Platform::Backend &backend, Actions actions,
-                                         QObject *parent)
+                                         QSystemTrayIcon *startingIcon, QObject *parent)
     : QObject(parent)
     , m_store(store)
     , m_loc(loc)
@@ -149,6 +151,7 @@ StatusBarController::StatusBarController(Store &store, const LocalizationManager
     , m_actions(std::move(actions))
     , m_granted(accessibility.isGranted())
     , m_menu(std::make_unique<QMenu>())
+    , m_startingIcon(startingIcon)
 {
     m_menu->setToolTipsVisible(true);
     m_menu->installEventFilter(this);
@@ -167,6 +170,8 @@ StatusBarController::StatusBarController(Store &store, const LocalizationManager
         connect(look, &ApplicationAppearance::desktopPrefersDarkChanged, this, &StatusBarController::updateIcon);
 
     setVisible(m_appearance.showMenuBarIcon());
+    delete m_startingIcon;
+    m_startingIcon = nullptr;
 }
 
 StatusBarController::~StatusBarController()
@@ -268,23 +273,65 @@ void StatusBarController::paintIcon(QPainter &painter, bool paused, bool warning
 
 QString StatusBarController::statusText() const
 {
-    if (!m_granted)
-        return m_loc.localized(QStringLiteral("status.accessibilityTooltip"));
-    return m_loc.localized(m_store.settings().expansionEnabled ? QStringLiteral("status.expansionOn")
-                                                               : QStringLiteral("status.expansionOff"));
+    return statusText(m_loc, m_store.settings().expansionEnabled, m_granted);
+}
+
+QString StatusBarController::statusText(const LocalizationManager &loc, bool expansionEnabled, bool granted)
+{
+    if (!granted)
+        return loc.localized(QStringLiteral("status.accessibilityTooltip"));
+    return loc.localized(expansionEnabled ? QStringLiteral("status.expansionOn") : QStringLiteral("status.expansionOff"));
+}
+
+namespace {
+
+QIcon trayImage(bool paused, bool warning)
+{
+    const bool dark = ApplicationAppearance::instance() && ApplicationAppearance::instance()->desktopPrefersDark();
+    QIcon image;
+    for (const qreal ratio : {1.0, 2.0})
+        image.addPixmap(QPixmap::fromImage(StatusBarController::icon(paused, warning, dark, ratio)));
+    return image;
+}
+
+void describeTrayIcon(QSystemTrayIcon *trayIcon, const QString &status, bool granted)
+{
+    trayIcon->setToolTip(granted ? StatusBarController::productName + QStringLiteral(" \u00b7 ") + status : status);
+    TrayIconAccessibility::describeHosts(StatusBarController::productName, status);
+}
+
+} // namespace
+
+QSystemTrayIcon *StatusBarController::showStartingIcon(const LocalizationManager &loc,
+                                                       const AppearanceSettings &appearance, bool expansionEnabled,
+                                                       bool granted)
+{
+    if (!appearance.showMenuBarIcon())
+        return nullptr;
+    auto *trayIcon = new QSystemTrayIcon;
+    trayIcon->setIcon(trayImage(!expansionEnabled, !granted));
+    trayIcon->show();
+    Log::write(QStringLiteral("tray icon shown"));
+    describeTrayIcon(trayIcon, statusText(loc, expansionEnabled, granted), granted);
+    return trayIcon;
 }
 
 void StatusBarController::setVisible(bool visible)
 {
     if (visible && !m_trayIcon) {
-        m_trayIcon = new QSystemTrayIcon(this);
+        const bool started = m_startingIcon;
+        m_trayIcon = started ? std::exchange(m_startingIcon, nullptr) : new QSystemTrayIcon;
+        m_trayIcon->setParent(this);
         m_trayIcon->setContextMenu(m_menu.get());
         // A plain click opens the menu too, as on panels that show it only on a click.
         connect(m_trayIcon, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
             if (reason == QSystemTrayIcon::Trigger)
                 m_menu->popup(QCursor::pos());
         });
-        m_trayIcon->show();
+        if (!started) {
+            m_trayIcon->show();
+            Log::write(QStringLiteral("tray icon shown"));
+        }
         // After show(), which makes the window an embedding panel shows, so it is described too.
         updateIcon();
     } else if (!visible && m_trayIcon) {
@@ -304,16 +351,8 @@ void StatusBarController::updateIcon()
 {
     if (!m_trayIcon)
         return;
-    const bool paused = !m_store.settings().expansionEnabled;
-    const bool warning = !m_granted;
-    const bool dark = ApplicationAppearance::instance() && ApplicationAppearance::instance()->desktopPrefersDark();
-    QIcon image;
-    for (const qreal ratio : {1.0, 2.0})
-        image.addPixmap(QPixmap::fromImage(icon(paused, warning, dark, ratio)));
-    m_trayIcon->setIcon(image);
-    const QString status = statusText();
-    m_trayIcon->setToolTip(m_granted ? productName + QStringLiteral(" \u00b7 ") + status : status);
-    TrayIconAccessibility::describeHosts(productName, status);
+    m_trayIcon->setIcon(trayImage(!m_store.settings().expansionEnabled, !m_granted));
+    describeTrayIcon(m_trayIcon, statusText(), m_granted);
 }
 
 StatusMenu::Items StatusBarController::menuModel() const

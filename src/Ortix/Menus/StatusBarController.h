@@ -60,9 +60,11 @@ public:
     // Shows the icon at once when the appearance settings ask for it. The backend tells the front
     // application, the secure-input state and the keyboard layout; the monitor whether the
     // keyboard is reachable.
+    // `startingIcon` (see showStartingIcon) is taken over as the icon when one is to show, and
+    // deleted otherwise.
     StatusBarController(Store &store, const LocalizationManager &loc, AppearanceSettings &appearance,
                         AccessibilityMonitor &accessibility, Platform::Backend &backend, Actions actions,
-                        QObject *parent = nullptr);
+                        QSystemTrayIcon *startingIcon = nullptr, QObject *parent = nullptr);
     ~StatusBarController() override;
 
     // The icon, 22 x 16 logical pixels: a rounded square with the product's letter, dimmed when
@@ -73,6 +75,15 @@ public:
     static QImage icon(bool paused, bool warning, bool dark = false, qreal devicePixelRatio = 1.0);
     // The same drawing on a painter whose coordinates are the icon's logical pixels.
     static void paintIcon(QPainter &painter, bool paused, bool warning, bool dark);
+
+    // The tray icon of a start that is still reading the library, shown before the controller
+    // exists: the icon and tooltip of the expansion switch and keyboard access given, and no menu,
+    // as nothing of the library may show before it is loaded. Null when the appearance settings
+    // hide the icon.
+    static QSystemTrayIcon *showStartingIcon(const LocalizationManager &loc, const AppearanceSettings &appearance,
+                                             bool expansionEnabled, bool granted);
+    // The icon's status text for that state.
+    static QString statusText(const LocalizationManager &loc, bool expansionEnabled, bool granted);
 
     // The menu as it would open now.
     StatusMenu::Items menuModel() const;
@@ -112,6 +123,8 @@ private:
     bool m_granted = false;
     std::unique_ptr<QMenu> m_menu;
     QSystemTrayIcon *m_trayIcon = nullptr;
+    // The starting icon until setVisible() takes it over.
+    QSystemTrayIcon *m_startingIcon = nullptr;
     // The application in front when the menu opened; the next insert goes there.
     std::optional<Platform::FrontApplication> m_targetApp;
     // Alt held while the menu is open: copy items stand in for insert items.

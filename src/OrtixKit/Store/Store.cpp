@@ -10,6 +10,8 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QFutureWatcher>
+#include <QPromise>
 #include <QStandardPaths>
 #include <QThread>
 #include <QThreadPool>
@@ -70,8 +72,55 @@ std::unique_ptr<StoreWatching> Store::defaultWatcherFactory(const QString &fileU
 
 // ---- Creation -------------------------------------------------------------------------------
 
+class Store::Preload {
+public:
+    Location location;
+    QFuture<Loaded> loaded;
+};
+
+std::shared_ptr<Store::Preload> Store::preloadApplicationLibrary()
+{
+    auto preload = std::make_shared<Preload>();
+    preload->location = resolveLocation(QProcessEnvironment::systemEnvironment(), UserDefaults());
+    auto promise = std::make_shared<QPromise<Loaded>>();
+    preload->loaded = promise->future();
+    promise->start();
+    // The global pool is waited for when the application object goes, so a quit during the read
+    // never leaves it running on a process that is tearing down.
+    QThreadPool::globalInstance()->start([promise, location = preload->location] {
+        Loaded loaded = loadFrom(location);
+        loaded.matcher = Matcher::build(loaded.groups, loaded.settings);
+        promise->addResult(std::move(loaded));
+        promise->finish();
+    });
+    return preload;
+}
+
+void Store::whenPreloaded(const std::shared_ptr<Preload> &preload, QObject *context, std::function<void()> ready)
+{
+    auto *watcher = new QFutureWatcher<Loaded>(context);
+    connect(watcher, &QFutureWatcherBase::finished, context, [watcher, ready = std::move(ready)] {
+        watcher->deleteLater();
+        ready();
+    });
+    watcher->setFuture(preload->loaded);
+}
+
+Store::Store(const std::shared_ptr<Preload> &preload, QObject *parent)
+    : Store(preload->location, UserDefaults(), defaultLocalSupportDirectory(), &Store::defaultWatcherFactory,
+            preload->loaded.result(), parent)
+{
+}
+
 Store::Store(const Location &location, const UserDefaults &deviceDefaults,
              const QString &localSupportDirectory, WatcherFactory watcherFactory, QObject *parent)
+    : Store(location, deviceDefaults, localSupportDirectory, std::move(watcherFactory), loadFrom(location), parent)
+{
+}
+
+Store::Store(const Location &location, const UserDefaults &deviceDefaults,
+             const QString &localSupportDirectory, WatcherFactory watcherFactory, Loaded loaded,
+             QObject *parent)
     : QObject(parent)
     , m_fileURL(location.fileURL)
     , m_expectsExistingLibrary(location.expectsExistingLibrary)
@@ -91,7 +140,6 @@ Store::Store(const Location &location, const UserDefaults &deviceDefaults,
     connect(&m_expansionCountWrite, &QTimer::timeout, this,
             [this] { m_deviceDefaults.set(DeviceStateKey::expansionCount, m_expansionCount); });
 
-    const Loaded loaded = loadFrom(location);
     // The initial values are set directly: nobody observes yet, nothing is saved, and a new
     // library stays on disk as it was (or absent) until the first change.
     m_groups = loaded.groups;
@@ -112,7 +160,12 @@ Store::Store(const Location &location, const UserDefaults &deviceDefaults,
     m_didFinishOnboarding =
         seededBool(m_deviceDefaults, DeviceStateKey::didFinishOnboarding,
                    seedsFlags ? loaded.fileDidFinishOnboarding : std::nullopt, false);
-    rebuildIndex();
+    if (loaded.matcher) {
+        std::lock_guard lock(m_matcherLock);
+        m_matcher = std::move(*loaded.matcher);
+    } else {
+        rebuildIndex();
+    }
     startWatching();
     releaseFreedHeap();
 }

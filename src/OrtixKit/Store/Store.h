@@ -222,6 +222,20 @@ public:
           QObject *parent = nullptr);
     // The application's store: the resolved location, the standard user defaults, a watcher.
     explicit Store(QObject *parent = nullptr);
+
+    // The application's library read on a worker thread before its store exists, so that the
+    // program comes up (its tray icon shown) while a large library is read, decoded and indexed.
+    // Nothing can read or change the library through it: the store made from it is the first to
+    // publish what was read, and a failed load is reported by that store as by any other.
+    class Preload;
+    // Resolves the application's location now (as the default constructor does) and starts the
+    // read. Main thread.
+    static std::shared_ptr<Preload> preloadApplicationLibrary();
+    // Calls `ready` on `context`'s thread once `preload` has finished; never once `context` is gone.
+    static void whenPreloaded(const std::shared_ptr<Preload> &preload, QObject *context,
+                              std::function<void()> ready);
+    // The application's store made from `preload`, waiting for it when it has not finished yet.
+    explicit Store(const std::shared_ptr<Preload> &preload, QObject *parent = nullptr);
     // A store on one file that never watches it (snapshot mode uses it on a temporary file).
     Store(const QString &fileURL, const UserDefaults &deviceDefaults, QObject *parent = nullptr);
     ~Store() override;
@@ -424,7 +438,13 @@ private:
         std::optional<qint64> fileExpansionCount;
         std::optional<bool> fileDidFinishOnboarding;
         std::optional<bool> fileExpansionEnabled;
+        // The trigger index of `groups`, when it was built with the read.
+        std::optional<Matcher> matcher;
     };
+
+    Store(const Location &location, const UserDefaults &deviceDefaults,
+          const QString &localSupportDirectory, WatcherFactory watcherFactory, Loaded loaded,
+          QObject *parent);
 
     // Loading and digests (Store.cpp)
     static Loaded loadFrom(const Location &location);
