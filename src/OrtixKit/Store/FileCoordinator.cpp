@@ -166,6 +166,29 @@ int openRegularFile(const QString &filePath, qint64 *size, QString *error)
 
 } // namespace
 
+std::optional<FileCoordinator::Contents> FileCoordinator::readMapped(const QString &filePath, QString *error)
+{
+    const FileCoordinator coordinator(filePath, Access::reading);
+    if (!coordinator.isHeld()) {
+        if (error)
+            *error = coordinator.errorString();
+        return std::nullopt;
+    }
+    qint64 size = 0;
+    const int descriptor = openRegularFile(filePath, &size, error);
+    if (descriptor < 0)
+        return std::nullopt;
+    std::optional<MappedFile> mapped = MappedFile::map(descriptor, qsizetype(size));
+    ::close(descriptor);
+    if (mapped)
+        return Contents{std::move(mapped), QByteArray()};
+    // An empty file, or one the system cannot map.
+    std::optional<QByteArray> bytes = readWithoutLock(filePath, error);
+    if (!bytes)
+        return std::nullopt;
+    return Contents{std::nullopt, std::move(*bytes)};
+}
+
 std::optional<QByteArray> FileCoordinator::readWithoutLock(const QString &filePath, QString *error)
 {
     const QString shown = QDir::toNativeSeparators(filePath);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Store/MappedFile.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -36,6 +38,19 @@ public:
 
     // The whole file, read under a shared lock. Nothing when it cannot be read; `error` says why.
     static std::optional<QByteArray> read(const QString &filePath, QString *error = nullptr);
+
+    // A file's bytes as a load reads them: mapped where it can be (see MappedFile), else read.
+    struct Contents {
+        std::optional<MappedFile> mapped;
+        QByteArray read;
+        const QByteArray &bytes() const { return mapped ? mapped->bytes() : read; }
+        // Cut short by another program while mapped: bytes() are not the file's.
+        bool wasCut() const { return mapped && mapped->wasCut(); }
+    };
+    // The whole file under a shared lock, as read() gives it and with its refusals, but mapped
+    // rather than copied where the system allows: a large library loads without a copy of it in
+    // fresh memory.
+    static std::optional<Contents> readMapped(const QString &filePath, QString *error = nullptr);
 
     // The whole file, read without a lock. Only a regular file of at most maximumFileSize bytes
     // is read: a named pipe, a device, a socket or a folder at the path is refused without

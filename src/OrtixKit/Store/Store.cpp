@@ -230,40 +230,53 @@ Store::Loaded Store::loadFrom(const Location &location)
     }
 
     QString error;
-    const std::optional<QByteArray> bytes = coordinatedRead(path, &error);
-    if (bytes) {
+    std::optional<FileCoordinator::Contents> contents = FileCoordinator::readMapped(path, &error);
+    std::optional<StoreData> document;
+    for (bool readAgain = true; readAgain && contents;) {
+        readAgain = false;
+        const QByteArray &bytes = contents->bytes();
         // The digest is taken on another thread while the records are read: for a large library
         // each takes tens of milliseconds, and the start waits for both.
-        std::future<QString> digest = digestAside(*bytes);
-        std::optional<StoreData> document;
+        std::future<QString> digest = digestAside(bytes);
         try {
-            document = StoreData::decode(*bytes);
+            document = StoreData::decode(bytes);
         } catch (const JsonDecodeError &decodeError) {
-            error = bytes->trimmed().isEmpty()
+            error = bytes.trimmed().isEmpty()
                 ? StoreMessages::text(QStringLiteral("store.loadFailure.empty"),
                                       {QDir::toNativeSeparators(path)})
                 : StoreMessages::text(QStringLiteral("store.loadFailure.invalid"),
                                       {QDir::toNativeSeparators(path), decodeError.message()});
         }
         loaded.digest = FileDigest::Sha{digest.get()};
-        if (document) {
-            loaded.groups = document->groups;
-            loaded.settings = document->settings;
-            loaded.content = contentOf(document->groups, document->settings);
-            loaded.fileExpansionCount = document->expansionCount;
-            loaded.fileDidFinishOnboarding = document->settings.didFinishOnboarding;
-            loaded.fileExpansionEnabled = document->settings.expansionEnabled;
-            if (document->version > StoreData::currentVersion)
-                loaded.blocked = SaveOutcome::BlockedByNewerSchema{};
-            return loaded;
+        if (contents->wasCut()) {
+            // Another program cut the file short while it was mapped: what was decoded is not the
+            // file, which is read again as it is now.
+            document.reset();
+            error.clear();
+            std::optional<QByteArray> again = coordinatedRead(path, &error);
+            contents.reset();
+            if (again)
+                contents.emplace(FileCoordinator::Contents{std::nullopt, std::move(*again)});
+            readAgain = true;
         }
+    }
+    if (document) {
+        loaded.groups = document->groups;
+        loaded.settings = document->settings;
+        loaded.content = contentOf(document->groups, document->settings);
+        loaded.fileExpansionCount = document->expansionCount;
+        loaded.fileDidFinishOnboarding = document->settings.didFinishOnboarding;
+        loaded.fileExpansionEnabled = document->settings.expansionEnabled;
+        if (document->version > StoreData::currentVersion)
+            loaded.blocked = SaveOutcome::BlockedByNewerSchema{};
+        return loaded;
     }
 
     // The file is left exactly as it is; the copy beside it, of the bytes just read, is what the
     // user can take elsewhere. What could not be read (a pipe, a device, a folder, a file too
     // large) is never copied.
     loaded.loadFailure = LoadFailure{oneLine(error), path,
-                                     bytes ? backUpUnreadableFile(path, *bytes) : std::nullopt};
+                                     contents ? backUpUnreadableFile(path, contents->bytes()) : std::nullopt};
     loaded.blocked = SaveOutcome::BlockedByLoadFailure{};
     // Said at once, before any window can show it: the message names the file and the fault,
     // never what the file holds.
