@@ -108,7 +108,7 @@ void Store::whenPreloaded(const std::shared_ptr<Preload> &preload, QObject *cont
 
 Store::Store(const std::shared_ptr<Preload> &preload, QObject *parent)
     : Store(preload->location, UserDefaults(), defaultLocalSupportDirectory(), &Store::defaultWatcherFactory,
-            preload->loaded.result(), parent)
+            preload->loaded.takeResult(), parent)
 {
 }
 

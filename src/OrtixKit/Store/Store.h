@@ -234,7 +234,8 @@ public:
     // Calls `ready` on `context`'s thread once `preload` has finished; never once `context` is gone.
     static void whenPreloaded(const std::shared_ptr<Preload> &preload, QObject *context,
                               std::function<void()> ready);
-    // The application's store made from `preload`, waiting for it when it has not finished yet.
+    // The application's store, made from what `preload` read (a preload makes one store only);
+    // waits for the read when it has not finished yet.
     explicit Store(const std::shared_ptr<Preload> &preload, QObject *parent = nullptr);
     // A store on one file that never watches it (snapshot mode uses it on a temporary file).
     Store(const QString &fileURL, const UserDefaults &deviceDefaults, QObject *parent = nullptr);
