@@ -248,6 +248,15 @@ std::optional<StoreMatcher::Match> StoreMatcher::match(const QString &buffer) co
 {
     if (m_maxLength <= 0 || buffer.isEmpty())
         return std::nullopt;
+    // Without immediate expansion a trigger needs a terminator, a character that is no part of a
+    // word: most keys type a letter and end the buffer in one. An ASCII letter after an ASCII
+    // character is a character of its own, so that is told without splitting the tail.
+    if (!m_immediate) {
+        const qsizetype last = buffer.size() - 1;
+        if (buffer.at(last).unicode() < 0x80 && (last == 0 || buffer.at(last - 1).unicode() < 0x80)
+            && isWordCharacter(buffer.at(last).unicode()))
+            return std::nullopt;
+    }
 
     // Only the tail can hold a trigger: the longest one, its terminator and the character before
     // it. Splitting just that much keeps the cost per key independent of the buffer and library.
