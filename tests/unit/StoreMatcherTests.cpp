@@ -215,6 +215,49 @@ TEST(StoreMatcherIndex, PrefixAndImmediateComeFromTheSettingsAndGroups)
     expectMatch(semicolon, QStringLiteral("//ty "), {});
 }
 
+TEST(StoreMatcherIndex, TriggersAreFoundWhateverTheyStartWith)
+{
+    // Without a prefix the triggers start with what their abbreviations do: a capital of an exact
+    // trigger, a letter of one of any case typed as a capital, a digit, a letter with a mark typed
+    // decomposed, a symbol beyond ASCII, and one added to the index after it was made.
+    const Snippet capital = snippet(QStringLiteral("Qx"), {Fixtures::CaseSensitive});
+    const Snippet anyCase = snippet(QStringLiteral("kw"));
+    const Snippet digit = snippet(QStringLiteral("9z"));
+    const Snippet accented = snippet(QStringLiteral("\u00e9t"));
+    const Snippet euro = snippet(QStringLiteral("\u20acu"));
+    const Snippet added = snippet(QStringLiteral("Mv"));
+    QList<SnippetGroup> groups{group({capital, anyCase, digit, accented, euro})};
+    for (const bool immediate : {true, false}) {
+        StoreMatcher matcher = StoreMatcher::build(groups, settingsWith(immediate, QString()));
+        QList<SnippetGroup> grown = groups;
+        grown.first().snippets.append(added);
+        ASSERT_TRUE(matcher.insertNew(grown, 0, grown.first().snippets.size() - 1, QString()));
+        // A trigger that starts a word is always terminated; the others only without immediate
+        // expansion.
+        const QString end = QStringLiteral(" ");
+        const QString symbolEnd = immediate ? QString() : end;
+        const struct { QString typed; QString abbreviation; } cases[] = {
+            {QStringLiteral("Qx"), capital.abbreviation},
+            {QStringLiteral("qx"), QString()},
+            {QStringLiteral("KW"), anyCase.abbreviation},
+            {QStringLiteral("kW"), anyCase.abbreviation},
+            {QStringLiteral("9z"), digit.abbreviation},
+            {QStringLiteral("9Z"), digit.abbreviation},
+            {QStringLiteral("e\u0301t"), accented.abbreviation},
+            {QStringLiteral("E\u0301T"), accented.abbreviation},
+            {QStringLiteral("mV"), added.abbreviation},
+            {QStringLiteral("xw"), QString()},
+        };
+        for (const auto &c : cases) {
+            const auto match = matcher.match(QStringLiteral(". ") + c.typed + end);
+            EXPECT_EQ(match ? match->snippet.abbreviation : QString(), c.abbreviation)
+                << c.typed.toStdString() << (immediate ? " immediate" : " terminated");
+        }
+        const auto symbol = matcher.match(QStringLiteral("a\u20acU") + symbolEnd);
+        EXPECT_EQ(symbol ? symbol->snippet.abbreviation : QString(), euro.abbreviation) << immediate;
+    }
+}
+
 TEST(StoreMatcherIndex, EmptyLibraryMatchesNothing)
 {
     const StoreMatcher initial;

@@ -117,6 +117,8 @@ void StoreMatcher::put(Table &table, qsizetype &count, const QString &key, quint
         }
         table = std::move(grown);
     }
+    if (!key.isEmpty() && key.front().unicode() < 0x80)
+        (insensitive ? m_insensitiveFirstUnits : m_exactFirstUnits).set(key.front().unicode());
     const quint32 hash = hashOf(key);
     Slot &slot = table[slotOf(table, key, hash, insensitive)];
     if (slot.isEmpty())
@@ -221,14 +223,26 @@ bool StoreMatcher::isWordCharacter(char32_t firstCodePoint)
 
 const Snippet *StoreMatcher::lookup(QStringView text) const
 {
+    bool mayBeExact = m_exactCount > 0;
+    bool mayBeInsensitive = m_insensitiveCount > 0;
+    // An ASCII character before another (or at the end) stays the first unit of both keys: nothing
+    // composes with it, and lower-casing keeps it ASCII.
+    if (!text.isEmpty() && text.front().unicode() < 0x80 && (text.size() == 1 || text.at(1).unicode() < 0x80)) {
+        const char16_t first = text.front().unicode();
+        const char16_t lowered = first >= u'A' && first <= u'Z' ? char16_t(first + (u'a' - u'A')) : first;
+        mayBeExact = mayBeExact && m_exactFirstUnits[first];
+        mayBeInsensitive = mayBeInsensitive && m_insensitiveFirstUnits[lowered];
+    }
+    if (!mayBeExact && !mayBeInsensitive)
+        return nullptr;
     const QString typed = text.toString();
-    if (m_exactCount > 0) {
+    if (mayBeExact) {
         const QString key = exactKey(typed);
         const qsizetype at = slotOf(m_exact, key, hashOf(key), false);
         if (!m_exact.at(at).isEmpty())
             return &snippetAt(m_exact.at(at));
     }
-    if (m_insensitiveCount > 0) {
+    if (mayBeInsensitive) {
         const QString key = insensitiveKey(typed);
         const qsizetype at = slotOf(m_insensitive, key, hashOf(key), true);
         if (!m_insensitive.at(at).isEmpty())

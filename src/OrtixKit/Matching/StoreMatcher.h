@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringView>
 
+#include <bitset>
 #include <optional>
 
 // An immutable snapshot of the trigger index: the engine asks it, after every typed character,
@@ -110,5 +111,10 @@ private:
     Table m_insensitive;
     qsizetype m_exactCount = 0;
     qsizetype m_insensitiveCount = 0;
+    // The ASCII units some key of each table starts with (a few may have no key any more): a typed
+    // candidate that starts with any other ASCII character needs no look-up. Most candidates the
+    // keys make start with a space or a letter, while triggers mostly start with a sigil.
+    std::bitset<0x80> m_exactFirstUnits;
+    std::bitset<0x80> m_insensitiveFirstUnits;
     bool m_immediate = true;
 };
