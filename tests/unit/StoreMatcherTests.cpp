@@ -1,6 +1,7 @@
 #include "Matching/StoreMatcher.h"
 
 #include "SnippetFixtures.h"
+#include "Text/Text.h"
 
 #include <gtest/gtest.h>
 
@@ -179,6 +180,34 @@ TEST(StoreMatcherUnicode, WordCharactersByUnicodeProperties)
     };
     for (const auto &c : cases)
         EXPECT_EQ(StoreMatcher::isWordCharacter(c.c), c.word) << int(c.c);
+}
+
+TEST(StoreMatcherUnicode, TailIsSplitAsTheBreakRulesSplitIt)
+{
+    // Generated buffers of plain letters with CR, LF, marks, surrogate pairs and joiners mixed in
+    // at every density, asked for windows shorter and longer than the buffer.
+    const QString pieces[] = {
+        QStringLiteral("a"), QStringLiteral(" "), QStringLiteral("\r"), QStringLiteral("\n"),
+        QStringLiteral("\u0301"), QStringLiteral("\u00e9"), QStringLiteral("\U0001F44D"),
+        QStringLiteral("\u200D"), QStringLiteral("\u0600"), QStringLiteral("\U0001F3FD"),
+    };
+    quint32 seed = 7;
+    const auto next = [&seed](quint32 below) {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) % below;
+    };
+    for (int round = 0; round < 3000; ++round) {
+        const quint32 plainShare = 1 + round % 10;   // out of 10 pieces, how many are plain
+        QString buffer;
+        const quint32 length = next(20);
+        for (quint32 i = 0; i < length; ++i)
+            buffer += next(10) < plainShare ? pieces[next(2)] : pieces[2 + next(8)];
+        const qsizetype count = qsizetype(next(24));
+        const QList<qsizetype> expected = Text::tailBoundaries(buffer, count);
+        const StoreMatcher::TailStarts starts = StoreMatcher::tailStarts(buffer, count);
+        EXPECT_EQ(QList<qsizetype>(starts.cbegin(), starts.cend()), expected)
+            << buffer.toStdString() << " count " << count;
+    }
 }
 
 TEST(StoreMatcherIndex, SkipsWhatCannotBeTypedAndLetsTheLaterDuplicateWin)

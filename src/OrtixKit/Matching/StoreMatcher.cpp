@@ -258,6 +258,31 @@ std::optional<Snippet> StoreMatcher::find(const QString &text) const
     return std::nullopt;
 }
 
+StoreMatcher::TailStarts StoreMatcher::tailStarts(const QString &buffer, qsizetype count)
+{
+    TailStarts starts;
+    const qsizetype size = buffer.size();
+    const qsizetype characters = std::clamp<qsizetype>(count, 0, size);
+    const qsizetype from = size - characters;
+    // Between two ASCII units there is a character boundary except inside CR LF; the unit before
+    // the first character decides whether it starts one.
+    bool plain = true;
+    for (qsizetype i = std::max<qsizetype>(from, 1); i < size && plain; ++i) {
+        const char16_t before = buffer.at(i - 1).unicode();
+        const char16_t unit = buffer.at(i).unicode();
+        plain = before < 0x80 && unit < 0x80 && !(before == u'\r' && unit == u'\n');
+    }
+    if (plain) {
+        starts.resize(characters + 1);
+        for (qsizetype i = 0; i <= characters; ++i)
+            starts[i] = from + i;
+        return starts;
+    }
+    const QList<qsizetype> split = Text::tailBoundaries(buffer, count);
+    starts.append(split.constData(), split.size());
+    return starts;
+}
+
 std::optional<StoreMatcher::Match> StoreMatcher::match(const QString &buffer) const
 {
     if (m_maxLength <= 0 || buffer.isEmpty())
@@ -274,7 +299,7 @@ std::optional<StoreMatcher::Match> StoreMatcher::match(const QString &buffer) co
 
     // Only the tail can hold a trigger: the longest one, its terminator and the character before
     // it. Splitting just that much keeps the cost per key independent of the buffer and library.
-    const QList<qsizetype> starts = Text::tailBoundaries(buffer, qsizetype(m_maxLength) + 2);
+    const TailStarts starts = tailStarts(buffer, qsizetype(m_maxLength) + 2);
     const qsizetype count = starts.size() - 1;
     const auto characterStart = [&](qsizetype i) { return starts.at(i); };
     const auto isWordAt = [&](qsizetype i) {

@@ -8,6 +8,7 @@
 #include <QList>
 #include <QString>
 #include <QStringView>
+#include <QVarLengthArray>
 
 #include <bitset>
 #include <optional>
@@ -76,6 +77,12 @@ public:
     // Letters (Alphabetic), numbers (any numeric type) and the underscore, judged by the first
     // code point of a character.
     static bool isWordCharacter(char32_t firstCodePoint);
+
+    // The code-unit offsets at which the last `count` characters of `buffer` begin, then its
+    // size, as Text::tailBoundaries gives them; a plain ASCII tail is split without break rules or
+    // an allocation, as every key asks for it.
+    using TailStarts = QVarLengthArray<qsizetype, 72>;
+    static TailStarts tailStarts(const QString &buffer, qsizetype count);
 
 private:
     // One trigger: its key's hash and its snippet's place. Slots without a snippet are empty.
