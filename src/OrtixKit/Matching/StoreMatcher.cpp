@@ -265,9 +265,10 @@ StoreMatcher::TailStarts StoreMatcher::tailStarts(const QString &buffer, qsizety
     const qsizetype characters = std::clamp<qsizetype>(count, 0, size);
     const qsizetype from = size - characters;
     // Between two ASCII units there is a character boundary except inside CR LF; the unit before
-    // the first character decides whether it starts one.
+    // the first character decides whether it starts one. Walked from the end, where text of other
+    // scripts is told at once.
     bool plain = true;
-    for (qsizetype i = std::max<qsizetype>(from, 1); i < size && plain; ++i) {
+    for (qsizetype i = size - 1; i >= std::max<qsizetype>(from, 1) && plain; --i) {
         const char16_t before = buffer.at(i - 1).unicode();
         const char16_t unit = buffer.at(i).unicode();
         plain = before < 0x80 && unit < 0x80 && !(before == u'\r' && unit == u'\n');
