@@ -13,6 +13,8 @@
 //     of this benchmark on a connection of its own that selects the same raw key events and only
 //     reads them (one poll and one read per event). Every wake-up costs the kernel its scheduling,
 //     whatever the program does then; the program's figure less the floor is what it adds,
+//   - the wake-ups per typed character of both (task switches of every thread, from /proc): more
+//     than the floor's means some thread of the program is woken for a key it need not hear of,
 //   - the CPU it spends per expansion of a 17-character snippet, the clipboard snapshot and restore
 //     included, less the keys that typed the trigger: once with an empty clipboard, and once with
 //     the clipboard held by the target (text and HTML copied there just before), so the snapshot
@@ -21,8 +23,9 @@
 // Each CPU figure is the median of several runs: the machine may be shared, and the scheduler's
 // figures count only our own threads, so other programs' load shows as spread, not as cost.
 //
-// Usage: bench_key_cpu [--snippets=N]... [--runs=N] [--program=PATH] (1,000, 10,000 and 100,000,
-// 5 runs and this build's program by default; another build's program measures it the same way).
+// Usage: bench_key_cpu [--snippets=N]... [--runs=N] [--program=PATH] [--keys-only] (1,000, 10,000
+// and 100,000, 5 runs and this build's program by default; another build's program measures it the
+// same way; --keys-only leaves out the expansions, which take most of the time).
 // Google Benchmark's own flags are accepted and ignored.
 
 #include "BenchLibrary.h"
@@ -89,6 +92,31 @@ qint64 cpuNanoseconds(qint64 pid)
     return total;
 }
 
+// How often a thread has been switched out so far, voluntarily (it slept, to be woken again) or not,
+// from its status file: each is a wake-up that costs the kernel a task switch.
+qint64 contextSwitches(const QString &statusPath)
+{
+    QFile file(statusPath);
+    qint64 total = 0;
+    if (!file.open(QIODevice::ReadOnly))
+        return total;
+    for (const QByteArray &line : file.readAll().split('\n')) {
+        if (line.startsWith("voluntary_ctxt_switches:") || line.startsWith("nonvoluntary_ctxt_switches:"))
+            total += line.mid(line.indexOf(':') + 1).trimmed().toLongLong();
+    }
+    return total;
+}
+
+// The same for every thread of the process.
+qint64 processContextSwitches(qint64 pid)
+{
+    qint64 total = 0;
+    const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
+    for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+        total += contextSwitches(tasks.filePath(task + QStringLiteral("/status")));
+    return total;
+}
+
 // Nanoseconds one thread of this process has spent on a CPU so far.
 qint64 threadCpuNanoseconds(qint64 tid)
 {
@@ -137,6 +165,10 @@ public:
 
     bool isRunning() const { return m_thread.joinable(); }
     qint64 cpuNanoseconds() const { return threadCpuNanoseconds(m_tid.load()); }
+    qint64 contextSwitches() const
+    {
+        return ::contextSwitches(QStringLiteral("/proc/self/task/%1/status").arg(m_tid.load()));
+    }
 
 private:
     void run()
@@ -186,6 +218,7 @@ double median(std::vector<double> values)
 struct Options {
     std::vector<int> sizes;
     int runs = 5;
+    bool keysOnly = false;
     QString program = ProgramProcess::program();
 };
 
@@ -197,6 +230,8 @@ Options options(int argc, char **argv)
             out.sizes.push_back(std::max(1, std::atoi(argv[i] + 11)));
         else if (std::strncmp(argv[i], "--runs=", 7) == 0)
             out.runs = std::max(1, std::atoi(argv[i] + 7));
+        else if (std::strcmp(argv[i], "--keys-only") == 0)
+            out.keysOnly = true;
         else if (std::strncmp(argv[i], "--program=", 10) == 0)
             out.program = QString::fromLocal8Bit(argv[i] + 10);
     }
@@ -213,6 +248,8 @@ struct Figures {
     qint64 peakKiB = 0;
     double keyMicroseconds = 0;
     double floorMicroseconds = 0;
+    double wakesPerKey = 0;
+    double floorWakesPerKey = 0;
     double expansionMilliseconds = 0;
     double expansionWithClipboardMilliseconds = 0;
     double idleMicrosecondsPerSecond = 0;
@@ -228,7 +265,7 @@ bool waitForLine(const QString &path, const QString &line, int timeoutMs)
         timeoutMs);
 }
 
-std::optional<Figures> measure(int count, int runs, const QString &programPath, const QString &display)
+std::optional<Figures> measure(int count, const Options &chosen, const QString &display)
 {
     ProgramProcess program;
     program.environment().insert(QStringLiteral("DISPLAY"), display);
@@ -258,7 +295,7 @@ std::optional<Figures> measure(int count, int runs, const QString &programPath, 
     clock.start();
     const auto process = std::make_unique<QProcess>();
     process->setProcessEnvironment(program.environment());
-    process->start(programPath, {QStringLiteral("--launched-at-login")});
+    process->start(chosen.program, {QStringLiteral("--launched-at-login")});
     // Ended however the measurement ends.
     const std::unique_ptr<QProcess, void (*)(QProcess *)> running(process.get(), [](QProcess *p) {
         p->terminate();
@@ -315,15 +352,21 @@ std::optional<Figures> measure(int count, int runs, const QString &programPath, 
     }
     std::vector<double> perKey;
     std::vector<double> floorPerKey;
-    for (int run = 0; run < runs; ++run) {
+    std::vector<double> wakes;
+    std::vector<double> floorWakes;
+    for (int run = 0; run < chosen.runs; ++run) {
         target->eval(QStringLiteral(".t delete 1.0 end; update; set _ ok"));
         X11Test::settle(200);
         const qint64 before = cpuNanoseconds(pid);
         const qint64 floorBefore = floorListener->cpuNanoseconds();
+        const qint64 switchesBefore = processContextSwitches(pid);
+        const qint64 floorSwitchesBefore = floorListener->contextSwitches();
         X11Test::xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QString::number(keyDelayMs), text});
         const bool arrived = X11Test::waitFor([&] { return target->text().size() == text.size(); }, 30000);
         X11Test::settle(200);
         const qint64 spent = cpuNanoseconds(pid) - before;
+        wakes.push_back(double(processContextSwitches(pid) - switchesBefore) / typedCharacters);
+        floorWakes.push_back(double(floorListener->contextSwitches() - floorSwitchesBefore) / typedCharacters);
         floorPerKey.push_back(double(floorListener->cpuNanoseconds() - floorBefore) / 1e3 / typedCharacters);
         if (!arrived) {
             std::fprintf(stderr, "the typed text did not arrive whole (%lld of %lld characters)\n",
@@ -334,13 +377,17 @@ std::optional<Figures> measure(int count, int runs, const QString &programPath, 
     }
     figures.keyMicroseconds = median(perKey);
     figures.floorMicroseconds = median(floorPerKey);
+    figures.wakesPerKey = median(wakes);
+    figures.floorWakesPerKey = median(floorWakes);
     floorListener.reset();
+    if (chosen.keysOnly)
+        return figures;
 
     // With `copying`, the target takes the clipboard before each expansion, and each waits for
     // the clipboard to come back before the next copy, so every snapshot and restore is counted.
     const auto expansionCost = [&](bool copying) -> std::optional<double> {
         std::vector<double> perExpansion;
-        for (int run = 0; run < runs; ++run) {
+        for (int run = 0; run < chosen.runs; ++run) {
             const qint64 before = cpuNanoseconds(pid);
             int done = 0;
             for (int i = 0; i < expansions; ++i) {
@@ -403,17 +450,19 @@ int main(int argc, char **argv)
         return 1;
     }
 
-    std::printf("%9s %10s %10s %10s %10s %12s %14s %14s %16s %16s %12s\n", "snippets", "tray ms", "start ms",
-                "idle MiB", "peak MiB", "KiB/snippet", "CPU/key us", "floor/key us", "CPU/expansion ms", "... copied ms", "idle us/s");
+    std::printf("%9s %10s %10s %10s %10s %12s %14s %14s %11s %13s %16s %16s %12s\n", "snippets", "tray ms",
+                "start ms", "idle MiB", "peak MiB", "KiB/snippet", "CPU/key us", "floor/key us", "wakes/key",
+                "floor wakes", "CPU/expansion ms", "... copied ms", "idle us/s");
     for (const int count : chosen.sizes) {
-        const std::optional<Figures> figures = measure(count, chosen.runs, chosen.program, server->display());
+        const std::optional<Figures> figures = measure(count, chosen, server->display());
         if (!figures)
             return 1;
         const QByteArray tray = figures->trayMs ? QByteArray::number(*figures->trayMs, 'f', 0) : QByteArray("-");
-        std::printf("%9d %10s %10.0f %10.1f %10.1f %12.2f %14.1f %14.1f %16.2f %16.2f %12.0f\n", count,
+        std::printf("%9d %10s %10.0f %10.1f %10.1f %12.2f %14.1f %14.1f %11.2f %13.2f %16.2f %16.2f %12.0f\n", count,
                     tray.constData(), figures->startMs, double(figures->idleKiB) / 1024.0,
                     double(figures->peakKiB) / 1024.0, double(figures->idleKiB) / count, figures->keyMicroseconds,
-                    figures->floorMicroseconds, figures->expansionMilliseconds,
+                    figures->floorMicroseconds, figures->wakesPerKey, figures->floorWakesPerKey,
+                    figures->expansionMilliseconds,
                     figures->expansionWithClipboardMilliseconds, figures->idleMicrosecondsPerSecond);
         std::fflush(stdout);
     }

@@ -1,6 +1,7 @@
 #include "Matching/StoreMatcher.h"
 
 #include "SnippetFixtures.h"
+#include "Text/Text.h"
 
 #include <gtest/gtest.h>
 
@@ -181,6 +182,34 @@ TEST(StoreMatcherUnicode, WordCharactersByUnicodeProperties)
         EXPECT_EQ(StoreMatcher::isWordCharacter(c.c), c.word) << int(c.c);
 }
 
+TEST(StoreMatcherUnicode, TailIsSplitAsTheBreakRulesSplitIt)
+{
+    // Generated buffers of plain letters with CR, LF, marks, surrogate pairs and joiners mixed in
+    // at every density, asked for windows shorter and longer than the buffer.
+    const QString pieces[] = {
+        QStringLiteral("a"), QStringLiteral(" "), QStringLiteral("\r"), QStringLiteral("\n"),
+        QStringLiteral("\u0301"), QStringLiteral("\u00e9"), QStringLiteral("\U0001F44D"),
+        QStringLiteral("\u200D"), QStringLiteral("\u0600"), QStringLiteral("\U0001F3FD"),
+    };
+    quint32 seed = 7;
+    const auto next = [&seed](quint32 below) {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) % below;
+    };
+    for (int round = 0; round < 3000; ++round) {
+        const quint32 plainShare = 1 + round % 10;   // out of 10 pieces, how many are plain
+        QString buffer;
+        const quint32 length = next(20);
+        for (quint32 i = 0; i < length; ++i)
+            buffer += next(10) < plainShare ? pieces[next(2)] : pieces[2 + next(8)];
+        const qsizetype count = qsizetype(next(24));
+        const QList<qsizetype> expected = Text::tailBoundaries(buffer, count);
+        const StoreMatcher::TailStarts starts = StoreMatcher::tailStarts(buffer, count);
+        EXPECT_EQ(QList<qsizetype>(starts.cbegin(), starts.cend()), expected)
+            << buffer.toStdString() << " count " << count;
+    }
+}
+
 TEST(StoreMatcherIndex, SkipsWhatCannotBeTypedAndLetsTheLaterDuplicateWin)
 {
     const Snippet first = snippet(QStringLiteral("dup"));
@@ -213,6 +242,49 @@ TEST(StoreMatcherIndex, PrefixAndImmediateComeFromTheSettingsAndGroups)
     expectMatch(semicolon, QStringLiteral("\\sig "), {});
     expectMatch(semicolon, QStringLiteral(";ty."), {QStringLiteral("ty"), 4, ".", QStringLiteral(";ty")});
     expectMatch(semicolon, QStringLiteral("//ty "), {});
+}
+
+TEST(StoreMatcherIndex, TriggersAreFoundWhateverTheyStartWith)
+{
+    // Without a prefix the triggers start with what their abbreviations do: a capital of an exact
+    // trigger, a letter of one of any case typed as a capital, a digit, a letter with a mark typed
+    // decomposed, a symbol beyond ASCII, and one added to the index after it was made.
+    const Snippet capital = snippet(QStringLiteral("Qx"), {Fixtures::CaseSensitive});
+    const Snippet anyCase = snippet(QStringLiteral("kw"));
+    const Snippet digit = snippet(QStringLiteral("9z"));
+    const Snippet accented = snippet(QStringLiteral("\u00e9t"));
+    const Snippet euro = snippet(QStringLiteral("\u20acu"));
+    const Snippet added = snippet(QStringLiteral("Mv"));
+    QList<SnippetGroup> groups{group({capital, anyCase, digit, accented, euro})};
+    for (const bool immediate : {true, false}) {
+        StoreMatcher matcher = StoreMatcher::build(groups, settingsWith(immediate, QString()));
+        QList<SnippetGroup> grown = groups;
+        grown.first().snippets.append(added);
+        ASSERT_TRUE(matcher.insertNew(grown, 0, grown.first().snippets.size() - 1, QString()));
+        // A trigger that starts a word is always terminated; the others only without immediate
+        // expansion.
+        const QString end = QStringLiteral(" ");
+        const QString symbolEnd = immediate ? QString() : end;
+        const struct { QString typed; QString abbreviation; } cases[] = {
+            {QStringLiteral("Qx"), capital.abbreviation},
+            {QStringLiteral("qx"), QString()},
+            {QStringLiteral("KW"), anyCase.abbreviation},
+            {QStringLiteral("kW"), anyCase.abbreviation},
+            {QStringLiteral("9z"), digit.abbreviation},
+            {QStringLiteral("9Z"), digit.abbreviation},
+            {QStringLiteral("e\u0301t"), accented.abbreviation},
+            {QStringLiteral("E\u0301T"), accented.abbreviation},
+            {QStringLiteral("mV"), added.abbreviation},
+            {QStringLiteral("xw"), QString()},
+        };
+        for (const auto &c : cases) {
+            const auto match = matcher.match(QStringLiteral(". ") + c.typed + end);
+            EXPECT_EQ(match ? match->snippet.abbreviation : QString(), c.abbreviation)
+                << c.typed.toStdString() << (immediate ? " immediate" : " terminated");
+        }
+        const auto symbol = matcher.match(QStringLiteral("a\u20acU") + symbolEnd);
+        EXPECT_EQ(symbol ? symbol->snippet.abbreviation : QString(), euro.abbreviation) << immediate;
+    }
 }
 
 TEST(StoreMatcherIndex, EmptyLibraryMatchesNothing)

@@ -129,6 +129,35 @@ TEST(X11InputEventSource, DeadKeysTypeNothingUntilTheirCharacterIsComposed)
     EXPECT_EQ(typing[2].text, QStringLiteral("x"));
 }
 
+TEST(X11InputEventSource, AKeyTypesWhatTheLayoutAndModifiersOfTheMomentGiveIt)
+{
+    const X11Test::LayoutGuard us({"-layout", "us"});
+    ASSERT_TRUE(us.isSet());
+    Listener listener;
+    ASSERT_TRUE(listener.source.start());
+
+    // One key (evdev 21) typed again after each change of what it gives: Shift, Caps Lock, and a
+    // new layout in which it is the German Z.
+    ASSERT_TRUE(X11Test::xdotool({"key", "--delay", "30", "y", "shift+y", "y", "Caps_Lock", "y", "Caps_Lock"}));
+    ASSERT_TRUE(X11Test::waitFor([&] { return listener.typingPresses().size() >= 4; }));
+    X11Test::settle(100);
+    {
+        const X11Test::LayoutGuard german({"-layout", "de"});
+        ASSERT_TRUE(german.isSet());
+        X11Test::settle(100);
+        ASSERT_TRUE(X11Test::xdotool({"key", "z"}));
+        ASSERT_TRUE(X11Test::waitFor([&] { return listener.typingPresses().size() >= 5; }));
+    }
+
+    const QList<KeyEvent> typing = listener.typingPresses();
+    ASSERT_EQ(typing.size(), 5);
+    const char *const expected[] = {"y", "Y", "y", "Y", "z"};
+    for (qsizetype i = 0; i < typing.size(); ++i) {
+        EXPECT_EQ(typing[i].evdevCode, 21) << i;
+        EXPECT_EQ(typing[i].text, QString::fromLatin1(expected[i])) << i;
+    }
+}
+
 TEST(X11InputEventSource, TheLedgerMarksOurOwnKeysAndOnlyThose)
 {
     Listener listener;

@@ -117,6 +117,8 @@ void StoreMatcher::put(Table &table, qsizetype &count, const QString &key, quint
         }
         table = std::move(grown);
     }
+    if (!key.isEmpty() && key.front().unicode() < 0x80)
+        (insensitive ? m_insensitiveFirstUnits : m_exactFirstUnits).set(key.front().unicode());
     const quint32 hash = hashOf(key);
     Slot &slot = table[slotOf(table, key, hash, insensitive)];
     if (slot.isEmpty())
@@ -221,14 +223,26 @@ bool StoreMatcher::isWordCharacter(char32_t firstCodePoint)
 
 const Snippet *StoreMatcher::lookup(QStringView text) const
 {
+    bool mayBeExact = m_exactCount > 0;
+    bool mayBeInsensitive = m_insensitiveCount > 0;
+    // An ASCII character before another (or at the end) stays the first unit of both keys: nothing
+    // composes with it, and lower-casing keeps it ASCII.
+    if (!text.isEmpty() && text.front().unicode() < 0x80 && (text.size() == 1 || text.at(1).unicode() < 0x80)) {
+        const char16_t first = text.front().unicode();
+        const char16_t lowered = first >= u'A' && first <= u'Z' ? char16_t(first + (u'a' - u'A')) : first;
+        mayBeExact = mayBeExact && m_exactFirstUnits[first];
+        mayBeInsensitive = mayBeInsensitive && m_insensitiveFirstUnits[lowered];
+    }
+    if (!mayBeExact && !mayBeInsensitive)
+        return nullptr;
     const QString typed = text.toString();
-    if (m_exactCount > 0) {
+    if (mayBeExact) {
         const QString key = exactKey(typed);
         const qsizetype at = slotOf(m_exact, key, hashOf(key), false);
         if (!m_exact.at(at).isEmpty())
             return &snippetAt(m_exact.at(at));
     }
-    if (m_insensitiveCount > 0) {
+    if (mayBeInsensitive) {
         const QString key = insensitiveKey(typed);
         const qsizetype at = slotOf(m_insensitive, key, hashOf(key), true);
         if (!m_insensitive.at(at).isEmpty())
@@ -244,14 +258,49 @@ std::optional<Snippet> StoreMatcher::find(const QString &text) const
     return std::nullopt;
 }
 
+StoreMatcher::TailStarts StoreMatcher::tailStarts(const QString &buffer, qsizetype count)
+{
+    TailStarts starts;
+    const qsizetype size = buffer.size();
+    const qsizetype characters = std::clamp<qsizetype>(count, 0, size);
+    const qsizetype from = size - characters;
+    // Between two ASCII units there is a character boundary except inside CR LF; the unit before
+    // the first character decides whether it starts one. Walked from the end, where text of other
+    // scripts is told at once.
+    bool plain = true;
+    for (qsizetype i = size - 1; i >= std::max<qsizetype>(from, 1) && plain; --i) {
+        const char16_t before = buffer.at(i - 1).unicode();
+        const char16_t unit = buffer.at(i).unicode();
+        plain = before < 0x80 && unit < 0x80 && !(before == u'\r' && unit == u'\n');
+    }
+    if (plain) {
+        starts.resize(characters + 1);
+        for (qsizetype i = 0; i <= characters; ++i)
+            starts[i] = from + i;
+        return starts;
+    }
+    const QList<qsizetype> split = Text::tailBoundaries(buffer, count);
+    starts.append(split.constData(), split.size());
+    return starts;
+}
+
 std::optional<StoreMatcher::Match> StoreMatcher::match(const QString &buffer) const
 {
     if (m_maxLength <= 0 || buffer.isEmpty())
         return std::nullopt;
+    // Without immediate expansion a trigger needs a terminator, a character that is no part of a
+    // word: most keys type a letter and end the buffer in one. An ASCII letter after an ASCII
+    // character is a character of its own, so that is told without splitting the tail.
+    if (!m_immediate) {
+        const qsizetype last = buffer.size() - 1;
+        if (buffer.at(last).unicode() < 0x80 && (last == 0 || buffer.at(last - 1).unicode() < 0x80)
+            && isWordCharacter(buffer.at(last).unicode()))
+            return std::nullopt;
+    }
 
     // Only the tail can hold a trigger: the longest one, its terminator and the character before
     // it. Splitting just that much keeps the cost per key independent of the buffer and library.
-    const QList<qsizetype> starts = Text::tailBoundaries(buffer, qsizetype(m_maxLength) + 2);
+    const TailStarts starts = tailStarts(buffer, qsizetype(m_maxLength) + 2);
     const qsizetype count = starts.size() - 1;
     const auto characterStart = [&](qsizetype i) { return starts.at(i); };
     const auto isWordAt = [&](qsizetype i) {

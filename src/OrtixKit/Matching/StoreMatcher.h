@@ -8,7 +8,9 @@
 #include <QList>
 #include <QString>
 #include <QStringView>
+#include <QVarLengthArray>
 
+#include <bitset>
 #include <optional>
 
 // An immutable snapshot of the trigger index: the engine asks it, after every typed character,
@@ -76,6 +78,12 @@ public:
     // code point of a character.
     static bool isWordCharacter(char32_t firstCodePoint);
 
+    // The code-unit offsets at which the last `count` characters of `buffer` begin, then its
+    // size, as Text::tailBoundaries gives them; a plain ASCII tail is split without break rules or
+    // an allocation, as every key asks for it.
+    using TailStarts = QVarLengthArray<qsizetype, 72>;
+    static TailStarts tailStarts(const QString &buffer, qsizetype count);
+
 private:
     // One trigger: its key's hash and its snippet's place. Slots without a snippet are empty.
     struct Slot {
@@ -110,5 +118,10 @@ private:
     Table m_insensitive;
     qsizetype m_exactCount = 0;
     qsizetype m_insensitiveCount = 0;
+    // The ASCII units some key of each table starts with (a few may have no key any more): a typed
+    // candidate that starts with any other ASCII character needs no look-up. Most candidates the
+    // keys make start with a space or a letter, while triggers mostly start with a sigil.
+    std::bitset<0x80> m_exactFirstUnits;
+    std::bitset<0x80> m_insensitiveFirstUnits;
     bool m_immediate = true;
 };

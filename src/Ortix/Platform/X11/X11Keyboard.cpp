@@ -60,6 +60,7 @@ void X11Keyboard::reload()
         m_modifierIndices[i] = xkb_keymap_mod_get_index(m_keymap.get(), names[i]);
     if (m_compose)
         xkb_compose_state_reset(m_compose.get());
+    forgetKeyOutputs();
     readKeys();
     m_modifiers = heldModifiers();
     readRepeatTiming();
@@ -129,6 +130,7 @@ bool X11Keyboard::handleEvent(const xcb_generic_event_t *event)
             xkb_state_update_mask(m_state.get(), header->baseMods, header->latchedMods, header->lockedMods,
                                   static_cast<xkb_layout_index_t>(header->baseGroup),
                                   static_cast<xkb_layout_index_t>(header->latchedGroup), header->lockedGroup);
+            forgetKeyOutputs();
             m_modifiers = heldModifiers();
         }
         break;
@@ -161,12 +163,26 @@ InputModifiers X11Keyboard::heldModifiers() const
     return held;
 }
 
+const X11Keyboard::KeyOutput &X11Keyboard::keyOutput(xkb_keycode_t keycode)
+{
+    KeyOutput &output = m_outputs[keycode];
+    if (m_knownOutputs[keycode])
+        return output;
+    output.keysym = xkb_state_key_get_one_sym(m_state.get(), keycode);
+    char buffer[64] = {};
+    xkb_state_key_get_utf8(m_state.get(), keycode, buffer, sizeof buffer);
+    output.text = XkbKeysyms::truncated(QString::fromUtf8(buffer), maximumTypedUnits);
+    m_knownOutputs.set(keycode);
+    return output;
+}
+
 QString X11Keyboard::typeKey(xkb_keycode_t keycode)
 {
-    if (!m_state)
+    if (!m_state || keycode >= maximumKeycodes)
         return {};
-    const xkb_keysym_t keysym = xkb_state_key_get_one_sym(m_state.get(), keycode);
-    if (m_compose && keysym != XKB_KEY_NoSymbol && xkb_compose_state_feed(m_compose.get(), keysym) == XKB_COMPOSE_FEED_ACCEPTED) {
+    const KeyOutput &output = keyOutput(keycode);
+    if (m_compose && output.keysym != XKB_KEY_NoSymbol
+        && xkb_compose_state_feed(m_compose.get(), output.keysym) == XKB_COMPOSE_FEED_ACCEPTED) {
         switch (xkb_compose_state_get_status(m_compose.get())) {
         case XKB_COMPOSE_COMPOSING:
             return {};
@@ -183,9 +199,7 @@ QString X11Keyboard::typeKey(xkb_keycode_t keycode)
             break;
         }
     }
-    char buffer[64] = {};
-    xkb_state_key_get_utf8(m_state.get(), keycode, buffer, sizeof buffer);
-    return XkbKeysyms::truncated(QString::fromUtf8(buffer), maximumTypedUnits);
+    return output.text;
 }
 
 } // namespace Platform

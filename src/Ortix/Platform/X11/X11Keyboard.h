@@ -44,7 +44,15 @@ private:
     // X key codes are one byte.
     static constexpr std::size_t maximumKeycodes = 256;
 
+    // What a key gives in the current state, worked out by xkb on its first press in that state.
+    struct KeyOutput {
+        xkb_keysym_t keysym = XKB_KEY_NoSymbol;
+        QString text;
+    };
+
     void reload();
+    void forgetKeyOutputs() { m_knownOutputs.reset(); }
+    const KeyOutput &keyOutput(xkb_keycode_t keycode);
     void readRepeatTiming();
     void readKeys();
     InputModifiers heldModifiers() const;
@@ -63,6 +71,10 @@ private:
     std::bitset<maximumKeycodes> m_modifierKeys;
     std::bitset<maximumKeycodes> m_repeatingKeys;
     InputModifiers m_modifiers;
+    // Typing mostly repeats a few keys in one state: each key's keysym and text are kept until the
+    // state or keymap changes, so a key costs xkb no walk through its types and levels.
+    std::array<KeyOutput, maximumKeycodes> m_outputs;
+    std::bitset<maximumKeycodes> m_knownOutputs;
     int m_repeatDelay = 660;
     int m_repeatInterval = 40;
 };
