@@ -13,7 +13,8 @@
 //   - the CPU it spends per expansion of a 17-character snippet, the clipboard snapshot and restore
 //     included, less the keys that typed the trigger: once with an empty clipboard, and once with
 //     the clipboard held by the target (text and HTML copied there just before), so the snapshot
-//     reads another program's formats and the restore offers them again,
+//     reads another program's formats and the restore offers them again; with each, the context
+//     switches of all its threads per expansion (its wake-ups, the kernel's cost on this machine),
 //   - the CPU it spends per second while idle, once the start's one-off work is over.
 // Each CPU figure is the median of several runs: the machine may be shared, and the scheduler's
 // figures count only our own threads, so other programs' load shows as spread, not as cost.
@@ -82,6 +83,24 @@ qint64 cpuNanoseconds(qint64 pid)
         QFile file(tasks.filePath(task + QStringLiteral("/schedstat")));
         if (file.open(QIODevice::ReadOnly))
             total += file.readAll().split(' ').value(0).trimmed().toLongLong();
+    }
+    return total;
+}
+
+// Times any thread of the process went to sleep or was taken off a CPU so far: each one is a
+// wake-up that costs the kernel a context switch.
+qint64 contextSwitches(qint64 pid)
+{
+    qint64 total = 0;
+    const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
+    for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile file(tasks.filePath(task + QStringLiteral("/status")));
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        for (const QByteArray &line : file.readAll().split('\n')) {
+            if (line.startsWith("voluntary_ctxt_switches:") || line.startsWith("nonvoluntary_ctxt_switches:"))
+                total += line.mid(line.indexOf(':') + 1).trimmed().toLongLong();
+        }
     }
     return total;
 }
@@ -204,6 +223,8 @@ struct Figures {
     double floorMicroseconds = 0;
     double expansionMilliseconds = 0;
     double expansionWithClipboardMilliseconds = 0;
+    double expansionSwitches = 0;               // context switches per expansion, empty clipboard
+    double expansionWithClipboardSwitches = 0;
     double idleMicrosecondsPerSecond = 0;
 };
 
@@ -289,16 +310,19 @@ std::optional<Figures> measure(int count, int runs, const QString &programPath, 
         return std::nullopt;
     }
     std::vector<double> perKey;
+    std::vector<double> switchesPerKey;
     std::vector<double> floorPerKey;
     for (int run = 0; run < runs; ++run) {
         target->eval(QStringLiteral(".t delete 1.0 end; update; set _ ok"));
         X11Test::settle(200);
         const qint64 before = cpuNanoseconds(pid);
+        const qint64 switchesBefore = contextSwitches(pid);
         const qint64 floorBefore = floorListener->cpuNanoseconds();
         X11Test::xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QString::number(keyDelayMs), text});
         const bool arrived = X11Test::waitFor([&] { return target->text().size() == text.size(); }, 30000);
         X11Test::settle(200);
         const qint64 spent = cpuNanoseconds(pid) - before;
+        switchesPerKey.push_back(double(contextSwitches(pid) - switchesBefore) / typedCharacters);
         floorPerKey.push_back(double(floorListener->cpuNanoseconds() - floorBefore) / 1e3 / typedCharacters);
         if (!arrived) {
             std::fprintf(stderr, "the typed text did not arrive whole (%lld of %lld characters)\n",
@@ -309,14 +333,18 @@ std::optional<Figures> measure(int count, int runs, const QString &programPath, 
     }
     figures.keyMicroseconds = median(perKey);
     figures.floorMicroseconds = median(floorPerKey);
+    const double keySwitches = median(switchesPerKey);
     floorListener.reset();
 
     // With `copying`, the target takes the clipboard before each expansion, and each waits for
     // the clipboard to come back before the next copy, so every snapshot and restore is counted.
-    const auto expansionCost = [&](bool copying) -> std::optional<double> {
+    // The CPU per expansion and the context switches per expansion, each less the typed keys'.
+    const auto expansionCost = [&](bool copying) -> std::optional<std::pair<double, double>> {
         std::vector<double> perExpansion;
+        std::vector<double> switchesPerExpansion;
         for (int run = 0; run < runs; ++run) {
             const qint64 before = cpuNanoseconds(pid);
+            const qint64 switchesBefore = contextSwitches(pid);
             int done = 0;
             for (int i = 0; i < expansions; ++i) {
                 target->eval(QStringLiteral(".t delete 1.0 end; update; set _ ok"));
@@ -335,17 +363,19 @@ std::optional<Figures> measure(int count, int runs, const QString &programPath, 
             // The clipboard is put back after the text is in.
             X11Test::settle(300);
             const qint64 spent = cpuNanoseconds(pid) - before;
+            const qint64 switches = contextSwitches(pid) - switchesBefore;
             if (done != expansions) {
                 std::fprintf(stderr, "%d of %d expansions arrived\n", done, expansions);
                 return std::nullopt;
             }
             const double typedKeys = double(expansions) * double(trigger.size() + 1);
             perExpansion.push_back((double(spent) / 1e3 - typedKeys * figures.keyMicroseconds) / 1e3 / expansions);
+            switchesPerExpansion.push_back((double(switches) - typedKeys * keySwitches) / expansions);
         }
-        return median(perExpansion);
+        return std::pair(median(perExpansion), median(switchesPerExpansion));
     };
-    const std::optional<double> empty = expansionCost(false);
-    const std::optional<double> copied = expansionCost(true);
+    const auto empty = expansionCost(false);
+    const auto copied = expansionCost(true);
     if (!empty || !copied)
         return std::nullopt;
     // Outside the figures: the copied text must be back, or the restore was not measured.
@@ -353,8 +383,10 @@ std::optional<Figures> measure(int count, int runs, const QString &programPath, 
         std::fprintf(stderr, "the target's clipboard did not come back\n");
         return std::nullopt;
     }
-    figures.expansionMilliseconds = *empty;
-    figures.expansionWithClipboardMilliseconds = *copied;
+    figures.expansionMilliseconds = empty->first;
+    figures.expansionSwitches = empty->second;
+    figures.expansionWithClipboardMilliseconds = copied->first;
+    figures.expansionWithClipboardSwitches = copied->second;
     return figures;
 }
 
@@ -378,16 +410,18 @@ int main(int argc, char **argv)
         return 1;
     }
 
-    std::printf("%9s %10s %10s %12s %14s %14s %16s %16s %12s\n", "snippets", "start ms", "idle MiB",
-                "KiB/snippet", "CPU/key us", "floor/key us", "CPU/expansion ms", "... copied ms", "idle us/s");
+    std::printf("%9s %10s %10s %12s %14s %14s %16s %16s %12s %14s %14s\n", "snippets", "start ms", "idle MiB",
+                "KiB/snippet", "CPU/key us", "floor/key us", "CPU/expansion ms", "... copied ms", "idle us/s",
+                "switches/exp", "... copied");
     for (const int count : chosen.sizes) {
         const std::optional<Figures> figures = measure(count, chosen.runs, chosen.program, server->display());
         if (!figures)
             return 1;
-        std::printf("%9d %10.0f %10.1f %12.2f %14.1f %14.1f %16.2f %16.2f %12.0f\n", count, figures->startMs,
-                    double(figures->idleKiB) / 1024.0, double(figures->idleKiB) / count, figures->keyMicroseconds,
-                    figures->floorMicroseconds, figures->expansionMilliseconds,
-                    figures->expansionWithClipboardMilliseconds, figures->idleMicrosecondsPerSecond);
+        std::printf("%9d %10.0f %10.1f %12.2f %14.1f %14.1f %16.2f %16.2f %12.0f %14.0f %14.0f\n", count,
+                    figures->startMs, double(figures->idleKiB) / 1024.0, double(figures->idleKiB) / count,
+                    figures->keyMicroseconds, figures->floorMicroseconds, figures->expansionMilliseconds,
+                    figures->expansionWithClipboardMilliseconds, figures->idleMicrosecondsPerSecond,
+                    figures->expansionSwitches, figures->expansionWithClipboardSwitches);
         std::fflush(stdout);
     }
     return 0;

@@ -366,6 +366,9 @@ bool TextInjector::chord(const QList<quint16> &modifiers, quint16 key)
 {
     const Clock::time_point deadline = Clock::now() + m_pauses.heldModifiersLimit;
     for (;;) {
+        // The keys-held question travels while the main thread checks for typing and the front
+        // window, so its answer is waiting when the chord goes out.
+        m_keyPoster.askKeysHeld();
         if (!mayGoOn())
             return false;
         switch (m_keyPoster.postChord(modifiers, key)) {
