@@ -170,6 +170,7 @@ bool TextInjector::inject(const Request &request)
 {
     m_lastPasteAt.reset();
     m_written.clear();
+    m_snapshot.reset();
     if (!pause(m_pauses.start))
         return false;
     {
@@ -228,13 +229,17 @@ bool TextInjector::injectKeys(const Request &request, bool terminal)
     if (!erase(request.backspaces) || !pause(m_pauses.afterErasing))
         return false;
 
-    Platform::ClipboardSnapshot snapshot;
-    if (!onMainThread([&] { snapshot = m_clipboard.snapshot(); }))
-        return false;
+    // The user's clipboard is saved before the first key token or paste, whichever comes first:
+    // a paste saves it in the same visit to the main thread that checks for typing and writes the
+    // text.
     const Clock::time_point pastedAt = Clock::now();
+    const auto restore = [&] {
+        restoreClipboard(m_snapshot.value_or(Platform::ClipboardSnapshot{}), m_written, pastedAt,
+                         request.restoreClipboardAfter);
+    };
     // Stopped halfway, the user's clipboard still comes back, once the target has what was pasted.
     const auto stopped = [&] {
-        restoreClipboard(snapshot, m_written, pastedAt, request.restoreClipboardAfter);
+        restore();
         return false;
     };
     const int cursorMoves = std::min(request.cursorOffsetFromEnd, maxCursorMoves);
@@ -243,6 +248,9 @@ bool TextInjector::injectKeys(const Request &request, bool terminal)
         const QList<RenderSegment> &segments = *request.segments;
         for (const RenderSegment &segment : segments) {
             if (const auto *key = segment.as<RenderSegment::Key>()) {
+                // A key token may copy (Control-C): the user's clipboard is saved before it.
+                if (!m_snapshot && !onMainThread([&] { m_snapshot = m_clipboard.snapshot(); }))
+                    return stopped();
                 if (!press(key->key) || !pause(m_pauses.afterKeySegment))
                     return stopped();
             } else if (const auto *run = segment.as<RenderSegment::Text>(); run && !run->text.isEmpty()) {
@@ -254,7 +262,7 @@ bool TextInjector::injectKeys(const Request &request, bool terminal)
         if (!segments.isEmpty() && !segments.last().is<RenderSegment::Key>() && cursorMoves > 0
             && !moveCursorLeft(cursorMoves))
             return stopped();
-        restoreClipboard(snapshot, m_written, pastedAt, request.restoreClipboardAfter);
+        restore();
         Log::write(QStringLiteral("inject done (%1 steps)").arg(segments.size()));
     } else {
         if (!request.text.isEmpty() && !paste(request.text, terminal))
@@ -265,14 +273,14 @@ bool TextInjector::injectKeys(const Request &request, bool terminal)
             if (!pause(m_pauses.beforeTrailingKey) || !press(key))
                 return stopped();
         }
-        restoreClipboard(snapshot, m_written, pastedAt, request.restoreClipboardAfter);
+        restore();
         // The number of characters pasted is left out: it would tell the length of the snippet.
         Log::write(QStringLiteral("inject done (pasted text)"));
     }
     return true;
 }
 
-bool TextInjector::mayGoOn()
+bool TextInjector::mayGoOn(const std::function<void()> &first, const std::function<void()> &then)
 {
     {
         const std::lock_guard lock(m_lock);
@@ -289,13 +297,17 @@ bool TextInjector::mayGoOn()
     // Both questions in one visit to the main thread. The front window's questions go out with the
     // round trip that catches up on input, so both checks cost the display server one.
     if (!onMainThread([&] {
+            if (first)
+                first();
             const auto checkInput = [&] { typed = request.interrupted && request.interrupted(); };
             if (!request.expectedTarget) {
                 checkInput();
-                return;
+            } else {
+                const FrontApplication front = m_frontApplication.frontApplicationAround(checkInput);
+                moved = !typed && !isSameApplication(*request.expectedTarget, front);
             }
-            const FrontApplication front = m_frontApplication.frontApplicationAround(checkInput);
-            moved = !typed && !isSameApplication(*request.expectedTarget, front);
+            if (!typed && !moved && then)
+                then();
         }))
         return false;
     if (typed)
@@ -324,9 +336,19 @@ bool TextInjector::paste(const QString &text, bool terminal)
     // The text of an earlier segment must be in the target before the next one replaces it.
     if (m_lastPasteAt && !waitForFetch(*m_lastPasteAt + m_pauses.fetchLimit))
         return false;
-    if (!mayGoOn())
-        return false;
-    if (!onMainThread([&] { m_clipboard.writeTransientText(text); }))
+    // Saving the user's clipboard (the first time), the check and the write share one visit to
+    // the main thread, in that order.
+    const bool saving = !m_snapshot;
+    Platform::ClipboardSnapshot saved;
+    bool written = false;
+    const bool goOn = mayGoOn([&] { if (saving) saved = m_clipboard.snapshot(); },
+                              [&] {
+                                  m_clipboard.writeTransientText(text);
+                                  written = true;
+                              });
+    if (saving && goOn)
+        m_snapshot = std::move(saved);
+    if (!goOn || !written)
         return false;
     m_written = text;
     if (!pause(m_pauses.afterClipboardWrite) || !pause(m_pauses.aroundPasteKey))
@@ -399,13 +421,17 @@ bool TextInjector::moveCursorLeft(int count)
     return true;
 }
 
-bool TextInjector::waitForFetch(Clock::time_point deadline)
+bool TextInjector::waitForFetch(Clock::time_point deadline, const std::function<void()> &then)
 {
     for (;;) {
-        bool waiting = false;
-        if (!onMainThread([&] { waiting = m_clipboard.ownsClipboard() && !m_clipboard.transientTextFetched(); }))
+        bool over = false;
+        if (!onMainThread([&] {
+                over = !(m_clipboard.ownsClipboard() && !m_clipboard.transientTextFetched()) || Clock::now() >= deadline;
+                if (over && then)
+                    then();
+            }))
             return false;
-        if (!waiting || Clock::now() >= deadline)
+        if (over)
             return true;
         if (!pause(m_pauses.fetchPoll))
             return false;
@@ -435,10 +461,9 @@ void TextInjector::restoreClipboard(const Platform::ClipboardSnapshot &snapshot,
         std::isnan(minimumDelay) ? floorSeconds : std::clamp(minimumDelay, floorSeconds, ceilingSeconds);
     if (!pauseUntil(pastedAt + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds))))
         return;
-    if (m_lastPasteAt && !waitForFetch(*m_lastPasteAt + m_pauses.fetchLimit))
-        return;
-
-    if (onMainThread([&] { putBack(snapshot, pasted); }))
+    // Put back in the visit that finds the text fetched.
+    const auto putBackNow = [&] { putBack(snapshot, pasted); };
+    if (m_lastPasteAt ? waitForFetch(*m_lastPasteAt + m_pauses.fetchLimit, putBackNow) : onMainThread(putBackNow))
         done();
 }
 
