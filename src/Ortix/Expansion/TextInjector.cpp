@@ -469,9 +469,12 @@ void TextInjector::restoreClipboard(const Platform::ClipboardSnapshot &snapshot,
 
 void TextInjector::putBack(const Platform::ClipboardSnapshot &snapshot, const QString &pasted)
 {
+    // Anything else there, even the same text copied by the user, is the user's now. Whether it
+    // is still ours is known here; what it holds takes a question to the server.
+    if (!m_clipboard.ownsClipboard())
+        return;
     const std::optional<QString> current = m_clipboard.text();
-    // Anything else there, even the same text copied by the user, is the user's now.
-    if (!m_clipboard.ownsClipboard() || !current || !Text::canonicallyEqual(*current, pasted))
+    if (!current || !Text::canonicallyEqual(*current, pasted))
         return;
     // What a password manager marked secret is not handed out a second time: the clipboard is
     // left empty instead.
