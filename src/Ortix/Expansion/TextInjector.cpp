@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include <sys/prctl.h>
 
@@ -198,15 +199,6 @@ bool TextInjector::inject(const Request &request)
         }
     }
 
-    const std::optional<FrontApplication> front = frontApplication();
-    if (!front)
-        return false;
-    if (request.expectedTarget && !isSameApplication(*request.expectedTarget, *front)) {
-        Log::write(QStringLiteral("expansion cancelled — focus left the original app during settle"));
-        return false;
-    }
-    const bool terminal = Platform::FrontApplicationService::isTerminal(*front);
-
     // A modifier the user still holds from typing the trigger would turn every synthetic key into
     // a shortcut (Control-BackSpace erases a word, Alt-V opens a menu).
     if (!m_keyPoster.waitForModifiersReleased(m_pauses.heldModifiersLimit)) {
@@ -214,7 +206,14 @@ bool TextInjector::inject(const Request &request)
         return false;
     }
 
-    if (!injectKeys(request, terminal))
+    // The front window is looked at once more before the first key: in the visit to the main
+    // thread that checks the first step (see mayGoOn), which also tells whether it is a terminal.
+    m_settling = true;
+    m_terminal = false;
+    if (!injectKeys(request))
+        return false;
+    // Nothing to send, so no step looked.
+    if (m_settling && !mayGoOn())
         return false;
 
     if (request.playSound && m_playSound)
@@ -224,7 +223,7 @@ bool TextInjector::inject(const Request &request)
     return true;
 }
 
-bool TextInjector::injectKeys(const Request &request, bool terminal)
+bool TextInjector::injectKeys(const Request &request)
 {
     if (!erase(request.backspaces) || !pause(m_pauses.afterErasing))
         return false;
@@ -254,7 +253,7 @@ bool TextInjector::injectKeys(const Request &request, bool terminal)
                 if (!press(key->key) || !pause(m_pauses.afterKeySegment))
                     return stopped();
             } else if (const auto *run = segment.as<RenderSegment::Text>(); run && !run->text.isEmpty()) {
-                if (!paste(run->text, terminal) || !pause(m_pauses.afterTextSegment))
+                if (!paste(run->text) || !pause(m_pauses.afterTextSegment))
                     return stopped();
             }
         }
@@ -265,7 +264,7 @@ bool TextInjector::injectKeys(const Request &request, bool terminal)
         restore();
         Log::write(QStringLiteral("inject done (%1 steps)").arg(segments.size()));
     } else {
-        if (!request.text.isEmpty() && !paste(request.text, terminal))
+        if (!request.text.isEmpty() && !paste(request.text))
             return stopped();
         if (cursorMoves > 0 && (!pause(m_pauses.beforeCursorMoves) || !moveCursorLeft(cursorMoves)))
             return stopped();
@@ -292,19 +291,21 @@ bool TextInjector::mayGoOn(const std::function<void()> &first, const std::functi
         }
     }
     const Request &request = *m_request;
+    const bool settling = std::exchange(m_settling, false);
     bool typed = false;
     bool moved = false;
+    FrontApplication front;
     // Both questions in one visit to the main thread. The front window's questions go out with the
     // round trip that catches up on input, so both checks cost the display server one.
     if (!onMainThread([&] {
             if (first)
                 first();
             const auto checkInput = [&] { typed = request.interrupted && request.interrupted(); };
-            if (!request.expectedTarget) {
+            if (!request.expectedTarget && !settling) {
                 checkInput();
             } else {
-                const FrontApplication front = m_frontApplication.frontApplicationAround(checkInput);
-                moved = !typed && !isSameApplication(*request.expectedTarget, front);
+                front = m_frontApplication.frontApplicationAround(checkInput);
+                moved = !typed && request.expectedTarget && !isSameApplication(*request.expectedTarget, front);
             }
             if (!typed && !moved && then)
                 then();
@@ -312,8 +313,12 @@ bool TextInjector::mayGoOn(const std::function<void()> &first, const std::functi
         return false;
     if (typed)
         Log::write(QStringLiteral("expansion stopped — user input during the injection"));
+    else if (moved && settling)
+        Log::write(QStringLiteral("expansion cancelled — focus left the original app during settle"));
     else if (moved)
         Log::write(QStringLiteral("expansion stopped — focus left the original app"));
+    if (settling)
+        m_terminal = Platform::FrontApplicationService::isTerminal(front);
     return !typed && !moved;
 }
 
@@ -331,7 +336,7 @@ bool TextInjector::erase(int count)
     return true;
 }
 
-bool TextInjector::paste(const QString &text, bool terminal)
+bool TextInjector::paste(const QString &text)
 {
     // The text of an earlier segment must be in the target before the next one replaces it.
     if (m_lastPasteAt && !waitForFetch(*m_lastPasteAt + m_pauses.fetchLimit))
@@ -356,7 +361,7 @@ bool TextInjector::paste(const QString &text, bool terminal)
 
     // Terminal emulators read Control-V as a control character and paste with Control-Shift-V.
     QList<quint16> modifiers{VirtualKeyTable::control};
-    if (terminal)
+    if (m_terminal)
         modifiers.append(VirtualKeyTable::shift);
     if (!chord(modifiers, vKey))
         return false;

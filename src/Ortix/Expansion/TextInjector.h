@@ -139,7 +139,7 @@ public:
 private:
     // One injection on the queue; false once it was cancelled or stopped.
     bool inject(const Request &request);
-    bool injectKeys(const Request &request, bool terminal);
+    bool injectKeys(const Request &request);
 
     // Before each step once keys have gone out: false, with one line in the log, when the user
     // typed, the focus moved, expansion was paused or the injector shuts down. `first` runs on the
@@ -148,7 +148,7 @@ private:
     bool mayGoOn(const std::function<void()> &first = {}, const std::function<void()> &then = {});
 
     bool erase(int count);
-    bool paste(const QString &text, bool terminal);
+    bool paste(const QString &text);
     bool press(const QString &keyText);
     bool moveCursorLeft(int count);
     // Sends a chord once no key is down, waiting for held keys up to heldModifiersLimit.
@@ -184,6 +184,9 @@ private:
     quint64 m_requestGeneration = 0;
     std::optional<std::chrono::steady_clock::time_point> m_lastPasteAt;
     QString m_written;                  // the text last put on the clipboard
+    // Until the first step's check has looked at the front window once more; what it found.
+    bool m_settling = false;
+    bool m_terminal = false;            // the front window is a terminal emulator's
     // The user's clipboard as it was before the injection's first key token or paste.
     std::optional<Platform::ClipboardSnapshot> m_snapshot;
 
