@@ -13,6 +13,8 @@ using Clock = std::chrono::steady_clock;
 // A property read asks for this many 32-bit units: all the server holds.
 constexpr quint32 wholeProperty = 0x1fffffff;
 
+constexpr qint32 maximumReserve = 16 * 1024 * 1024;
+
 } // namespace
 
 struct X11SelectionReader::Transfer {
@@ -208,8 +210,9 @@ void X11SelectionReader::convert(xcb_atom_t selection, QList<Transfer> &transfer
                 if (length >= 4)
                     std::memcpy(&size, value, sizeof size);
                 transfer.data = QByteArray("");
+                // The size is the owner's word: room is made for at most a modest amount ahead.
                 if (size > 0)
-                    transfer.data.reserve(size);
+                    transfer.data.reserve(std::min<qint32>(size, maximumReserve));
                 deadline = Clock::now() + m_timeout;
             } else if (transfer.state == Transfer::State::waiting) {
                 transfer.data = QByteArray(value, length);
