@@ -18,7 +18,8 @@
 //   - the CPU it spends per expansion of a 17-character snippet, the clipboard snapshot and restore
 //     included, less the keys that typed the trigger: once with an empty clipboard, and once with
 //     the clipboard held by the target (text and HTML copied there just before), so the snapshot
-//     reads another program's formats and the restore offers them again,
+//     reads another program's formats and the restore offers them again; with each, the context
+//     switches of all its threads per expansion (its wake-ups, the kernel's cost on this machine),
 //   - the CPU it spends per second while idle, once the start's one-off work is over.
 // Each CPU figure is the median of several runs: the machine may be shared, and the scheduler's
 // figures count only our own threads, so other programs' load shows as spread, not as cost.
@@ -252,6 +253,8 @@ struct Figures {
     double floorWakesPerKey = 0;
     double expansionMilliseconds = 0;
     double expansionWithClipboardMilliseconds = 0;
+    double expansionSwitches = 0;               // context switches per expansion, empty clipboard
+    double expansionWithClipboardSwitches = 0;
     double idleMicrosecondsPerSecond = 0;
 };
 
@@ -385,10 +388,13 @@ std::optional<Figures> measure(int count, const Options &chosen, const QString &
 
     // With `copying`, the target takes the clipboard before each expansion, and each waits for
     // the clipboard to come back before the next copy, so every snapshot and restore is counted.
-    const auto expansionCost = [&](bool copying) -> std::optional<double> {
+    // The CPU per expansion and the context switches per expansion, each less the typed keys'.
+    const auto expansionCost = [&](bool copying) -> std::optional<std::pair<double, double>> {
         std::vector<double> perExpansion;
+        std::vector<double> switchesPerExpansion;
         for (int run = 0; run < chosen.runs; ++run) {
             const qint64 before = cpuNanoseconds(pid);
+            const qint64 switchesBefore = processContextSwitches(pid);
             int done = 0;
             for (int i = 0; i < expansions; ++i) {
                 target->eval(QStringLiteral(".t delete 1.0 end; update; set _ ok"));
@@ -407,17 +413,19 @@ std::optional<Figures> measure(int count, const Options &chosen, const QString &
             // The clipboard is put back after the text is in.
             X11Test::settle(300);
             const qint64 spent = cpuNanoseconds(pid) - before;
+            const qint64 switches = processContextSwitches(pid) - switchesBefore;
             if (done != expansions) {
                 std::fprintf(stderr, "%d of %d expansions arrived\n", done, expansions);
                 return std::nullopt;
             }
             const double typedKeys = double(expansions) * double(trigger.size() + 1);
             perExpansion.push_back((double(spent) / 1e3 - typedKeys * figures.keyMicroseconds) / 1e3 / expansions);
+            switchesPerExpansion.push_back((double(switches) - typedKeys * figures.wakesPerKey) / expansions);
         }
-        return median(perExpansion);
+        return std::pair(median(perExpansion), median(switchesPerExpansion));
     };
-    const std::optional<double> empty = expansionCost(false);
-    const std::optional<double> copied = expansionCost(true);
+    const auto empty = expansionCost(false);
+    const auto copied = expansionCost(true);
     if (!empty || !copied)
         return std::nullopt;
     // Outside the figures: the copied text must be back, or the restore was not measured.
@@ -425,8 +433,10 @@ std::optional<Figures> measure(int count, const Options &chosen, const QString &
         std::fprintf(stderr, "the target's clipboard did not come back\n");
         return std::nullopt;
     }
-    figures.expansionMilliseconds = *empty;
-    figures.expansionWithClipboardMilliseconds = *copied;
+    figures.expansionMilliseconds = empty->first;
+    figures.expansionSwitches = empty->second;
+    figures.expansionWithClipboardMilliseconds = copied->first;
+    figures.expansionWithClipboardSwitches = copied->second;
     return figures;
 }
 
@@ -450,20 +460,22 @@ int main(int argc, char **argv)
         return 1;
     }
 
-    std::printf("%9s %10s %10s %10s %10s %12s %14s %14s %11s %13s %16s %16s %12s\n", "snippets", "tray ms",
-                "start ms", "idle MiB", "peak MiB", "KiB/snippet", "CPU/key us", "floor/key us", "wakes/key",
-                "floor wakes", "CPU/expansion ms", "... copied ms", "idle us/s");
+    std::printf("%9s %10s %10s %10s %10s %12s %14s %14s %11s %13s %16s %16s %12s %14s %14s\n", "snippets",
+                "tray ms", "start ms", "idle MiB", "peak MiB", "KiB/snippet", "CPU/key us", "floor/key us",
+                "wakes/key", "floor wakes", "CPU/expansion ms", "... copied ms", "idle us/s", "switches/exp",
+                "... copied");
     for (const int count : chosen.sizes) {
         const std::optional<Figures> figures = measure(count, chosen, server->display());
         if (!figures)
             return 1;
         const QByteArray tray = figures->trayMs ? QByteArray::number(*figures->trayMs, 'f', 0) : QByteArray("-");
-        std::printf("%9d %10s %10.0f %10.1f %10.1f %12.2f %14.1f %14.1f %11.2f %13.2f %16.2f %16.2f %12.0f\n", count,
-                    tray.constData(), figures->startMs, double(figures->idleKiB) / 1024.0,
+        std::printf("%9d %10s %10.0f %10.1f %10.1f %12.2f %14.1f %14.1f %11.2f %13.2f %16.2f %16.2f %12.0f %14.0f %14.0f\n",
+                    count, tray.constData(), figures->startMs, double(figures->idleKiB) / 1024.0,
                     double(figures->peakKiB) / 1024.0, double(figures->idleKiB) / count, figures->keyMicroseconds,
                     figures->floorMicroseconds, figures->wakesPerKey, figures->floorWakesPerKey,
-                    figures->expansionMilliseconds,
-                    figures->expansionWithClipboardMilliseconds, figures->idleMicrosecondsPerSecond);
+                    figures->expansionMilliseconds, figures->expansionWithClipboardMilliseconds,
+                    figures->idleMicrosecondsPerSecond, figures->expansionSwitches,
+                    figures->expansionWithClipboardSwitches);
         std::fflush(stdout);
     }
     return 0;

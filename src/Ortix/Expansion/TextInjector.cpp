@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include <sys/prctl.h>
 
@@ -170,6 +171,7 @@ bool TextInjector::inject(const Request &request)
 {
     m_lastPasteAt.reset();
     m_written.clear();
+    m_snapshot.reset();
     if (!pause(m_pauses.start))
         return false;
     {
@@ -197,15 +199,6 @@ bool TextInjector::inject(const Request &request)
         }
     }
 
-    const std::optional<FrontApplication> front = frontApplication();
-    if (!front)
-        return false;
-    if (request.expectedTarget && !isSameApplication(*request.expectedTarget, *front)) {
-        Log::write(QStringLiteral("expansion cancelled — focus left the original app during settle"));
-        return false;
-    }
-    const bool terminal = Platform::FrontApplicationService::isTerminal(*front);
-
     // A modifier the user still holds from typing the trigger would turn every synthetic key into
     // a shortcut (Control-BackSpace erases a word, Alt-V opens a menu).
     if (!m_keyPoster.waitForModifiersReleased(m_pauses.heldModifiersLimit)) {
@@ -213,7 +206,14 @@ bool TextInjector::inject(const Request &request)
         return false;
     }
 
-    if (!injectKeys(request, terminal))
+    // The front window is looked at once more before the first key: in the visit to the main
+    // thread that checks the first step (see mayGoOn), which also tells whether it is a terminal.
+    m_settling = true;
+    m_terminal = false;
+    if (!injectKeys(request))
+        return false;
+    // Nothing to send, so no step looked.
+    if (m_settling && !mayGoOn())
         return false;
 
     if (request.playSound && m_playSound)
@@ -223,18 +223,22 @@ bool TextInjector::inject(const Request &request)
     return true;
 }
 
-bool TextInjector::injectKeys(const Request &request, bool terminal)
+bool TextInjector::injectKeys(const Request &request)
 {
     if (!erase(request.backspaces) || !pause(m_pauses.afterErasing))
         return false;
 
-    Platform::ClipboardSnapshot snapshot;
-    if (!onMainThread([&] { snapshot = m_clipboard.snapshot(); }))
-        return false;
+    // The user's clipboard is saved before the first key token or paste, whichever comes first:
+    // a paste saves it in the same visit to the main thread that checks for typing and writes the
+    // text.
     const Clock::time_point pastedAt = Clock::now();
+    const auto restore = [&] {
+        restoreClipboard(m_snapshot.value_or(Platform::ClipboardSnapshot{}), m_written, pastedAt,
+                         request.restoreClipboardAfter);
+    };
     // Stopped halfway, the user's clipboard still comes back, once the target has what was pasted.
     const auto stopped = [&] {
-        restoreClipboard(snapshot, m_written, pastedAt, request.restoreClipboardAfter);
+        restore();
         return false;
     };
     const int cursorMoves = std::min(request.cursorOffsetFromEnd, maxCursorMoves);
@@ -243,10 +247,13 @@ bool TextInjector::injectKeys(const Request &request, bool terminal)
         const QList<RenderSegment> &segments = *request.segments;
         for (const RenderSegment &segment : segments) {
             if (const auto *key = segment.as<RenderSegment::Key>()) {
+                // A key token may copy (Control-C): the user's clipboard is saved before it.
+                if (!m_snapshot && !onMainThread([&] { m_snapshot = m_clipboard.snapshot(); }))
+                    return stopped();
                 if (!press(key->key) || !pause(m_pauses.afterKeySegment))
                     return stopped();
             } else if (const auto *run = segment.as<RenderSegment::Text>(); run && !run->text.isEmpty()) {
-                if (!paste(run->text, terminal) || !pause(m_pauses.afterTextSegment))
+                if (!paste(run->text) || !pause(m_pauses.afterTextSegment))
                     return stopped();
             }
         }
@@ -254,10 +261,10 @@ bool TextInjector::injectKeys(const Request &request, bool terminal)
         if (!segments.isEmpty() && !segments.last().is<RenderSegment::Key>() && cursorMoves > 0
             && !moveCursorLeft(cursorMoves))
             return stopped();
-        restoreClipboard(snapshot, m_written, pastedAt, request.restoreClipboardAfter);
+        restore();
         Log::write(QStringLiteral("inject done (%1 steps)").arg(segments.size()));
     } else {
-        if (!request.text.isEmpty() && !paste(request.text, terminal))
+        if (!request.text.isEmpty() && !paste(request.text))
             return stopped();
         if (cursorMoves > 0 && (!pause(m_pauses.beforeCursorMoves) || !moveCursorLeft(cursorMoves)))
             return stopped();
@@ -265,14 +272,14 @@ bool TextInjector::injectKeys(const Request &request, bool terminal)
             if (!pause(m_pauses.beforeTrailingKey) || !press(key))
                 return stopped();
         }
-        restoreClipboard(snapshot, m_written, pastedAt, request.restoreClipboardAfter);
+        restore();
         // The number of characters pasted is left out: it would tell the length of the snippet.
         Log::write(QStringLiteral("inject done (pasted text)"));
     }
     return true;
 }
 
-bool TextInjector::mayGoOn()
+bool TextInjector::mayGoOn(const std::function<void()> &first, const std::function<void()> &then)
 {
     {
         const std::lock_guard lock(m_lock);
@@ -284,24 +291,34 @@ bool TextInjector::mayGoOn()
         }
     }
     const Request &request = *m_request;
+    const bool settling = std::exchange(m_settling, false);
     bool typed = false;
     bool moved = false;
+    FrontApplication front;
     // Both questions in one visit to the main thread. The front window's questions go out with the
     // round trip that catches up on input, so both checks cost the display server one.
     if (!onMainThread([&] {
+            if (first)
+                first();
             const auto checkInput = [&] { typed = request.interrupted && request.interrupted(); };
-            if (!request.expectedTarget) {
+            if (!request.expectedTarget && !settling) {
                 checkInput();
-                return;
+            } else {
+                front = m_frontApplication.frontApplicationAround(checkInput);
+                moved = !typed && request.expectedTarget && !isSameApplication(*request.expectedTarget, front);
             }
-            const FrontApplication front = m_frontApplication.frontApplicationAround(checkInput);
-            moved = !typed && !isSameApplication(*request.expectedTarget, front);
+            if (!typed && !moved && then)
+                then();
         }))
         return false;
     if (typed)
         Log::write(QStringLiteral("expansion stopped — user input during the injection"));
+    else if (moved && settling)
+        Log::write(QStringLiteral("expansion cancelled — focus left the original app during settle"));
     else if (moved)
         Log::write(QStringLiteral("expansion stopped — focus left the original app"));
+    if (settling)
+        m_terminal = Platform::FrontApplicationService::isTerminal(front);
     return !typed && !moved;
 }
 
@@ -319,14 +336,24 @@ bool TextInjector::erase(int count)
     return true;
 }
 
-bool TextInjector::paste(const QString &text, bool terminal)
+bool TextInjector::paste(const QString &text)
 {
     // The text of an earlier segment must be in the target before the next one replaces it.
     if (m_lastPasteAt && !waitForFetch(*m_lastPasteAt + m_pauses.fetchLimit))
         return false;
-    if (!mayGoOn())
-        return false;
-    if (!onMainThread([&] { m_clipboard.writeTransientText(text); }))
+    // Saving the user's clipboard (the first time), the check and the write share one visit to
+    // the main thread, in that order.
+    const bool saving = !m_snapshot;
+    Platform::ClipboardSnapshot saved;
+    bool written = false;
+    const bool goOn = mayGoOn([&] { if (saving) saved = m_clipboard.snapshot(); },
+                              [&] {
+                                  m_clipboard.writeTransientText(text);
+                                  written = true;
+                              });
+    if (saving && goOn)
+        m_snapshot = std::move(saved);
+    if (!goOn || !written)
         return false;
     m_written = text;
     if (!pause(m_pauses.afterClipboardWrite) || !pause(m_pauses.aroundPasteKey))
@@ -334,7 +361,7 @@ bool TextInjector::paste(const QString &text, bool terminal)
 
     // Terminal emulators read Control-V as a control character and paste with Control-Shift-V.
     QList<quint16> modifiers{VirtualKeyTable::control};
-    if (terminal)
+    if (m_terminal)
         modifiers.append(VirtualKeyTable::shift);
     if (!chord(modifiers, vKey))
         return false;
@@ -366,6 +393,9 @@ bool TextInjector::chord(const QList<quint16> &modifiers, quint16 key)
 {
     const Clock::time_point deadline = Clock::now() + m_pauses.heldModifiersLimit;
     for (;;) {
+        // The keys-held question travels while the main thread checks for typing and the front
+        // window, so its answer is waiting when the chord goes out.
+        m_keyPoster.askKeysHeld();
         if (!mayGoOn())
             return false;
         switch (m_keyPoster.postChord(modifiers, key)) {
@@ -396,13 +426,17 @@ bool TextInjector::moveCursorLeft(int count)
     return true;
 }
 
-bool TextInjector::waitForFetch(Clock::time_point deadline)
+bool TextInjector::waitForFetch(Clock::time_point deadline, const std::function<void()> &then)
 {
     for (;;) {
-        bool waiting = false;
-        if (!onMainThread([&] { waiting = m_clipboard.ownsClipboard() && !m_clipboard.transientTextFetched(); }))
+        bool over = false;
+        if (!onMainThread([&] {
+                over = !(m_clipboard.ownsClipboard() && !m_clipboard.transientTextFetched()) || Clock::now() >= deadline;
+                if (over && then)
+                    then();
+            }))
             return false;
-        if (!waiting || Clock::now() >= deadline)
+        if (over)
             return true;
         if (!pause(m_pauses.fetchPoll))
             return false;
@@ -432,18 +466,20 @@ void TextInjector::restoreClipboard(const Platform::ClipboardSnapshot &snapshot,
         std::isnan(minimumDelay) ? floorSeconds : std::clamp(minimumDelay, floorSeconds, ceilingSeconds);
     if (!pauseUntil(pastedAt + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds))))
         return;
-    if (m_lastPasteAt && !waitForFetch(*m_lastPasteAt + m_pauses.fetchLimit))
-        return;
-
-    if (onMainThread([&] { putBack(snapshot, pasted); }))
+    // Put back in the visit that finds the text fetched.
+    const auto putBackNow = [&] { putBack(snapshot, pasted); };
+    if (m_lastPasteAt ? waitForFetch(*m_lastPasteAt + m_pauses.fetchLimit, putBackNow) : onMainThread(putBackNow))
         done();
 }
 
 void TextInjector::putBack(const Platform::ClipboardSnapshot &snapshot, const QString &pasted)
 {
+    // Anything else there, even the same text copied by the user, is the user's now. Whether it
+    // is still ours is known here; what it holds takes a question to the server.
+    if (!m_clipboard.ownsClipboard())
+        return;
     const std::optional<QString> current = m_clipboard.text();
-    // Anything else there, even the same text copied by the user, is the user's now.
-    if (!m_clipboard.ownsClipboard() || !current || !Text::canonicallyEqual(*current, pasted))
+    if (!current || !Text::canonicallyEqual(*current, pasted))
         return;
     // What a password manager marked secret is not handed out a second time: the clipboard is
     // left empty instead.

@@ -139,14 +139,16 @@ public:
 private:
     // One injection on the queue; false once it was cancelled or stopped.
     bool inject(const Request &request);
-    bool injectKeys(const Request &request, bool terminal);
+    bool injectKeys(const Request &request);
 
     // Before each step once keys have gone out: false, with one line in the log, when the user
-    // typed, the focus moved, expansion was paused or the injector shuts down.
-    bool mayGoOn();
+    // typed, the focus moved, expansion was paused or the injector shuts down. `first` runs on the
+    // main thread just before the check and `then` just after it, when it passed, in the same
+    // visit there.
+    bool mayGoOn(const std::function<void()> &first = {}, const std::function<void()> &then = {});
 
     bool erase(int count);
-    bool paste(const QString &text, bool terminal);
+    bool paste(const QString &text);
     bool press(const QString &keyText);
     bool moveCursorLeft(int count);
     // Sends a chord once no key is down, waiting for held keys up to heldModifiersLimit.
@@ -156,8 +158,9 @@ private:
     // On the main thread: the snapshot goes back while the clipboard still holds `pasted`.
     void putBack(const Platform::ClipboardSnapshot &snapshot, const QString &pasted);
     // Waits until the target has fetched the text of the last paste, or the clipboard changed
-    // hands, or `deadline`; false when the injector shuts down first.
-    bool waitForFetch(std::chrono::steady_clock::time_point deadline);
+    // hands, or `deadline`, then runs `then` on the main thread in the visit that found it so;
+    // false when the injector shuts down first.
+    bool waitForFetch(std::chrono::steady_clock::time_point deadline, const std::function<void()> &then = {});
 
     // A key down and up back to back; the up is skipped when the down could not be sent.
     bool tap(quint16 virtualKeyCode);
@@ -181,6 +184,11 @@ private:
     quint64 m_requestGeneration = 0;
     std::optional<std::chrono::steady_clock::time_point> m_lastPasteAt;
     QString m_written;                  // the text last put on the clipboard
+    // Until the first step's check has looked at the front window once more; what it found.
+    bool m_settling = false;
+    bool m_terminal = false;            // the front window is a terminal emulator's
+    // The user's clipboard as it was before the injection's first key token or paste.
+    std::optional<Platform::ClipboardSnapshot> m_snapshot;
 
     // A clipboard snapshot waiting to be put back, and the text that must still be there for it.
     struct PendingRestore {

@@ -33,6 +33,11 @@ public:
     // went down always come up.
     virtual ChordResult postChord(const QList<quint16> &modifiers, quint16 key) = 0;
 
+    // Sends the question the next postChord() asks first (which keys are down) without waiting for
+    // the answer, so that it arrives while the caller makes its other checks. The answer still
+    // comes after every key sent before, and a key pressed after it is seen by those checks.
+    virtual void askKeysHeld() {}
+
     // Releases the modifier keys the synthetic-input device still holds, left down by a program
     // that ended in the middle of a chord (ours before a crash, or another one). The count of keys
     // released.

@@ -1,34 +1,13 @@
 #include "Platform/X11/QtClipboardService.h"
 
+#include "Platform/X11/X11ClipboardFormats.h"
+#include "Platform/X11/X11SelectionReader.h"
+
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
 
 namespace Platform {
-namespace {
-
-// Formats Qt makes up for a foreign selection rather than reads from it: an image in Qt's own
-// form is offered again by the owner's "image/..." types.
-bool isToolkitFormat(const QString &format)
-{
-    return format.startsWith(QLatin1String("application/x-qt-"));
-}
-
-// Targets of the selection protocol itself, which Qt lists among a foreign owner's formats under
-// their atom names. They are no contents: the owner of the restored clipboard answers them on its
-// own, so copied they would be offered twice; and asking for the side-effect ones (DELETE,
-// INSERT_SELECTION, INSERT_PROPERTY) would make the owner act on its selection.
-bool isProtocolTarget(const QString &format)
-{
-    static const QStringList targets{
-        QStringLiteral("TARGETS"),          QStringLiteral("MULTIPLE"),       QStringLiteral("TIMESTAMP"),
-        QStringLiteral("SAVE_TARGETS"),     QStringLiteral("DELETE"),         QStringLiteral("INSERT_SELECTION"),
-        QStringLiteral("INSERT_PROPERTY"),
-    };
-    return targets.contains(format);
-}
-
-} // namespace
 
 // Text put there to be pasted, which notes when its text is handed out. Another program's paste
 // reaches it through Qt serving the selection; this service's own reads say so first, so that
@@ -75,6 +54,8 @@ QtClipboardService::QtClipboardService(QObject *parent)
     });
 }
 
+QtClipboardService::~QtClipboardService() = default;
+
 std::optional<QString> QtClipboardService::text() const
 {
     const TransientText::OwnRead own(m_transient);
@@ -86,18 +67,71 @@ std::optional<QString> QtClipboardService::text() const
 
 ClipboardSnapshot QtClipboardService::snapshot() const
 {
+    // Our own contents Qt hands out without asking the server.
+    if (!m_clipboard->ownsClipboard()) {
+        if (std::optional<ClipboardSnapshot> read = snapshotFromOwner())
+            return *read;
+    }
+    return snapshotThroughQt();
+}
+
+ClipboardSnapshot QtClipboardService::snapshotThroughQt() const
+{
     const TransientText::OwnRead own(m_transient);
     ClipboardSnapshot snapshot;
     const QMimeData *data = m_clipboard->mimeData(QClipboard::Clipboard);
     if (!data)
         return snapshot;
     for (const QString &format : data->formats()) {
-        if (isToolkitFormat(format) || isProtocolTarget(format))
+        if (X11ClipboardFormats::isToolkitFormat(format) || X11ClipboardFormats::isProtocolTarget(format))
             continue;
         // Formats whose data cannot be read are left out.
         const QByteArray bytes = data->data(format);
         if (!bytes.isNull())
             snapshot.formats.append({format, bytes});
+    }
+    return snapshot;
+}
+
+std::optional<ClipboardSnapshot> QtClipboardService::snapshotFromOwner() const
+{
+    if (!m_reader)
+        m_reader = std::make_unique<X11SelectionReader>();
+    // Qt reads a foreign clipboard one format at a time, asking the server who owns it before each
+    // and waiting for the owner's answer: the same formats read all at once cost two waits.
+    QStringList formats;
+    QList<QByteArray> targets;
+    const std::optional<QList<X11SelectionReader::Target>> offered =
+        m_reader->read("CLIPBOARD", [&](const QList<QByteArray> &names) {
+            formats = X11ClipboardFormats::snapshotFormats(names);
+            for (const QString &format : std::as_const(formats))
+                targets.append(X11ClipboardFormats::targetFor(format, names));
+            return targets;
+        });
+    if (!offered)
+        return std::nullopt;
+    ClipboardSnapshot snapshot;
+    for (qsizetype i = 0; i < formats.size(); ++i) {
+        const QString &format = formats.at(i);
+        const QByteArray &target = targets.at(i);
+        if (target.isEmpty())
+            continue;
+        QByteArray data;
+        for (const X11SelectionReader::Target &read : *offered) {
+            if (read.name == target) {
+                data = read.data;
+                break;
+            }
+        }
+        std::optional<QByteArray> bytes = X11ClipboardFormats::snapshotBytes(format, target, data);
+        // The few conversions only Qt makes go through Qt.
+        if (!bytes) {
+            const QMimeData *qtData = m_clipboard->mimeData(QClipboard::Clipboard);
+            bytes = qtData ? qtData->data(format) : QByteArray();
+        }
+        // Formats whose data cannot be read are left out.
+        if (!bytes->isNull())
+            snapshot.formats.append({format, *bytes});
     }
     return snapshot;
 }

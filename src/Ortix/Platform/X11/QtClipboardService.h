@@ -4,9 +4,14 @@
 
 #include <QPointer>
 
+#include <memory>
+#include <optional>
+
 class QClipboard;
 
 namespace Platform {
+
+class X11SelectionReader;
 
 // The CLIPBOARD selection through Qt, which serves it from the main event loop.
 class QtClipboardService final : public ClipboardService {
@@ -15,6 +20,7 @@ class QtClipboardService final : public ClipboardService {
 public:
     // Needs a QGuiApplication.
     explicit QtClipboardService(QObject *parent = nullptr);
+    ~QtClipboardService() override;
 
     std::optional<QString> text() const override;
     ClipboardSnapshot snapshot() const override;
@@ -24,13 +30,21 @@ public:
     bool ownsClipboard() const override;
     bool transientTextFetched() const override;
 
+    // The snapshot as Qt's clipboard reads it, format by format. snapshot() reads another
+    // program's clipboard straight from its owner instead, to the same result.
+    ClipboardSnapshot snapshotThroughQt() const;
+
 private:
     class TransientText;
+
+    // Every format read from the owner at once; nothing without a connection of its own.
+    std::optional<ClipboardSnapshot> snapshotFromOwner() const;
 
     QClipboard *m_clipboard = nullptr;
     quint64 m_changeCount = 0;
     // The data of the last writeTransientText(); Qt owns it and deletes it when it is replaced.
     QPointer<TransientText> m_transient;
+    mutable std::unique_ptr<X11SelectionReader> m_reader;  // opened by the first snapshot
 };
 
 } // namespace Platform

@@ -8,21 +8,28 @@
 #include <array>
 #include <cstdlib>
 #include <thread>
+#include <utility>
 
 namespace Platform {
 namespace {
 
 constexpr auto modifierPollInterval = std::chrono::milliseconds(10);
 
-// The keys down on any keyboard, a bit per X key code; nothing when the server does not answer.
-std::optional<std::array<quint8, 32>> keysDown(xcb_connection_t *c)
+// The keys down on any keyboard, a bit per X key code, as the answer to `question` tells them;
+// nothing when the server does not answer.
+std::optional<std::array<quint8, 32>> keysDown(xcb_connection_t *c, xcb_query_keymap_cookie_t question)
 {
-    const Xcb::Reply<xcb_query_keymap_reply_t> keymap(xcb_query_keymap_reply(c, xcb_query_keymap(c), nullptr));
+    const Xcb::Reply<xcb_query_keymap_reply_t> keymap(xcb_query_keymap_reply(c, question, nullptr));
     if (!keymap)
         return std::nullopt;
     std::array<quint8, 32> keys{};
     std::copy(std::begin(keymap->keys), std::end(keymap->keys), keys.begin());
     return keys;
+}
+
+std::optional<std::array<quint8, 32>> keysDown(xcb_connection_t *c)
+{
+    return keysDown(c, xcb_query_keymap(c));
 }
 
 bool isDown(const std::array<quint8, 32> &keys, quint8 keycode)
@@ -101,8 +108,10 @@ KeyPoster::ChordResult X11KeyPoster::postChord(const QList<quint16> &modifiers, 
         std::free(stale);
 
     // Whatever is down now is someone else's: the server plays one connection's requests in
-    // order, so every chord of ours had gone up before it answers this question.
-    const std::optional<std::array<quint8, 32>> down = keysDown(c);
+    // order, so every chord of ours had gone up before it answers this question. Asked ahead by
+    // askKeysHeld(), the answer is usually here already.
+    const std::optional<xcb_query_keymap_cookie_t> asked = std::exchange(m_keysHeldQuestion, std::nullopt);
+    const std::optional<std::array<quint8, 32>> down = keysDown(c, asked ? *asked : xcb_query_keymap(c));
     if (down && std::any_of(down->begin(), down->end(), [](quint8 bits) { return bits != 0; }))
         return ChordResult::keysHeld;
 
@@ -132,6 +141,18 @@ KeyPoster::ChordResult X11KeyPoster::postChord(const QList<quint16> &modifiers, 
                             0, 0, 0);
     }
     return xcb_flush(c) > 0 && !xcb_connection_has_error(c) ? ChordResult::sent : ChordResult::failed;
+}
+
+void X11KeyPoster::askKeysHeld()
+{
+    const std::lock_guard lock(m_lock);
+    if (!ensureConnected())
+        return;
+    // An earlier question nobody collected (the injection stopped at its checks) is out of date.
+    if (m_keysHeldQuestion)
+        xcb_discard_reply(m_connection.get(), m_keysHeldQuestion->sequence);
+    m_keysHeldQuestion = xcb_query_keymap(m_connection.get());
+    xcb_flush(m_connection.get());
 }
 
 int X11KeyPoster::releaseHeldModifiers()

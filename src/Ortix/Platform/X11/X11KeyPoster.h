@@ -4,6 +4,7 @@
 #include "Platform/X11/XcbHeaders.h"
 
 #include <mutex>
+#include <optional>
 
 namespace Platform {
 
@@ -19,6 +20,7 @@ public:
     bool postKey(quint16 virtualKeyCode, bool down) override;
     bool waitForModifiersReleased(std::chrono::milliseconds limit) override;
     ChordResult postChord(const QList<quint16> &modifiers, quint16 key) override;
+    void askKeysHeld() override;
     int releaseHeldModifiers() override;
 
 private:
@@ -34,6 +36,8 @@ private:
     xcb_window_t m_root = XCB_WINDOW_NONE;
     bool m_hasXkb = false;
     bool m_triedToConnect = false;
+    // The question askKeysHeld() sent, not yet answered.
+    std::optional<xcb_query_keymap_cookie_t> m_keysHeldQuestion;
 };
 
 } // namespace Platform
