@@ -107,14 +107,23 @@ QString FileCoordinator::lockFilePath(const QString &filePath)
     return info.dir().filePath(QLatin1Char('.') + info.fileName() + QStringLiteral(".lock"));
 }
 
+namespace {
+
+// Whether the lock is held; `error` says why when it is not.
+bool heldOrSaid(const FileCoordinator &coordinator, QString *error)
+{
+    if (!coordinator.isHeld() && error)
+        *error = coordinator.errorString();
+    return coordinator.isHeld();
+}
+
+} // namespace
+
 std::optional<QByteArray> FileCoordinator::read(const QString &filePath, QString *error)
 {
     const FileCoordinator coordinator(filePath, Access::reading);
-    if (!coordinator.isHeld()) {
-        if (error)
-            *error = coordinator.errorString();
+    if (!heldOrSaid(coordinator, error))
         return std::nullopt;
-    }
     return readWithoutLock(filePath, error);
 }
 
@@ -169,11 +178,8 @@ int openRegularFile(const QString &filePath, qint64 *size, QString *error)
 std::optional<FileCoordinator::Contents> FileCoordinator::readMapped(const QString &filePath, QString *error)
 {
     const FileCoordinator coordinator(filePath, Access::reading);
-    if (!coordinator.isHeld()) {
-        if (error)
-            *error = coordinator.errorString();
+    if (!heldOrSaid(coordinator, error))
         return std::nullopt;
-    }
     qint64 size = 0;
     const int descriptor = openRegularFile(filePath, &size, error);
     if (descriptor < 0)

@@ -16,12 +16,9 @@ X11Connection::X11Connection(QObject *parent)
     if (!m_connection || xcb_connection_has_error(m_connection.get()))
         return;
 
-    xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(m_connection.get()));
-    for (int i = 0; i < screenNumber && screens.rem; ++i)
-        xcb_screen_next(&screens);
-    if (!screens.rem)
+    m_root = Xcb::screenRoot(m_connection.get(), screenNumber);
+    if (m_root == XCB_WINDOW_NONE)
         return;
-    m_root = screens.data->root;
 
     probeExtensions();
 

@@ -61,12 +61,9 @@ bool X11KeyPoster::ensureConnected()
     const xcb_query_extension_reply_t *xtest = xcb_get_extension_data(connection.get(), &xcb_test_id);
     if (!xtest || !xtest->present)
         return false;
-    xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection.get()));
-    for (int i = 0; i < screenNumber && screens.rem; ++i)
-        xcb_screen_next(&screens);
-    if (!screens.rem)
+    m_root = Xcb::screenRoot(connection.get(), screenNumber);
+    if (m_root == XCB_WINDOW_NONE)
         return false;
-    m_root = screens.data->root;
     m_hasXkb = xkb_x11_setup_xkb_extension(connection.get(), XKB_X11_MIN_MAJOR_XKB_VERSION, XKB_X11_MIN_MINOR_XKB_VERSION,
                                            XKB_X11_SETUP_XKB_EXTENSION_NO_FLAGS, nullptr, nullptr, nullptr, nullptr);
     m_connection = std::move(connection);

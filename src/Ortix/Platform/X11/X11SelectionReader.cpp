@@ -44,17 +44,15 @@ bool X11SelectionReader::ensureConnected()
     Xcb::Connection connection(xcb_connect(nullptr, &screenNumber));
     if (!connection || xcb_connection_has_error(connection.get()))
         return false;
-    xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection.get()));
-    for (int i = 0; i < screenNumber && screens.rem; ++i)
-        xcb_screen_next(&screens);
-    if (!screens.rem)
+    const xcb_window_t root = Xcb::screenRoot(connection.get(), screenNumber);
+    if (root == XCB_WINDOW_NONE)
         return false;
     // The requestor: an unmapped window that hears about changes of its properties, which is how
     // the pieces of a large transfer are announced.
     xcb_connection_t *c = connection.get();
     m_window = xcb_generate_id(c);
     const quint32 mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
-    xcb_create_window(c, XCB_COPY_FROM_PARENT, m_window, screens.data->root, -1, -1, 1, 1, 0,
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, m_window, root, -1, -1, 1, 1, 0,
                       XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &mask);
     m_connection = std::move(connection);
     return true;
