@@ -16,11 +16,16 @@
 // program often decides before the target has drawn it, which made that step negative. Server
 // stamps are whole milliseconds, so that step reads up to 1 ms long.
 //
+// Beside the steps it prints the floor's: the same expansion made bare by FloorProgram.h, on one
+// thread with one round trip before each step, so what the hops between threads, processes and
+// processors cost on this machine is told apart from what the program's own structure adds.
+//
 // Usage: bench_e2e_latency [--expansions=N] (50 by default; 500 for the long run). Google
 // Benchmark's own flags are accepted and ignored, so the script that runs every benchmark can
 // run this one too.
 
 #include "ExpansionRuntime.h"
+#include "FloorProgram.h"
 #include "Platform/Backend.h"
 #include "Platform/FrontApplicationService.h"
 #include "Store/Store.h"
@@ -190,6 +195,7 @@ int main(int argc, char **argv)
     const double startPausesMs = static_cast<double>((pauses.start + pauses.beforeQuiescenceCheck).count());
     struct Steps {
         std::vector<double> decision, firstKey, pasteWritten, landed, restored;
+        std::vector<double> toText;  // first BackSpace -> text in the target
     } steps;
 
     std::vector<double> overheadsMs;
@@ -253,6 +259,7 @@ int main(int argc, char **argv)
             steps.pasteWritten.push_back(ms(erasedAt, *written) - erasingPausesMs);
             steps.landed.push_back(ms(*written, landedAt) - pastePausesMs);
             steps.restored.push_back(ms(landedAt, *std::next(written)));
+            steps.toText.push_back(ms(erasedAt, landedAt) - erasingPausesMs - pastePausesMs);
         }
         if ((i + 1) % 50 == 0)
             std::fprintf(stderr, "%d expansions\n", i + 1);
@@ -275,5 +282,40 @@ int main(int argc, char **argv)
     // Not taken off here: the restore waits at least minimumRestoreDelay after the paste chord.
     step("text in the target -> restored (waits)", steps.restored);
     std::printf("characters lost: %lld, doubled: %lld\n", static_cast<long long>(lost), static_cast<long long>(doubled));
+
+    // The floor: the same steps made bare, on one thread of this benchmark with one round trip to
+    // the server before each (FloorProgram.h), into the same target with the trigger already there.
+    // What it needs beyond the pauses is what the hops between programs and processors cost on this
+    // machine; the program's steps less the floor's is what its own structure adds.
+    FloorProgram floor(server->display(), expansion);
+    if (!floor.isRunning()) {
+        std::fprintf(stderr, "could not start the floor program\n");
+        return 1;
+    }
+    std::vector<double> floorFirstKey;
+    std::vector<double> floorToText;
+    for (int i = 0; i < expansions; ++i) {
+        target->eval(QStringLiteral(".t delete 1.0 end; .t insert end {%1}; update; .t edit modified 0; "
+                                    "set ::changes {}; set _ ok")
+                         .arg(typedBefore + trigger));
+        const int done = floor.expansionsDone();
+        const qint64 askedAt = wallMicroseconds();
+        floor.expand(int(trigger.size()));
+        if (!X11Test::waitFor([&] { return floor.expansionsDone() > done; }, waitLimitMs) || target->text() != expected) {
+            std::fprintf(stderr, "floor expansion %d: the target holds \"%s\"\n", i + 1, qPrintable(target->text()));
+            return 1;
+        }
+        const std::vector<Change> changes = takeChanges(*target);
+        if (changes.size() < 2)
+            continue;
+        const auto ms = [](qint64 from, qint64 to) { return static_cast<double>(to - from) / 1000.0; };
+        floorFirstKey.push_back(ms(askedAt, changes.front().microseconds) - startPausesMs);
+        floorToText.push_back(ms(changes.front().microseconds, changes.back().microseconds) - erasingPausesMs - pastePausesMs);
+    }
+    std::printf("floor, %zu bare expansions (pauses taken off; the program's steps beside them):\n", floorFirstKey.size());
+    step("asked -> first BackSpace in the target", floorFirstKey);
+    step("  the program: decided -> first BackSpace", steps.firstKey);
+    step("first BackSpace -> text in the target", floorToText);
+    step("  the program: the same", steps.toText);
     return failed == 0 ? 0 : 1;
 }

@@ -20,6 +20,9 @@
 //     the clipboard held by the target (text and HTML copied there just before), so the snapshot
 //     reads another program's formats and the restore offers them again; with each, the context
 //     switches of all its threads per expansion (its wake-ups, the kernel's cost on this machine),
+//   - beside them, the floor's: the CPU and the wake-ups per expansion of the same listener when it
+//     also makes a bare expansion of the same text into the same target, at the program's pace and
+//     with one round trip before each step, on its one thread (FloorProgram.h),
 //   - the CPU it spends per second while idle, once the start's one-off work is over.
 // Each CPU figure is the median of several runs: the machine may be shared, and the scheduler's
 // figures count only our own threads, so other programs' load shows as spread, not as cost.
@@ -30,8 +33,10 @@
 // Google Benchmark's own flags are accepted and ignored.
 
 #include "BenchLibrary.h"
+#include "FloorProgram.h"
 #include "Model/StoreData.h"
 #include "ProgramProcess.h"
+#include "ProcFigures.h"
 #include "X11TestSupport.h"
 #include "XvfbServer.h"
 
@@ -41,19 +46,10 @@
 #include <QFile>
 #include <QSaveFile>
 
-#include <xcb/xcb.h>
-#include <xcb/xinput.h>
-
-#include <poll.h>
-#include <sys/syscall.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -85,30 +81,12 @@ qint64 cpuNanoseconds(qint64 pid)
 {
     qint64 total = 0;
     const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
-    for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        QFile file(tasks.filePath(task + QStringLiteral("/schedstat")));
-        if (file.open(QIODevice::ReadOnly))
-            total += file.readAll().split(' ').value(0).trimmed().toLongLong();
-    }
+    for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+        total += schedstatNanoseconds(tasks.filePath(task + QStringLiteral("/schedstat")));
     return total;
 }
 
-// How often a thread has been switched out so far, voluntarily (it slept, to be woken again) or not,
-// from its status file: each is a wake-up that costs the kernel a task switch.
-qint64 contextSwitches(const QString &statusPath)
-{
-    QFile file(statusPath);
-    qint64 total = 0;
-    if (!file.open(QIODevice::ReadOnly))
-        return total;
-    for (const QByteArray &line : file.readAll().split('\n')) {
-        if (line.startsWith("voluntary_ctxt_switches:") || line.startsWith("nonvoluntary_ctxt_switches:"))
-            total += line.mid(line.indexOf(':') + 1).trimmed().toLongLong();
-    }
-    return total;
-}
-
-// The same for every thread of the process.
+// Task switches of every thread of the process so far.
 qint64 processContextSwitches(qint64 pid)
 {
     qint64 total = 0;
@@ -117,78 +95,6 @@ qint64 processContextSwitches(qint64 pid)
         total += contextSwitches(tasks.filePath(task + QStringLiteral("/status")));
     return total;
 }
-
-// Nanoseconds one thread of this process has spent on a CPU so far.
-qint64 threadCpuNanoseconds(qint64 tid)
-{
-    QFile file(QStringLiteral("/proc/self/task/%1/schedstat").arg(tid));
-    return file.open(QIODevice::ReadOnly) ? file.readAll().split(' ').value(0).trimmed().toLongLong() : 0;
-}
-
-// The floor: a thread that selects the raw key events the program listens to, on the root window of
-// a connection of its own, and does nothing but read them. What it spends per key is the price of
-// being woken for each press and release on this machine.
-class FloorListener {
-public:
-    explicit FloorListener(const QString &display)
-    {
-        m_connection = xcb_connect(display.toLatin1().constData(), nullptr);
-        if (xcb_connection_has_error(m_connection) || pipe(m_stop) != 0)
-            return;
-        xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data;
-        std::free(xcb_input_xi_query_version_reply(m_connection, xcb_input_xi_query_version(m_connection, 2, 2), nullptr));
-        struct {
-            xcb_input_event_mask_t head;
-            uint32_t mask;
-        } selection{{XCB_INPUT_DEVICE_ALL_MASTER, 1},
-                    XCB_INPUT_XI_EVENT_MASK_RAW_KEY_PRESS | XCB_INPUT_XI_EVENT_MASK_RAW_KEY_RELEASE
-                        | XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_PRESS};
-        // Checked: when the selection is in place the thread starts.
-        std::free(xcb_request_check(m_connection, xcb_input_xi_select_events_checked(m_connection, screen->root, 1, &selection.head)));
-        m_thread = std::thread([this] { run(); });
-        while (m_tid.load() == 0)
-            std::this_thread::yield();
-    }
-
-    ~FloorListener()
-    {
-        if (m_thread.joinable()) {
-            const char byte = 0;
-            [[maybe_unused]] const ssize_t written = write(m_stop[1], &byte, 1);
-            m_thread.join();
-        }
-        if (m_stop[0] >= 0) {
-            close(m_stop[0]);
-            close(m_stop[1]);
-        }
-        xcb_disconnect(m_connection);
-    }
-
-    bool isRunning() const { return m_thread.joinable(); }
-    qint64 cpuNanoseconds() const { return threadCpuNanoseconds(m_tid.load()); }
-    qint64 contextSwitches() const
-    {
-        return ::contextSwitches(QStringLiteral("/proc/self/task/%1/status").arg(m_tid.load()));
-    }
-
-private:
-    void run()
-    {
-        m_tid = static_cast<qint64>(syscall(SYS_gettid));
-        pollfd fds[2] = {{xcb_get_file_descriptor(m_connection), POLLIN, 0}, {m_stop[0], POLLIN, 0}};
-        while (poll(fds, 2, -1) >= 0 && !(fds[1].revents & POLLIN) && !xcb_connection_has_error(m_connection)) {
-            // One read, then what it brought.
-            for (xcb_generic_event_t *event = xcb_poll_for_event(m_connection); event;
-                 event = xcb_poll_for_queued_event(m_connection))
-                std::free(event);
-        }
-    }
-
-    xcb_connection_t *m_connection = nullptr;
-    int m_stop[2] = {-1, -1};
-    std::atomic<qint64> m_tid{0};
-    std::thread m_thread;
-};
 
 // A "Vm...:" figure of /proc/<pid>/status, in KiB: "VmRSS:" now, "VmHWM:" its peak so far.
 qint64 statusKiB(qint64 pid, const QByteArray &field)
@@ -255,6 +161,8 @@ struct Figures {
     double expansionWithClipboardMilliseconds = 0;
     double expansionSwitches = 0;               // context switches per expansion, empty clipboard
     double expansionWithClipboardSwitches = 0;
+    double floorExpansionMilliseconds = 0;      // the floor program's bare expansion, empty clipboard
+    double floorExpansionSwitches = 0;
     double idleMicrosecondsPerSecond = 0;
 };
 
@@ -347,8 +255,8 @@ std::optional<Figures> measure(int count, const Options &chosen, const QString &
 
     const QString text = prose(typedCharacters);
     // Listening only while the prose is typed.
-    std::optional<FloorListener> floorListener;
-    floorListener.emplace(display);
+    std::optional<FloorProgram> floorListener;
+    floorListener.emplace(display, expansion);
     if (!floorListener->isRunning()) {
         std::fprintf(stderr, "could not start the floor listener\n");
         return std::nullopt;
@@ -437,6 +345,33 @@ std::optional<Figures> measure(int count, const Options &chosen, const QString &
     figures.expansionSwitches = empty->second;
     figures.expansionWithClipboardMilliseconds = copied->first;
     figures.expansionWithClipboardSwitches = copied->second;
+
+    // The floor's bare expansions of the same text into the same target. It types no trigger, so
+    // there are no typed keys to take off, and it reads no clipboard before its paste.
+    FloorProgram floor(display, expansion);
+    if (!floor.isRunning()) {
+        std::fprintf(stderr, "could not start the floor program\n");
+        return std::nullopt;
+    }
+    std::vector<double> floorPerExpansion;
+    std::vector<double> floorSwitchesPerExpansion;
+    for (int run = 0; run < chosen.runs; ++run) {
+        const qint64 before = floor.cpuNanoseconds();
+        const qint64 switchesBefore = floor.contextSwitches();
+        for (int i = 0; i < expansions; ++i) {
+            target->eval(QStringLiteral(".t delete 1.0 end; update; set _ ok"));
+            const int done = floor.expansionsDone();
+            floor.expand(int(trigger.size()) + 1);
+            if (!X11Test::waitFor([&] { return floor.expansionsDone() > done && target->text() == expansion; }, 5000)) {
+                std::fprintf(stderr, "the floor's expansion did not arrive\n");
+                return std::nullopt;
+            }
+        }
+        floorPerExpansion.push_back(double(floor.cpuNanoseconds() - before) / 1e6 / expansions);
+        floorSwitchesPerExpansion.push_back(double(floor.contextSwitches() - switchesBefore) / expansions);
+    }
+    figures.floorExpansionMilliseconds = median(floorPerExpansion);
+    figures.floorExpansionSwitches = median(floorSwitchesPerExpansion);
     return figures;
 }
 
@@ -460,22 +395,24 @@ int main(int argc, char **argv)
         return 1;
     }
 
-    std::printf("%9s %10s %10s %10s %10s %12s %14s %14s %11s %13s %16s %16s %12s %14s %14s\n", "snippets",
-                "tray ms", "start ms", "idle MiB", "peak MiB", "KiB/snippet", "CPU/key us", "floor/key us",
-                "wakes/key", "floor wakes", "CPU/expansion ms", "... copied ms", "idle us/s", "switches/exp",
-                "... copied");
+    std::printf("%9s %10s %10s %10s %10s %12s %14s %14s %11s %13s %16s %16s %14s %12s %14s %14s %14s\n",
+                "snippets", "tray ms", "start ms", "idle MiB", "peak MiB", "KiB/snippet", "CPU/key us",
+                "floor/key us", "wakes/key", "floor wakes", "CPU/expansion ms", "... copied ms", "floor/exp ms",
+                "idle us/s", "switches/exp", "... copied", "floor sw/exp");
     for (const int count : chosen.sizes) {
         const std::optional<Figures> figures = measure(count, chosen, server->display());
         if (!figures)
             return 1;
         const QByteArray tray = figures->trayMs ? QByteArray::number(*figures->trayMs, 'f', 0) : QByteArray("-");
-        std::printf("%9d %10s %10.0f %10.1f %10.1f %12.2f %14.1f %14.1f %11.2f %13.2f %16.2f %16.2f %12.0f %14.0f %14.0f\n",
+        std::printf("%9d %10s %10.0f %10.1f %10.1f %12.2f %14.1f %14.1f %11.2f %13.2f %16.2f %16.2f %14.2f %12.0f "
+                    "%14.0f %14.0f %14.0f\n",
                     count, tray.constData(), figures->startMs, double(figures->idleKiB) / 1024.0,
                     double(figures->peakKiB) / 1024.0, double(figures->idleKiB) / count, figures->keyMicroseconds,
                     figures->floorMicroseconds, figures->wakesPerKey, figures->floorWakesPerKey,
                     figures->expansionMilliseconds, figures->expansionWithClipboardMilliseconds,
-                    figures->idleMicrosecondsPerSecond, figures->expansionSwitches,
-                    figures->expansionWithClipboardSwitches);
+                    figures->floorExpansionMilliseconds, figures->idleMicrosecondsPerSecond,
+                    figures->expansionSwitches, figures->expansionWithClipboardSwitches,
+                    figures->floorExpansionSwitches);
         std::fflush(stdout);
     }
     return 0;
