@@ -39,13 +39,10 @@ public:
     FloorProgram(const QString &display, const QString &text)
         : m_text(text.toUtf8())
     {
-        int screen = 0;
-        m_owned.reset(xcb_connect(display.toLatin1().constData(), &screen));
-        m_connection = m_owned.get();
-        if (xcb_connection_has_error(m_connection) || pipe(m_commands) != 0)
+        m_connection = Xcb::connectToScreen(display.toLatin1().constData(), &m_root);
+        if (!m_connection || pipe(m_commands) != 0)
             return;
-        xcb_connection_t *c = m_connection;
-        m_root = Xcb::screenRoot(c, screen);
+        xcb_connection_t *c = m_connection.get();
         const Xcb::Reply<xcb_input_xi_query_version_reply_t> version(
             xcb_input_xi_query_version_reply(c, xcb_input_xi_query_version(c, 2, 2), nullptr));
         m_window = xcb_generate_id(c);
@@ -117,16 +114,16 @@ private:
     xcb_atom_t atom(const char *name)
     {
         const Xcb::Reply<xcb_intern_atom_reply_t> reply(
-            xcb_intern_atom_reply(m_connection, xcb_intern_atom(m_connection, 0, uint16_t(std::strlen(name)), name), nullptr));
+            xcb_intern_atom_reply(m_connection.get(), xcb_intern_atom(m_connection.get(), 0, uint16_t(std::strlen(name)), name), nullptr));
         return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
     }
 
     xcb_keycode_t keycode(xcb_keysym_t keysym)
     {
-        const xcb_setup_t *setup = xcb_get_setup(m_connection);
+        const xcb_setup_t *setup = xcb_get_setup(m_connection.get());
         const int count = setup->max_keycode - setup->min_keycode + 1;
         const Xcb::Reply<xcb_get_keyboard_mapping_reply_t> reply(xcb_get_keyboard_mapping_reply(
-            m_connection, xcb_get_keyboard_mapping(m_connection, setup->min_keycode, uint8_t(count)), nullptr));
+            m_connection.get(), xcb_get_keyboard_mapping(m_connection.get(), setup->min_keycode, uint8_t(count)), nullptr));
         xcb_keycode_t found = 0;
         if (reply) {
             const xcb_keysym_t *syms = xcb_get_keyboard_mapping_keysyms(reply.get());
@@ -146,8 +143,8 @@ private:
         // As the program's injector: its pauses end when they are due, not up to 50 µs later.
         prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
         for (;;) {
-            pollfd fds[2] = {{xcb_get_file_descriptor(m_connection), POLLIN, 0}, {m_commands[0], POLLIN, 0}};
-            if (poll(fds, 2, -1) < 0 || xcb_connection_has_error(m_connection))
+            pollfd fds[2] = {{xcb_get_file_descriptor(m_connection.get()), POLLIN, 0}, {m_commands[0], POLLIN, 0}};
+            if (poll(fds, 2, -1) < 0 || xcb_connection_has_error(m_connection.get()))
                 return;
             if (fds[1].revents & POLLIN) {
                 char byte = 0;
@@ -164,8 +161,8 @@ private:
     // One read, then what it brought.
     void handleEvents()
     {
-        for (xcb_generic_event_t *event = xcb_poll_for_event(m_connection); event;
-             event = xcb_poll_for_queued_event(m_connection)) {
+        for (xcb_generic_event_t *event = xcb_poll_for_event(m_connection.get()); event;
+             event = xcb_poll_for_queued_event(m_connection.get())) {
             handle(event);
             std::free(event);
         }
@@ -191,11 +188,11 @@ private:
         xcb_atom_t property = request.property == XCB_ATOM_NONE ? request.target : request.property;
         if (request.target == m_targets) {
             const xcb_atom_t offered[] = {m_targets, m_utf8, XCB_ATOM_STRING, m_textAtom};
-            xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, request.requestor, property, XCB_ATOM_ATOM, 32,
+            xcb_change_property(m_connection.get(), XCB_PROP_MODE_REPLACE, request.requestor, property, XCB_ATOM_ATOM, 32,
                                 4, offered);
         } else if (request.target == m_utf8 || request.target == XCB_ATOM_STRING || request.target == m_textAtom) {
             const xcb_atom_t type = request.target == m_textAtom ? m_utf8 : request.target;
-            xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, request.requestor, property, type, 8,
+            xcb_change_property(m_connection.get(), XCB_PROP_MODE_REPLACE, request.requestor, property, type, 8,
                                 uint32_t(m_text.size()), m_text.constData());
             m_served = true;
         } else {
@@ -203,8 +200,8 @@ private:
         }
         const xcb_selection_notify_event_t notify{XCB_SELECTION_NOTIFY, 0, 0, request.time, request.requestor,
                                                   request.selection, request.target, property};
-        xcb_send_event(m_connection, 0, request.requestor, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char *>(&notify));
-        xcb_flush(m_connection);
+        xcb_send_event(m_connection.get(), 0, request.requestor, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char *>(&notify));
+        xcb_flush(m_connection.get());
     }
 
     // Serves and hears whatever comes until `when`.
@@ -215,9 +212,9 @@ private:
             const auto left = std::chrono::duration_cast<std::chrono::nanoseconds>(when - Clock::now()).count();
             if (left <= 0)
                 return;
-            pollfd fd{xcb_get_file_descriptor(m_connection), POLLIN, 0};
+            pollfd fd{xcb_get_file_descriptor(m_connection.get()), POLLIN, 0};
             const timespec timeout{time_t(left / 1'000'000'000), long(left % 1'000'000'000)};
-            if (ppoll(&fd, 1, &timeout, nullptr) < 0 || xcb_connection_has_error(m_connection))
+            if (ppoll(&fd, 1, &timeout, nullptr) < 0 || xcb_connection_has_error(m_connection.get()))
                 return;
         }
     }
@@ -229,13 +226,13 @@ private:
     void check()
     {
         const Xcb::Reply<xcb_get_input_focus_reply_t> focus(
-            xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
+            xcb_get_input_focus_reply(m_connection.get(), xcb_get_input_focus(m_connection.get()), nullptr));
         handleEvents();
     }
 
     void key(xcb_keycode_t code, bool down)
     {
-        xcb_test_fake_input(m_connection, down ? XCB_KEY_PRESS : XCB_KEY_RELEASE, code, XCB_CURRENT_TIME, m_root, 0, 0, 0);
+        xcb_test_fake_input(m_connection.get(), down ? XCB_KEY_PRESS : XCB_KEY_RELEASE, code, XCB_CURRENT_TIME, m_root, 0, 0, 0);
     }
 
     void expandOnce(int backspaces)
@@ -249,21 +246,21 @@ private:
             check();
             key(m_backSpace, true);
             key(m_backSpace, false);
-            xcb_flush(m_connection);
+            xcb_flush(m_connection.get());
             waitFor(pauses.afterDelete);
         }
         waitFor(pauses.afterErasing);
         check();
         m_served = false;
-        xcb_set_selection_owner(m_connection, m_window, m_clipboard, XCB_CURRENT_TIME);
-        xcb_flush(m_connection);
+        xcb_set_selection_owner(m_connection.get(), m_window, m_clipboard, XCB_CURRENT_TIME);
+        xcb_flush(m_connection.get());
         waitFor(pauses.afterClipboardWrite + pauses.aroundPasteKey);
         check();
         key(m_control, true);
         key(m_v, true);
         key(m_v, false);
         key(m_control, false);
-        xcb_flush(m_connection);
+        xcb_flush(m_connection.get());
         const Clock::time_point pastedAt = Clock::now();
         waitFor(pauses.aroundPasteKey);
         const Clock::time_point fetchLimit = pastedAt + pauses.fetchLimit;
@@ -271,13 +268,12 @@ private:
             waitUntil(std::min(fetchLimit, Clock::now() + pauses.fetchPoll));
         waitUntil(pastedAt + pauses.minimumRestoreDelay);
         check();
-        xcb_set_selection_owner(m_connection, XCB_WINDOW_NONE, m_clipboard, XCB_CURRENT_TIME);
-        xcb_flush(m_connection);
+        xcb_set_selection_owner(m_connection.get(), XCB_WINDOW_NONE, m_clipboard, XCB_CURRENT_TIME);
+        xcb_flush(m_connection.get());
     }
 
     const QByteArray m_text;
-    Xcb::Connection m_owned;
-    xcb_connection_t *m_connection = nullptr;
+    Xcb::Connection m_connection;
     xcb_window_t m_root = XCB_WINDOW_NONE;
     xcb_window_t m_window = XCB_WINDOW_NONE;
     xcb_atom_t m_clipboard = XCB_ATOM_NONE;

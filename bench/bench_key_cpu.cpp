@@ -76,24 +76,26 @@ QString prose(int length)
     return out.left(length);
 }
 
-// Nanoseconds every thread of the process has spent on a CPU so far.
-qint64 cpuNanoseconds(qint64 pid)
+// A figure of every thread of the process, summed: `read` from each thread's file `name` in /proc.
+qint64 sumOverThreads(qint64 pid, const QString &name, qint64 (*read)(const QString &))
 {
     qint64 total = 0;
     const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
     for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot))
-        total += schedstatNanoseconds(tasks.filePath(task + QStringLiteral("/schedstat")));
+        total += read(tasks.filePath(task + QLatin1Char('/') + name));
     return total;
+}
+
+// Nanoseconds every thread of the process has spent on a CPU so far.
+qint64 cpuNanoseconds(qint64 pid)
+{
+    return sumOverThreads(pid, QStringLiteral("schedstat"), schedstatNanoseconds);
 }
 
 // Task switches of every thread of the process so far.
 qint64 processContextSwitches(qint64 pid)
 {
-    qint64 total = 0;
-    const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
-    for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot))
-        total += contextSwitches(tasks.filePath(task + QStringLiteral("/status")));
-    return total;
+    return sumOverThreads(pid, QStringLiteral("status"), contextSwitches);
 }
 
 // A "Vm...:" figure of /proc/<pid>/status, in KiB: "VmRSS:" now, "VmHWM:" its peak so far.

@@ -54,15 +54,11 @@ bool X11KeyPoster::ensureConnected()
         return false;
     m_triedToConnect = true;
 
-    int screenNumber = 0;
-    Xcb::Connection connection(xcb_connect(nullptr, &screenNumber));
-    if (!connection || xcb_connection_has_error(connection.get()))
+    Xcb::Connection connection = Xcb::connectToScreen(nullptr, &m_root);
+    if (!connection)
         return false;
     const xcb_query_extension_reply_t *xtest = xcb_get_extension_data(connection.get(), &xcb_test_id);
     if (!xtest || !xtest->present)
-        return false;
-    m_root = Xcb::screenRoot(connection.get(), screenNumber);
-    if (m_root == XCB_WINDOW_NONE)
         return false;
     m_hasXkb = xkb_x11_setup_xkb_extension(connection.get(), XKB_X11_MIN_MAJOR_XKB_VERSION, XKB_X11_MIN_MINOR_XKB_VERSION,
                                            XKB_X11_SETUP_XKB_EXTENSION_NO_FLAGS, nullptr, nullptr, nullptr, nullptr);

@@ -40,12 +40,9 @@ bool X11SelectionReader::ensureConnected()
         return false;
     m_triedToConnect = true;
 
-    int screenNumber = 0;
-    Xcb::Connection connection(xcb_connect(nullptr, &screenNumber));
-    if (!connection || xcb_connection_has_error(connection.get()))
-        return false;
-    const xcb_window_t root = Xcb::screenRoot(connection.get(), screenNumber);
-    if (root == XCB_WINDOW_NONE)
+    xcb_window_t root = XCB_WINDOW_NONE;
+    Xcb::Connection connection = Xcb::connectToScreen(nullptr, &root);
+    if (!connection)
         return false;
     // The requestor: an unmapped window that hears about changes of its properties, which is how
     // the pieces of a large transfer are announced.

@@ -14,6 +14,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <utility>
 
 namespace Xcb {
 
@@ -50,6 +51,18 @@ inline xcb_window_t screenRoot(xcb_connection_t *connection, int screenNumber)
     for (int i = 0; i < screenNumber && screens.rem; ++i)
         xcb_screen_next(&screens);
     return screens.rem ? screens.data->root : xcb_window_t(XCB_WINDOW_NONE);
+}
+
+// A connection of the caller's own to `display` (null: the one DISPLAY names), and in `root` the
+// root window of the screen it chose; null when the server cannot be reached or has no such screen.
+inline Connection connectToScreen(const char *display, xcb_window_t *root)
+{
+    int screenNumber = 0;
+    Connection connection(xcb_connect(display, &screenNumber));
+    if (!connection || xcb_connection_has_error(connection.get()))
+        return nullptr;
+    *root = screenRoot(connection.get(), screenNumber);
+    return *root == XCB_WINDOW_NONE ? nullptr : std::move(connection);
 }
 
 } // namespace Xcb
