@@ -1,5 +1,5 @@
 #include "App/CommandLine.h"
-#include "App/LoginItem.h"
+#include "Desktop/LoginItem.h"
 #include "ProgramProcess.h"
 
 #include <QDirIterator>

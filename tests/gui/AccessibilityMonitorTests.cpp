@@ -1,5 +1,5 @@
 #include "Expansion/AccessibilityMonitor.h"
-#include "App/DesktopNotifications.h"
+#include "Desktop/DesktopNotifications.h"
 #include "Expansion/KeyboardAccessHelp.h"
 #include "Localization/LocalizationManager.h"
 #include "LogWatch.h"

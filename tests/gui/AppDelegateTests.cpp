@@ -1,5 +1,5 @@
 #include "App/AppDelegate.h"
-#include "App/ApplicationActivation.h"
+#include "Desktop/ApplicationActivation.h"
 #include "Onboarding/OnboardingView.h"
 
 #include "Expansion/AccessibilityMonitor.h"
@@ -13,7 +13,7 @@
 #include "Menus/StatusBarController.h"
 #include "Localization/LocalizationManager.h"
 #include "LogFileReader.h"
-#include "App/Notifications.h"
+#include "Desktop/Notifications.h"
 #include "Platform/Fake/FakeBackend.h"
 #include "Platform/Fake/FakePrimarySelectionService.h"
 #include "SnippetFixtures.h"

@@ -1,4 +1,4 @@
-#include "App/AppUpdater.h"
+#include "Desktop/AppUpdater.h"
 
 #include <QApplication>
 #include <QSignalSpy>

@@ -5,7 +5,7 @@
 #include "Matching/InputClock.h"
 #include "Keys/KeyStroke.h"
 #include "Localization/LocalizationManager.h"
-#include "App/Log.h"
+#include "Logging/Log.h"
 #include "Platform/Fake/FakeBackend.h"
 #include "SnippetFixtures.h"
 #include "Store/Store.h"

@@ -1,6 +1,6 @@
 #include "Model/LanguageResolver.h"
 #include "Localization/LocalizationManager.h"
-#include "App/Notifications.h"
+#include "Desktop/Notifications.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "App/Log.h"
+#include "Logging/Log.h"
 
 #include <QDeadlineTimer>
 #include <QFile>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "App/Log.h"
+#include "Logging/Log.h"
 
 #include <QDeadlineTimer>
 #include <QFile>

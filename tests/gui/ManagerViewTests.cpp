@@ -1,6 +1,6 @@
 #include "LibraryPageFixture.h"
 
-#include "App/Notifications.h"
+#include "Desktop/Notifications.h"
 #include "Library/BarButton.h"
 #include "Library/ManagerView.h"
 #include "Library/SnippetListPane.h"

@@ -1,7 +1,7 @@
 #include "SettingsFixture.h"
 
-#include "App/Log.h"
-#include "App/LoginItem.h"
+#include "Logging/Log.h"
+#include "Desktop/LoginItem.h"
 #include "Settings/PaletteCard.h"
 #include "Settings/SettingsTabBar.h"
 #include "UI/PaletteBox.h"

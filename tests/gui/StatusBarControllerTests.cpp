@@ -1,6 +1,6 @@
 #include "Menus/StatusBarController.h"
 
-#include "App/AppUpdater.h"
+#include "Desktop/AppUpdater.h"
 #include "Expansion/AccessibilityMonitor.h"
 #include "LibraryFixture.h"
 #include "Platform/Fake/FakeBackend.h"

@@ -1,6 +1,6 @@
 #include "App/CommandLine.h"
 
-#include "App/LoginItem.h"
+#include "Desktop/LoginItem.h"
 
 #include <algorithm>
 #include <iterator>

@@ -2,7 +2,7 @@
 
 #include "Keys/DefaultPrefix.h"
 #include "Keys/KeyboardPrefixTable.h"
-#include "App/Log.h"
+#include "Logging/Log.h"
 #include "Store/Store.h"
 
 #include <QFile>

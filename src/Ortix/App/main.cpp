@@ -3,7 +3,7 @@
 #include "Keys/KeyboardPrefixTable.h"
 #include "App/KeyboardReachReader.h"
 #include "Localization/LocalizationManager.h"
-#include "App/LoginItem.h"
+#include "Desktop/LoginItem.h"
 #include "App/PlatformStartGuard.h"
 #include "Platform/BackendFactory.h"
 #include "Platform/X11/QtPrimarySelectionService.h"

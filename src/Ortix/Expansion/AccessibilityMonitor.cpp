@@ -1,8 +1,8 @@
 #include "Expansion/AccessibilityMonitor.h"
 
-#include "App/DesktopNotifications.h"
+#include "Desktop/DesktopNotifications.h"
 #include "Expansion/KeyboardAccessHelp.h"
-#include "App/Log.h"
+#include "Logging/Log.h"
 
 const QString AccessibilityMonitor::missingNotificationIdentifier = QStringLiteral("ortix.accessibility.missing");
 

@@ -3,7 +3,7 @@
 #include "Matching/BufferMatchDecision.h"
 #include "Matching/InputClock.h"
 #include "Keys/KeyClassifier.h"
-#include "App/Log.h"
+#include "Logging/Log.h"
 #include "Platform/Backend.h"
 #include "Store/Store.h"
 #include "Support/SystemLog.h"

@@ -2,7 +2,7 @@
 
 #include "Matching/CaseAdapter.h"
 #include "Matching/InputClock.h"
-#include "App/Log.h"
+#include "Logging/Log.h"
 #include "Platform/Backend.h"
 #include "Store/Store.h"
 #include "Text/Text.h"

@@ -4,7 +4,7 @@
 
 #include "Expansion/FillInFormView.h"
 #include "Localization/LocalizationManager.h"
-#include "App/Log.h"
+#include "Logging/Log.h"
 #include "UI/ControlStyle.h"
 
 #include <QApplication>

@@ -1,7 +1,7 @@
 #include "Expansion/GlobalShortcuts.h"
 
 #include "Expansion/HotkeyFormatter.h"
-#include "App/Log.h"
+#include "Logging/Log.h"
 #include "Platform/HotKeyService.h"
 #include "Store/Store.h"
 

@@ -1,7 +1,7 @@
 #include "Expansion/TextInjector.h"
 
 #include "Keys/KeyStroke.h"
-#include "App/Log.h"
+#include "Logging/Log.h"
 #include "Platform/ClipboardService.h"
 #include "Platform/FrontApplicationService.h"
 #include "Platform/KeyPoster.h"

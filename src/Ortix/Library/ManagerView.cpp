@@ -1,6 +1,6 @@
 #include "Library/ManagerView.h"
 
-#include "App/Notifications.h"
+#include "Desktop/Notifications.h"
 #include "Expansion/AccessibilityMonitor.h"
 #include "Library/BarButton.h"
 #include "Library/ManagerBanners.h"

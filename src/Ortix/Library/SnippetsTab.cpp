@@ -1,6 +1,6 @@
 #include "Library/SnippetsTab.h"
 
-#include "App/Notifications.h"
+#include "Desktop/Notifications.h"
 #include "Library/GroupsSidebar.h"
 #include "Library/LibraryAlert.h"
 #include "Library/SnippetEditor.h"

@@ -1,7 +1,7 @@
 #include "Localization/LocalizationManager.h"
 
 #include "Model/LanguageResolver.h"
-#include "App/Notifications.h"
+#include "Desktop/Notifications.h"
 #include "Text/StringFormat.h"
 
 #include <QCoreApplication>

@@ -1,7 +1,7 @@
 #include "Menus/MainMenu.h"
 
-#include "App/AppUpdater.h"
-#include "App/ApplicationActivation.h"
+#include "Desktop/AppUpdater.h"
+#include "Desktop/ApplicationActivation.h"
 #include "Localization/LocalizationManager.h"
 #include "Menus/MenuMnemonics.h"
 #include "Menus/StandardCommands.h"

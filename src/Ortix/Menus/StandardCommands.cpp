@@ -1,7 +1,7 @@
 #include "Menus/StandardCommands.h"
 
-#include "App/AppUpdater.h"
-#include "App/ApplicationActivation.h"
+#include "Desktop/AppUpdater.h"
+#include "Desktop/ApplicationActivation.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

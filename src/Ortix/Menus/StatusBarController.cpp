@@ -1,8 +1,8 @@
 #include "Menus/StatusBarController.h"
 
 #include "Expansion/AccessibilityMonitor.h"
-#include "App/AppUpdater.h"
-#include "App/Log.h"
+#include "Desktop/AppUpdater.h"
+#include "Logging/Log.h"
 #include "Expansion/HotkeyFormatter.h"
 #include "Localization/LocalizationManager.h"
 #include "Menus/MenuMnemonics.h"

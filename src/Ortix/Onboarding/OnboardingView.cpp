@@ -1,7 +1,7 @@
 #include "Onboarding/OnboardingView.h"
 
 #include "Localization/LocalizationManager.h"
-#include "App/Notifications.h"
+#include "Desktop/Notifications.h"
 #include "Onboarding/OnboardingDemoView.h"
 #include "Onboarding/OnboardingLibrarySetup.h"
 #include "Onboarding/OnboardingStepDots.h"

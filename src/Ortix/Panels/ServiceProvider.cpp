@@ -1,6 +1,6 @@
 #include "Panels/ServiceProvider.h"
 
-#include "App/Log.h"
+#include "Logging/Log.h"
 #include "Panels/QuickAddText.h"
 
 #include <QDBusConnectionInterface>

@@ -1,7 +1,7 @@
 #include "Settings/SettingsView.h"
 
-#include "App/AppUpdater.h"
-#include "App/Log.h"
+#include "Desktop/AppUpdater.h"
+#include "Logging/Log.h"
 #include "Localization/LocalizationManager.h"
 #include "Model/LanguageResolver.h"
 #include "Settings/SettingsFrame.h"

@@ -1,8 +1,8 @@
 #include "Settings/SettingsView.h"
 
-#include "App/LoginItem.h"
-#include "App/Log.h"
-#include "App/AppUpdater.h"
+#include "Desktop/LoginItem.h"
+#include "Logging/Log.h"
+#include "Desktop/AppUpdater.h"
 #include "Localization/LocalizationManager.h"
 #include "Platform/InputAccessService.h"
 #include "Settings/SettingsPrompts.h"

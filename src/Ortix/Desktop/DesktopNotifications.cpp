@@ -1,4 +1,4 @@
-#include "App/DesktopNotifications.h"
+#include "Desktop/DesktopNotifications.h"
 
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>

@@ -1,4 +1,4 @@
-#include "App/Log.h"
+#include "Logging/Log.h"
 
 #include "Snapshot/Snapshotter.h"
 #include "Support/AppLog.h"

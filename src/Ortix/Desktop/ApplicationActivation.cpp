@@ -1,4 +1,4 @@
-#include "App/ApplicationActivation.h"
+#include "Desktop/ApplicationActivation.h"
 
 #include <QApplication>
 #include <QWidget>

@@ -1,4 +1,4 @@
-#include "App/LoginItem.h"
+#include "Desktop/LoginItem.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
-#include "App/AppUpdater.h"
+#include "Desktop/AppUpdater.h"
 
-#include "App/ApplicationActivation.h"
+#include "Desktop/ApplicationActivation.h"
 
 AppUpdater &AppUpdater::shared()
 {

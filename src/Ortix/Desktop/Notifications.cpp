@@ -1,4 +1,4 @@
-#include "App/Notifications.h"
+#include "Desktop/Notifications.h"
 
 const QString Notifications::newSnippetCommand = QStringLiteral("ortix.command.newSnippet");
 const QString Notifications::focusSearchCommand = QStringLiteral("ortix.command.focusSearch");
