@@ -7,19 +7,30 @@ FUZZ_SECONDS ?= 20
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: deps configure build program run test bench fuzz fuzz-smoke clean
+.PHONY: deps run-deps configure run-configure build program run test bench fuzz fuzz-smoke clean
 
+# Everything: what the program needs and what the tests, benchmarks and fuzzing add.
 deps:
-	@scripts/install-deps
+	@scripts/install-deps test
+
+# What building and running the program needs, and nothing the tests add.
+run-deps:
+	@scripts/install-deps run
 
 configure: deps
-	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS) >/dev/null
+	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORTIX_BUILD_TESTS=ON \
+		-DORTIX_BUILD_BENCH=ON $(CMAKE_FLAGS) >/dev/null
+
+# Without the test and benchmark packages their folders cannot be configured, so they are left out.
+run-configure: run-deps
+	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORTIX_BUILD_TESTS=OFF \
+		-DORTIX_BUILD_BENCH=OFF $(CMAKE_FLAGS) >/dev/null
 
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
 # Only the program and what it links, not the tests and benchmarks.
-program: configure
+program: run-configure
 	@cmake --build $(BUILD) -j $(JOBS) --target ortix
 
 run: program
