@@ -22,7 +22,8 @@ void writeEntry(const QString &path, const QByteArray &body)
 }
 
 // Installed applications in temporary XDG data folders: a user folder that hides a system entry
-// of the same id, an entry in a vendor subfolder, a hidden one and one with a window class.
+// of the same id, an entry in a vendor subfolder, a hidden one, one run in a terminal and one with
+// a window class.
 class ExcludedApplicationsTest : public SettingsFixture
 {
 protected:
@@ -38,6 +39,8 @@ protected:
         writeEntry(system + QStringLiteral("/applications/vendor/mail.desktop"), "Name=Mail\n");
         writeEntry(system + QStringLiteral("/applications/helper.desktop"), "Name=Helper\nNoDisplay=true\n");
         writeEntry(system + QStringLiteral("/applications/tk.desktop"), "Name=Tk Demo\nStartupWMClass=Tk\n");
+        // Runs in a terminal's window, so it cannot be told apart from the terminal.
+        writeEntry(system + QStringLiteral("/applications/htop.desktop"), "Name=Htop\nTerminal=true\n");
         qputenv("XDG_DATA_HOME", user.toLocal8Bit());
         qputenv("XDG_DATA_DIRS", system.toLocal8Bit());
     }

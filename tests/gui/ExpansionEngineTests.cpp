@@ -456,6 +456,9 @@ TEST_F(ExpansionEngineTest, PausedExcludedOrSwitchedAwayTheTriggerDoesNotExpand)
         {"paused", [this] { changeSettings([](AppSettings &s) { s.expansionEnabled = false; }); }},
         {"an excluded application",
          [this] { changeSettings([](AppSettings &s) { s.excludedBundleIDs = {QStringLiteral("Gedit")}; }); }},
+        // The chooser lists the desktop id, which names the window class in another case.
+        {"an application excluded by its desktop id",
+         [this] { changeSettings([](AppSettings &s) { s.excludedBundleIDs = {QStringLiteral("gedit")}; }); }},
         {"switched away in the middle", [this] { backend.frontApplication().setFrontApplication(browser); }},
     };
     for (const Case &c : cases) {

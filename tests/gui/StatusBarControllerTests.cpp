@@ -251,6 +251,19 @@ TEST_F(StatusBarTest, ExcludeItemAddsThenRemovesTheFrontApplication)
     }
 }
 
+TEST_F(StatusBarTest, ExcludeItemFindsTheApplicationTheChooserListedByItsDesktopId)
+{
+    AppSettings settings = store.settings();
+    settings.excludedBundleIDs = {QStringLiteral("XTerm"), QStringLiteral("gedit")};
+    store.setSettings(settings);
+    auto controller = makeController();
+    QAction *exclude = find(open(*controller), QStringLiteral("Don\u2019t Expand in Gedit"));
+    ASSERT_NE(exclude, nullptr);
+    EXPECT_TRUE(exclude->isChecked());
+    exclude->trigger();
+    EXPECT_EQ(store.settings().excludedBundleIDs, QStringList{QStringLiteral("XTerm")});
+}
+
 TEST_F(StatusBarTest, ThisProgramInFrontGivesNoExcludeItemAndNoInsertTarget)
 {
     smallLibrary();

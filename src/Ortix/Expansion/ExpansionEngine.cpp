@@ -1,5 +1,6 @@
 #include "Expansion/ExpansionEngine.h"
 
+#include "Expansion/ApplicationExclusion.h"
 #include "Matching/BufferMatchDecision.h"
 #include "Matching/InputClock.h"
 #include "Keys/KeyClassifier.h"
@@ -151,7 +152,7 @@ void ExpansionEngine::handleKeyPress(const KeyEvent &event)
 
     const AppSettings &settings = m_store.settings();
     if ((m_activePanel && m_activePanel->isVisible()) || !settings.expansionEnabled
-        || settings.isExcluded(m_frontmostBundleID) || event.isShortcutChord()) {
+        || ApplicationExclusion::excludes(settings, m_frontmostBundleID) || event.isShortcutChord()) {
         m_buffer.clear();
         return;
     }

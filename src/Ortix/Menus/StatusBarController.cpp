@@ -1,6 +1,7 @@
 #include "Menus/StatusBarController.h"
 
 #include "Expansion/AccessibilityMonitor.h"
+#include "Expansion/ApplicationExclusion.h"
 #include "Desktop/AppUpdater.h"
 #include "Logging/Log.h"
 #include "Expansion/HotkeyFormatter.h"
@@ -420,8 +421,10 @@ StatusMenu::Items StatusBarController::menuModel() const
         // The class is all a window tells of its application here; it names the application too.
         Item exclude = titled(m_loc.localized(QStringLiteral("status.excludeApp"), {front.bundleIdentifier}),
                               Action::toggleAppExclusion);
-        exclude.value = front.bundleIdentifier;
-        exclude.checked = settings.isExcluded(front.bundleIdentifier);
+        // The entry as the list holds it, so choosing the item again removes what the chooser added.
+        exclude.value = ApplicationExclusion::listedEntry(front.bundleIdentifier, settings.excludedBundleIDs)
+                            .value_or(front.bundleIdentifier);
+        exclude.checked = ApplicationExclusion::excludes(settings, front.bundleIdentifier);
         items.push_back(exclude);
     }
     if (m_backend.inputAccess().isSecureInputActive()) {

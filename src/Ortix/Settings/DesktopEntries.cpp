@@ -48,8 +48,11 @@ std::optional<Entry> read(const QString &path, const QString &desktopID)
             values.insert(key, line.mid(equals + 1).trimmed());
     }
     const auto isTrue = [&values](const QString &key) { return values.value(key) == QStringLiteral("true"); };
+    // A program that opens in a terminal runs in the terminal's window, whose class is the
+    // terminal's: excluding it by its own name would never match.
     if (values.value(QStringLiteral("Type")) != QStringLiteral("Application") || isTrue(QStringLiteral("NoDisplay"))
-        || isTrue(QStringLiteral("Hidden")) || values.value(QStringLiteral("Name")).isEmpty())
+        || isTrue(QStringLiteral("Hidden")) || isTrue(QStringLiteral("Terminal"))
+        || values.value(QStringLiteral("Name")).isEmpty())
         return std::nullopt;
     Entry entry;
     entry.desktopID = desktopID;

@@ -24,8 +24,8 @@ struct Entry {
 // $XDG_DATA_HOME (or ~/.local/share) first, then $XDG_DATA_DIRS (or /usr/local/share:/usr/share).
 QStringList dataDirectories();
 
-// The shown applications (Type=Application, neither NoDisplay nor Hidden), one per desktop id,
-// the earlier folder winning, sorted by name without case.
+// The shown applications (Type=Application, neither NoDisplay nor Hidden, not run in a terminal),
+// one per desktop id, the earlier folder winning, sorted by name without case.
 QList<Entry> installed(const QStringList &dataDirectories = DesktopEntries::dataDirectories());
 
 // Reads one desktop entry file; none when it is no shown application.
