@@ -1,5 +1,6 @@
 #include "SettingsFixture.h"
 
+#include "Desktop/AppUpdater.h"
 #include "Logging/Log.h"
 #include "Desktop/LoginItem.h"
 #include "Settings/PaletteCard.h"
@@ -217,7 +218,11 @@ TEST_F(SettingsViewTest, AboutShowsTheLibraryNumbersAndTheBuild)
     EXPECT_EQ(labelText(QStringLiteral("settings.stats.expansions")), QStringLiteral("0"));
     EXPECT_TRUE(labelText(QStringLiteral("settings.about.version")).contains(SettingsView::appVersion()));
     EXPECT_NE(SettingsView::appVersion(), QStringLiteral("?"));
-    EXPECT_FALSE(find<QPushButton>(QStringLiteral("settings.updates.checkNow"))->isEnabled());
+    // No updater stands behind the update controls here, so none is shown.
+    ASSERT_FALSE(AppUpdater::shared().canCheck());
+    EXPECT_EQ(find(QStringLiteral("settings.updates.checkNow")), nullptr);
+    EXPECT_EQ(find(QStringLiteral("settings.updates.automatic")), nullptr);
+    EXPECT_EQ(find(QStringLiteral("row:settings.updates.lastCheck")), nullptr);
     clickButton(QStringLiteral("settings.data.openLog"));
     EXPECT_EQ(opened, QStringList{Log::fileURL()});
 }

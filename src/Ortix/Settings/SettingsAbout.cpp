@@ -17,8 +17,8 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-// The About tab: who the program is, its version from the build, the licence, updates (which come
-// with the system's packages here), the library's numbers and the log.
+// The About tab: who the program is, its version from the build, the licence, the update controls
+// when an updater stands behind them, the library's numbers and the log.
 
 namespace {
 
@@ -67,23 +67,26 @@ QWidget *SettingsView::about()
     QLabel *notice = SettingsFrame::text(copyright, TextStyle::body, nullptr);
     SettingsFrame::tint(notice, muted);
 
-    QWidget *automatic = toggleRow(QStringLiteral("settings.updates.automatic"),
-                                   loc.localized(QStringLiteral("settings.updates.automatic.help")),
-                                   [&updater] { return updater.automatic(); },
-                                   [&updater](bool on) { updater.setAutomatic(on); });
-    // Without an updater (the system's packages update the program) the switch stays off.
-    automatic->setEnabled(false);
-    QString lastCheck = loc.localized(QStringLiteral("settings.updates.never"));
-    if (updater.lastCheck()) {
-        const QLocale locale(LanguageResolver::localeIdentifier(LanguageResolver::effectiveLanguageCode(
-            LocalizationManager::systemPreferredLanguages(), loc.language())));
-        lastCheck = loc.localized(QStringLiteral("settings.updates.lastCheckValue"),
-                                  {locale.toString(*updater.lastCheck(), QLocale::ShortFormat)});
+    // Without an updater (the system's packages update the program here) the update controls
+    // could do nothing, so the page leaves them out, as the menus leave out their update item.
+    QWidget *updates = nullptr;
+    if (updater.canCheck()) {
+        QWidget *automatic = toggleRow(QStringLiteral("settings.updates.automatic"),
+                                       loc.localized(QStringLiteral("settings.updates.automatic.help")),
+                                       [&updater] { return updater.automatic(); },
+                                       [&updater](bool on) { updater.setAutomatic(on); });
+        QString lastCheck = loc.localized(QStringLiteral("settings.updates.never"));
+        if (updater.lastCheck()) {
+            const QLocale locale(LanguageResolver::localeIdentifier(LanguageResolver::effectiveLanguageCode(
+                LocalizationManager::systemPreferredLanguages(), loc.language())));
+            lastCheck = loc.localized(QStringLiteral("settings.updates.lastCheckValue"),
+                                      {locale.toString(*updater.lastCheck(), QLocale::ShortFormat)});
+        }
+        QPushButton *checkNow = SettingsFrame::button(QStringLiteral("settings.updates.checkNow"),
+                                                      loc.localized(QStringLiteral("settings.updates.checkNow")), nullptr);
+        connect(checkNow, &QPushButton::clicked, &updater, &AppUpdater::checkNow);
+        updates = box({automatic, row(QStringLiteral("settings.updates.lastCheck"), lastCheck, checkNow)});
     }
-    QPushButton *checkNow = SettingsFrame::button(QStringLiteral("settings.updates.checkNow"),
-                                                  loc.localized(QStringLiteral("settings.updates.checkNow")), nullptr);
-    checkNow->setEnabled(updater.canCheck());
-    connect(checkNow, &QPushButton::clicked, &updater, &AppUpdater::checkNow);
 
     QLabel *snippets = SettingsFrame::text(QString::number(store.allSnippets().size()), TextStyle::body, nullptr);
     snippets->setObjectName(QStringLiteral("settings.stats.snippets"));
@@ -105,14 +108,13 @@ QWidget *SettingsView::about()
     connect(openLog, &QPushButton::clicked, this, [this] { m_prompts.open(Log::fileURL()); });
     logButtons->addWidget(openLog);
 
-    return section(header(QStringLiteral("info.circle"), QStringLiteral("settings.about.header")),
-                   {
-                       box({identity, row(QStringLiteral("settings.about.website"), std::nullopt, link),
-                            row(QStringLiteral("settings.about.license"),
-                                loc.localized(QStringLiteral("settings.about.licenseHint")), licence),
-                            row(QStringLiteral("settings.about.copyright"), std::nullopt, notice)}),
-                       box({automatic, row(QStringLiteral("settings.updates.lastCheck"), lastCheck, checkNow)}),
-                       box({row(QStringLiteral("settings.stats.snippets"), std::nullopt, snippets),
-                            row(QStringLiteral("settings.stats.expansions"), std::nullopt, expansions), logRow}),
-                   });
+    QList<QWidget *> boxes{box({identity, row(QStringLiteral("settings.about.website"), std::nullopt, link),
+                                row(QStringLiteral("settings.about.license"),
+                                    loc.localized(QStringLiteral("settings.about.licenseHint")), licence),
+                                row(QStringLiteral("settings.about.copyright"), std::nullopt, notice)})};
+    if (updates)
+        boxes.append(updates);
+    boxes.append(box({row(QStringLiteral("settings.stats.snippets"), std::nullopt, snippets),
+                      row(QStringLiteral("settings.stats.expansions"), std::nullopt, expansions), logRow}));
+    return section(header(QStringLiteral("info.circle"), QStringLiteral("settings.about.header")), boxes);
 }
