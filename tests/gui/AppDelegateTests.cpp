@@ -191,7 +191,7 @@ TEST_F(AppDelegateTest, AFirstRunOpensOnboardingAfterTheEarlierStepsInOrder)
         EXPECT_EQ(app.onboardingWindow()->objectName(), QStringLiteral("ortixapp.onboardingToolbar"));
         EXPECT_EQ(app.onboardingWindow()->size(), QSize(640, 612));
         ASSERT_NE(app.mainMenu(), nullptr);
-        EXPECT_EQ(menuTitles(app.mainMenu()).first(), QStringLiteral("Ortix"));
+        EXPECT_EQ(menuTitles(app.mainMenu()).first(), app.loc().localized(QStringLiteral("menu.file")));
         delegate.reset();
     }
     const QString log = waitForLogLine(QStringLiteral(" \u2014 accessibility trusted: true"));
@@ -436,9 +436,10 @@ TEST_F(AppDelegateTest, AnOrdinaryLaunchOpensTheManagerWindowWithTheMainMenu)
     EXPECT_EQ(window->minimumSize(), QSize(900, 560));
     EXPECT_EQ(window->menuBar(), app.mainMenu());
     EXPECT_EQ(menuTitles(window->menuBar()),
-              QStringList({QStringLiteral("Ortix"), app.loc().localized(QStringLiteral("menu.file")),
+              QStringList({app.loc().localized(QStringLiteral("menu.file")),
                            app.loc().localized(QStringLiteral("menu.edit")),
-                           app.loc().localized(QStringLiteral("menu.window"))}));
+                           app.loc().localized(QStringLiteral("menu.window")),
+                           app.loc().localized(QStringLiteral("menu.help"))}));
     EXPECT_FALSE(waitForLogLine(QStringLiteral("manager window: made")).isEmpty());
 }
 
@@ -452,9 +453,8 @@ TEST_F(AppDelegateTest, TheMainMenuIsRebuiltInTheNewLanguage)
     EXPECT_NE(german, english.data());
     EXPECT_EQ(german, app.mainMenu());
     const QStringList titles = menuTitles(german);
-    EXPECT_EQ(titles.at(0), QStringLiteral("Ortix"));
-    EXPECT_EQ(titles.at(1), app.loc().localized(QStringLiteral("menu.file")));
-    EXPECT_NE(titles.at(1), QStringLiteral("File"));
+    EXPECT_EQ(titles.at(0), app.loc().localized(QStringLiteral("menu.file")));
+    EXPECT_NE(titles.at(0), QStringLiteral("File"));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(english.isNull());
 }

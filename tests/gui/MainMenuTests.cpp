@@ -82,20 +82,17 @@ protected:
     LocalizationManager loc{defaults};
 };
 
-TEST_F(MainMenuTest, FourMenusWithTheirItemsAndControlKeyEquivalents)
+TEST_F(MainMenuTest, FileEditWindowAndHelpWithEveryCommandAndItsControlKey)
 {
-    // No updater, so no update item; nothing to hide on this desktop, so no Hide item.
+    // Quit ends File, Settings ends Edit and About is in Help, as on other Linux programs. No
+    // updater, so no update item; nothing to hide on this desktop, so no Hide item.
     EXPECT_EQ(describe(MainMenu::model(loc)), QStringList({
-                                                  "# Ortix",
-                                                  "About Ortix",
-                                                  "---",
-                                                  "Settings… [Ctrl+,]",
-                                                  "---",
-                                                  "Quit Ortix [Ctrl+Q]",
                                                   "# File",
                                                   "New Snippet [Ctrl+N]",
                                                   "---",
                                                   "Close Window [Ctrl+W]",
+                                                  "---",
+                                                  "Quit Ortix [Ctrl+Q]",
                                                   "# Edit",
                                                   "Undo [Ctrl+Z]",
                                                   "Redo [Ctrl+Shift+Z]",
@@ -107,28 +104,36 @@ TEST_F(MainMenuTest, FourMenusWithTheirItemsAndControlKeyEquivalents)
                                                   "Select All [Ctrl+A]",
                                                   "---",
                                                   "Find Snippet [Ctrl+F]",
+                                                  "---",
+                                                  "Settings… [Ctrl+,]",
                                                   "# Window",
                                                   "Minimize [Ctrl+M]",
                                                   "Maximize",
+                                                  "# Help",
+                                                  "About Ortix",
                                               }));
     const QList<MainMenu::Menu> menus = MainMenu::model(loc);
     EXPECT_EQ((QList<bool>{menus[0].autoEnables, menus[1].autoEnables, menus[2].autoEnables, menus[3].autoEnables}),
-              (QList<bool>{false, false, true, true}));
-    EXPECT_TRUE(menus[3].listsWindows);
+              (QList<bool>{false, true, true, false}));
+    EXPECT_EQ((QList<bool>{menus[0].listsWindows, menus[1].listsWindows, menus[2].listsWindows, menus[3].listsWindows}),
+              (QList<bool>{false, false, true, false}));
 
     std::unique_ptr<QMenuBar> bar(MainMenu::build(loc, {}));
     EXPECT_EQ(describe(bar.get()), describe(menus));
 }
 
-TEST_F(MainMenuTest, ANewBuildSpeaksTheNewLanguageButTheApplicationMenuStaysOrtix)
+TEST_F(MainMenuTest, ANewBuildSpeaksTheNewLanguageInEveryTitle)
 {
     const QStringList english = describe(MainMenu::model(loc));
     loc.setLanguage(AppLanguage::de);
     const QList<MainMenu::Menu> german = MainMenu::model(loc);
-    EXPECT_EQ(german[0].title, QStringLiteral("Ortix"));
-    EXPECT_EQ(german[1].title, loc.localized(QStringLiteral("menu.file")));
-    EXPECT_NE(german[1].title, QStringLiteral("File"));
-    EXPECT_EQ(german[2].items[0].title, loc.localized(QStringLiteral("menu.undo")));
+    const char *const titleKeys[] = {"menu.file", "menu.edit", "menu.window", "menu.help"};
+    for (int index = 0; index < 4; ++index)
+        EXPECT_EQ(german[index].title, loc.localized(QString::fromLatin1(titleKeys[index])));
+    EXPECT_EQ(german[0].title, QStringLiteral("Datei"));
+    EXPECT_EQ(german[3].title, QStringLiteral("Hilfe"));
+    EXPECT_EQ(german[1].items[0].title, loc.localized(QStringLiteral("menu.undo")));
+    EXPECT_EQ(german[1].items.last().title, loc.localized(QStringLiteral("menu.settings")));
     EXPECT_NE(describe(german), english);
 
     std::unique_ptr<QMenuBar> bar(MainMenu::build(loc, {}));
@@ -162,8 +167,8 @@ TEST_F(MainMenuTest, EditItemsFollowTheFocusedFieldAndActOnIt)
     window.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
 
-    QMenu *edit = menuAt(bar.get(), 2);
-    QMenu *file = menuAt(bar.get(), 1);
+    QMenu *edit = menuAt(bar.get(), 1);
+    QMenu *file = menuAt(bar.get(), 0);
     button->setFocus();
     open(edit);
     open(file);
@@ -211,7 +216,7 @@ TEST_F(MainMenuTest, TheWindowMenuListsTheOpenWindowsOnceAtItsEnd)
     second.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&second));
 
-    QMenu *window = menuAt(bar.get(), 3);
+    QMenu *window = menuAt(bar.get(), 2);
     open(window);
     open(window);
     QStringList texts;
@@ -257,16 +262,16 @@ TEST_F(MainMenuTest, EveryMenuAndItemHasAMnemonicOfItsOwnInEveryLanguage)
     }
     loc.setLanguage(AppLanguage::de);
     std::unique_ptr<QMenuBar> bar(MainMenu::build(loc, {}));
-    EXPECT_EQ(bar->actions().at(1)->text(), QStringLiteral("&Datei"));
-    EXPECT_EQ(MenuMnemonics::plain(menuAt(bar.get(), 3)->actions().at(1)->text()), QStringLiteral("Maximieren"));
+    EXPECT_EQ(bar->actions().at(0)->text(), QStringLiteral("&Datei"));
+    EXPECT_EQ(MenuMnemonics::plain(menuAt(bar.get(), 2)->actions().at(1)->text()), QStringLiteral("Maximieren"));
 }
 
-// Pictures for people to look at: the four menus side by side, in German and Russian, with Qt's
-// key names in the same language.
+// Pictures for people to look at: the four menus side by side, in English and in the long
+// languages, with Qt's key names in the same language.
 TEST_F(MainMenuTest, GalleryOfTheMenusInLongLanguages)
 {
     const QtTranslations qtTexts(loc);
-    for (const AppLanguage language : {AppLanguage::de, AppLanguage::ru}) {
+    for (const AppLanguage language : {AppLanguage::en, AppLanguage::de, AppLanguage::ru}) {
         loc.setLanguage(language);
         std::unique_ptr<QMenuBar> bar(MainMenu::build(loc, {}));
         QList<QPixmap> shots;

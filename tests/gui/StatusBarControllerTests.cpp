@@ -138,8 +138,8 @@ TEST_F(StatusBarTest, DumpOfASmallLibrary)
         "  Dark\n"
         "Don\u2019t Expand in Gedit\n"
         "\u2014\u2014\u2014\n"
-        "Open Ortix   \u2303O\n"
-        "Settings\u2026   \u2303,\n"
+        "Open Ortix\n"
+        "Settings\u2026\n"
         "\u2014\u2014\u2014\n"
         "Work\n"
         "  Alpha  \u21e5  \\a1\n"
@@ -151,7 +151,7 @@ TEST_F(StatusBarTest, DumpOfASmallLibrary)
         "Empty\n"
         "  (No snippets)\n"
         "\u2014\u2014\u2014\n"
-        "Quit Ortix   \u2303Q\n");
+        "Quit Ortix\n");
     EXPECT_EQ(controller->dumpMenu(), expected) << controller->dumpMenu().toStdString();
 }
 
@@ -423,7 +423,9 @@ TEST_F(StatusBarTest, KeyColumnNamesTheSuperKeyAndFollowsQtsTranslations)
     const QString pause = MenuMnemonics::plain(find(actions, QStringLiteral("Pause Expansion"))->text());
     EXPECT_TRUE(pause.contains(QStringLiteral("Super+"))) << pause.toStdString();
     EXPECT_FALSE(pause.contains(QStringLiteral("Meta"))) << pause.toStdString();
-    EXPECT_EQ(MenuMnemonics::plain(find(actions, QStringLiteral("Quit Ortix"))->text()), QStringLiteral("Quit Ortix\tCtrl+Q"));
+    // The main window's Control keys do nothing while the tray menu is open over another program.
+    for (const char *title : {"Open Ortix", "Settings\u2026", "Quit Ortix"})
+        EXPECT_EQ(MenuMnemonics::plain(find(actions, QString::fromUtf8(title))->text()), QString::fromUtf8(title));
 }
 
 TEST_F(StatusBarTest, TheIconFollowsTheDesktopNotTheProgramsTheme)

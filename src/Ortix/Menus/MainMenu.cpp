@@ -75,22 +75,13 @@ void refreshWindowList(QMenu *menu)
 
 QList<Menu> model(const LocalizationManager &loc)
 {
-    Menu application{QString::fromLatin1(applicationMenuTitle), false, false,
-                     {
-                         item(loc, "menu.about", Command::about),
-                         separator(),
-                         item(loc, "menu.settings", Command::openSettings, control(Qt::Key_Comma)),
-                         separator(),
-                         item(loc, "menu.quit", Command::quit, control(Qt::Key_Q)),
-                     }};
-    // Without an updater the item could only bring the program forward.
-    if (AppUpdater::shared().canCheck())
-        application.items.insert(1, item(loc, "menu.checkUpdates", Command::checkForUpdates));
     Menu file{loc.localized(QStringLiteral("menu.file")), false, false,
               {
                   item(loc, "menu.newSnippet", Command::newSnippet, control(Qt::Key_N)),
                   separator(),
                   item(loc, "menu.closeWindow", Command::closeWindow, control(Qt::Key_W)),
+                  separator(),
+                  item(loc, "menu.quit", Command::quit, control(Qt::Key_Q)),
               }};
     Menu edit{loc.localized(QStringLiteral("menu.edit")), true, false,
               {
@@ -104,13 +95,19 @@ QList<Menu> model(const LocalizationManager &loc)
                   item(loc, "menu.selectAll", Command::selectAll, control(Qt::Key_A)),
                   separator(),
                   item(loc, "menu.findSnippet", Command::focusSearch, control(Qt::Key_F)),
+                  separator(),
+                  item(loc, "menu.settings", Command::openSettings, control(Qt::Key_Comma)),
               }};
     Menu window{loc.localized(QStringLiteral("menu.window")), true, true,
                 {
                     item(loc, "menu.minimize", Command::minimize, control(Qt::Key_M)),
                     item(loc, "menu.zoom", Command::zoom),
                 }};
-    return {application, file, edit, window};
+    Menu help{loc.localized(QStringLiteral("menu.help")), false, false, {item(loc, "menu.about", Command::about)}};
+    // Without an updater the item could only bring the program forward.
+    if (AppUpdater::shared().canCheck())
+        help.items.append(item(loc, "menu.checkUpdates", Command::checkForUpdates));
+    return {file, edit, window, help};
 }
 
 bool isDelegateCommand(Command command)

@@ -10,18 +10,16 @@
 class LocalizationManager;
 class QMenuBar;
 
-// The main window's menu bar: the application, File, Edit and Window menus. Titles are looked up
-// when the menu is built, so the delegate builds a new one whenever the interface language
-// changes. The menu is first described as a model (testable without widgets), then built, with a
-// mnemonic letter for every title (see MenuMnemonics).
+// The main window's menu bar, laid out as Linux programs lay theirs out: File (with Quit), Edit
+// (with Settings at its end), Window and Help (with About). Titles are looked up when the menu is
+// built, so the delegate builds a new one whenever the interface language changes. The menu is
+// first described as a model (testable without widgets), then built, with a mnemonic letter for
+// every title (see MenuMnemonics).
 //
 // Key equivalents use Control where the other platform uses Command. The desktop has no "hide the
 // application" of its own (a window minimizes, the tray keeps the program), so there is no Hide
 // item; Zoom maximizes the window, or restores a maximized one.
 namespace MainMenu {
-
-// The application menu's title, the same in every language.
-inline constexpr char applicationMenuTitle[] = "Ortix";
 
 enum class Command {
     about,
@@ -64,7 +62,7 @@ struct Menu {
     bool operator==(const Menu &) const = default;
 };
 
-// The four menus in menu-bar order, their titles in `loc`'s language.
+// The four menus in menu-bar order (File, Edit, Window, Help), their titles in `loc`'s language.
 QList<Menu> model(const LocalizationManager &loc);
 
 // The commands that open the main window and post a command notification (new snippet, find

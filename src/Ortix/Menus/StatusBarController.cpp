@@ -73,13 +73,6 @@ Item titled(const QString &title, Action action)
     return item;
 }
 
-// A key equivalent for a menu item of the other platform's Command shortcuts: Control here.
-void controlKey(Item &item, const char *key)
-{
-    item.keyEquivalent = QString::fromLatin1(key);
-    item.keyModifiers = Platform::HotKeyMask::control;
-}
-
 // Keys whose names are glyphs rather than the character they type.
 Qt::Key glyphKey(QChar glyph)
 {
@@ -434,12 +427,10 @@ StatusMenu::Items StatusBarController::menuModel() const
     }
     items.push_back(StatusMenu::separator());
 
-    Item manager = titled(m_loc.localized(QStringLiteral("status.openOrtix")), Action::openManager);
-    controlKey(manager, "o");
-    items.push_back(manager);
-    Item settingsItem = titled(m_loc.localized(QStringLiteral("menu.settings")), Action::openSettings);
-    controlKey(settingsItem, ",");
-    items.push_back(settingsItem);
+    // These items show no key: Control+O, Control+, and Control+Q work inside the main window
+    // only, not while the tray menu is open over another program.
+    items.push_back(titled(m_loc.localized(QStringLiteral("status.openOrtix")), Action::openManager));
+    items.push_back(titled(m_loc.localized(QStringLiteral("menu.settings")), Action::openSettings));
     // Without an updater behind it the item could only bring the program forward.
     if (AppUpdater::shared().canCheck())
         items.push_back(titled(m_loc.localized(QStringLiteral("menu.checkUpdates")), Action::checkForUpdates));
@@ -450,9 +441,7 @@ StatusMenu::Items StatusBarController::menuModel() const
         items.insert(items.end(), groups.begin(), groups.end());
     }
     items.push_back(StatusMenu::separator());
-    Item quit = titled(m_loc.localized(QStringLiteral("menu.quit")), Action::quit);
-    controlKey(quit, "q");
-    items.push_back(quit);
+    items.push_back(titled(m_loc.localized(QStringLiteral("menu.quit")), Action::quit));
     return items;
 }
 
