@@ -21,18 +21,38 @@ const char *const jsonFilter = "JSON (*.json)";
 
 } // namespace
 
-void reveal(const QString &path)
+void reveal(const QString &path, const QDBusConnection &bus, const DefaultHandler &openWithDefault,
+            const PathNotice &notice)
 {
     QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.FileManager1"),
                                                        QStringLiteral("/org/freedesktop/FileManager1"),
                                                        QStringLiteral("org.freedesktop.FileManager1"),
                                                        QStringLiteral("ShowItems"));
     call << QStringList{QUrl::fromLocalFile(path).toString()} << QString();
-    const QDBusMessage reply = QDBusConnection::sessionBus().call(call, QDBus::Block, 3000);
+    const QDBusMessage reply = bus.call(call, QDBus::Block, 3000);
     if (reply.type() == QDBusMessage::ReplyMessage)
         return;
     const QFileInfo info(path);
-    QDesktopServices::openUrl(QUrl::fromLocalFile(info.isDir() ? path : info.absolutePath()));
+    open(info.isDir() ? path : info.absolutePath(), openWithDefault, notice);
+}
+
+void open(const QString &path, const DefaultHandler &openWithDefault, const PathNotice &notice)
+{
+    if (!openWithDefault(QUrl::fromLocalFile(path)))
+        notice(path);
+}
+
+void showPath(QWidget *parent, const LocalizationManager &loc, const QString &path)
+{
+    // One plain-text label: a path is never markup, and only the main text can be selected.
+    QMessageBox box(QMessageBox::Information, QStringLiteral("Ortix"),
+                    loc.localized(QStringLiteral("settings.files.openFailed")) + QStringLiteral("\n\n") + path,
+                    QMessageBox::Ok, parent);
+    box.setObjectName(QStringLiteral("settings.files.openFailed"));
+    box.setWindowModality(Qt::ApplicationModal);
+    box.setTextFormat(Qt::PlainText);
+    box.setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    box.exec();
 }
 
 SettingsView::Prompts real(const LocalizationManager &loc, const Platform::FrontApplicationService *windows)
@@ -67,8 +87,11 @@ SettingsView::Prompts real(const LocalizationManager &loc, const Platform::Front
         return box.clickedButton() == yes;
     };
     prompts.chooseApplications = [&loc, windows](QWidget *parent) { return ApplicationChooser::choose(parent, loc, windows); };
-    prompts.reveal = &reveal;
-    prompts.open = [](const QString &path) { QDesktopServices::openUrl(QUrl::fromLocalFile(path)); };
+    const PathNotice notice = [&loc](const QString &path) { showPath(QApplication::activeWindow(), loc, path); };
+    prompts.reveal = [notice](const QString &path) {
+        reveal(path, QDBusConnection::sessionBus(), &QDesktopServices::openUrl, notice);
+    };
+    prompts.open = [notice](const QString &path) { open(path, &QDesktopServices::openUrl, notice); };
     prompts.beep = [] { QApplication::beep(); };
     return prompts;
 }
