@@ -30,19 +30,58 @@ QStringList familiesDrawing(const QString &text, const QFont &font)
     return used;
 }
 
-TEST(Typography, ShippedFacesLoadAndBecomeTheApplicationFont)
+// The desktop's faces as a test sets them; afterwards the application draws with the platform's
+// again, as the program does.
+class TypographyTest : public ::testing::Test
 {
-    ASSERT_TRUE(Typography::installApplicationFont());
-    const QStringList installed = QFontDatabase::families();
-    for (const QString &family : Typography::families(true))
-        EXPECT_TRUE(installed.contains(family)) << family.toStdString();
-    EXPECT_EQ(QGuiApplication::font().family(), QStringLiteral("DejaVu Sans"));
-    EXPECT_EQ(QGuiApplication::font().pixelSize(), Typography::pixelSize(TextStyle::body));
+protected:
+    void TearDown() override { Typography::installApplicationFont(); }
+};
+
+// A fake desktop that names faces every machine has (two of the shipped ones, swapped), so what
+// is drawn shows which family won.
+TEST_F(TypographyTest, TheDesktopsFacesDrawTheTextAndTheShippedOnesStandInWhenItNamesNone)
+{
+    using Typography::DesktopFonts;
+    const struct {
+        const char *name;
+        DesktopFonts desktop;
+        QString interface;
+        QString fixed;
+    } cases[] = {
+        {"a desktop with faces of its own", {QStringLiteral("DejaVu Sans Mono"), QStringLiteral("DejaVu Sans")},
+         QStringLiteral("DejaVu Sans Mono"), QStringLiteral("DejaVu Sans")},
+        {"a desktop that names no face", {}, QStringLiteral("DejaVu Sans"), QStringLiteral("DejaVu Sans Mono")},
+        {"a desktop that names only an interface face", {QStringLiteral("DejaVu Sans Mono"), QString()},
+         QStringLiteral("DejaVu Sans Mono"), QStringLiteral("DejaVu Sans Mono")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(Typography::installApplicationFont(c.desktop));
+        EXPECT_EQ(QGuiApplication::font().family(), c.interface);
+        EXPECT_EQ(QGuiApplication::font().pixelSize(), Typography::pixelSize(TextStyle::body));
+        EXPECT_EQ(familiesDrawing(QStringLiteral("Snippets"), Typography::font(TextStyle::body, false)),
+                  QStringList{c.interface});
+        // The rounded palettes draw with the rounded face whatever the desktop's.
+        EXPECT_EQ(familiesDrawing(QStringLiteral("Snippets"), Typography::font(TextStyle::body, true)),
+                  QStringList{QStringLiteral("Comfortaa")});
+        QFont fixed = Typography::sized(TextStyle::body);
+        fixed.setFamilies(Typography::fixedFamilies());
+        EXPECT_EQ(familiesDrawing(QStringLiteral("Snippets"), fixed), QStringList{c.fixed});
+    }
 }
 
-TEST(Typography, KeyGlyphsLatinAndCyrillicComeFromTheShippedFamilies)
+TEST_F(TypographyTest, ThePlatformsFacesAreInstalledFamilies)
 {
-    ASSERT_TRUE(Typography::installApplicationFont());
+    const Typography::DesktopFonts desktop = Typography::DesktopFonts::fromPlatform();
+    const QStringList installed = QFontDatabase::families();
+    EXPECT_TRUE(installed.contains(desktop.interface)) << desktop.interface.toStdString();
+    EXPECT_TRUE(installed.contains(desktop.fixed)) << desktop.fixed.toStdString();
+}
+
+TEST_F(TypographyTest, KeyGlyphsLatinAndCyrillicComeFromTheShippedFamilies)
+{
+    ASSERT_TRUE(Typography::installApplicationFont(Typography::DesktopFonts()));
     const QStringList samples = {
         QStringLiteral("⌘⌥⇧⌃⇥↵⎋↑↓←→"),
         QStringLiteral("Ortix Duvorera: àèéìòù ÄÖÜß ñ ç"),
@@ -84,9 +123,9 @@ TEST(Typography, TextStylesShrinkFromLargeTitleToCaption)
     EXPECT_EQ(font.families(), Typography::families(true));
 }
 
-TEST(Typography, ASizedTextKeepsTheDesignItsWindowGives)
+TEST_F(TypographyTest, ASizedTextKeepsTheDesignItsWindowGives)
 {
-    ASSERT_TRUE(Typography::installApplicationFont());
+    ASSERT_TRUE(Typography::installApplicationFont(Typography::DesktopFonts()));
     QWidget window;
     window.setFont(Typography::font(TextStyle::body, true));
     auto *label = new QLabel(QStringLiteral("Label"), &window);

@@ -14,6 +14,7 @@
 #include "App/TerminationSignals.h"
 #include "Snapshot/Snapshotter.h"
 #include "UI/AppIconArtwork.h"
+#include "UI/Typography.h"
 
 #include <QApplication>
 #include <QProcessEnvironment>
@@ -80,6 +81,10 @@ int runApplication(int argc, char **argv, const QStringList &arguments)
     // The program lives on in the tray when its windows close; only Quit, or closing the main
     // window with keep-running off, ends it.
     QApplication::setQuitOnLastWindowClosed(false);
+    // The windows speak in the desktop's faces; a snapshot run draws with the shipped ones, so
+    // its pictures come out the same on every machine.
+    Typography::installApplicationFont(snapshotMode ? Typography::DesktopFonts()
+                                                    : Typography::DesktopFonts::fromPlatform());
 
     // A later launch brings the running program's window back, except a login launch, which has
     // nothing to show and only ends.

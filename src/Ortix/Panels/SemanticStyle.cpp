@@ -51,7 +51,7 @@ QColor accent(const QWidget *widget)
 QFont monospaced(TextStyle style, QFont::Weight weight)
 {
     QFont font = Typography::sized(style);
-    font.setFamilies({QStringLiteral("DejaVu Sans Mono")});
+    font.setFamilies(Typography::fixedFamilies());
     font.setStyleHint(QFont::Monospace);
     font.setWeight(weight);
     return font;

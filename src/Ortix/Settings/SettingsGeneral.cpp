@@ -66,7 +66,7 @@ QWidget *SettingsView::prefix()
     auto *field = new QLineEdit;
     field->setObjectName(QStringLiteral("settings.prefix.character"));
     QFont font = Typography::font(TextStyle::title3, false);
-    font.setFamilies({QStringLiteral("DejaVu Sans Mono")});
+    font.setFamilies(Typography::fixedFamilies());
     font.setWeight(QFont::DemiBold);
     field->setFont(font);
     field->setAlignment(Qt::AlignCenter);

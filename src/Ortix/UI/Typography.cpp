@@ -1,15 +1,43 @@
 #include "UI/Typography.h"
 
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QGuiApplication>
 
 namespace Typography {
 
 namespace {
 
-const QString defaultFamily = QStringLiteral("DejaVu Sans");
-const QString glyphFallbackFamily = QStringLiteral("DejaVu Sans Mono");
+const QString shippedFamily = QStringLiteral("DejaVu Sans");
+const QString shippedFixedFamily = QStringLiteral("DejaVu Sans Mono");
 const QString roundedFamily = QStringLiteral("Comfortaa");
+
+// The desktop's families the windows draw with; none until the application font is installed.
+DesktopFonts &desktopFonts()
+{
+    static DesktopFonts fonts;
+    return fonts;
+}
+
+// `preferred` (when there is one) before `fallbacks`, each family once.
+QStringList withFallbacks(const QString &preferred, const QStringList &fallbacks)
+{
+    QStringList result;
+    if (!preferred.isEmpty())
+        result.append(preferred);
+    for (const QString &family : fallbacks) {
+        if (!result.contains(family, Qt::CaseInsensitive))
+            result.append(family);
+    }
+    return result;
+}
+
+QString installedFamily(const QFont &font)
+{
+    if (font.family().isEmpty())
+        return {};
+    return QFontInfo(font).family();
+}
 
 const char *const shippedFaces[] = {
     ":/fonts/DejaVuSans.ttf",     ":/fonts/DejaVuSans-Bold.ttf",
@@ -63,18 +91,29 @@ bool loadShippedFaces()
 
 } // namespace
 
-bool installApplicationFont()
+DesktopFonts DesktopFonts::fromPlatform()
+{
+    return {installedFamily(QFontDatabase::systemFont(QFontDatabase::GeneralFont)),
+            installedFamily(QFontDatabase::systemFont(QFontDatabase::FixedFont))};
+}
+
+bool installApplicationFont(const DesktopFonts &desktop)
 {
     static const bool loaded = loadShippedFaces();
+    desktopFonts() = desktop;
     QGuiApplication::setFont(font(TextStyle::body, false));
     return loaded;
 }
 
 QStringList families(bool rounded)
 {
-    if (rounded)
-        return {roundedFamily, defaultFamily, glyphFallbackFamily};
-    return {defaultFamily, glyphFallbackFamily};
+    const QStringList design = withFallbacks(desktopFonts().interface, {shippedFamily, shippedFixedFamily});
+    return rounded ? withFallbacks(roundedFamily, design) : design;
+}
+
+QStringList fixedFamilies()
+{
+    return withFallbacks(desktopFonts().fixed, {shippedFixedFamily});
 }
 
 int pixelSize(TextStyle style)
