@@ -1,6 +1,7 @@
 #include "SettingsFixture.h"
 
 #include "Settings/SettingsTabBar.h"
+#include "UI/Typography.h"
 #include "WidgetPixels.h"
 
 #include <QDir>
@@ -43,6 +44,8 @@ protected:
 TEST_P(SettingsGallery, RendersTheTabInThePalette)
 {
     const Shot shot = GetParam();
+    // The shipped faces, as snapshot mode draws, so the rounded palettes show their rounded face.
+    Typography::installApplicationFont(Typography::DesktopFonts());
     ApplicationAppearance::instance()->setForced(shot.dark ? ApplicationAppearance::Forced::dark
                                                            : ApplicationAppearance::Forced::light);
     appearance.setPalette(shot.palette);
