@@ -129,17 +129,17 @@ TEST_F(StatusBarTest, DumpOfASmallLibrary)
     const QString expected = QStringLiteral(
         "(Hold Alt while choosing a snippet to copy it instead)\n"
         "\u2014\u2014\u2014\n"
-        "Search Snippets\u2026   \u2318/\n"
-        "Add Selection as Snippet\u2026   \u2303\u2325\u2318S\n"
-        "Pause Expansion   \u2303\u2325\u2318P\n"
+        "Search Snippets\u2026   Super+/\n"
+        "Add Selection as Snippet\u2026   Ctrl+Alt+Super+S\n"
+        "Pause Expansion   Ctrl+Alt+Super+P\n"
         "Theme\n"
         "  \u2713 System\n"
         "  Light\n"
         "  Dark\n"
         "Don\u2019t Expand in Gedit\n"
         "\u2014\u2014\u2014\n"
-        "Open Ortix   \u2303O\n"
-        "Settings\u2026   \u2303,\n"
+        "Open Ortix   Ctrl+O\n"
+        "Settings\u2026   Ctrl+,\n"
         "\u2014\u2014\u2014\n"
         "Work\n"
         "  Alpha  \u21e5  \\a1\n"
@@ -151,7 +151,7 @@ TEST_F(StatusBarTest, DumpOfASmallLibrary)
         "Empty\n"
         "  (No snippets)\n"
         "\u2014\u2014\u2014\n"
-        "Quit Ortix   \u2303Q\n");
+        "Quit Ortix   Ctrl+Q\n");
     EXPECT_EQ(controller->dumpMenu(), expected) << controller->dumpMenu().toStdString();
 }
 
@@ -408,8 +408,8 @@ TEST_F(StatusBarTest, KeyColumnNamesTheSuperKeyAndFollowsQtsTranslations)
     auto controller = makeController();
     const QList<QAction *> actions = open(*controller);
     const QString pause = MenuMnemonics::plain(find(actions, QStringLiteral("Pause Expansion"))->text());
-    EXPECT_TRUE(pause.contains(QStringLiteral("Super+"))) << pause.toStdString();
-    EXPECT_FALSE(pause.contains(QStringLiteral("Meta"))) << pause.toStdString();
+    EXPECT_EQ(pause, QStringLiteral("Pause Expansion\tCtrl+Super+P"));
+    EXPECT_EQ(controller->dumpMenu().count(QStringLiteral("Pause Expansion   Ctrl+Super+P\n")), 1);
     EXPECT_EQ(MenuMnemonics::plain(find(actions, QStringLiteral("Quit Ortix"))->text()), QStringLiteral("Quit Ortix\tCtrl+Q"));
 }
 

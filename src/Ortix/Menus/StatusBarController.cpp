@@ -79,39 +79,6 @@ void controlKey(Item &item, const char *key)
     item.keyModifiers = Platform::HotKeyMask::control;
 }
 
-// Keys whose names are glyphs rather than the character they type.
-Qt::Key glyphKey(QChar glyph)
-{
-    switch (glyph.unicode()) {
-    case 0x21A9: return Qt::Key_Return;
-    case 0x21E5: return Qt::Key_Tab;
-    case 0x2423: return Qt::Key_Space;
-    case 0x232B: return Qt::Key_Backspace;
-    case 0x238B: return Qt::Key_Escape;
-    case 0x2190: return Qt::Key_Left;
-    case 0x2192: return Qt::Key_Right;
-    case 0x2191: return Qt::Key_Up;
-    case 0x2193: return Qt::Key_Down;
-    default: return Qt::Key(glyph.toUpper().unicode());
-    }
-}
-
-QKeySequence shortcut(const Item &item)
-{
-    if (item.keyEquivalent.size() != 1)
-        return {};
-    Qt::KeyboardModifiers modifiers;
-    if (item.keyModifiers & Platform::HotKeyMask::command)
-        modifiers |= Qt::MetaModifier;
-    if (item.keyModifiers & Platform::HotKeyMask::option)
-        modifiers |= Qt::AltModifier;
-    if (item.keyModifiers & Platform::HotKeyMask::control)
-        modifiers |= Qt::ControlModifier;
-    if (item.keyModifiers & Platform::HotKeyMask::shift)
-        modifiers |= Qt::ShiftModifier;
-    return QKeySequence(QKeyCombination(modifiers, glyphKey(item.keyEquivalent.front())));
-}
-
 // Menu texts are plain text: an ampersand is no mnemonic, a tab would start the key column and a
 // line break has no place in a menu. Each item that can be chosen, but the copy items, which stand
 // in for their insert item, gets a mnemonic letter.
@@ -130,7 +97,9 @@ QString menuText(const Item &item, const QString &title)
 {
     // The key column is written out rather than left to the menu, which would name the Super key
     // "Meta".
-    QString detail = item.detail.isEmpty() ? HotkeyFormatter::keySequenceText(shortcut(item)) : item.detail;
+    QString detail = item.detail;
+    if (detail.isEmpty() && !item.keyEquivalent.isEmpty())
+        detail = HotkeyFormatter::chord(item.keyModifiers, Text::upper(item.keyEquivalent));
     if (detail.isEmpty())
         return title;
     detail.replace(u'&', QStringLiteral("&&"));
