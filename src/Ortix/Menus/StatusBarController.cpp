@@ -298,6 +298,8 @@ void StatusBarController::setVisible(bool visible)
                 m_menu->popup(QCursor::pos());
         });
         if (!started) {
+            // A tray icon shown without a picture is an empty slot on the panel until updateIcon.
+            m_trayIcon->setIcon(trayImage(!m_store.settings().expansionEnabled, !m_granted));
             m_trayIcon->show();
             Log::write(QStringLiteral("tray icon shown"));
         }
