@@ -152,6 +152,8 @@ TEST_F(SnapshotModeTest, RendersEveryListWithoutADisplayAndLeavesTheUsersFilesAl
         const Finished done = wait(*process);
         EXPECT_EQ(done.exitCode, 0) << done.err.toStdString();
         EXPECT_EQ(done.out, QStringLiteral("snapshots written to ") + folder + u'\n');
+        // The offscreen platform's notices about window management are not the program's.
+        EXPECT_FALSE(done.err.contains(QStringLiteral("This plugin does not support"))) << done.err.toStdString();
     }
 
     const QStringList defaults = {
@@ -192,7 +194,8 @@ TEST_F(SnapshotModeTest, RendersEveryListWithoutADisplayAndLeavesTheUsersFilesAl
     for (const char *line : {"\nEmail\n", "\nModuli\n", "\nDate\n", "  Firma completa  \u21e5  \\firma\n", "  Nome, email e telefono  \u21e5  ;mod\n"})
         EXPECT_TRUE(italianMenu.contains(QString::fromUtf8(line))) << line << "\n" << italianMenu.toStdString();
     const QString englishMenu = menuDump(siteFolder);
-    for (const char *line : {"\nForms\n", "  Full signature  \u21e5  \\sig\n"})
+    // Without a display the keys are still named, from the default keymap.
+    for (const char *line : {"\nForms\n", "  Full signature  \u21e5  \\sig\n", "Search Snippets\u2026   Super+/\n"})
         EXPECT_TRUE(englishMenu.contains(QString::fromUtf8(line))) << line << "\n" << englishMenu.toStdString();
     EXPECT_TRUE(menuDump(germanFolder).contains(QStringLiteral("  Firma completa  \u21e5  \\firma\n")));
     EXPECT_NE(menuDump(germanFolder), italianMenu);

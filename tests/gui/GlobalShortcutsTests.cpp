@@ -1,5 +1,7 @@
 #include "Expansion/GlobalShortcuts.h"
 #include "Expansion/HotkeyFormatter.h"
+#include "Localization/LocalizationManager.h"
+#include "Localization/QtTranslations.h"
 #include "LogWatch.h"
 #include "Platform/Fake/FakeHotKeyService.h"
 #include "Platform/Fake/FakeKeyboardLayoutService.h"
@@ -69,9 +71,9 @@ TEST_F(GlobalShortcutsTest, DefaultSettingsRegisterTheThreeKeysAndLogThem)
                                                               {2, {1, control | option | command}},
                                                               {3, {35, control | option | command}}}));
     EXPECT_EQ(shortcuts.registeredActions(), (QList<Action>{Action::search, Action::quickAdd, Action::pause}));
-    EXPECT_EQ(log.lines(), (QStringList{QStringLiteral("shortcut search registered (⌘/)"),
-                                        QStringLiteral("shortcut quickAdd registered (⌃⌥⌘S)"),
-                                        QStringLiteral("shortcut pause registered (⌃⌥⌘P)")}));
+    EXPECT_EQ(log.lines(), (QStringList{QStringLiteral("shortcut search registered (Super+/)"),
+                                        QStringLiteral("shortcut quickAdd registered (Ctrl+Alt+Super+S)"),
+                                        QStringLiteral("shortcut pause registered (Ctrl+Alt+Super+P)")}));
 }
 
 TEST_F(GlobalShortcutsTest, FirstRegistrationFollowsConstructionAfterTheDebounce)
@@ -155,14 +157,14 @@ TEST_F(GlobalShortcutsTest, KeysThatWouldTakeTypingFromEveryApplicationAreNotReg
         bool registers;
         const char *shown;
     } cases[] = {
-        {0, shift, false, "⇧A"},       // Shift-A would take the capital A
+        {0, shift, false, "Shift+A"},       // Shift-A would take the capital A
         {12, 0, false, "Q"},
-        {49, 0, false, "␣"},
-        {96, 0, true, "F5"},           // function keys type nothing
-        {122, shift, true, "⇧F1"},
-        {0, control, true, "⌃A"},
-        {0, option | shift, true, "⌥⇧A"},
-        {0, command, true, "⌘A"},
+        {49, 0, false, "Space"},
+        {96, 0, true, "F5"},                // function keys type nothing
+        {122, shift, true, "Shift+F1"},
+        {0, control, true, "Ctrl+A"},
+        {0, option | shift, true, "Alt+Shift+A"},
+        {0, command, true, "Super+A"},
     };
     GlobalShortcuts shortcuts(store, hotKeys, layout);
     for (const auto &c : cases) {
@@ -177,7 +179,7 @@ TEST_F(GlobalShortcutsTest, KeysThatWouldTakeTypingFromEveryApplicationAreNotReg
         const QString expected = c.registers
             ? QStringLiteral("shortcut pause registered (") + shown + u')'
             : QStringLiteral("shortcut pause not registered (") + shown
-                + QStringLiteral(") — without Control, Option or Command it would take that key from every application");
+                + QStringLiteral(") — without Ctrl, Alt or Super it would take that key from every application");
         EXPECT_TRUE(log.lines().contains(expected)) << log.lines().join(u'\n').toStdString();
     }
 }
@@ -204,7 +206,53 @@ TEST_F(GlobalShortcutsTest, PressesReachTheOwnerFromTheEventLoop)
     EXPECT_EQ(pressed.first().at(0).value<Action>(), Action::pause);
 }
 
-TEST(HotkeyFormatter, DescriptionIsModifierGlyphsInFixedOrderThenTheKeyName)
+// The default chords leave typing alone and take none of the chords the common desktops bind in
+// their own default set-up (GNOME 43, KDE Plasma 5.27, Xfce 4.18), the neighbours of ours among
+// them: a default that one of them holds would fail to register on every such desktop.
+TEST(DefaultHotKeys, NeedAModifierAndLeaveTheDesktopsTheirOwnChords)
+{
+    const AppSettings defaults;
+    const struct {
+        quint32 keyCode;
+        quint32 modifiers;
+        const char *text;
+    } ours[] = {
+        {defaults.inlineSearchKeyCode, defaults.inlineSearchModifiers, "Super+/"},
+        {defaults.quickAddKeyCode, defaults.quickAddModifiers, "Ctrl+Alt+Super+S"},
+        {defaults.pauseKeyCode, defaults.pauseModifiers, "Ctrl+Alt+Super+P"},
+    };
+    const struct {
+        quint32 keyCode;
+        quint32 modifiers;
+        const char *desktop;
+    } taken[] = {
+        {1, command, "GNOME: quick settings"},
+        {1, option | command, "GNOME, Xfce: screen reader"},
+        {35, command, "GNOME, KDE, Xfce: displays"},
+        {37, command, "GNOME, KDE: lock the screen"},
+        {37, control | option, "Xfce: lock the screen"},
+        {9, command, "GNOME: notifications; KDE: clipboard"},
+        {0, command, "GNOME: applications"},
+        {49, command, "GNOME: next input source"},
+        {49, option, "KDE: run command"},
+        {17, control | option, "Xfce: terminal"},
+        {14, command, "Xfce: file manager"},
+        {15, command, "Xfce: run"},
+        {117, control | option, "GNOME, KDE, Xfce: log out"},
+        {53, control | option, "KDE, Xfce: kill a window"},
+    };
+    Platform::FakeKeyboardLayoutService layout;
+    describeUSLayout(layout);
+    for (const auto &hotKey : ours) {
+        EXPECT_EQ(HotkeyFormatter::description(hotKey.keyCode, hotKey.modifiers, layout), QString::fromUtf8(hotKey.text));
+        EXPECT_FALSE(GlobalShortcuts::takesTypingKey(hotKey.keyCode, hotKey.modifiers)) << hotKey.text;
+        for (const auto &chord : taken)
+            EXPECT_FALSE(hotKey.keyCode == chord.keyCode && hotKey.modifiers == chord.modifiers)
+                << hotKey.text << " is " << chord.desktop;
+    }
+}
+
+TEST(HotkeyFormatter, DescriptionNamesTheModifiersAsLinuxDoesInAFixedOrderThenTheKey)
 {
     Platform::FakeKeyboardLayoutService layout;
     describeUSLayout(layout);
@@ -214,25 +262,29 @@ TEST(HotkeyFormatter, DescriptionIsModifierGlyphsInFixedOrderThenTheKeyName)
         const char *text;
     } cases[] = {
         {0, 0, "—"},
-        {49, control | command, "⌃⌘␣"},
-        {122, shift, "⇧F1"},
-        {1, command | option | control, "⌃⌥⌘S"},
-        {44, command, "⌘/"},
-        {0, shift, "⇧A"},                     // key code 0 with a mask is the A key
-        {0, command | shift | option | control, "⌃⌥⇧⌘A"},
-        {1, command | 0x1 | 0x400, "⌘S"},      // bits beyond the four modifiers are ignored
+        {49, control | command, "Ctrl+Super+Space"},
+        {49, control | option, "Ctrl+Alt+Space"},
+        {122, shift, "Shift+F1"},
+        {1, command | option | control, "Ctrl+Alt+Super+S"},
+        {44, command, "Super+/"},
+        {0, shift, "Shift+A"},                     // key code 0 with a mask is the A key
+        {0, command | shift | option | control, "Ctrl+Alt+Shift+Super+A"},
+        {1, command | 0x1 | 0x400, "Super+S"},      // bits beyond the four modifiers are ignored
         {200, 0, "key200"},
-        {36, 0, "↩"}, {48, 0, "⇥"}, {51, 0, "⌫"}, {53, 0, "⎋"},
-        {123, 0, "←"}, {124, 0, "→"}, {126, 0, "↑"}, {125, 0, "↓"},
+        {36, 0, "Return"}, {48, 0, "Tab"}, {51, 0, "Backspace"}, {53, 0, "Esc"},
+        {123, 0, "Left"}, {124, 0, "Right"}, {126, 0, "Up"}, {125, 0, "Down"},
         {111, 0, "F12"}, {109, 0, "F10"},
-        {65536 + 1, 0, "key65537"},            // no such key position, whatever the layout says
+        {65536 + 1, 0, "key65537"},                 // no such key position, whatever the layout says
     };
     layout.setKeyName(1, QStringLiteral("s"));
-    for (const auto &c : cases)
+    for (const auto &c : cases) {
         EXPECT_EQ(HotkeyFormatter::description(c.keyCode, c.modifiers, layout), QString::fromUtf8(c.text)) << c.text;
+        EXPECT_EQ(HotkeyFormatter::description(c.keyCode, c.modifiers, layout, QKeySequence::PortableText),
+                  QString::fromUtf8(c.text)) << c.text;
+    }
 }
 
-TEST(HotkeyFormatter, KeyNamesComeFromTheLayoutUpperCasedAfterTheGlyphTable)
+TEST(HotkeyFormatter, KeyNamesComeFromTheLayoutUpperCasedAfterQtsNamedKeys)
 {
     Platform::FakeKeyboardLayoutService german;
     german.setKeyName(27, QStringLiteral("ß"));
@@ -244,8 +296,36 @@ TEST(HotkeyFormatter, KeyNamesComeFromTheLayoutUpperCasedAfterTheGlyphTable)
     EXPECT_EQ(HotkeyFormatter::keyName(6, german), QStringLiteral("Y"));
     EXPECT_EQ(HotkeyFormatter::keyName(10, german), QStringLiteral("^"));
     EXPECT_EQ(HotkeyFormatter::keyName(41, german), QStringLiteral("Ö"));
-    EXPECT_EQ(HotkeyFormatter::keyName(36, german), QStringLiteral("↩"));
+    EXPECT_EQ(HotkeyFormatter::keyName(36, german), QStringLiteral("Return"));
     EXPECT_EQ(HotkeyFormatter::keyName(7, german), QStringLiteral("key7"));
+}
+
+// Hot keys and the program's own shortcuts read alike, in the interface language once Qt's
+// translations are loaded; the log keeps the untranslated words.
+TEST(HotkeyFormatter, HotKeysAndShortcutsShareOneWritingThatFollowsQtsTranslations)
+{
+    Platform::FakeKeyboardLayoutService layout;
+    describeUSLayout(layout);
+    layout.setKeyName(1, QStringLiteral("s"));
+    EXPECT_EQ(HotkeyFormatter::keySequenceText(QKeySequence(Qt::META | Qt::CTRL | Qt::ALT | Qt::Key_S)),
+              HotkeyFormatter::description(1, control | option | command, layout));
+    EXPECT_EQ(HotkeyFormatter::keySequenceText(QKeySequence(Qt::CTRL | Qt::Key_Comma)), QStringLiteral("Ctrl+,"));
+    EXPECT_EQ(HotkeyFormatter::keySequenceText(QKeySequence(Qt::CTRL | Qt::Key_K, Qt::CTRL | Qt::Key_O)),
+              QStringLiteral("Ctrl+K, Ctrl+O"));
+    EXPECT_EQ(HotkeyFormatter::keySequenceText(QKeySequence()), QString());
+    EXPECT_EQ(HotkeyFormatter::chord(control | shift, QStringLiteral("X")), QStringLiteral("Ctrl+Shift+X"));
+
+    QTemporaryDir root;
+    const UserDefaults defaults(QString(), root.path());
+    LocalizationManager loc(defaults);
+    const QtTranslations qtTexts(loc);
+    loc.setLanguage(AppLanguage::de);
+    EXPECT_EQ(HotkeyFormatter::description(1, control | option | command, layout), QStringLiteral("Strg+Alt+Super+S"));
+    EXPECT_EQ(HotkeyFormatter::description(49, control | shift, layout), QStringLiteral("Strg+Umschalt+Leertaste"));
+    EXPECT_EQ(HotkeyFormatter::keySequenceText(QKeySequence(Qt::CTRL | Qt::Key_Q)), QStringLiteral("Strg+Q"));
+    EXPECT_EQ(HotkeyFormatter::description(49, control | shift, layout, QKeySequence::PortableText),
+              QStringLiteral("Ctrl+Shift+Space"));
+    loc.setLanguage(AppLanguage::en);
 }
 
 TEST(HotkeyFormatter, CarbonModifiersMapSuperToCommandAndAltToOption)

@@ -218,6 +218,19 @@ TEST_F(OnboardingDemoViewTest, FrozenFramesShowTheirSceneTabAndParts)
     }
 }
 
+// The form's labels take the room they need in every language, and the fields line up.
+TEST_F(OnboardingDemoViewTest, FormLabelsAreShownWholeInEveryLanguage)
+{
+    for (const AppLanguage language : {AppLanguage::en, AppLanguage::de, AppLanguage::ru, AppLanguage::ptBR}) {
+        loc.setLanguage(language);
+        auto view = make(18.9);
+        const QStringList expected{loc.localized(QStringLiteral("onboarding.demo.form.name")),
+                                   loc.localized(QStringLiteral("onboarding.demo.form.email"))};
+        EXPECT_EQ(view->lastGeometry().formLabels, expected) << language.rawValue().toStdString();
+    }
+    loc.setLanguage(AppLanguage::en);
+}
+
 TEST_F(OnboardingDemoViewTest, KeycapsLightAtTheirMoments)
 {
     // The English form trigger is "\form": Tab lights from 2.3 s, Return from 3.4 s into the scene.

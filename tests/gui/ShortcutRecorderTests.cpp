@@ -48,7 +48,7 @@ TEST_F(ShortcutRecorderTest, RecordsAChordWithOneWholeSettingsWrite)
     open(SettingsTab::shortcuts);
     ShortcutRecorderView *quickAdd = recorder("settings.quickAdd.shortcut");
     ASSERT_NE(quickAdd, nullptr);
-    EXPECT_EQ(quickAdd->text(), QStringLiteral("⌃⌥⌘S"));
+    EXPECT_EQ(quickAdd->text(), QStringLiteral("Ctrl+Alt+Super+S"));
     const AppSettings before = store.settings();
     int writes = 0;
     QObject::connect(&store, &Store::settingsChanged, page.get(), [&writes] { ++writes; });
@@ -69,7 +69,7 @@ TEST_F(ShortcutRecorderTest, RecordsAChordWithOneWholeSettingsWrite)
     expected.quickAddModifiers = 0x1000 | 0x800;
     EXPECT_EQ(store.settings(), expected);
     EXPECT_EQ(writes, 1);
-    EXPECT_EQ(quickAdd->text(), QStringLiteral("⌃⌥K"));
+    EXPECT_EQ(quickAdd->text(), QStringLiteral("Ctrl+Alt+K"));
 }
 
 TEST_F(ShortcutRecorderTest, RefusesAChordWithoutControlOptionOrCommandWithAReason)
@@ -84,7 +84,7 @@ TEST_F(ShortcutRecorderTest, RefusesAChordWithoutControlOptionOrCommandWithAReas
     const QLabel *reason = pause->parentWidget()->parentWidget()->findChild<QLabel *>(QStringLiteral("refusal"));
     ASSERT_NE(reason, nullptr);
     EXPECT_TRUE(reason->isVisibleTo(page.get()));
-    EXPECT_EQ(reason->text(), loc.localized(QStringLiteral("shortcut.refused"), {QStringLiteral("⇧A")}));
+    EXPECT_EQ(reason->text(), loc.localized(QStringLiteral("shortcut.refused"), {QStringLiteral("Shift+A")}));
 
     // A function key needs no Control: Shift-F5 is taken, and the reason goes.
     press(pause, 96, Qt::Key_F5, Qt::ShiftModifier);

@@ -5,6 +5,7 @@
 #include "Snapshot/Snapshotter.h"
 
 #include "LibraryPageFixture.h"
+#include "Menus/StatusBarController.h"
 #include "Platform/Fake/FakeKeyboardLayoutService.h"
 #include "Settings/SettingsView.h"
 #include "UI/AppearanceSettings.h"
@@ -12,11 +13,14 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QPainter>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 namespace {
 
@@ -197,27 +201,56 @@ TEST_F(SnapshotSampleLibraryTest, ALibraryWithGroupsIsLeftAlone)
     EXPECT_EQ(SnapshotSampleLibrary::seed(store, true), std::nullopt);
 }
 
-TEST(SnapshotPicture, TheIconStripTintsEachRow)
+// The strip shows the icons as the tray draws them: the square's plate and the outline around
+// every mark stay the other shade, so the square is no solid block and the pause bars stay two.
+TEST(SnapshotPicture, TheIconStripShowsEachIconsShapeOnBothShades)
 {
     const QImage strip = SnapshotPicture::menuBarIcons();
     ASSERT_EQ(strip.size(), QSize(408, 176));
     // White levels 0.93 and 0.16, opaque.
-    EXPECT_EQ(strip.pixelColor(1, 1), QColor(237, 237, 237));
-    EXPECT_EQ(strip.pixelColor(1, 174), QColor(41, 41, 41));
-    // Each cell's icon: black on the light row, white on the dark row, nothing outside the icon's
-    // 22 x 16 box.
-    for (int cell = 0; cell < 3; ++cell) {
-        int black = 0;
-        int white = 0;
-        for (int y = 12; y < 76; ++y)
-            for (int x = (34 * cell + 6) * 4; x < (34 * cell + 28) * 4; ++x)
-                black += strip.pixelColor(x, y).lightness() < 40 ? 1 : 0;
-        for (int y = 88 + 12; y < 88 + 76; ++y)
-            for (int x = (34 * cell + 6) * 4; x < (34 * cell + 28) * 4; ++x)
-                white += strip.pixelColor(x, y).lightness() > 215 ? 1 : 0;
-        EXPECT_GT(black, 200) << cell;
-        EXPECT_GT(white, 200) << cell;
-        EXPECT_EQ(strip.pixelColor((34 * cell + 2) * 4, 40), strip.pixelColor(1, 1));
+    const QColor light(237, 237, 237);
+    const QColor dark(41, 41, 41);
+    EXPECT_EQ(strip.pixelColor(1, 1), light);
+    EXPECT_EQ(strip.pixelColor(1, 174), dark);
+    const struct {
+        bool paused;
+        bool warning;
+    } icons[] = {{false, false}, {true, false}, {false, true}};
+    for (const bool darkRow : {false, true}) {
+        const QColor background = darkRow ? dark : light;
+        for (int cell = 0; cell < 3; ++cell) {
+            const QPoint origin((34 * cell + 6) * 4, ((darkRow ? 22 : 0) + 3) * 4);
+            // The icon untinted, laid on the row's background as a panel would.
+            QImage expected(QSize(22, 16) * 4, QImage::Format_ARGB32_Premultiplied);
+            expected.fill(background);
+            {
+                QImage icon = StatusBarController::icon(icons[cell].paused, icons[cell].warning, darkRow, 4);
+                icon.setDevicePixelRatio(1.0);
+                QPainter painter(&expected);
+                painter.drawImage(0, 0, icon);
+            }
+            int differing = 0;
+            for (int y = 0; y < expected.height(); ++y)
+                for (int x = 0; x < expected.width(); ++x)
+                    differing += strip.pixel(origin + QPoint(x, y)) != expected.pixel(x, y) ? 1 : 0;
+            EXPECT_EQ(differing, 0) << "cell " << cell << (darkRow ? " dark" : " light");
+
+            // Inside the square, between its ring and its inner frame, lies the plate: the other
+            // shade from the ink, whatever the row.
+            const auto at = [&](qreal x, qreal y) { return strip.pixelColor(origin + QPoint(qRound(x * 4), qRound(y * 4))); };
+            const int ink = darkRow ? 255 : 0;
+            EXPECT_GT(std::abs(at(2.05, 8).lightness() - ink), 150) << "plate, cell " << cell;
+            if (!icons[cell].paused) {   // paused dims the square
+                EXPECT_LT(std::abs(at(0.7, 8).lightness() - ink), 60) << "ring, cell " << cell;
+            }
+            EXPECT_EQ(strip.pixelColor(origin + QPoint(-16, 40)), background);
+        }
+        // The pause bars are two, with the outline's shade between them.
+        const QPoint paused((34 + 6) * 4, ((darkRow ? 22 : 0) + 3) * 4);
+        const int ink = darkRow ? 255 : 0;
+        EXPECT_LT(std::abs(strip.pixelColor(paused + QPoint(18 * 4, 12 * 4)).lightness() - ink), 60);
+        EXPECT_LT(std::abs(strip.pixelColor(paused + QPoint(21 * 4, 12 * 4)).lightness() - ink), 60);
+        EXPECT_GT(std::abs(strip.pixelColor(paused + QPoint(qRound(19.5 * 4), 12 * 4)).lightness() - ink), 150);
     }
     EXPECT_FALSE(SnapshotPicture::png(strip).isEmpty());
 }

@@ -143,7 +143,7 @@ TEST_F(SnippetEditorTest, CaseSwitchesAndSamples)
     EXPECT_TRUE(editor->caseLockedNote()->isHidden());
 }
 
-TEST_F(SnippetEditorTest, PreviewShowsKeysAsGlyphs)
+TEST_F(SnippetEditorTest, PreviewShowsKeysAsGlyphsOrByTheirLinuxNames)
 {
     const struct {
         const char *content;
@@ -153,6 +153,8 @@ TEST_F(SnippetEditorTest, PreviewShowsKeysAsGlyphs)
         {"a%key:up%b", "a\u2191b"},
         {"%key:Tab%", " [tab] "},
         {"%key:space%", " [space] "},
+        {"%key:\u2303\u21e7x%", " [ctrl+shift+x] "},
+        {"%key:cmd+e%", " [super+e] "},
         {"", "Empty"},
     };
     for (const auto &c : cases) {
@@ -243,11 +245,11 @@ TEST_F(SnippetEditorTest, KeyRecorderDeliversTheFirstKeyOnceAndSwallowsEscape)
     trigger(editor->insertBar()->keyMenu(), QStringLiteral("key.record"));
     recorder = editor->recorder();
     QTest::keyClick(recorder, Qt::Key_Escape, Qt::ShiftModifier);
-    EXPECT_EQ(recorder->captured(), QStringLiteral("{\u21e7esc}"));
+    EXPECT_EQ(recorder->captured(), QStringLiteral("{shift+esc}"));
     QTest::keyClick(recorder, Qt::Key_X, Qt::ControlModifier);
-    EXPECT_EQ(recorder->captured(), QStringLiteral("{\u2303x}"));
+    EXPECT_EQ(recorder->captured(), QStringLiteral("{ctrl+x}"));
     QTest::qWait(KeyRecorder::deliveryDelayMs + 200);
-    EXPECT_EQ(editor->displayText(), QStringLiteral("a{\u21e7esc}"));
+    EXPECT_EQ(editor->displayText(), QStringLiteral("a{shift+esc}"));
     EXPECT_EQ(editor->snippet().content, QStringLiteral("a%key:\u21e7esc%"));
     EXPECT_EQ(editor->recorder(), nullptr);
 
@@ -257,7 +259,7 @@ TEST_F(SnippetEditorTest, KeyRecorderDeliversTheFirstKeyOnceAndSwallowsEscape)
     QTest::keyClick(recorder, Qt::Key_Return);
     recorder->findChild<QPushButton *>(QStringLiteral("recorderCancel"))->click();
     QTest::qWait(KeyRecorder::deliveryDelayMs + 200);
-    EXPECT_EQ(editor->displayText(), QStringLiteral("a{\u21e7esc}"));
+    EXPECT_EQ(editor->displayText(), QStringLiteral("a{shift+esc}"));
 
     // A modifier alone records nothing.
     int done = 0;

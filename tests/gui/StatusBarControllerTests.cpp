@@ -129,9 +129,9 @@ TEST_F(StatusBarTest, DumpOfASmallLibrary)
     const QString expected = QStringLiteral(
         "(Hold Alt while choosing a snippet to copy it instead)\n"
         "\u2014\u2014\u2014\n"
-        "Search Snippets\u2026   \u2318/\n"
-        "Add Selection as Snippet\u2026   \u2303\u2325\u2318S\n"
-        "Pause Expansion   \u2303\u2325\u2318P\n"
+        "Search Snippets\u2026   Super+/\n"
+        "Add Selection as Snippet\u2026   Ctrl+Alt+Super+S\n"
+        "Pause Expansion   Ctrl+Alt+Super+P\n"
         "Theme\n"
         "  \u2713 System\n"
         "  Light\n"
@@ -421,8 +421,8 @@ TEST_F(StatusBarTest, KeyColumnNamesTheSuperKeyAndFollowsQtsTranslations)
     auto controller = makeController();
     const QList<QAction *> actions = open(*controller);
     const QString pause = MenuMnemonics::plain(find(actions, QStringLiteral("Pause Expansion"))->text());
-    EXPECT_TRUE(pause.contains(QStringLiteral("Super+"))) << pause.toStdString();
-    EXPECT_FALSE(pause.contains(QStringLiteral("Meta"))) << pause.toStdString();
+    EXPECT_EQ(pause, QStringLiteral("Pause Expansion\tCtrl+Super+P"));
+    EXPECT_EQ(controller->dumpMenu().count(QStringLiteral("Pause Expansion   Ctrl+Super+P\n")), 1);
     // The main window's Control keys do nothing while the tray menu is open over another program.
     for (const char *title : {"Open Ortix", "Settings\u2026", "Quit Ortix"})
         EXPECT_EQ(MenuMnemonics::plain(find(actions, QString::fromUtf8(title))->text()), QString::fromUtf8(title));

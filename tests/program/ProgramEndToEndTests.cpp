@@ -385,7 +385,7 @@ TEST_F(ProgramEndToEndTest, ASearchHotKeyRecordedInTheSettingsOpensThePalette)
         [&] { return savedSettings().value(QStringLiteral("inlineSearchKeyCode")).toInt() == 40; }, patienceMs))
         << "the recorded chord never reached the library; log:\n" << logText().toStdString();
     EXPECT_EQ(savedSettings().value(QStringLiteral("inlineSearchModifiers")).toInt(), 0x1000 | 0x800);
-    ASSERT_TRUE(X11Test::waitFor([&] { return logText().contains(QStringLiteral("shortcut search registered (⌃⌥K)")); },
+    ASSERT_TRUE(X11Test::waitFor([&] { return logText().contains(QStringLiteral("shortcut search registered (Ctrl+Alt+K)")); },
                                  patienceMs))
         << "log:\n" << logText().toStdString();
 

@@ -1,3 +1,4 @@
+#include "Snapshot/OffscreenNotices.h"
 #include "TestHome.h"
 
 #include <QApplication>
@@ -7,7 +8,8 @@
 // The widget suite needs a full application object. It draws offscreen unless told otherwise
 // (test discovery runs it outside ctest's environment too), and in Fusion, which draws the same
 // on every machine, so sampled pixels do not depend on the desktop the suite runs under. Like
-// every suite it runs with a home of its own (see TestHome).
+// every suite it runs with a home of its own (see TestHome). The offscreen platform's notices about
+// window management it lacks are dropped, as in snapshot mode, so a failing test's output is read.
 int main(int argc, char **argv)
 {
     TestHome home;
@@ -18,6 +20,8 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     QApplication app(argc, argv);
+    if (QGuiApplication::platformName() == QStringLiteral("offscreen"))
+        OffscreenNotices::silence();
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

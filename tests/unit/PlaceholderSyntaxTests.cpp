@@ -1,5 +1,8 @@
+#include "Keys/KeyStroke.h"
 #include "Placeholders/MacroParser.h"
 #include "Placeholders/PlaceholderSyntax.h"
+
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -40,13 +43,15 @@ TEST(PlaceholderSyntaxKeyNames, ItalianNamesAndTheirReverse)
     EXPECT_EQ(PlaceholderSyntax::englishFromItalian().value(QStringLiteral("paggiu")), QStringLiteral("pagedown"));
 
     struct Case { QString key; QString italian; QString english; } cases[] = {
-        {QStringLiteral("cmd+return"), QStringLiteral("⌘invio"), QStringLiteral("⌘return")},
-        {QStringLiteral("⌃return"), QStringLiteral("⌃invio"), QStringLiteral("⌃return")},
-        // Symbols are written in the order control, option, shift, command.
-        {QStringLiteral("cmd+shift+v"), QStringLiteral("⇧⌘v"), QStringLiteral("⇧⌘v")},
+        {QStringLiteral("cmd+return"), QStringLiteral("super+invio"), QStringLiteral("super+return")},
+        {QStringLiteral("⌃return"), QStringLiteral("ctrl+invio"), QStringLiteral("ctrl+return")},
+        // Modifiers are written in the order ctrl, alt, shift, super, by their Linux names.
+        {QStringLiteral("cmd+shift+v"), QStringLiteral("shift+super+v"), QStringLiteral("shift+super+v")},
+        {QStringLiteral("⌘⌥⇧⌃a"), QStringLiteral("ctrl+alt+shift+super+a"), QStringLiteral("ctrl+alt+shift+super+a")},
+        {QStringLiteral("alt+f4"), QStringLiteral("alt+f4"), QStringLiteral("alt+f4")},
         {QStringLiteral("tab"), QStringLiteral("tab"), QStringLiteral("tab")},
         {QStringLiteral("pagedown"), QStringLiteral("paggiù"), QStringLiteral("pagedown")},
-        {QStringLiteral("⌥é#14"), QStringLiteral("⌥é#14"), QStringLiteral("⌥é#14")},
+        {QStringLiteral("⌥é#14"), QStringLiteral("alt+é#14"), QStringLiteral("alt+é#14")},
         {QStringLiteral("hello"), QStringLiteral("hello"), QStringLiteral("hello")},
     };
     for (const auto &c : cases) {
@@ -68,8 +73,12 @@ TEST(PlaceholderSyntaxToDisplay, KeywordsOfEachLanguage)
         {QStringLiteral("%fillarea:width=9:name=Note:default=a=b%"), QStringLiteral("{area:Note=a=b}"),
          QStringLiteral("{area:Note=a=b}")},
         {QStringLiteral("%date:dd/MM/yyyy%"), QStringLiteral("{data:dd/MM/yyyy}"), QStringLiteral("{date:dd/MM/yyyy}")},
-        {QStringLiteral("%key:⌘return%"), QStringLiteral("{⌘invio}"), QStringLiteral("{⌘return}")},
+        {QStringLiteral("%key:⌘return%"), QStringLiteral("{super+invio}"), QStringLiteral("{super+return}")},
+        {QStringLiteral("%key:⌃a%"), QStringLiteral("{ctrl+a}"), QStringLiteral("{ctrl+a}")},
+        {QStringLiteral("%key:⌃⇧x%"), QStringLiteral("{ctrl+shift+x}"), QStringLiteral("{ctrl+shift+x}")},
         {QStringLiteral("%key:tab%"), QStringLiteral("{tab}"), QStringLiteral("{tab}")},
+        // "{super+e}" typed as plain text would read back as the key: its brace is shown doubled.
+        {QStringLiteral("{super+e}"), QStringLiteral("{{super+e}"), QStringLiteral("{{super+e}")},
         // "{b}" as plain text would read back as the key b: its brace is shown doubled.
         {QStringLiteral("a {b} c"), QStringLiteral("a {{b} c"), QStringLiteral("a {{b} c")},
         // No display form: shown as stored.
@@ -138,6 +147,23 @@ TEST(PlaceholderSyntaxToStorage, BracedPlaceholders)
         {QStringLiteral("{⌘invio}"), QStringLiteral("%key:⌘return%")},
         {QStringLiteral("{cmd+shift+k}"), QStringLiteral("%key:⇧⌘k%")},
         {QStringLiteral("{⌘⇧Pagsu}"), QStringLiteral("%key:⇧⌘pageup%")},
+        // Every spelling of a modifier is read; the library keeps its own symbols.
+        {QStringLiteral("{ctrl+a}"), QStringLiteral("%key:⌃a%")},
+        {QStringLiteral("{Control+a}"), QStringLiteral("%key:⌃a%")},
+        {QStringLiteral("{alt+f4}"), QStringLiteral("%key:⌥f4%")},
+        {QStringLiteral("{option+f4}"), QStringLiteral("%key:⌥f4%")},
+        {QStringLiteral("{super+e}"), QStringLiteral("%key:⌘e%")},
+        {QStringLiteral("{Meta+e}"), QStringLiteral("%key:⌘e%")},
+        {QStringLiteral("{command+e}"), QStringLiteral("%key:⌘e%")},
+        {QStringLiteral("{ctrl+shift+x}"), QStringLiteral("%key:⌃⇧x%")},
+        {QStringLiteral("{ctrl+super+invio}"), QStringLiteral("%key:⌃⌘return%")},
+        {QStringLiteral("{⌃super+x}"), QStringLiteral("%key:⌃⌘x%")},
+        {QStringLiteral("{super++}"), QStringLiteral("{super++}")},   // "+" is no key of its own
+        {QStringLiteral("{super+=}"), QStringLiteral("%key:⌘=%")},
+        {QStringLiteral("{hyper+e}"), QStringLiteral("{hyper+e}")},
+        {QStringLiteral("{super+}"), QStringLiteral("{super+}")},
+        {QStringLiteral("{super}"), QStringLiteral("{super}")},
+        {QStringLiteral("{e+super}"), QStringLiteral("{e+super}")},
         {QStringLiteral("{giu}"), QStringLiteral("%key:down%")},
         {QStringLiteral("{giù}"), QStringLiteral("%key:down%")},
         {QStringLiteral("{tab}"), QStringLiteral("%key:tab%")},
@@ -197,6 +223,28 @@ TEST(PlaceholderSyntaxRoundTrip, StorageThroughDisplayAndBack)
         QString expected = storage;
         expected.replace(QStringLiteral("%key:cmd+return%"), QStringLiteral("%key:⌘return%"));
         EXPECT_EQ(back, expected) << show(display);
+    }
+}
+
+// Every key the recorder can write, under every set of modifiers, shows by Linux names and comes
+// back as the very text the library held, so files written before read the same.
+TEST(PlaceholderSyntaxRoundTrip, EveryRecordedKeyShowsByNameAndReturnsUnchanged)
+{
+    QStringList names{QStringLiteral("é#14"), QStringLiteral("ß#27")};
+    for (const KeyStroke::NamedKey &key : KeyStroke::namedKeys())
+        names.append(key.names.first());
+    for (auto it = KeyStroke::characterKeys().constBegin(); it != KeyStroke::characterKeys().constEnd(); ++it)
+        names.append(it.key());
+    const QRegularExpression symbols(QStringLiteral("[\u2303\u2325\u21E7\u2318]"));
+    for (int raw = 0; raw < 16; ++raw) {
+        for (const QString &name : std::as_const(names)) {
+            const QString storage = QStringLiteral("%key:") + KeyStroke::Modifiers(raw).symbols() + name + u'%';
+            for (const Language language : {Language::it, Language::en}) {
+                const QString display = PlaceholderSyntax::toDisplay(storage, language);
+                EXPECT_FALSE(display.contains(symbols)) << show(display);
+                EXPECT_EQ(PlaceholderSyntax::toStorage(display), storage) << show(display);
+            }
+        }
     }
 }
 

@@ -12,6 +12,7 @@
 #include "App/SelfCheck.h"
 #include "App/SingleInstance.h"
 #include "App/TerminationSignals.h"
+#include "Snapshot/OffscreenNotices.h"
 #include "Snapshot/Snapshotter.h"
 #include "UI/AppIconArtwork.h"
 #include "UI/Typography.h"
@@ -74,6 +75,8 @@ int runApplication(int argc, char **argv, const QStringList &arguments)
     if (snapshotMode && qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     const std::unique_ptr<QApplication> app = makeApplication(argc, argv, arguments);
+    if (snapshotMode && QGuiApplication::platformName() == QStringLiteral("offscreen"))
+        OffscreenNotices::silence();
     QApplication::setApplicationName(QStringLiteral("Ortix"));
     QApplication::setApplicationDisplayName(QStringLiteral("Ortix"));
     QApplication::setApplicationVersion(QStringLiteral(ORTIX_VERSION));

@@ -124,10 +124,11 @@ void GlobalShortcuts::registerHotKey(Action action, quint32 keyCode, quint32 mod
 {
     if (keyCode == 0 && modifiers == 0)
         return;
-    const QString shown = HotkeyFormatter::description(keyCode, modifiers, m_layout);
+    // The log is read by whoever helps, whatever the interface language: Qt's untranslated words.
+    const QString shown = HotkeyFormatter::description(keyCode, modifiers, m_layout, QKeySequence::PortableText);
     if (takesTypingKey(keyCode, modifiers)) {
         Log::write(QStringLiteral("shortcut ") + name(action) + QStringLiteral(" not registered (") + shown
-                   + QStringLiteral(") \u2014 without Control, Option or Command it would take that key from every application"));
+                   + QStringLiteral(") \u2014 without Ctrl, Alt or Super it would take that key from every application"));
         return;
     }
     const int status = m_hotKeys.registerHotKey(static_cast<quint32>(action), keyCode, modifiers);

@@ -5,6 +5,7 @@
 #include "Text/Text.h"
 
 #include <QCoreApplication>
+#include <QKeyCombination>
 
 #include <limits>
 
@@ -12,46 +13,83 @@ namespace HotkeyFormatter {
 
 namespace {
 
-struct KeyGlyph {
+struct NamedKey {
     quint32 keyCode;
-    const char16_t *text;
+    Qt::Key key;
 };
 
 // Looked up before the layout: keys that print nothing, or whose symbol would be a blank.
-constexpr KeyGlyph keyGlyphs[] = {
-    {36, u"\u21A9"},  // Return
-    {48, u"\u21E5"},  // Tab
-    {49, u"\u2423"},  // Space
-    {51, u"\u232B"},  // Backspace
-    {53, u"\u238B"},  // Escape
-    {122, u"F1"}, {120, u"F2"}, {99, u"F3"},  {118, u"F4"},  {96, u"F5"},   {97, u"F6"},
-    {98, u"F7"},  {100, u"F8"}, {101, u"F9"}, {109, u"F10"}, {103, u"F11"}, {111, u"F12"},
-    {123, u"\u2190"},  // Left
-    {124, u"\u2192"},  // Right
-    {126, u"\u2191"},  // Up
-    {125, u"\u2193"},  // Down
+constexpr NamedKey namedKeys[] = {
+    {36, Qt::Key_Return},    {48, Qt::Key_Tab},   {49, Qt::Key_Space},  {51, Qt::Key_Backspace},
+    {53, Qt::Key_Escape},    {122, Qt::Key_F1},   {120, Qt::Key_F2},    {99, Qt::Key_F3},
+    {118, Qt::Key_F4},       {96, Qt::Key_F5},    {97, Qt::Key_F6},     {98, Qt::Key_F7},
+    {100, Qt::Key_F8},       {101, Qt::Key_F9},   {109, Qt::Key_F10},   {103, Qt::Key_F11},
+    {111, Qt::Key_F12},      {123, Qt::Key_Left}, {124, Qt::Key_Right}, {126, Qt::Key_Up},
+    {125, Qt::Key_Down},     {117, Qt::Key_Delete}, {115, Qt::Key_Home}, {119, Qt::Key_End},
+    {116, Qt::Key_PageUp},   {121, Qt::Key_PageDown},
 };
 
-struct ModifierGlyph {
-    quint32 mask;
-    char16_t glyph;
-};
+std::optional<Qt::Key> namedKey(quint32 keyCode)
+{
+    for (const NamedKey &entry : namedKeys) {
+        if (entry.keyCode == keyCode)
+            return entry.key;
+    }
+    return std::nullopt;
+}
 
-constexpr ModifierGlyph modifierGlyphs[] = {
-    {Platform::HotKeyMask::control, u'\u2303'},
-    {Platform::HotKeyMask::option, u'\u2325'},
-    {Platform::HotKeyMask::shift, u'\u21E7'},
-    {Platform::HotKeyMask::command, u'\u2318'},
-};
+QString qtKeyName(Qt::Key key, QKeySequence::SequenceFormat format)
+{
+    return QKeySequence(key).toString(format);
+}
+
+// Qt's words for the modifiers, in the order they are written. Qt calls the Super key "Meta";
+// the key's cap and the desktops call it Super, in every language.
+QStringList modifierWords(Qt::KeyboardModifiers modifiers, QKeySequence::SequenceFormat format)
+{
+    const bool native = format == QKeySequence::NativeText;
+    const auto word = [native](const char *text) {
+        return native ? QCoreApplication::translate("QShortcut", text) : QString::fromLatin1(text);
+    };
+    QStringList words;
+    if (modifiers & Qt::ControlModifier)
+        words.append(word("Ctrl"));
+    if (modifiers & Qt::AltModifier)
+        words.append(word("Alt"));
+    if (modifiers & Qt::ShiftModifier)
+        words.append(word("Shift"));
+    if (modifiers & Qt::MetaModifier)
+        words.append(QStringLiteral("Super"));
+    return words;
+}
+
+QString joined(Qt::KeyboardModifiers modifiers, const QString &keyText, QKeySequence::SequenceFormat format)
+{
+    QStringList words = modifierWords(modifiers, format);
+    words.append(keyText);
+    return words.join(u'+');
+}
+
+Qt::KeyboardModifiers qtModifiers(quint32 mask)
+{
+    Qt::KeyboardModifiers modifiers;
+    if (mask & Platform::HotKeyMask::control)
+        modifiers |= Qt::ControlModifier;
+    if (mask & Platform::HotKeyMask::option)
+        modifiers |= Qt::AltModifier;
+    if (mask & Platform::HotKeyMask::shift)
+        modifiers |= Qt::ShiftModifier;
+    if (mask & Platform::HotKeyMask::command)
+        modifiers |= Qt::MetaModifier;
+    return modifiers;
+}
 
 } // namespace
 
-QString keyName(quint32 keyCode, const Platform::KeyboardLayoutService &layout)
+QString keyName(quint32 keyCode, const Platform::KeyboardLayoutService &layout, QKeySequence::SequenceFormat format)
 {
-    for (const KeyGlyph &entry : keyGlyphs) {
-        if (entry.keyCode == keyCode)
-            return QString::fromUtf16(entry.text);
-    }
+    if (const std::optional<Qt::Key> key = namedKey(keyCode))
+        return qtKeyName(*key, format);
     if (keyCode <= std::numeric_limits<quint16>::max()) {
         const std::optional<QString> name = layout.keyName(static_cast<quint16>(keyCode));
         if (name && !name->isEmpty())
@@ -60,26 +98,27 @@ QString keyName(quint32 keyCode, const Platform::KeyboardLayoutService &layout)
     return QStringLiteral("key") + QString::number(keyCode);
 }
 
-QString description(quint32 keyCode, quint32 modifiers, const Platform::KeyboardLayoutService &layout)
+QString description(quint32 keyCode, quint32 modifiers, const Platform::KeyboardLayoutService &layout,
+                    QKeySequence::SequenceFormat format)
 {
     if (keyCode == 0 && modifiers == 0)
         return QString::fromUtf16(noHotKey);
-    QString text;
-    for (const ModifierGlyph &entry : modifierGlyphs) {
-        if (modifiers & entry.mask)
-            text += QChar(entry.glyph);
-    }
-    return text + keyName(keyCode, layout);
+    return chord(modifiers, keyName(keyCode, layout, format), format);
 }
 
-QString keySequenceText(const QKeySequence &keys)
+QString chord(quint32 modifiers, const QString &keyText, QKeySequence::SequenceFormat format)
 {
-    QString text = keys.toString(QKeySequence::NativeText);
-    // Qt names the modifier by the translation it loaded for its own "Meta"; the key's cap and
-    // the desktop call it Super.
-    const QString meta = QCoreApplication::translate("QShortcut", "Meta") + u'+';
-    text.replace(meta, QStringLiteral("Super+"));
-    return text;
+    return joined(qtModifiers(modifiers), keyText, format);
+}
+
+QString keySequenceText(const QKeySequence &keys, QKeySequence::SequenceFormat format)
+{
+    QStringList combinations;
+    for (int i = 0; i < keys.count(); ++i) {
+        const QKeyCombination combination = keys[i];
+        combinations.append(joined(combination.keyboardModifiers(), qtKeyName(combination.key(), format), format));
+    }
+    return combinations.join(QStringLiteral(", "));
 }
 
 quint32 carbonModifiers(Qt::KeyboardModifiers modifiers)

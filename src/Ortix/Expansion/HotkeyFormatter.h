@@ -8,27 +8,34 @@ namespace Platform {
 class KeyboardLayoutService;
 }
 
-// The short glyph text of a hot key (a virtual key code and a modifier mask of the library file),
-// as menus, the shortcut recorder and the log show it: "⌃⌥⌘S". Modifier glyphs keep the library's
-// names: ⌘ is Command (the Super key here), ⌥ Option (Alt), ⌃ Control, ⇧ Shift.
+// How every hot key and key chord is written for the user, in menus, the shortcut recorder, help
+// texts and the log: the modifiers by the names Linux desktops print on them, in the order
+// Ctrl, Alt, Shift, Super, then the key, joined by "+" ("Ctrl+Alt+Super+S", "Super+/"). The
+// words are Qt's own, so they follow the interface language once Qt's translations are loaded
+// ("Strg+Alt+Super+S" in German); the log asks for the untranslated words. A hot key is a virtual
+// key code and a modifier mask of the library file: Command is the Super key, Option Alt.
 namespace HotkeyFormatter {
 
 // The text of no hot key (key code 0 with mask 0): an em dash.
 inline constexpr char16_t noHotKey[] = u"\u2014";
 
-// Keys without a printing symbol have a glyph of their own (Return ↩, F1, the arrows ...); other
+// Keys that print nothing are named by Qt ("Return", "Space", "Esc", "F1", "Left", "PgUp" ...); other
 // keys show what they type in the current layout without modifiers, upper-cased; a key the layout
 // cannot name shows "key" and its code ("key200").
-QString keyName(quint32 keyCode, const Platform::KeyboardLayoutService &layout);
+QString keyName(quint32 keyCode, const Platform::KeyboardLayoutService &layout,
+                QKeySequence::SequenceFormat format = QKeySequence::NativeText);
 
-// The glyphs of the mask's modifiers, always in the order ⌃ ⌥ ⇧ ⌘, then the key's name. Mask bits
-// other than the four modifiers are ignored.
-QString description(quint32 keyCode, quint32 modifiers, const Platform::KeyboardLayoutService &layout);
+// The mask's modifiers, then the key's name. Mask bits other than the four modifiers are ignored.
+QString description(quint32 keyCode, quint32 modifiers, const Platform::KeyboardLayoutService &layout,
+                    QKeySequence::SequenceFormat format = QKeySequence::NativeText);
 
-// A key sequence as menus and texts show it to the user here: the desktop's own words for the
-// keys in the interface language ("Strg+O" in German once Qt's translations are loaded), with
-// the Super key called Super where Qt would say "Meta". Empty for an empty sequence.
-QString keySequenceText(const QKeySequence &keys);
+// The modifiers of a library mask before a key text already named ("Ctrl+Super+" and "O").
+QString chord(quint32 modifiers, const QString &keyText,
+              QKeySequence::SequenceFormat format = QKeySequence::NativeText);
+
+// A key sequence of the program's own shortcuts written the same way ("Ctrl+O", "Strg+O"); the
+// combinations of a multi-key sequence are joined by ", ". Empty for an empty sequence.
+QString keySequenceText(const QKeySequence &keys, QKeySequence::SequenceFormat format = QKeySequence::NativeText);
 
 // The library's modifier mask of a key event's modifiers: Meta (the Super key) is Command, Alt is
 // Option. Keypad, AltGr and the other flags are ignored.

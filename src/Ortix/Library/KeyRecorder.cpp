@@ -138,7 +138,7 @@ std::optional<QString> KeyRecorder::token(const QKeyEvent &event)
         KeyStroke::recorded(keyCode.value_or(0xffff), modifiersOf(event.modifiers()), characters);
     if (!stroke)
         return std::nullopt;
-    return QStringLiteral("%key:") + stroke->modifiers.symbols() + stroke->name + u'%';
+    return QStringLiteral("%key:") + stroke->storageName() + u'%';
 }
 
 bool KeyRecorder::event(QEvent *event)

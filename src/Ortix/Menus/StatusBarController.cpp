@@ -73,37 +73,6 @@ Item titled(const QString &title, Action action)
     return item;
 }
 
-// Keys whose names are glyphs rather than the character they type.
-Qt::Key glyphKey(QChar glyph)
-{
-    switch (glyph.unicode()) {
-    case 0x21A9: return Qt::Key_Return;
-    case 0x21E5: return Qt::Key_Tab;
-    case 0x2423: return Qt::Key_Space;
-    case 0x232B: return Qt::Key_Backspace;
-    case 0x238B: return Qt::Key_Escape;
-    case 0x2190: return Qt::Key_Left;
-    case 0x2192: return Qt::Key_Right;
-    case 0x2191: return Qt::Key_Up;
-    case 0x2193: return Qt::Key_Down;
-    default: return Qt::Key(glyph.toUpper().unicode());
-    }
-}
-
-QKeySequence shortcut(const Item &item)
-{
-    if (item.keyEquivalent.size() != 1)
-        return {};
-    Qt::KeyboardModifiers modifiers;
-    if (item.keyModifiers & Platform::HotKeyMask::command)
-        modifiers |= Qt::MetaModifier;
-    if (item.keyModifiers & Platform::HotKeyMask::option)
-        modifiers |= Qt::AltModifier;
-    if (item.keyModifiers & Platform::HotKeyMask::control)
-        modifiers |= Qt::ControlModifier;
-    if (item.keyModifiers & Platform::HotKeyMask::shift)
-        modifiers |= Qt::ShiftModifier;
-    return QKeySequence(QKeyCombination(modifiers, glyphKey(item.keyEquivalent.front())));
 }
 
 // Menu texts are plain text: an ampersand is no mnemonic, a tab would start the key column and a
@@ -124,7 +93,9 @@ QString menuText(const Item &item, const QString &title)
 {
     // The key column is written out rather than left to the menu, which would name the Super key
     // "Meta".
-    QString detail = item.detail.isEmpty() ? HotkeyFormatter::keySequenceText(shortcut(item)) : item.detail;
+    QString detail = item.detail;
+    if (detail.isEmpty() && !item.keyEquivalent.isEmpty())
+        detail = HotkeyFormatter::chord(item.keyModifiers, Text::upper(item.keyEquivalent));
     if (detail.isEmpty())
         return title;
     detail.replace(u'&', QStringLiteral("&&"));
@@ -323,6 +294,8 @@ void StatusBarController::setVisible(bool visible)
                 m_menu->popup(QCursor::pos());
         });
         if (!started) {
+            // A tray icon shown without a picture is an empty slot on the panel until updateIcon.
+            m_trayIcon->setIcon(trayImage(!m_store.settings().expansionEnabled, !m_granted));
             m_trayIcon->show();
             Log::write(QStringLiteral("tray icon shown"));
         }

@@ -1,6 +1,6 @@
 #include "Menus/StatusMenu.h"
 
-#include "Platform/HotKeyService.h"
+#include "Expansion/HotkeyFormatter.h"
 #include "Text/Text.h"
 
 #include <QStringList>
@@ -14,20 +14,6 @@ const QString tabMarker = QStringLiteral("  \u21E5  ");
 const QString alternateMarker = QStringLiteral("[\u2325] ");
 const QString checkMarker = QStringLiteral("\u2713 ");
 
-QString modifierGlyphs(quint32 mask)
-{
-    QString glyphs;
-    if (mask & Platform::HotKeyMask::control)
-        glyphs += QChar(0x2303);
-    if (mask & Platform::HotKeyMask::option)
-        glyphs += QChar(0x2325);
-    if (mask & Platform::HotKeyMask::shift)
-        glyphs += QChar(0x21E7);
-    if (mask & Platform::HotKeyMask::command)
-        glyphs += QChar(0x2318);
-    return glyphs;
-}
-
 QString text(const Item &item)
 {
     QString title = item.detail.isEmpty() ? item.title : item.title + u'\t' + item.detail;
@@ -35,7 +21,7 @@ QString text(const Item &item)
     if (item.isAlternate)
         line.prepend(alternateMarker);
     if (!item.keyEquivalent.isEmpty())
-        line += QStringLiteral("   ") + modifierGlyphs(item.keyModifiers) + Text::upper(item.keyEquivalent);
+        line += QStringLiteral("   ") + HotkeyFormatter::chord(item.keyModifiers, Text::upper(item.keyEquivalent));
     if (item.checked)
         line.prepend(checkMarker);
     if (!item.enabled && item.action == Action::none && !item.hasSubmenu)

@@ -58,9 +58,9 @@ Item separator();
 
 // The menu as text, one line per item and a line feed after each: separators as "———", other
 // items as their title (tabs shown as "  ⇥  " before the detail), "[⌥] " before an alternate,
-// the key equivalent after three blanks with its modifier glyphs (⌃⌥⇧⌘), "✓ " before a checked
-// item, parentheses around a disabled item without action or submenu; submenus follow their item
-// indented by two blanks per level.
+// the key equivalent after three blanks as the menu shows it ("Ctrl+Alt+Super+S"), "✓ " before
+// a checked item, parentheses around a disabled item without action or submenu; submenus follow
+// their item indented by two blanks per level.
 QString dump(const Items &items);
 
 } // namespace StatusMenu

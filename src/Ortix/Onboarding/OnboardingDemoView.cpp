@@ -18,6 +18,7 @@
 #include <unicode/locid.h>
 #include <unicode/unistr.h>
 
+#include <cmath>
 #include <memory>
 
 using namespace OnboardingDemoFrame;
@@ -337,16 +338,16 @@ void OnboardingDemoView::drawFieldScene(QPainter &painter, const QRectF &area, d
     painter.drawText(pill, Qt::AlignCenter | Qt::TextSingleLine, insert);
 }
 
-qreal OnboardingDemoView::drawFormRow(QPainter &painter, const QRectF &area, qreal top, const QString &label,
-                                      const QString &value, bool focused)
+qreal OnboardingDemoView::drawFormRow(QPainter &painter, const QRectF &area, qreal top, qreal labelWidth,
+                                      const QString &label, const QString &value, bool focused)
 {
     const Palette palette = Palette::named(m_appearance.palette());
     const QFont font = styled(TextStyle::body, palette.rounded);
     const QFontMetricsF metrics(font);
-    constexpr qreal labelWidth = 60;
     const qreal height = qMax(metrics.height(), caretHeight) + 12;
     const qreal centreY = top + height / 2;
     const QString shownLabel = metrics.elidedText(label, Qt::ElideRight, labelWidth);
+    m_geometry.formLabels.append(shownLabel);
     painter.setFont(font);
     painter.setPen(SemanticStyle::secondaryLabel(this));
     painter.drawText(QRectF(area.left(), top, labelWidth, height), Qt::AlignRight | Qt::AlignVCenter, shownLabel);
@@ -369,9 +370,19 @@ void OnboardingDemoView::drawFormScene(QPainter &painter, const QRectF &area, do
     const QString name = m_loc.localized(QStringLiteral("onboarding.demo.field.name"));
     const FormState state = formScene(local, trigger(QStringLiteral("onboarding.demo.abbr.form")), name);
 
-    qreal y = drawFormRow(painter, area, area.top(), m_loc.localized(QStringLiteral("onboarding.demo.form.name")),
-                          state.nameValue, state.nameFocused);
-    y = drawFormRow(painter, area, y + 10, m_loc.localized(QStringLiteral("onboarding.demo.form.email")),
+    // Both labels share one column, as wide as the longer needs ("Эл. почта" is longer than
+    // "Email"), so the boxes line up; only a card too narrow for it cuts the labels short.
+    const QString nameLabel = m_loc.localized(QStringLiteral("onboarding.demo.form.name"));
+    const QString emailLabel = m_loc.localized(QStringLiteral("onboarding.demo.form.email"));
+    const QFontMetricsF labelMetrics(styled(TextStyle::body, palette.rounded));
+    constexpr qreal narrowestLabels = 60;
+    const qreal labelWidth = qBound(narrowestLabels,
+                                    std::ceil(qMax(labelMetrics.horizontalAdvance(nameLabel),
+                                                   labelMetrics.horizontalAdvance(emailLabel))),
+                                    qMax(narrowestLabels, area.width() / 3));
+    m_geometry.formLabels.clear();
+    qreal y = drawFormRow(painter, area, area.top(), labelWidth, nameLabel, state.nameValue, state.nameFocused);
+    y = drawFormRow(painter, area, y + 10, labelWidth, emailLabel,
                     state.emailShown ? m_loc.localized(QStringLiteral("onboarding.demo.form.emailValue")) : QString(),
                     state.emailFocused);
 

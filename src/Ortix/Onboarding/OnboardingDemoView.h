@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <QRectF>
+#include <QStringList>
 #include <QTimer>
 #include <QWidget>
 
@@ -54,6 +55,8 @@ public:
         QRectF returnKey;
         QRectF caret;
         QRectF panel;
+        // The form's labels as drawn, cut short only when the card has no room for them.
+        QStringList formLabels;
     };
     const Geometry &lastGeometry() const { return m_geometry; }
 
@@ -72,7 +75,7 @@ private:
     void drawFormScene(QPainter &painter, const QRectF &area, double local);
     QRectF drawCaret(QPainter &painter, qreal x, qreal centreY, bool shown);
     QRectF drawKeycap(QPainter &painter, qreal x, qreal centreY, const QString &label, bool lit);
-    qreal drawFormRow(QPainter &painter, const QRectF &area, qreal top, const QString &label,
+    qreal drawFormRow(QPainter &painter, const QRectF &area, qreal top, qreal labelWidth, const QString &label,
                       const QString &value, bool focused);
     int tabsHeight() const;
     int captionHeight() const;

@@ -1,5 +1,6 @@
 #include "Panels/InlineSearchRow.h"
 
+#include "Expansion/HotkeyFormatter.h"
 #include "Placeholders/MacroPreview.h"
 #include "Panels/OneLineLabel.h"
 #include "Panels/SemanticStyle.h"
@@ -142,7 +143,7 @@ QString InlineSearchRow::badge(int index)
     // The other desktop's Command-digit is Control-digit here, as every Command shortcut is.
     if (index < 0 || index >= numberedRows)
         return {};
-    return QStringLiteral("Ctrl+%1").arg(index + 1);
+    return HotkeyFormatter::keySequenceText(QKeySequence(Qt::CTRL | Qt::Key(Qt::Key_1 + index)));
 }
 
 void InlineSearchRow::paintEvent(QPaintEvent *)

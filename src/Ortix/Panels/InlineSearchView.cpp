@@ -1,5 +1,6 @@
 #include "Panels/InlineSearchView.h"
 
+#include "Expansion/HotkeyFormatter.h"
 #include "Panels/InlineSearchRow.h"
 #include "Localization/LocalizationManager.h"
 #include "Panels/OneLineLabel.h"
@@ -339,7 +340,8 @@ QWidget *InlineSearchView::makeFooter()
     row->setSpacing(14);
     row->addWidget(makeHint(QStringLiteral("\u2191\u2193"), m_loc.localized(QStringLiteral("search.hint.navigate"))));
     row->addWidget(makeHint(QStringLiteral("\u21a9"), m_loc.localized(QStringLiteral("search.hint.expand"))));
-    row->addWidget(makeHint(QStringLiteral("Ctrl+1\u20139"), m_loc.localized(QStringLiteral("search.hint.jump"))));
+    row->addWidget(makeHint(HotkeyFormatter::keySequenceText(QKeySequence(Qt::CTRL | Qt::Key_1)) + QStringLiteral("\u20139"),
+                            m_loc.localized(QStringLiteral("search.hint.jump"))));
     row->addWidget(makeHint(QStringLiteral("esc"), m_loc.localized(QStringLiteral("search.hint.close"))));
     row->addStretch(1);
     m_count = new QLabel(footer);

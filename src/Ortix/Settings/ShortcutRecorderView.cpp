@@ -4,7 +4,7 @@
 #include "Expansion/HotkeyFormatter.h"
 #include "Keys/VirtualKeyTable.h"
 #include "Localization/LocalizationManager.h"
-#include "Panels/SemanticStyle.h"
+#include "UI/Typography.h"
 
 #include <QContextMenuEvent>
 #include <QKeyEvent>
@@ -45,8 +45,11 @@ ShortcutRecorderView::ShortcutRecorderView(Read read, Write write, const Localiz
     , m_loc(loc)
     , m_layout(layout)
 {
-    setFixedWidth(buttonWidth);
-    setFont(SemanticStyle::monospaced(TextStyle::body));
+    // Chords are written out in words ("Strg+Alt+Super+S"), in the window's own face: the button
+    // keeps its width for short chords and grows for a long one rather than cutting it.
+    setMinimumWidth(buttonWidth);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setFont(Typography::sized(TextStyle::body));
     setAutoDefault(false);
     setFocusPolicy(Qt::StrongFocus);
     connect(this, &QPushButton::clicked, this, [this] {

@@ -11,12 +11,12 @@ namespace Platform {
 class KeyboardLayoutService;
 }
 
-// The control that sets one global hot key: a push button showing the hot key's glyphs ("⌃⌥⌘S",
-// an em dash for none). A click starts recording and the next key pressed with a modifier becomes
-// the hot key; Escape, a second click, leaving the window or losing the focus end recording with
-// nothing written. A key with neither Control, Option nor Command (the function keys aside) would
-// be taken from every application while the program runs, so it is refused with a reason and
-// recording goes on. The context menu's Clear sets no hot key.
+// The control that sets one global hot key: a push button showing the hot key as the desktop
+// writes it ("Ctrl+Alt+Super+S", an em dash for none). A click starts recording and the next key
+// pressed with a modifier becomes the hot key; Escape, a second click, leaving the window or
+// losing the focus end recording with nothing written. A key with neither Ctrl, Alt nor Super
+// (the function keys aside) would be taken from every application while the program runs, so it
+// is refused with a reason and recording goes on. The context menu's Clear sets no hot key.
 //
 // While recording, every key press reaches the recorder and nothing else: no shortcut of the
 // window fires.
@@ -28,6 +28,7 @@ public:
     using Read = std::function<std::pair<quint32, quint32>()>;
     using Write = std::function<void(quint32 keyCode, quint32 modifiers)>;
 
+    // The narrowest the button gets, so that the rows of short chords line up.
     static constexpr int buttonWidth = 130;
 
     // `read` gives the bound key code and modifier mask; `write` stores both.

@@ -19,22 +19,6 @@ constexpr int rowHeight = 22;
 constexpr int cellWidth = 34;
 constexpr QSize iconSize{22, 16};
 
-// The icon drawn, then every drawn pixel painted over in `tint`: only its shape keeps the colour.
-QImage tinted(bool paused, bool warning, const QColor &tint)
-{
-    QImage icon(iconSize * stripScale, QImage::Format_ARGB32_Premultiplied);
-    icon.fill(Qt::transparent);
-    QPainter painter(&icon);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.scale(stripScale, stripScale);
-    StatusBarController::paintIcon(painter, paused, warning, false);
-    painter.resetTransform();
-    painter.setCompositionMode(QPainter::CompositionMode_SourceAtop);
-    painter.fillRect(icon.rect(), tint);
-    painter.end();
-    return icon;
-}
-
 } // namespace
 
 QImage picture(QWidget *widget, std::optional<qreal> cornerRadius)
@@ -71,10 +55,10 @@ QImage menuBarIcons()
     const struct {
         int top;
         QColor background;
-        QColor tint;
+        bool dark;
     } rows[] = {
-        {0, QColor::fromRgbF(0.93f, 0.93f, 0.93f), Qt::black},
-        {rowHeight, QColor::fromRgbF(0.16f, 0.16f, 0.16f), Qt::white},
+        {0, QColor::fromRgbF(0.93f, 0.93f, 0.93f), false},
+        {rowHeight, QColor::fromRgbF(0.16f, 0.16f, 0.16f), true},
     };
     const struct {
         bool paused;
@@ -86,7 +70,10 @@ QImage menuBarIcons()
             // Centred in its cell: 6 right of the cell's edge and 3 below the row's top.
             const QPoint at((cellWidth * i + (cellWidth - iconSize.width()) / 2) * stripScale,
                             (row.top + (rowHeight - iconSize.height()) / 2) * stripScale);
-            painter.drawImage(at, tinted(icons[i].paused, icons[i].warning, row.tint));
+            // As the tray shows it on a panel of that shade: ink and the outline of the other shade.
+            QImage icon = StatusBarController::icon(icons[i].paused, icons[i].warning, row.dark, stripScale);
+            icon.setDevicePixelRatio(1.0);
+            painter.drawImage(at, icon);
         }
     }
     painter.end();

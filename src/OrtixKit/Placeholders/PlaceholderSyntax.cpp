@@ -63,19 +63,60 @@ std::optional<QString> restAfter(const GraphemeView &text, QLatin1StringView key
     return rest;
 }
 
+struct ModifierWord {
+    KeyStroke::Modifiers modifier;
+    QLatin1StringView word;
+};
+
+// How the editor writes the modifiers of a key, in this order: the names Linux prints on the keys.
+// The library keeps its own symbols, which the editor still reads.
+constexpr std::array<ModifierWord, 4> modifierWords{{
+    {KeyStroke::Modifiers::control, QLatin1StringView("ctrl")},
+    {KeyStroke::Modifiers::option, QLatin1StringView("alt")},
+    {KeyStroke::Modifiers::shift, QLatin1StringView("shift")},
+    {KeyStroke::Modifiers::command, QLatin1StringView("super")},
+}};
+
+// Words for the Super key that people type here but the library's key text does not know.
+bool isSuperWord(const QString &word)
+{
+    const QString lowered = Text::lower(word);
+    return lowered == u"super" || lowered == u"meta";
+}
+
+// A key as typed in the editor ("super+shift+Invio") in the writing the library's key text reads
+// ("cmd+shift+return"): Super and Meta become cmd, an Italian key name its canonical one. What
+// is no key stays as it was, for KeyStroke::parse to refuse.
+QString keyTextOf(const QString &typed)
+{
+    const auto canonicalKey = [](const QString &key) {
+        return englishFromItalian().value(Text::lower(key), key);
+    };
+    const QStringList characters = Text::graphemes(typed);
+    const qsizetype lastPlus = characters.lastIndexOf(QStringLiteral("+"));
+    if (characters.size() < 2 || lastPlus < 0)
+        return canonicalKey(typed);
+    // A text ending in "++" names the plus key itself.
+    const qsizetype separator = lastPlus == characters.size() - 1 && characters.at(lastPlus - 1) == u"+"
+        ? lastPlus - 1 : lastPlus;
+    QStringList words = characters.mid(0, separator).join(QString()).split(u'+');
+    for (QString &word : words) {
+        if (isSuperWord(word))
+            word = QStringLiteral("cmd");
+    }
+    return words.join(u'+') + u'+' + canonicalKey(characters.mid(separator + 1).join(QString()));
+}
+
 std::optional<QString> keyMacro(const GraphemeView &text)
 {
     qsizetype symbols = 0;
     while (symbols < text.size() && isModifierSymbol(text, symbols))
         ++symbols;
-    QString remainder = text.viewFrom(symbols).toString();
-    const auto canonical = englishFromItalian().constFind(Text::lower(remainder));
-    if (canonical != englishFromItalian().constEnd())
-        remainder = *canonical;
-    const std::optional<KeyStroke> stroke = KeyStroke::parse(text.mid(0, symbols).toString() + remainder);
+    const QString keyText = keyTextOf(text.viewFrom(symbols).toString());
+    const std::optional<KeyStroke> stroke = KeyStroke::parse(text.mid(0, symbols).toString() + keyText);
     if (!stroke)
         return std::nullopt;
-    return QStringLiteral("%key:") + stroke->modifiers.symbols() + stroke->name + u'%';
+    return QStringLiteral("%key:") + stroke->storageName() + u'%';
 }
 
 QString braced(QLatin1StringView keyword, const QString &payload)
@@ -286,7 +327,13 @@ QString displayKeyName(const QString &keyText, Language language)
     QString name = stroke->name;
     if (language == Language::it)
         name = italianKeyNames().value(name, name);
-    return stroke->modifiers.symbols() + name;
+    QStringList words;
+    for (const ModifierWord &entry : modifierWords) {
+        if (stroke->modifiers.contains(entry.modifier))
+            words.append(entry.word);
+    }
+    words.append(name);
+    return words.join(u'+');
 }
 
 std::optional<QString> macro(const QString &placeholder)

@@ -6,7 +6,7 @@
 #include <optional>
 
 // The editor's display syntax for snippet content, which comes in Italian and English keywords:
-// placeholders in curly braces ("{cursore}", "{field:Città=Roma}", "{⌘invio}") instead of the
+// placeholders in curly braces ("{cursore}", "{field:Città=Roma}", "{super+invio}") instead of the
 // storage language's percent forms. Placeholders without a display form (pop-ups, optional parts,
 // percent date codes, date shifts) appear in their storage form and pass back unchanged.
 namespace PlaceholderSyntax {
@@ -39,8 +39,11 @@ QString toDisplay(const QString &storage, Language language);
 // "{{" is the escape of a literal "{".
 QString toStorage(const QString &display);
 
-// A key text as shown to the user: modifier symbols, then the key's name (Italian where it has
-// one and `language` is Italian). A key text that names no key is returned unchanged.
+// A key text as shown to the user: the modifiers by their Linux names in the order ctrl, alt,
+// shift, super, then the key's name (Italian where it has one and `language` is Italian), joined
+// by "+" ("ctrl+shift+x", "super+invio"). A key text that names no key is returned unchanged.
+// Typed keys may also spell the modifiers control, option, cmd, command or meta, or use the
+// library's symbols.
 QString displayKeyName(const QString &keyText, Language language);
 
 // The storage form of what stands between one pair of braces, or nothing.

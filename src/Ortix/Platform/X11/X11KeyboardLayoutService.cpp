@@ -79,17 +79,27 @@ Xcb::Keymap X11KeyboardLayoutService::keymap() const
                                                       XKB_KEYMAP_COMPILE_NO_FLAGS));
 }
 
+xkb_keymap *X11KeyboardLayoutService::defaultKeymap() const
+{
+    // Null names take xkbcommon's defaults: the XKB_DEFAULT_* variables, else evdev, pc105, us.
+    if (!m_defaultKeymap && m_context)
+        m_defaultKeymap.reset(xkb_keymap_new_from_names(m_context.get(), nullptr, XKB_KEYMAP_COMPILE_NO_FLAGS));
+    return m_defaultKeymap.get();
+}
+
 std::optional<QString> X11KeyboardLayoutService::keyName(quint16 virtualKeyCode) const
 {
     const std::optional<quint8> keycode = VirtualKeyTable::xKeycode(virtualKeyCode);
-    const Xcb::Keymap map = keymap();
-    const std::optional<xkb_layout_index_t> group = activeGroup();
+    const bool hasServer = m_connection.isConnected();
+    const Xcb::Keymap deviceMap = hasServer ? keymap() : Xcb::Keymap();
+    xkb_keymap *map = hasServer ? deviceMap.get() : defaultKeymap();
+    const std::optional<xkb_layout_index_t> group = hasServer ? activeGroup() : xkb_layout_index_t(0);
     if (!keycode || !map || !group)
         return std::nullopt;
     const xkb_keysym_t *syms = nullptr;
-    const xkb_layout_index_t layouts = xkb_keymap_num_layouts_for_key(map.get(), *keycode);
+    const xkb_layout_index_t layouts = xkb_keymap_num_layouts_for_key(map, *keycode);
     const xkb_layout_index_t layout = *group < layouts ? *group : 0;
-    if (xkb_keymap_key_get_syms_by_level(map.get(), *keycode, layout, 0, &syms) < 1)
+    if (xkb_keymap_key_get_syms_by_level(map, *keycode, layout, 0, &syms) < 1)
         return std::nullopt;
     if (const std::optional<QString> accent = XkbKeysyms::deadKeyAccent(syms[0]))
         return accent;

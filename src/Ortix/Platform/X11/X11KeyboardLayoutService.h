@@ -9,6 +9,8 @@ class X11Connection;
 
 // The layout names come from the root window's _XKB_RULES_NAMES (what setxkbmap and the desktop's
 // keyboard settings write), the keys from the core keyboard's keymap through xkbcommon-x11.
+// Without an X server (snapshot mode drawing offscreen) keys are still named, from the keymap
+// xkbcommon builds from its default names.
 class X11KeyboardLayoutService final : public KeyboardLayoutService {
 public:
     explicit X11KeyboardLayoutService(X11Connection &connection);
@@ -27,9 +29,12 @@ private:
     std::optional<RulesNames> rulesNames() const;
     std::optional<xkb_layout_index_t> activeGroup() const;
     Xcb::Keymap keymap() const;
+    // Built once, on the first key named without a server.
+    xkb_keymap *defaultKeymap() const;
 
     X11Connection &m_connection;
     Xcb::Context m_context;
+    mutable Xcb::Keymap m_defaultKeymap;
 };
 
 } // namespace Platform
