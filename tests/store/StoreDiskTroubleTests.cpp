@@ -1,0 +1,158 @@
+#include "SmallDisk.h"
+#include "StoreTestSupport.h"
+
+#include "Store/PrivateFiles.h"
+#include "Store/StoreMessages.h"
+
+#include <QtGlobal>
+
+using namespace StoreTesting;
+
+namespace {
+
+// The library, its safety copies and its backups on a real small disk, which a test fills up or
+// makes read-only as a user's disk or a mount does.
+class StoreOnSmallDisk : public StoreTest {
+public:
+    std::unique_ptr<SmallDisk> disk;
+    QString backupFolder;
+
+    void SetUp() override
+    {
+        StoreTest::SetUp();
+        disk = std::make_unique<SmallDisk>(root.filePath(QStringLiteral("disk")), 1024 * 1024);
+        ORTIX_REQUIRE_SMALL_DISK(*disk);
+        libraryFolder = disk->filePath(QStringLiteral("library"));
+        libraryFile = QDir(libraryFolder).filePath(QStringLiteral("store.json"));
+        supportFolder = disk->filePath(QStringLiteral("support"));
+        backupFolder = disk->filePath(QStringLiteral("backups"));
+        QDir().mkpath(supportFolder);
+        QDir().mkpath(backupFolder);
+    }
+
+    void TearDown() override { disk.reset(); }
+
+    // A store on a library of one group, saved.
+    std::unique_ptr<Store> openSaved(const QString &group = QStringLiteral("kept"))
+    {
+        writeLibrary(document({namedGroup(group, {QStringLiteral("sig")})}));
+        return open();
+    }
+
+    // Libraries in `folder` that are empty: what a copy that "succeeded" on a full disk leaves.
+    static QStringList emptyFiles(const QString &folder)
+    {
+        QStringList empty;
+        for (const QFileInfo &file : QDir(folder).entryInfoList({QStringLiteral("*.json")}, QDir::Files | QDir::Hidden))
+            if (file.size() == 0)
+                empty.append(file.fileName());
+        return empty;
+    }
+};
+
+TEST_F(StoreOnSmallDisk, AWriteThatCannotReachTheDiskFailsAndLeavesTheOldFile)
+{
+    const QString target = disk->filePath(QStringLiteral("copy.json"));
+    const QByteArray good(3000, 'g');
+    ASSERT_TRUE(PrivateFiles::writeAtomically(target, good));
+    disk->fill();
+
+    QString error;
+    EXPECT_FALSE(PrivateFiles::writeAtomically(target, QByteArray(20000, 'n'), &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("No space left on device"))) << error.toStdString();
+    EXPECT_EQ(readBytes(target), good);
+
+    const QString fresh = disk->filePath(QStringLiteral("fresh.json"));
+    EXPECT_FALSE(PrivateFiles::writeNewFile(fresh, QByteArray(20000, 'n'), &error));
+    EXPECT_FALSE(QFileInfo::exists(fresh));
+    EXPECT_EQ(emptyFiles(disk->path()), QStringList());
+}
+
+TEST_F(StoreOnSmallDisk, BackupAndExportOnAFullDiskFailAndKeepEveryGoodBackup)
+{
+    auto store = openSaved();
+    const QDateTime today(QDate(2026, 2, 1), QTime(12, 0));
+    const QString todays = QDir(backupFolder).filePath(Store::backupFileName(today));
+    ASSERT_EQ(store->writeDatedBackup(backupFolder, 30, today), todays);
+    const QByteArray todaysBytes = readBytes(todays);
+    for (int day = 1; day <= 29; ++day)
+        writeBytes(QDir(backupFolder).filePath(QStringLiteral("Ortix-2026-01-%1.json").arg(day, 2, 10, QLatin1Char('0'))),
+                   todaysBytes);
+    // The library grows past what the disk has left.
+    store->addGroup(QString(20000, QLatin1Char('w')));
+    disk->fill();
+
+    EXPECT_EQ(store->writeDatedBackup(backupFolder, 30, today), std::nullopt);
+    EXPECT_EQ(store->writeDatedBackup(backupFolder, 30, today.addDays(1)), std::nullopt);
+    EXPECT_EQ(Store::datedBackups(backupFolder).size(), 30);
+    EXPECT_EQ(readBytes(todays), todaysBytes);
+
+    QString message;
+    EXPECT_FALSE(store->exportLibrary(disk->filePath(QStringLiteral("export.json")), &message));
+    EXPECT_TRUE(message.contains(QStringLiteral("No space left on device"))) << message.toStdString();
+    EXPECT_EQ(emptyFiles(backupFolder), QStringList());
+    EXPECT_EQ(emptyFiles(disk->path()), QStringList());
+}
+
+TEST_F(StoreOnSmallDisk, AnEmptyBackupNeverCountsAmongThoseKept)
+{
+    auto store = openSaved();
+    for (int day = 1; day <= 3; ++day)
+        writeBytes(QDir(backupFolder).filePath(QStringLiteral("Ortix-2026-01-%1.json").arg(day, 2, 10, QLatin1Char('0'))),
+                   "{}");
+    writeBytes(QDir(backupFolder).filePath(QStringLiteral("Ortix-2026-01-04.json")), QByteArray());
+    Store::pruneDatedBackups(backupFolder, 3);
+    EXPECT_EQ(Store::datedBackups(backupFolder).size(), 4);
+}
+
+TEST_F(StoreOnSmallDisk, ResolutionsStopWhenTheLosingSideCannotBeCopiedWhole)
+{
+    auto store = openSaved(QStringLiteral("A"));
+    store->addGroup(QString(20000, QLatin1Char('m')));
+    writeLibrary(document({namedGroup(QStringLiteral("theirs"))}));
+    const QByteArray theirs = readBytes(libraryFile);
+    ASSERT_EQ(store->saveNow(), blockedByRemoteChange);
+    ASSERT_TRUE(waitFor([&] { return store->remoteChange().has_value(); }));
+    disk->fill();
+
+    using Resolve = Store::ConflictResolution (Store::*)();
+    const struct {
+        const char *name;
+        Resolve resolve;
+        QString message;
+    } cases[] = {
+        {"take theirs", &Store::resolveByTakingRemote,
+         StoreMessages::text(QStringLiteral("store.resolution.editsNotCopied"))},
+        {"keep mine", &Store::resolveByKeepingLocal,
+         StoreMessages::text(QStringLiteral("store.resolution.remoteNotCopied"))},
+        {"keep both", &Store::resolveByKeepingBoth,
+         StoreMessages::text(QStringLiteral("store.resolution.mineNotCopied"))},
+    };
+    for (const auto &each : cases) {
+        SCOPED_TRACE(each.name);
+        const Store::ConflictResolution result = (store.get()->*each.resolve)();
+        EXPECT_EQ(result.outcome, Store::SaveOutcome(Store::SaveOutcome::Failed{each.message}));
+        EXPECT_EQ(result.backupURL, std::nullopt);
+        EXPECT_EQ(readBytes(libraryFile), theirs);
+        EXPECT_TRUE(store->remoteChange().has_value());
+        EXPECT_EQ(store->groups().size(), 2);
+    }
+    EXPECT_EQ(emptyFiles(supportFolder), QStringList());
+    EXPECT_EQ(emptyFiles(libraryFolder), QStringList());
+}
+
+// ---- Not on a small disk -----------------------------------------------------------------------
+
+TEST_F(StoreTest, StartingAfreshOverAFileNobodyMayReadMakesOneTheOwnerCanRead)
+{
+    writeLibraryBytes("{\"groups\": [");
+    ASSERT_EQ(::chmod(QFile::encodeName(libraryFile).constData(), 0), 0);
+    auto store = open();
+    ASSERT_TRUE(store->loadFailure());
+    ASSERT_TRUE(store->startFreshDiscardingUnreadableStore());
+    EXPECT_EQ(permissionsOf(libraryFile), 0600u);
+    store.reset();
+    EXPECT_FALSE(open()->loadFailure());
+}
+
+} // namespace
