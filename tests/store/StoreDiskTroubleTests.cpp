@@ -4,6 +4,8 @@
 #include "Store/PrivateFiles.h"
 #include "Store/StoreMessages.h"
 
+#include <QElapsedTimer>
+#include <QSet>
 #include <QtGlobal>
 
 using namespace StoreTesting;
@@ -141,6 +143,50 @@ TEST_F(StoreOnSmallDisk, ResolutionsStopWhenTheLosingSideCannotBeCopiedWhole)
     EXPECT_EQ(emptyFiles(libraryFolder), QStringList());
 }
 
+TEST_F(StoreOnSmallDisk, AFailedSaveIsShownInPlainWordsAndTriedAgainUntilItLands)
+{
+    auto store = openSaved();
+    const QByteArray before = readBytes(libraryFile);
+    disk->fill();
+    store->addGroup(QString(20000, QLatin1Char('e')));
+    ASSERT_TRUE(waitFor([&] { return store->saveProblem().has_value(); }));
+    EXPECT_EQ(store->saveProblem()->kind, SaveProblem::Kind::diskFull);
+    EXPECT_EQ(readBytes(libraryFile), before);
+
+    // Room again, and no further edit: the edit lands by itself and the problem goes.
+    disk->makeRoom();
+    EXPECT_TRUE(waitFor([&] { return !store->saveProblem(); }, 20000));
+    EXPECT_EQ(readLibrary(libraryFile).groups.size(), 2);
+
+    // A folder that turns read-only says so, and the edit lands once it can be written again.
+    ASSERT_TRUE(disk->setReadOnly(true));
+    store->addGroup(QStringLiteral("while read-only"));
+    ASSERT_TRUE(waitFor([&] { return store->saveProblem().has_value(); }));
+    EXPECT_EQ(store->saveProblem()->kind, SaveProblem::Kind::readOnly);
+    ASSERT_TRUE(disk->setReadOnly(false));
+    EXPECT_TRUE(waitFor([&] { return !store->saveProblem(); }, 20000));
+    EXPECT_EQ(readLibrary(libraryFile).groups.size(), 3);
+}
+
+TEST_F(StoreOnSmallDisk, QuittingOnAFullDiskKeepsTheUnsavedEditsInTheStateFolder)
+{
+    const QString state = root.filePath(QStringLiteral("state"));
+    const QByteArray previous = qgetenv("XDG_STATE_HOME");
+    qputenv("XDG_STATE_HOME", QFile::encodeName(state));
+    auto store = openSaved();
+    store->addGroup(QString(20000, QLatin1Char('q')));
+    disk->fill();
+
+    std::optional<Store::UnsavedAtQuit> unsaved;
+    EXPECT_FALSE(store->saveAtQuit(&unsaved).didSave());
+    qputenv("XDG_STATE_HOME", previous);
+    ASSERT_TRUE(unsaved && unsaved->copy);
+    EXPECT_EQ(QFileInfo(*unsaved->copy).path(), QDir(state).filePath(QStringLiteral("Ortix")));
+    EXPECT_EQ(readLibrary(*unsaved->copy).groups.size(), 2);
+    EXPECT_EQ(permissionsOf(*unsaved->copy), 0600u);
+    EXPECT_EQ(emptyFiles(supportFolder), QStringList());
+}
+
 // ---- Not on a small disk -----------------------------------------------------------------------
 
 TEST_F(StoreTest, StartingAfreshOverAFileNobodyMayReadMakesOneTheOwnerCanRead)
@@ -153,6 +199,61 @@ TEST_F(StoreTest, StartingAfreshOverAFileNobodyMayReadMakesOneTheOwnerCanRead)
     EXPECT_EQ(permissionsOf(libraryFile), 0600u);
     store.reset();
     EXPECT_FALSE(open()->loadFailure());
+}
+
+TEST_F(StoreTest, UnbrokenEditsAreStillSavedEveryFewSeconds)
+{
+    writeLibrary(document({namedGroup(QStringLiteral("start"))}));
+    auto store = open();
+    const ino_t start = inodeOf(libraryFile);
+    // An edit every 200 ms, each well inside the debounce of the one before.
+    QElapsedTimer typing;
+    typing.start();
+    std::optional<qint64> firstSave;
+    for (int edit = 0; typing.elapsed() < 7000 && !firstSave; ++edit) {
+        store->addGroup(QStringLiteral("edit %1").arg(edit));
+        QTest::qWait(200);
+        if (inodeOf(libraryFile) != start)
+            firstSave = typing.elapsed();
+    }
+    EXPECT_TRUE(firstSave) << "nothing was saved in 7 s of edits";
+}
+
+TEST_F(StoreTest, RecordsThatShareAnIdGetIdsOfTheirOwnAtLoad)
+{
+    SnippetGroup work = namedGroup(QStringLiteral("Work"), {QStringLiteral("a"), QStringLiteral("b")});
+    SnippetGroup home = namedGroup(QStringLiteral("Home"), {QStringLiteral("c")});
+    home.id = work.id;
+    work.snippets[1].id = work.snippets[0].id;
+    home.snippets[0].id = work.snippets[0].id;
+    writeLibrary(document({work, home}));
+
+    auto store = open();
+    const QList<SnippetGroup> groups = store->groups();
+    ASSERT_EQ(groups.size(), 2);
+    const QList<Snippet> snippets = store->allSnippets();
+    QSet<QUuid> ids;
+    for (const Snippet &snippet : snippets)
+        ids.insert(snippet.id);
+    EXPECT_EQ(ids.size(), 3);
+    EXPECT_NE(groups[0].id, groups[1].id);
+    // The first of each keeps its id, and reading the file again gives the same new ones.
+    EXPECT_EQ(groups[0].id, work.id);
+    EXPECT_EQ(snippets[0].id, work.snippets[0].id);
+    EXPECT_EQ(open()->allSnippets(), snippets);
+
+    // One delete removes one snippet, and an edit changes only its own.
+    store->removeSnippet(snippets[0].id, groups[0].id);
+    Snippet edited = snippets[2];
+    edited.content = QStringLiteral("edited");
+    store->updateSnippet(edited, groups[1].id);
+    ASSERT_EQ(store->saveNow(), saved);
+    const StoreData written = readLibrary(libraryFile);
+    ASSERT_EQ(written.groups.size(), 2);
+    EXPECT_EQ(written.groups[0].snippets.size(), 1);
+    EXPECT_EQ(written.groups[0].snippets[0].abbreviation, QStringLiteral("b"));
+    EXPECT_EQ(written.groups[0].snippets[0].content, work.snippets[1].content);
+    EXPECT_EQ(written.groups[1].snippets[0].content, QStringLiteral("edited"));
 }
 
 } // namespace
