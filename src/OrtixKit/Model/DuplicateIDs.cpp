@@ -25,6 +25,11 @@ Renewed renew(QList<SnippetGroup> &groups)
     Renewed renewed;
     QSet<QUuid> groupIDs;
     QSet<QUuid> snippetIDs;
+    qsizetype snippetCount = 0;
+    for (const SnippetGroup &group : std::as_const(groups))
+        snippetCount += group.snippets.size();
+    groupIDs.reserve(groups.size());
+    snippetIDs.reserve(snippetCount);
     QHash<QUuid, int> twins;
     // Reading costs a set insertion per record; the lists are detached only for a twin.
     for (qsizetype g = 0; g < groups.size(); ++g) {
