@@ -8,6 +8,8 @@
 #include <QSet>
 #include <QtGlobal>
 
+#include <unistd.h>
+
 using namespace StoreTesting;
 
 namespace {
@@ -59,15 +61,19 @@ TEST_F(StoreOnSmallDisk, AWriteThatCannotReachTheDiskFailsAndLeavesTheOldFile)
     ASSERT_TRUE(PrivateFiles::writeAtomically(target, good));
     disk->fill();
 
+    // A small write is only buffered: the disk's refusal comes with the flush.
     QString error;
-    EXPECT_FALSE(PrivateFiles::writeAtomically(target, QByteArray(20000, 'n'), &error));
+    EXPECT_FALSE(PrivateFiles::writeAtomically(target, QByteArray(2000, 'n'), &error));
     EXPECT_TRUE(error.contains(QStringLiteral("No space left on device"))) << error.toStdString();
     EXPECT_EQ(readBytes(target), good);
 
     const QString fresh = disk->filePath(QStringLiteral("fresh.json"));
-    EXPECT_FALSE(PrivateFiles::writeNewFile(fresh, QByteArray(20000, 'n'), &error));
-    EXPECT_FALSE(QFileInfo::exists(fresh));
-    EXPECT_EQ(emptyFiles(disk->path()), QStringList());
+    error.clear();
+    EXPECT_FALSE(PrivateFiles::writeNewFile(fresh, QByteArray(2000, 'n'), &error));
+    EXPECT_FALSE(error.isEmpty());
+    // Nothing is left behind: no empty file, no temporary one.
+    EXPECT_EQ(QDir(disk->path()).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+              (QStringList{QStringLiteral(".filler"), QStringLiteral("copy.json")}));
 }
 
 TEST_F(StoreOnSmallDisk, BackupAndExportOnAFullDiskFailAndKeepEveryGoodBackup)
@@ -80,8 +86,7 @@ TEST_F(StoreOnSmallDisk, BackupAndExportOnAFullDiskFailAndKeepEveryGoodBackup)
     for (int day = 1; day <= 29; ++day)
         writeBytes(QDir(backupFolder).filePath(QStringLiteral("Ortix-2026-01-%1.json").arg(day, 2, 10, QLatin1Char('0'))),
                    todaysBytes);
-    // The library grows past what the disk has left.
-    store->addGroup(QString(20000, QLatin1Char('w')));
+    store->addGroup(QStringLiteral("second"));
     disk->fill();
 
     EXPECT_EQ(store->writeDatedBackup(backupFolder, 30, today), std::nullopt);
@@ -110,7 +115,7 @@ TEST_F(StoreOnSmallDisk, AnEmptyBackupNeverCountsAmongThoseKept)
 TEST_F(StoreOnSmallDisk, ResolutionsStopWhenTheLosingSideCannotBeCopiedWhole)
 {
     auto store = openSaved(QStringLiteral("A"));
-    store->addGroup(QString(20000, QLatin1Char('m')));
+    store->addGroup(QStringLiteral("mine"));
     writeLibrary(document({namedGroup(QStringLiteral("theirs"))}));
     const QByteArray theirs = readBytes(libraryFile);
     ASSERT_EQ(store->saveNow(), blockedByRemoteChange);
@@ -174,7 +179,7 @@ TEST_F(StoreOnSmallDisk, QuittingOnAFullDiskKeepsTheUnsavedEditsInTheStateFolder
     const QByteArray previous = qgetenv("XDG_STATE_HOME");
     qputenv("XDG_STATE_HOME", QFile::encodeName(state));
     auto store = openSaved();
-    store->addGroup(QString(20000, QLatin1Char('q')));
+    store->addGroup(QStringLiteral("unsaved"));
     disk->fill();
 
     std::optional<Store::UnsavedAtQuit> unsaved;
@@ -189,16 +194,23 @@ TEST_F(StoreOnSmallDisk, QuittingOnAFullDiskKeepsTheUnsavedEditsInTheStateFolder
 
 // ---- Not on a small disk -----------------------------------------------------------------------
 
+// Run as an ordinary user (root reads any file): a library of mode 000 fails to load.
 TEST_F(StoreTest, StartingAfreshOverAFileNobodyMayReadMakesOneTheOwnerCanRead)
 {
-    writeLibraryBytes("{\"groups\": [");
+    writeLibrary(document({namedGroup(QStringLiteral("locked"))}));
+    const QString helperConfig = root.filePath(QStringLiteral("helper"));
+    QDir().mkpath(helperConfig);
+    // The helper runs as nobody when started by root, as the user otherwise.
+    if (::geteuid() == 0) {
+        ASSERT_EQ(::chmod(QFile::encodeName(root.path()).constData(), 0711), 0);
+        for (const QString &path : {libraryFolder, libraryFile, helperConfig})
+            ASSERT_EQ(::chown(QFile::encodeName(path).constData(), 65534, 65534), 0);
+    }
     ASSERT_EQ(::chmod(QFile::encodeName(libraryFile).constData(), 0), 0);
-    auto store = open();
-    ASSERT_TRUE(store->loadFailure());
-    ASSERT_TRUE(store->startFreshDiscardingUnreadableStore());
+    const HelperRun run = runHelper({QStringLiteral("start-afresh-unprivileged"), libraryFile, helperConfig});
+    ASSERT_EQ(run.exitCode, 0) << run.out.toStdString() << run.err.toStdString();
+    EXPECT_EQ(run.out, QStringLiteral("started afresh\nreopened: loads")) << run.err.toStdString();
     EXPECT_EQ(permissionsOf(libraryFile), 0600u);
-    store.reset();
-    EXPECT_FALSE(open()->loadFailure());
 }
 
 TEST_F(StoreTest, UnbrokenEditsAreStillSavedEveryFewSeconds)

@@ -110,15 +110,20 @@ bool writeNewFile(const QString &to, const QByteArray &bytes, QString *error)
             *error = target.errorString();
         return false;
     }
+    // QFile::remove() keeps a file whose buffered bytes cannot be flushed on closing.
+    const auto discard = [&target, &to] {
+        target.close();
+        QFile::remove(to);
+    };
     errno = 0;
     if (target.write(bytes) != bytes.size()) {
         if (error)
             *error = errno != 0 ? systemError() : target.errorString();
-        target.remove();
+        discard();
         return false;
     }
     if (!flushAndSync(target, error)) {
-        target.remove();
+        discard();
         return false;
     }
     target.close();
