@@ -3,10 +3,12 @@
 // trigger index, the main thread's share of a save request (the snapshot taken when an edit
 // schedules the debounced save) and of the daily backup a start makes (written on the save queue,
 // against writing it on the spot), and decoding alone: the direct reader of the file against the
-// QJsonDocument tree it replaced. The goal is under 0.5 s each for 100,000 snippets.
+// QJsonDocument tree it replaced, and the look for records that share an id that every load makes.
+// The goal is under 0.5 s each for 100,000 snippets.
 #include "Store/Store.h"
 
 #include "BenchLibrary.h"
+#include "Model/DuplicateIDs.h"
 #include "Model/JsonField.h"
 #include "Model/LibraryReader.h"
 
@@ -48,6 +50,16 @@ void BM_Load(benchmark::State &state)
     for (auto _ : state) {
         const auto store = fixture.open();
         benchmark::DoNotOptimize(store->groups().size());
+    }
+}
+
+// The share of a load that looks for records sharing an id (none here, as in nearly every file).
+void BM_RenewDuplicateIDs(benchmark::State &state)
+{
+    const QList<SnippetGroup> library = BenchLibrary::generate(int(state.range(0)));
+    for (auto _ : state) {
+        QList<SnippetGroup> groups = library;
+        benchmark::DoNotOptimize(DuplicateIDs::renew(groups));
     }
 }
 
@@ -127,6 +139,7 @@ void BM_RebuildIndex(benchmark::State &state)
 } // namespace
 
 BENCHMARK(BM_Load)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RenewDuplicateIDs)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Save)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveRequestOnMainThread)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DailyBackupOnMainThread)

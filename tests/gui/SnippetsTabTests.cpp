@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QListView>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QSplitter>
 #include <QToolButton>
 
@@ -226,6 +227,37 @@ TEST_F(SnippetsTabTest, DuplicateNamesTheCopyAndDeleteActionsFollowTheSelection)
     EXPECT_FALSE(tab->locate(selected));
     EXPECT_FALSE(tab->list()->removeButton()->isEnabled());
     EXPECT_EQ(tab->editor(), nullptr);
+}
+
+// The list catches up with the editor only when the typing pauses: a row action taken at once
+// acts on the snippet as typed, never on the list's older copy of it.
+TEST_F(SnippetsTabTest, RowActionsRightAfterTypingKeepWhatWasTyped)
+{
+    store.setGroups({named(QStringLiteral("Work"), {modified(QStringLiteral("sig"), 1)})});
+    const QUuid sig = store.groups().first().snippets.first().id;
+    const QString original = store.groups().first().snippets.first().content;
+    auto tab = makeTab();
+    tab->selectSnippet(sig);
+    ASSERT_NE(tab->editor(), nullptr);
+    QTest::keyClicks(tab->editor()->textArea(), QStringLiteral("typed"));
+    const QList<SearchHit> rows = tab->list()->model()->hits();
+    ASSERT_EQ(rows.size(), 1);
+
+    trigger(tab->list()->rowMenu(rows.first(), tab.get()), QStringLiteral("toggleSnippet"));
+    const std::optional<std::pair<QUuid, Snippet>> turnedOff = tab->locate(sig);
+    ASSERT_TRUE(turnedOff);
+    EXPECT_FALSE(turnedOff->second.enabled);
+    EXPECT_EQ(turnedOff->second.content, QStringLiteral("typed") + original);
+    EXPECT_EQ(tab->editor()->textArea()->toPlainText(), QStringLiteral("typed") + original);
+
+    QTest::keyClicks(tab->editor()->textArea(), QStringLiteral(" more"));
+    const QString typed = tab->editor()->textArea()->toPlainText();
+    trigger(tab->list()->rowMenu(rows.first(), tab.get()), QStringLiteral("duplicate"));
+    ASSERT_EQ(store.groups().first().snippets.size(), 2);
+    for (const Snippet &snippet : store.groups().first().snippets) {
+        EXPECT_EQ(snippet.content, typed);
+        EXPECT_FALSE(snippet.enabled);
+    }
 }
 
 TEST_F(SnippetsTabTest, SelectingAnotherGroupKeepsTheEditorOnItsSnippet)

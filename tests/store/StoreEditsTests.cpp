@@ -45,9 +45,10 @@ TEST_F(StoreEdits, SnippetsAreReplacedInPlaceAppendedOrRemovedFromTheirGroupOnly
     SnippetGroup a = namedGroup(QStringLiteral("A"), {QStringLiteral("one"), QStringLiteral("two")});
     SnippetGroup b = namedGroup(QStringLiteral("B"));
     a.snippets.append(shared);
-    b.snippets.append(shared);
     writeLibrary(document({a, b}));
     const auto store = open();
+    // Twins read from a file get ids of their own; one made here keeps the id it is given.
+    store->updateSnippet(shared, b.id);
     QSignalSpy changes(store.get(), &Store::groupsChanged);
 
     Snippet edited = a.snippets[0];

@@ -3,6 +3,7 @@
 
 #include "Expansion/AccessibilityMonitor.h"
 #include "Desktop/ApplicationActivation.h"
+#include "Desktop/DesktopNotifications.h"
 #include "Expansion/ExpansionEngine.h"
 #include "Expansion/FillInPanel.h"
 #include "Store/ICloudLibrary.h"
@@ -409,8 +410,19 @@ void AppDelegate::applicationWillTerminate()
         return;
     if (m_managerWindow)
         saveManagerWindowFrame();
-    // The outcome does not hold up quitting; edits that cannot be written go to a safety copy.
-    m_store->saveAtQuit();
+    // The outcome does not hold up quitting; edits that cannot be written go to a safety copy,
+    // and the user is told where (the store has said it in the system log).
+    std::optional<Store::UnsavedAtQuit> unsaved;
+    m_store->saveAtQuit(&unsaved);
+    if (!unsaved)
+        return;
+    const QString title = m_loc->localized(QStringLiteral("save.quit.title"));
+    const QString body = unsaved->copy
+        ? m_loc->localized(QStringLiteral("save.quit.copied"), {QDir::toNativeSeparators(*unsaved->copy)})
+        : m_loc->localized(QStringLiteral("save.quit.lost"));
+    Log::write(unsaved->copy ? QStringLiteral("unsaved edits kept at quit in %1").arg(*unsaved->copy)
+                             : QStringLiteral("unsaved edits could not be kept at quit"));
+    DesktopNotifications::postBeforeExit(title, body);
 }
 
 void AppDelegate::handleReopen()

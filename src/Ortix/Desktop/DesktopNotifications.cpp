@@ -36,6 +36,16 @@ DesktopNotifications::DesktopNotifications(const QDBusConnection &bus, QObject *
                   SLOT(onNotificationClosed(uint, uint)));
 }
 
+void DesktopNotifications::postBeforeExit(const QString &title, const QString &body,
+                                          const QDBusConnection &bus)
+{
+    constexpr int waitMs = 1000;
+    QDBusMessage notify = call(QStringLiteral("Notify"));
+    notify << applicationName << uint(0) << QString() << title << body << QStringList()
+           << QVariantMap() << serverDefaultTimeout;
+    bus.call(notify, QDBus::Block, waitMs);
+}
+
 void DesktopNotifications::post(const QString &identifier, const QString &title, const QString &body)
 {
     if (m_inFlight.contains(identifier)) {

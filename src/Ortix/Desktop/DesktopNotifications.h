@@ -28,6 +28,11 @@ public:
     // Shows the notice at once. Texts arrive localized; they are shown as plain text.
     void post(const QString &identifier, const QString &title, const QString &body);
 
+    // Shows a notice and waits (a moment at most) until the service took it: the last word of a
+    // program that is about to exit, which would not live to send a posted one.
+    static void postBeforeExit(const QString &title, const QString &body,
+                               const QDBusConnection &bus = QDBusConnection::sessionBus());
+
     // Withdraws the notice, also one whose posting is still under way.
     void remove(const QString &identifier);
 

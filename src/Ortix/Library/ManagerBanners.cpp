@@ -5,20 +5,6 @@
 
 #include <QPainter>
 
-PermissionBannerBackground::PermissionBannerBackground(const AppearanceSettings &appearance, QWidget *parent)
-    : QWidget(parent)
-    , m_appearance(appearance)
-{
-}
-
-void PermissionBannerBackground::paintEvent(QPaintEvent *)
-{
-    const Palette palette = Palette::named(m_appearance.palette());
-    QPainter painter(this);
-    painter.fillRect(rect(), palette.field.resolved());
-    painter.fillRect(QRect(0, height() - 2, width(), 2), palette.warn.resolved());
-}
-
 Hatch::Hatch(const AppearanceSettings &appearance, QWidget *parent)
     : QWidget(parent)
     , m_appearance(appearance)

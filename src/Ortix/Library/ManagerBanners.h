@@ -4,20 +4,6 @@
 
 class AppearanceSettings;
 
-// The background of the keyboard-access banner: the palette's field colour with a 2 px bar of
-// the warning colour along the bottom edge.
-class PermissionBannerBackground final : public QWidget
-{
-public:
-    PermissionBannerBackground(const AppearanceSettings &appearance, QWidget *parent = nullptr);
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-
-private:
-    const AppearanceSettings &m_appearance;
-};
-
 // The background of the pause banner: 6 px stripes every 14 px rising at 45 degrees, in the
 // palette's field colour, across the whole banner.
 class Hatch final : public QWidget

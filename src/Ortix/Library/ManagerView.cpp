@@ -4,9 +4,10 @@
 #include "Expansion/AccessibilityMonitor.h"
 #include "Library/BarButton.h"
 #include "Library/ManagerBanners.h"
+#include "Library/SaveProblemBanner.h"
+#include "Library/WarningBanner.h"
 #include "Library/SnippetsTab.h"
 #include "Localization/LocalizationManager.h"
-#include "Panels/SemanticStyle.h"
 #include "Store/Store.h"
 #include "UI/AppIconArtwork.h"
 #include "UI/AppearanceSettings.h"
@@ -84,11 +85,11 @@ ManagerView::ManagerView(Store &store, LocalizationManager &loc, AppearanceSetti
     m_stack->addWidget(makeTopBar());
     m_stack->addWidget(makePermissionBanner());
     m_stack->addWidget(makePauseBanner());
+    m_stack->addWidget(new SaveProblemBanner(m_store, m_loc, m_appearance, this));
     m_divider = new PaletteDivider(m_appearance, Qt::Horizontal, this);
     m_stack->addWidget(m_divider);
     // The banners' buttons are outlined like the controls of the pages below them.
-    for (QPushButton *button : {m_permissionButton, m_resumeButton})
-        button->setStyle(ControlStyle::instance());
+    m_resumeButton->setStyle(ControlStyle::instance());
 
     connect(&m_windowState, &MainWindowState::showingSettingsChanged, this, &ManagerView::showPage);
     connect(&m_store, &Store::settingsChanged, this, &ManagerView::refresh);
@@ -167,31 +168,11 @@ QWidget *ManagerView::makeTopBar()
 
 QWidget *ManagerView::makePermissionBanner()
 {
-    m_permissionBanner = new PermissionBannerBackground(m_appearance, this);
+    m_permissionBanner = new WarningBanner(m_appearance, this);
     m_permissionBanner->setObjectName(QStringLiteral("permissionBanner"));
-    auto *row = new QHBoxLayout(m_permissionBanner);
-    row->setContentsMargins(16, 8, 16, 10);
-    row->setSpacing(10);
-    m_permissionSymbol = new QLabel(m_permissionBanner);
-    row->addWidget(m_permissionSymbol);
-    auto *texts = new QVBoxLayout;
-    texts->setSpacing(1);
-    m_permissionTitle = plainLabel(m_permissionBanner);
-    QFont titleFont = Typography::sized(TextStyle::callout);
-    titleFont.setWeight(QFont::DemiBold);
-    m_permissionTitle->setFont(titleFont);
-    m_permissionBody = plainLabel(m_permissionBanner);
-    m_permissionBody->setFont(Typography::sized(TextStyle::subheadline));
-    m_permissionBody->setWordWrap(true);
-    texts->addWidget(m_permissionTitle);
-    texts->addWidget(m_permissionBody);
-    row->addLayout(texts, 1);
-    m_permissionButton = new QPushButton(m_permissionBanner);
-    m_permissionButton->setObjectName(QStringLiteral("permissionButton"));
-    m_permissionButton->setAutoDefault(false);
-    connect(m_permissionButton, &QPushButton::clicked, this,
+    m_permissionBanner->button()->setObjectName(QStringLiteral("permissionButton"));
+    connect(m_permissionBanner->button(), &QPushButton::clicked, this,
             [this] { m_accessibility.requestAndOpenSettings(QStringLiteral("banner")); });
-    row->addWidget(m_permissionButton);
     return m_permissionBanner;
 }
 
@@ -263,9 +244,9 @@ void ManagerView::refresh()
     m_pauseButton->setHelp(m_loc.localized(enabled ? QStringLiteral("status.pause") : QStringLiteral("status.resume")));
     m_pauseButton->setShownPressed(!enabled);
 
-    m_permissionTitle->setText(m_loc.localized(QStringLiteral("permission.banner.title")));
-    m_permissionBody->setText(m_loc.localized(QStringLiteral("permission.banner.body")));
-    m_permissionButton->setText(m_loc.localized(QStringLiteral("permission.banner.button")));
+    m_permissionBanner->title()->setText(m_loc.localized(QStringLiteral("permission.banner.title")));
+    m_permissionBanner->body()->setText(m_loc.localized(QStringLiteral("permission.banner.body")));
+    m_permissionBanner->button()->setText(m_loc.localized(QStringLiteral("permission.banner.button")));
     m_permissionBanner->setVisible(!m_accessibility.isGranted());
 
     m_pauseText->setText(m_loc.localized(QStringLiteral("pause.banner")));
@@ -278,18 +259,10 @@ void ManagerView::restyle()
     const Palette palette = Palette::named(m_appearance.palette());
     View::palette(this, palette);
     // The top bar, the banners and the library page take the palette's surfaces, as the
-    // settings page and the floating panels do; the permission banner's button stands on the
-    // banner's field colour and is outlined against it.
+    // settings page and the floating panels do.
     setPalette(ControlStyle::surfaced(QWidget::palette(), palette, palette.window.resolved()));
-    m_permissionBanner->setPalette(
-        ControlStyle::surfaced(m_permissionBanner->palette(), palette, palette.field.resolved()));
-    const QColor warn = palette.warn.resolved();
-    const QString warnRule = QStringLiteral("color: %1;").arg(SemanticStyle::css(warn));
-    m_permissionTitle->setStyleSheet(warnRule);
-    m_permissionBody->setStyleSheet(warnRule);
+    m_permissionBanner->restyle();
     const int symbol = Typography::pixelSize(TextStyle::title3);
-    m_permissionSymbol->setPixmap(SystemSymbol::pixmap(QStringLiteral("exclamationmark.triangle.fill"),
-                                                       QSize(symbol, symbol), warn, devicePixelRatioF()));
     const QColor text = QWidget::palette().color(QPalette::WindowText);
     m_pauseSymbol->setPixmap(SystemSymbol::pixmap(QStringLiteral("pause.fill"), QSize(symbol, symbol), text,
                                                   devicePixelRatioF()));

@@ -13,6 +13,7 @@ class QLabel;
 class QPushButton;
 class QVBoxLayout;
 class Store;
+class WarningBanner;
 
 // The manager window's root: the top bar (page title and the settings, theme and pause buttons),
 // the keyboard-access and pause banners, a divider, and the page: the library page or the
@@ -65,11 +66,7 @@ private:
     BarButton *m_settingsButton = nullptr;
     BarButton *m_themeButton = nullptr;
     BarButton *m_pauseButton = nullptr;
-    QWidget *m_permissionBanner = nullptr;
-    QLabel *m_permissionTitle = nullptr;
-    QLabel *m_permissionBody = nullptr;
-    QLabel *m_permissionSymbol = nullptr;
-    QPushButton *m_permissionButton = nullptr;
+    WarningBanner *m_permissionBanner = nullptr;
     QWidget *m_pauseBanner = nullptr;
     QLabel *m_pauseText = nullptr;
     QLabel *m_pauseSymbol = nullptr;

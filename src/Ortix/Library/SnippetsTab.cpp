@@ -396,21 +396,27 @@ void SnippetsTab::addSnippet()
     markJustAdded(snippet.id);
 }
 
+// A row's hit is the list's copy, which catches up with typing in the editor only when the typing
+// pauses: every row action takes the snippet as the library holds it when the action runs.
 void SnippetsTab::duplicate(const SearchHit &hit)
 {
-    Snippet copy = hit.snippet;
+    const std::optional<std::pair<QUuid, Snippet>> located = locate(hit.snippet.id);
+    if (!located)
+        return;
+    const Snippet &original = located->second;
+    Snippet copy = original;
     copy.id = QUuid::createUuid();
     QSet<QString> taken;
     for (const Snippet &snippet : m_store.allSnippets())
         taken.insert(snippet.abbreviation);
-    copy.abbreviation = AbbreviationNaming::duplicate(hit.snippet.abbreviation, taken);
-    copy.label = hit.snippet.label.isEmpty()
+    copy.abbreviation = AbbreviationNaming::duplicate(original.abbreviation, taken);
+    copy.label = original.label.isEmpty()
         ? QString()
-        : m_loc.localized(QStringLiteral("snippets.copyLabel"), {hit.snippet.label});
+        : m_loc.localized(QStringLiteral("snippets.copyLabel"), {original.label});
     copy.createdAt = QDateTime::currentDateTimeUtc();
     copy.modifiedAt = QDateTime::currentDateTimeUtc();
-    m_store.updateSnippet(copy, hit.groupID);
-    m_selectedGroupID = hit.groupID;
+    m_store.updateSnippet(copy, located->first);
+    m_selectedGroupID = located->first;
     m_selectedSnippetID = copy.id;
     m_justAddedID = copy.id;
     rebuildEditor();
@@ -420,14 +426,20 @@ void SnippetsTab::duplicate(const SearchHit &hit)
 
 void SnippetsTab::setSnippetEnabled(const SearchHit &hit, bool enabled)
 {
-    Snippet snippet = hit.snippet;
+    const std::optional<std::pair<QUuid, Snippet>> located = locate(hit.snippet.id);
+    if (!located)
+        return;
+    Snippet snippet = located->second;
     snippet.enabled = enabled;
-    m_store.updateSnippet(snippet, hit.groupID);
+    m_store.updateSnippet(snippet, located->first);
 }
 
 void SnippetsTab::deleteSnippet(const SearchHit &hit)
 {
-    m_store.removeSnippet(hit.snippet.id, hit.groupID);
+    const std::optional<std::pair<QUuid, Snippet>> located = locate(hit.snippet.id);
+    if (!located)
+        return;
+    m_store.removeSnippet(located->second.id, located->first);
     if (m_selectedSnippetID == hit.snippet.id) {
         m_selectedSnippetID.reset();
         rebuildEditor();

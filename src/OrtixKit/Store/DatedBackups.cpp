@@ -58,9 +58,17 @@ QList<QString> datedBackups(const QString &folder)
 
 void pruneDatedBackups(const QString &folder, int keep)
 {
-    const QList<QString> backups = datedBackups(folder);
-    for (qsizetype i = std::max(keep, 0); i < backups.size(); ++i)
-        PrivateFiles::moveToTrash(backups.at(i));
+    // Only backups that hold something count toward those kept: an empty file, left by a disk
+    // that filled up, never makes a good backup go.
+    qsizetype kept = 0;
+    for (const QString &backup : datedBackups(folder)) {
+        if (QFileInfo(backup).size() == 0)
+            continue;
+        if (kept < keep)
+            ++kept;
+        else
+            PrivateFiles::moveToTrash(backup);
+    }
 }
 
 std::optional<QDateTime> lastBackupDate(const QString &folder)

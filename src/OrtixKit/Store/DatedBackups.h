@@ -28,7 +28,7 @@ bool isBackupFileName(const QString &name);
 QList<QString> datedBackups(const QString &folder);
 
 // Moves every dated backup after the newest `keep` to the trash, one by one; one that cannot be
-// moved stays, and the others are still tried.
+// moved stays, and the others are still tried. Empty files are neither counted nor moved.
 void pruneDatedBackups(const QString &folder, int keep);
 
 // The modification time of the newest dated backup by name (the file's time, not the day in its

@@ -62,10 +62,16 @@ std::optional<QString> writeTemporary(const QString &path, const QByteArray &byt
         file.remove();
         return reason;
     };
-    if (target.exists() && !file.setPermissions(target.permissions()))
+    // The replacement keeps the permissions of the file it replaces, but never fewer than the
+    // owner's reading and writing: a library put in place over a file we could not read (mode
+    // 000, started afresh) must be one this program can read back.
+    if (target.exists()
+        && !file.setPermissions(target.permissions() | QFile::ReadOwner | QFile::WriteOwner))
         return failed(abandon(file.errorString()));
+    // Qt's own error string of a failed flush can be "Unknown error"; the system's says why.
+    errno = 0;
     if (file.write(bytes) != bytes.size() || !file.flush())
-        return failed(abandon(file.errorString()));
+        return failed(abandon(errno != 0 ? systemError(errno) : file.errorString()));
     if (::fsync(file.handle()) != 0)
         return failed(abandon(systemError(errno)));
     const QString written = file.fileName();

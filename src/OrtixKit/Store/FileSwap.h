@@ -27,7 +27,7 @@ enum class Result {
 QString resolvedPath(const QString &path);
 
 // Writes `bytes` to a new hidden file beside `path`, flushed to the disk, with the permissions of
-// the file at `path` (0600 when there is none). Its path, or none with `error` saying why.
+// the file at `path` plus the owner's read and write (0600 when there is none). Its path, or none with `error` saying why.
 std::optional<QString> writeTemporary(const QString &path, const QByteArray &bytes,
                                       QString *error = nullptr);
 

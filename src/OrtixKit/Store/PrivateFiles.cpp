@@ -2,13 +2,48 @@
 
 #include "Store/StoreMessages.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QStringList>
 
+#include <cerrno>
+#include <cstring>
+
+#include <unistd.h>
+
 namespace PrivateFiles {
+
+namespace {
+
+// The error of the last failed call, in the system's words ("No space left on device"): Qt's own
+// error string of a failed flush can be "Unknown error".
+QString systemError()
+{
+    return QString::fromLocal8Bit(std::strerror(errno));
+}
+
+// Sends what `file` buffered to the disk and waits until it is there. QSaveFile::commit() alone
+// is not enough: in Qt 6.4 it reports success after a flush that failed for want of space, and
+// renames the short file over the target.
+bool flushAndSync(QFileDevice &file, QString *error)
+{
+    if (!file.flush()) {
+        if (error)
+            *error = errno != 0 ? systemError() : file.errorString();
+        return false;
+    }
+    if (::fsync(file.handle()) != 0) {
+        if (error)
+            *error = systemError();
+        return false;
+    }
+    return true;
+}
+
+} // namespace
 
 bool makeFolder(const QString &path, QString *error)
 {
@@ -48,9 +83,14 @@ bool writeAtomically(const QString &path, const QByteArray &bytes, QString *erro
     }
     if (!existed)
         file.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    errno = 0;
     if (file.write(bytes) != bytes.size()) {
         if (error)
-            *error = file.errorString();
+            *error = errno != 0 ? systemError() : file.errorString();
+        file.cancelWriting();
+        return false;
+    }
+    if (!flushAndSync(file, error)) {
         file.cancelWriting();
         return false;
     }
@@ -59,7 +99,7 @@ bool writeAtomically(const QString &path, const QByteArray &bytes, QString *erro
             *error = file.errorString();
         return false;
     }
-    return true;
+    return holdsExactly(path, bytes, error);
 }
 
 bool writeNewFile(const QString &to, const QByteArray &bytes, QString *error)
@@ -70,10 +110,44 @@ bool writeNewFile(const QString &to, const QByteArray &bytes, QString *error)
             *error = target.errorString();
         return false;
     }
-    if (target.write(bytes) != bytes.size() || !target.flush()) {
+    // QFile::remove() keeps a file whose buffered bytes cannot be flushed on closing.
+    const auto discard = [&target, &to] {
+        target.close();
+        QFile::remove(to);
+    };
+    errno = 0;
+    if (target.write(bytes) != bytes.size()) {
         if (error)
-            *error = target.errorString();
-        target.remove();
+            *error = errno != 0 ? systemError() : target.errorString();
+        discard();
+        return false;
+    }
+    if (!flushAndSync(target, error)) {
+        discard();
+        return false;
+    }
+    target.close();
+    if (!holdsExactly(to, bytes, error)) {
+        QFile::remove(to);
+        return false;
+    }
+    return true;
+}
+
+bool holdsExactly(const QString &path, const QByteArray &bytes, QString *error)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = file.errorString();
+        return false;
+    }
+    const QByteArray expected = QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
+    QCryptographicHash digest(QCryptographicHash::Sha256);
+    if (file.size() != bytes.size() || !digest.addData(&file) || file.error() != QFileDevice::NoError
+        || digest.result() != expected) {
+        if (error)
+            *error = StoreMessages::text(QStringLiteral("store.copy.notWhole"), {path});
         return false;
     }
     return true;

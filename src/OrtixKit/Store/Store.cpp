@@ -5,7 +5,9 @@
 #include "Store/DirectoryWatcher.h"
 #include "Store/FileCoordinator.h"
 #include "Store/PrivateFiles.h"
+#include "Store/SaveRetry.h"
 #include "Store/StoreMessages.h"
+#include "Model/DuplicateIDs.h"
 #include "Support/SystemLog.h"
 
 #include <QDir>
@@ -36,6 +38,21 @@ const QString unreadableCopyPrefix = QStringLiteral("store-unreadable-");
 const QString unreadableCopyTimeFormat = QStringLiteral("yyyy-MM-dd-HHmmss");
 const QString loadFailureLogPrefix = QStringLiteral("Ortix: failed to load store: ");
 
+} // namespace
+
+void Store::renewDuplicateIDs(QList<SnippetGroup> &groups)
+{
+    // Said in the log by count only: the records themselves are the user's.
+    const DuplicateIDs::Renewed renewed = DuplicateIDs::renew(groups);
+    if (renewed != DuplicateIDs::Renewed{})
+        SystemLog::write(QStringLiteral("Ortix: gave new ids to %1 snippets and %2 groups whose ids "
+                                        "were taken by others")
+                             .arg(renewed.snippets)
+                             .arg(renewed.groups));
+}
+
+namespace {
+
 QString oneLine(QString text)
 {
     text.replace(QLatin1Char('\n'), QLatin1Char(' '));
@@ -50,6 +67,16 @@ QString Store::defaultLocalSupportDirectory()
 {
     return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation))
         .filePath(supportFolderName);
+}
+
+QString Store::defaultStateDirectory()
+{
+    // Qt 6.4 has no standard location for it: the base directory specification's default.
+    const QString configured = qEnvironmentVariable("XDG_STATE_HOME");
+    const QString base = QDir::isAbsolutePath(configured)
+        ? configured
+        : QDir::home().filePath(QStringLiteral(".local/state"));
+    return QDir(base).filePath(supportFolderName);
 }
 
 Store::Location Store::resolveLocation(const QProcessEnvironment &environment,
@@ -132,6 +159,8 @@ Store::Store(const Location &location, const UserDefaults &deviceDefaults,
     m_saveTimer.setSingleShot(true);
     m_saveTimer.setInterval(saveDebounce);
     connect(&m_saveTimer, &QTimer::timeout, this, &Store::runDebouncedSave);
+    m_saveRetry = new SaveRetry(this);
+    connect(m_saveRetry, &SaveRetry::due, this, &Store::retrySave);
     m_outsideChangeSettle.setSingleShot(true);
     m_outsideChangeSettle.setInterval(outsideChangeSettleTime);
     connect(&m_outsideChangeSettle, &QTimer::timeout, this, &Store::outsideChangeSettled);
@@ -261,6 +290,7 @@ Store::Loaded Store::loadFrom(const Location &location)
         }
     }
     if (document) {
+        renewDuplicateIDs(document->groups);
         loaded.groups = document->groups;
         loaded.settings = document->settings;
         loaded.content = contentOf(document->groups, document->settings);

@@ -8,11 +8,13 @@
 #include "Model/SnippetGroup.h"
 #include "Model/StoreData.h"
 #include "Matching/StoreMatcher.h"
+#include "Store/SaveProblem.h"
 #include "Store/StoreWatching.h"
 #include "Store/UserDefaults.h"
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QList>
 #include <QObject>
 #include <QProcessEnvironment>
@@ -30,6 +32,7 @@
 #include <optional>
 #include <variant>
 
+class SaveRetry;
 class SnippetSearchIndex;
 
 // The one owner of the snippet library, in memory and on disk. Every window, panel and menu reads
@@ -199,6 +202,7 @@ public:
                    NOTIFY remoteChangeChanged)
     Q_PROPERTY(bool isBlockedByNewerSchema READ isBlockedByNewerSchema
                    NOTIFY isBlockedByNewerSchemaChanged)
+    Q_PROPERTY(std::optional<SaveProblem> saveProblem READ saveProblem NOTIFY saveProblemChanged)
 
     // ---- Location and creation -----------------------------------------------------------------
 
@@ -207,6 +211,8 @@ public:
 
     // $XDG_DATA_HOME/Ortix: safety copies and the local library file.
     static QString defaultLocalSupportDirectory();
+    // $XDG_STATE_HOME/Ortix: where unsaved edits go at quit when the support folder cannot take them.
+    static QString defaultStateDirectory();
 
     // "ORTIX_STORE_DIR" first ("store.json" in that folder), then a user-chosen or synced file
     // stored under "Ortix.storeLocationPath", else "store.json" in the default support folder.
@@ -262,15 +268,27 @@ public:
     std::optional<RemoteChange> remoteChange() const { return m_remoteChange; }
     // Saves are held back because the file on disk was written by a newer schema.
     bool isBlockedByNewerSchema() const { return m_isBlockedByNewerSchema; }
+    // Why the last save of the library failed; none once a save succeeds. Failed saves are tried
+    // again by themselves (see SaveRetry) until one succeeds.
+    std::optional<SaveProblem> saveProblem() const { return m_saveProblem; }
 
     // ---- Saving --------------------------------------------------------------------------------
 
     // Saves at once and returns the outcome; a pending debounced save is dropped. Callable from
     // any thread but the save queue.
     SaveOutcome saveNow();
+    // What quitting did with edits that the library file could not take.
+    struct UnsavedAtQuit {
+        std::optional<QString> copy;   // the safety copy that holds them; none: it failed too
+        bool operator==(const UnsavedAtQuit &) const = default;
+    };
     // saveNow() for quitting: when the library cannot be written and holds edits the disk does
-    // not have, they go to a safety copy ("unsaved-at-quit") instead of being lost.
-    SaveOutcome saveAtQuit();
+    // not have, they go to a safety copy ("unsaved-at-quit") instead of being lost, in the local
+    // support folder or else in the state folder; `unsaved` then says where (it is left alone
+    // when nothing was unsaved).
+    SaveOutcome saveAtQuit(std::optional<UnsavedAtQuit> *unsaved = nullptr);
+    // Tries a failed save again now (main thread); nothing while no save has failed.
+    void retrySave();
 
     // ---- Trigger index -------------------------------------------------------------------------
 
@@ -414,6 +432,7 @@ Q_SIGNALS:
     void isLibraryUnavailableChanged(bool isLibraryUnavailable);
     void remoteChangeChanged(const std::optional<Store::RemoteChange> &remoteChange);
     void isBlockedByNewerSchemaChanged(bool isBlockedByNewerSchema);
+    void saveProblemChanged(const std::optional<SaveProblem> &saveProblem);
 
 private:
     // What the user edits, without this device's own values: the library as last loaded or saved
@@ -458,6 +477,8 @@ private:
     static std::future<QString> digestAside(const QByteArray &bytes);
     static QString sha256(const QByteArray &bytes);
     static Content contentOf(const QList<SnippetGroup> &groups, const AppSettings &settings);
+    // Gives twins (records whose id an earlier record holds) ids of their own, and logs how many.
+    static void renewDuplicateIDs(QList<SnippetGroup> &groups);
     static bool seededBool(UserDefaults &defaults, const QString &key, std::optional<bool> seed,
                            bool fallback);
     static qint64 seededInt(UserDefaults &defaults, const QString &key, std::optional<qint64> seed);
@@ -470,6 +491,9 @@ private:
     // The expansion count reaches the device's preferences this long after the first expansion
     // it counts: each write rewrites that file, and a burst of expansions makes one.
     static constexpr std::chrono::milliseconds expansionCountWriteDelay{5000};
+    // Unbroken typing never pauses for the debounce: it is still written this often, so that a
+    // crash or a kill loses seconds of it, not all of it.
+    static constexpr std::chrono::milliseconds saveMaximumDelay{5000};
     void scheduleSave();
     void cancelPendingSave();
     StoreData snapshot() const;
@@ -486,6 +510,11 @@ private:
     // Deletes `path` only when it is a plain file.
     static void removeIfRegular(const QString &path);
     void runDebouncedSave();
+    // What the save queue tells of a save (main thread): a failure's problem is shown and the save
+    // tried again; no problem (saved, or blocked) ends the trying.
+    void saveAttemptEnded(const std::optional<SaveProblem> &problem);
+    // The problem that a failed write of the library file meets, if `outcome` is a failure.
+    std::optional<SaveProblem> problemOf(const SaveOutcome &outcome) const;
 
     // Trigger index (StoreIndex.cpp)
     void rebuildIndex();
@@ -527,7 +556,8 @@ private:
     // Resolutions and recovery (StoreRecovery.cpp)
     static std::optional<QString> writeBackup(const QByteArray &data, const QString &folder,
                                               const QString &tag);
-    std::optional<QString> exportCurrentLibrary(const QString &tag);
+    // Into the local support folder unless `folder` is given.
+    std::optional<QString> exportCurrentLibrary(const QString &tag, const QString &folder = QString());
     SaveOutcome forceWriteCurrent(const std::optional<FileDigest> &over = std::nullopt);
     std::optional<QString> writeCurrentToSibling();
 
@@ -569,6 +599,10 @@ private:
 
     // Saving
     QTimer m_saveTimer;
+    // Since the oldest edit that the pending save holds.
+    QElapsedTimer m_pendingSince;
+    std::optional<SaveProblem> m_saveProblem;
+    SaveRetry *m_saveRetry = nullptr;
     QTimer m_expansionCountWrite;
     std::optional<StoreData> m_pendingSave;
     bool m_isApplyingExternalState = false;

@@ -123,6 +123,7 @@ Store::SaveOutcome Store::restoreLibrary(const QString &fileURL)
         return SaveOutcome::Failed{
             StoreMessages::text(QStringLiteral("store.restore.newer"))};
     }
+    renewDuplicateIDs(document.groups);
     if (!exportCurrentLibrary(QStringLiteral("pre-restore"))) {
         return SaveOutcome::Failed{
             StoreMessages::text(QStringLiteral("store.restore.notBackedUp"))};

@@ -113,6 +113,9 @@ void Store::mergeImported(const QList<SnippetGroup> &imported)
         else
             groups.append(group);
     }
+    // The other version may hold records of this one under ids that now name something else
+    // here (a group renamed there): the records already here keep their ids.
+    renewDuplicateIDs(groups);
     setGroups(groups);
 }
 

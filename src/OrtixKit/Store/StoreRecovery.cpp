@@ -40,10 +40,11 @@ std::optional<QString> Store::writeBackup(const QByteArray &data, const QString 
     return path;
 }
 
-std::optional<QString> Store::exportCurrentLibrary(const QString &tag)
+std::optional<QString> Store::exportCurrentLibrary(const QString &tag, const QString &folder)
 {
     try {
-        return writeBackup(snapshotFromAnyThread().encode(), m_localSupportDirectory, tag);
+        return writeBackup(snapshotFromAnyThread().encode(),
+                           folder.isEmpty() ? m_localSupportDirectory : folder, tag);
     } catch (const JsonEncodeError &) {
         return std::nullopt;
     }
@@ -73,8 +74,10 @@ Store::SaveOutcome Store::forceWriteCurrent(const std::optional<FileDigest> &ove
     publishSaveBlock();
     // The block is lifted only when the library really is on disk; a failed or refused write
     // leaves the library as protected as it was.
-    if (outcome.didSave())
+    if (outcome.didSave()) {
         setSavesBlocked(std::nullopt);
+        saveAttemptEnded(std::nullopt);
+    }
     return outcome;
 }
 
@@ -178,6 +181,7 @@ bool Store::retryLoadingStore()
     }
     if (document.version > StoreData::currentVersion)
         return false;
+    renewDuplicateIDs(document.groups);
 
     m_loadFailure.reset();
     Q_EMIT loadFailureChanged(m_loadFailure);

@@ -4,6 +4,7 @@
 #include "Store/FileCoordinator.h"
 #include "Store/FileSwap.h"
 #include "Store/PrivateFiles.h"
+#include "Store/SaveRetry.h"
 #include "Store/StoreMessages.h"
 #include "Support/SystemLog.h"
 
@@ -13,6 +14,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QThread>
+
+#include <algorithm>
 
 namespace {
 
@@ -39,8 +42,14 @@ void Store::scheduleSave()
     // is never written back.
     if (savesBlocked() || m_isApplyingExternalState)
         return;
+    if (!m_pendingSave)
+        m_pendingSince.start();
     m_pendingSave = snapshot();
-    m_saveTimer.start();
+    // Each edit moves the save to a debounce after it, but never past the longest delay after
+    // the oldest edit it holds.
+    const std::chrono::milliseconds left =
+        saveMaximumDelay - std::chrono::milliseconds(m_pendingSince.elapsed());
+    m_saveTimer.start(std::clamp(left, std::chrono::milliseconds(0), saveDebounce));
 }
 
 void Store::cancelPendingSave()
@@ -53,9 +62,51 @@ void Store::runDebouncedSave()
 {
     if (!m_pendingSave)
         return;
-    // The outcome is dropped: a failure has gone to the system log, a remote change is published.
-    m_saveQueue->async([this, document = std::move(*m_pendingSave)] { write(document, false); });
+    // A failure has gone to the system log and comes back to be shown and tried again; a remote
+    // change is published.
+    m_saveQueue->async([this, document = std::move(*m_pendingSave)] {
+        const SaveOutcome outcome = write(document, false);
+        QMetaObject::invokeMethod(
+            this, [this, problem = problemOf(outcome)] { saveAttemptEnded(problem); },
+            Qt::QueuedConnection);
+    });
     m_pendingSave.reset();
+}
+
+std::optional<SaveProblem> Store::problemOf(const SaveOutcome &outcome) const
+{
+    if (const auto *failed = outcome.as<SaveOutcome::Failed>())
+        return SaveProblem::of(m_fileURL, failed->message);
+    return std::nullopt;
+}
+
+void Store::saveAttemptEnded(const std::optional<SaveProblem> &problem)
+{
+    // A block (an outside change, a newer file) has banners and ways out of its own; retrying
+    // could not lift it.
+    if (problem) {
+        // Only a folder that refused the write is watched: on a full disk every attempt changes
+        // the folder itself.
+        m_saveRetry->failed(problem->kind == SaveProblem::Kind::readOnly
+                                ? QFileInfo(m_fileURL).absolutePath()
+                                : QString());
+    } else {
+        m_saveRetry->stop();
+    }
+    if (m_saveProblem == problem)
+        return;
+    m_saveProblem = problem;
+    Q_EMIT saveProblemChanged(m_saveProblem);
+}
+
+void Store::retrySave()
+{
+    Q_ASSERT(QThread::currentThread() == thread());
+    // An edit waiting for its debounce will try by itself.
+    if (!m_saveProblem || m_pendingSave)
+        return;
+    m_pendingSave = snapshot();
+    runDebouncedSave();
 }
 
 StoreData Store::snapshot() const
@@ -89,22 +140,42 @@ Store::SaveOutcome Store::saveNow()
     else
         QMetaObject::invokeMethod(this, [this] { cancelPendingSave(); }, Qt::BlockingQueuedConnection);
     SaveOutcome outcome = SaveOutcome::Saved{};
-    m_saveQueue->sync([&] { outcome = write(document, false); });
+    std::optional<SaveProblem> problem;
+    m_saveQueue->sync([&] {
+        outcome = write(document, false);
+        problem = problemOf(outcome);
+    });
     if (QThread::currentThread() == thread()) {
         publishSaveBlock();
         if (outcome.is<SaveOutcome::BlockedByRemoteChange>() && !m_remoteChange)
             publishRemoteChange();
+        saveAttemptEnded(problem);
+    } else {
+        QMetaObject::invokeMethod(
+            this, [this, problem] { saveAttemptEnded(problem); }, Qt::QueuedConnection);
     }
     return outcome;
 }
 
-Store::SaveOutcome Store::saveAtQuit()
+Store::SaveOutcome Store::saveAtQuit(std::optional<UnsavedAtQuit> *unsaved)
 {
     const SaveOutcome outcome = saveNow();
     // Quitting with a block latched (or a failing disk) would otherwise drop every edit the disk
-    // does not have: what was typed since the last save goes to a safety copy instead.
-    if (!outcome.didSave() && hasUnsavedChanges())
-        exportCurrentLibrary(QStringLiteral("unsaved-at-quit"));
+    // does not have: what was typed since the last save goes to a safety copy instead, in the
+    // state folder when the support folder cannot take it (it is often on the same full disk as
+    // the library, the state folder may not be).
+    if (outcome.didSave() || !hasUnsavedChanges())
+        return outcome;
+    const QString tag = QStringLiteral("unsaved-at-quit");
+    std::optional<QString> copy = exportCurrentLibrary(tag);
+    if (!copy)
+        copy = exportCurrentLibrary(tag, defaultStateDirectory());
+    SystemLog::write(copy ? QStringLiteral("Ortix: the library could not be saved at quit; its unsaved "
+                                           "edits were kept in %1").arg(*copy)
+                          : QStringLiteral("Ortix: the library could not be saved at quit, and no "
+                                           "copy of its unsaved edits could be written"));
+    if (unsaved)
+        *unsaved = UnsavedAtQuit{copy};
     return outcome;
 }
 

@@ -6,6 +6,8 @@
 //                                                another device's program would
 //   save-unprivileged <file> <config folder>     as "rewrite", but without root's right to write
 //                                                anywhere, so a read-only folder stays read-only
+//   start-afresh-unprivileged <file> <config>    without root's rights: starts afresh over a
+//                                                library that failed to load, then opens it again
 //   replace-on-read <file> <prepared>            an outside writer without the store's lock:
 //                                                prints "ready", waits for the next read of the
 //                                                file (inotify), renames <prepared> over it at
@@ -128,7 +130,9 @@ int main(int argc, char **argv)
     const QString &mode = arguments[1];
     if (mode == QStringLiteral("replace-on-read"))
         return replaceOnRead(arguments[2], arguments[3]);
-    if (mode == QStringLiteral("save-unprivileged") && !dropPrivileges()) {
+    const bool unprivileged =
+        mode == QStringLiteral("save-unprivileged") || mode == QStringLiteral("start-afresh-unprivileged");
+    if (unprivileged && !dropPrivileges()) {
         say(QStringLiteral("could not drop privileges"));
         return 3;
     }
@@ -136,6 +140,15 @@ int main(int argc, char **argv)
                 arguments[3]);
     if (mode == QStringLiteral("save-loop"))
         return saveLoop(store, arguments.value(4).toInt());
+    if (mode == QStringLiteral("start-afresh-unprivileged")) {
+        say(store.startFreshDiscardingUnreadableStore() ? QStringLiteral("started afresh")
+                                                        : QStringLiteral("not started afresh"));
+        const Store again(Store::Location{arguments[2], false},
+                          UserDefaults(QStringLiteral("helper"), arguments[3]), arguments[3]);
+        say(again.loadFailure() ? QStringLiteral("reopened: ") + again.loadFailure()->message
+                                : QStringLiteral("reopened: loads"));
+        return 0;
+    }
     if (mode == QStringLiteral("rewrite") || mode == QStringLiteral("save-unprivileged")) {
         if (store.loadFailure())
             say(QStringLiteral("load failure: ") + store.loadFailure()->message);

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QWidget>
+
+class AppearanceSettings;
+class QLabel;
+class QPushButton;
+
+// A banner that needs the user: a warning symbol, a title and a body in the palette's warning
+// colour on its field colour, a 2 px bar of the warning colour along the bottom edge, and one
+// button. The owner sets the texts and what the button does.
+class WarningBanner final : public QWidget
+{
+public:
+    WarningBanner(const AppearanceSettings &appearance, QWidget *parent = nullptr);
+
+    QLabel *title() const { return m_title; }
+    QLabel *body() const { return m_body; }
+    QPushButton *button() const { return m_button; }
+
+    // Takes the colours of the palette and the look in force now.
+    void restyle();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    const AppearanceSettings &m_appearance;
+    QLabel *m_symbol = nullptr;
+    QLabel *m_title = nullptr;
+    QLabel *m_body = nullptr;
+    QPushButton *m_button = nullptr;
+};
