@@ -58,6 +58,9 @@ SnippetListPane::SnippetListPane(SnippetsTab &tab, QWidget *parent)
     m_view->setContextMenuPolicy(Qt::CustomContextMenu);
     m_view->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
     m_view->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    // Rows elide what does not fit: there is nothing to scroll to sideways, and a narrow pane
+    // would otherwise keep a bar sized for the width the rows were first laid out at.
+    m_view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_body->addWidget(m_view);
     m_body->addWidget(makeEmptyState());
     column->addWidget(m_body, 1);
@@ -145,6 +148,7 @@ QWidget *SnippetListPane::makeEmptyState()
 QWidget *SnippetListPane::makeFooter()
 {
     auto *footer = new QWidget(this);
+    footer->setObjectName(QStringLiteral("listFooter"));
     auto *row = new QHBoxLayout(footer);
     row->setContentsMargins(8, 8, 8, 8);
     row->setSpacing(2);
