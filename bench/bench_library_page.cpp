@@ -1,7 +1,8 @@
 // The library page works on the whole library on every change: these figures say how it keeps up
 // with 10,000 snippets in one group and with 100,000 in 100 groups, for the steps a user takes
 // most (showing the page, choosing a group, typing in the search, choosing a snippet, typing in
-// the editor). Each step includes the event processing that paints its result offscreen.
+// the editor), and how choosing and typing in one big snippet (10 KB to 4 MB) keep up. Each step
+// includes the event processing that paints its result offscreen.
 #include "Library/SnippetEditor.h"
 #include "Library/SnippetListPane.h"
 #include "Library/SnippetsTab.h"
@@ -151,13 +152,10 @@ void selectSnippet(benchmark::State &state)
     }
 }
 
-void editorKeystroke(benchmark::State &state)
+// Each iteration types a key at the end of the open snippet, and the next one takes it back.
+void typeAtTheEnd(benchmark::State &state, SnippetsTab &tab)
 {
-    Page page(int(state.range(0)), int(state.range(1)));
-    auto tab = page.show();
-    tab->selectSnippet(page.store.groups().first().snippets.first().id);
-    QApplication::processEvents();
-    QPlainTextEdit *text = tab->editor()->textArea();
+    QPlainTextEdit *text = tab.editor()->textArea();
     bool toggle = false;
     for (auto _ : state) {
         toggle = !toggle;
@@ -171,6 +169,78 @@ void editorKeystroke(benchmark::State &state)
     }
 }
 
+void editorKeystroke(benchmark::State &state)
+{
+    Page page(int(state.range(0)), int(state.range(1)));
+    auto tab = page.show();
+    tab->selectSnippet(page.store.groups().first().snippets.first().id);
+    QApplication::processEvents();
+    typeAtTheEnd(state, *tab);
+}
+
+// A snippet of `bytes` characters of prose in lines of about `lineLength`, the first of a small
+// library: a letter, a licence, a log pasted into the library, or one long paragraph.
+struct BigSnippetPage {
+    BigSnippetPage(qsizetype bytes, qsizetype lineLength)
+        : page(100, 1)
+    {
+        QRandomGenerator random(7);
+        QString text;
+        text.reserve(bytes + lineLength + 100);
+        while (text.size() < bytes) {
+            QString line;
+            while (line.size() < lineLength)
+                line += phrase(random, 8) + u' ';
+            text += line.left(lineLength - 1) + u'\n';
+        }
+        text.truncate(bytes);
+        QList<SnippetGroup> groups = page.store.groups();
+        groups.first().snippets.first().content = text;
+        page.store.setGroups(groups);
+        big = groups.first().snippets.first().id;
+        small = groups.first().snippets.at(1).id;
+        tab = page.show();
+    }
+
+    Page page;
+    QUuid big;
+    QUuid small;
+    std::unique_ptr<SnippetsTab> tab;
+};
+
+// Choosing the big snippet in the list, from a small one: the editor opens on it.
+void selectBigSnippet(benchmark::State &state)
+{
+    BigSnippetPage fixture(state.range(0), state.range(1));
+    for (auto _ : state) {
+        state.PauseTiming();
+        fixture.tab->selectSnippet(fixture.small);
+        QApplication::processEvents();
+        state.ResumeTiming();
+        fixture.tab->selectSnippet(fixture.big);
+        QApplication::processEvents();
+    }
+}
+
+// A key typed at the end of the big snippet, and taken back by the next.
+void bigSnippetKeystroke(benchmark::State &state)
+{
+    BigSnippetPage fixture(state.range(0), state.range(1));
+    fixture.tab->selectSnippet(fixture.big);
+    QApplication::processEvents();
+    typeAtTheEnd(state, *fixture.tab);
+}
+
+// 10 KB to 4 MB (what quick add takes) in short lines, and paragraphs of one long line each.
+void snippetSizes(benchmark::internal::Benchmark *benchmark)
+{
+    for (const qint64 bytes : {10'000, 100'000, 1'000'000, 4'000'000})
+        benchmark->Args({bytes, 72});
+    for (const qint64 line : {2'000, 5'000, 10'000, 20'000})
+        benchmark->Args({line * 2, line});
+    benchmark->Unit(benchmark::kMillisecond);
+}
+
 void sizes(benchmark::internal::Benchmark *benchmark)
 {
     benchmark->Args({10'000, 1})->Args({100'000, 100})->Unit(benchmark::kMillisecond);
@@ -182,6 +252,8 @@ BENCHMARK(searchKeystroke)->Apply(sizes);
 BENCHMARK(selectSnippet)->Apply(sizes);
 BENCHMARK(editorKeystroke)->Apply(sizes);
 BENCHMARK(editorKeystroke)->Args({100, 1})->Unit(benchmark::kMillisecond);
+BENCHMARK(selectBigSnippet)->Apply(snippetSizes)->Iterations(2);
+BENCHMARK(bigSnippetKeystroke)->Apply(snippetSizes)->Iterations(4);
 
 } // namespace
 

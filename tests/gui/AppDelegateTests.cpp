@@ -21,6 +21,10 @@
 #include "Text/Text.h"
 #include "UI/AppearanceSettings.h"
 #include "UI/MainWindowState.h"
+#include "UI/WindowFit.h"
+#include "Library/SnippetEditor.h"
+#include "Library/SnippetsTab.h"
+#include "UI/InkToggle.h"
 #include "Store/UserDefaults.h"
 
 #include <QApplication>
@@ -32,7 +36,11 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScreen>
+#include <QScrollBar>
+#include <QSplitter>
 #include <QSystemTrayIcon>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -432,8 +440,11 @@ TEST_F(AppDelegateTest, AnOrdinaryLaunchOpensTheManagerWindowWithTheMainMenu)
     EXPECT_EQ(app.onboardingWindow(), nullptr);
     EXPECT_EQ(window->windowTitle(), app.loc().localized(QStringLiteral("window.main")));
     EXPECT_EQ(window->objectName(), QStringLiteral("ortixapp.mainToolbar"));
-    EXPECT_EQ(window->size(), QSize(1100, 700));
-    EXPECT_EQ(window->minimumSize(), QSize(900, 560));
+    // 1100 x 700 where the screen holds it with a title bar, what the screen leaves free where not.
+    EXPECT_EQ(window->size(), WindowFit::fitted(QSize(1100, 700), window->minimumSizeHint(),
+                                                window->screen()->availableGeometry(), WindowFit::decoration(window)));
+    EXPECT_GE(window->centralWidget()->minimumSizeHint().width(), 900);
+    EXPECT_GE(window->centralWidget()->minimumSizeHint().height(), 560);
     EXPECT_EQ(window->menuBar(), app.mainMenu());
     EXPECT_EQ(menuTitles(window->menuBar()),
               QStringList({app.loc().localized(QStringLiteral("menu.file")),
@@ -441,6 +452,57 @@ TEST_F(AppDelegateTest, AnOrdinaryLaunchOpensTheManagerWindowWithTheMainMenu)
                            app.loc().localized(QStringLiteral("menu.window")),
                            app.loc().localized(QStringLiteral("menu.help"))}));
     EXPECT_FALSE(waitForLogLine(QStringLiteral("manager window: made")).isEmpty());
+}
+
+// At its smallest the manager window holds the menu bar and the library page below it whole: the
+// three panes at their minimum widths, the editor's fields and switches, the footers; no scroll
+// bar appears sideways.
+TEST_F(AppDelegateTest, TheManagerWindowAtItsSmallestCutsNothing)
+{
+    finishOnboardingBeforeLaunch();
+    AppDelegate &app = launch();
+    const SnippetGroup group = Fixtures::group({Fixtures::snippet(QStringLiteral("sig"))});
+    app.store().setGroups({group});
+    QMainWindow *window = app.managerWindow();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    auto *tab = window->findChild<SnippetsTab *>();
+    ASSERT_NE(tab, nullptr);
+    tab->selectGroup(group.id);
+    tab->selectSnippet(group.snippets.first().id);
+    window->resize(1, 1);
+    QApplication::processEvents();
+    ASSERT_EQ(window->size(), window->minimumSize());
+
+    const QRect inside = window->rect();
+    const auto shownWhole = [window, &inside](const QWidget *widget) {
+        return inside.contains(QRect(widget->mapTo(window, QPoint()), widget->size()));
+    };
+    EXPECT_GE(window->centralWidget()->height(), 560);
+    const QList<int> panes = tab->splitter()->sizes();
+    ASSERT_EQ(panes.size(), 3);
+    EXPECT_GE(panes[0], SnippetsTab::sidebarMinimum);
+    EXPECT_GE(panes[1], SnippetsTab::listMinimum);
+    EXPECT_GE(panes[2], SnippetsTab::editorMinimum);
+    for (const char *name : {"sidebarFooter", "listFooter"}) {
+        const QWidget *footer = window->findChild<QWidget *>(QString::fromLatin1(name));
+        ASSERT_NE(footer, nullptr) << name;
+        EXPECT_TRUE(shownWhole(footer)) << name;
+    }
+    // The editor scrolls up and down only: what it holds fits its width.
+    SnippetEditor *editor = tab->editor();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_LE(editor->widget()->width(), editor->viewport()->width());
+    for (const QWidget *control : {static_cast<const QWidget *>(editor->labelField()),
+                                   static_cast<const QWidget *>(editor->enabledToggle())}) {
+        const QRect shown(control->mapTo(editor->viewport(), QPoint()), control->size());
+        EXPECT_LE(shown.right(), editor->viewport()->rect().right()) << control->objectName().toStdString();
+    }
+    for (const QScrollBar *bar : window->findChildren<QScrollBar *>()) {
+        if (bar->orientation() == Qt::Horizontal) {
+            EXPECT_FALSE(bar->isVisible()) << bar->parentWidget()->objectName().toStdString();
+        }
+    }
 }
 
 TEST_F(AppDelegateTest, TheMainMenuIsRebuiltInTheNewLanguage)

@@ -223,6 +223,17 @@ TEST_F(FillInPanelTest, ReturnInAnAreaStartsANewLine)
     EXPECT_EQ(form()->values().value(0), QStringLiteral("one\ntwo"));
 }
 
+TEST_F(FillInPanelTest, ControlReturnInAnAreaSubmits)
+{
+    open({areaField(0, QStringLiteral("Body"), QStringLiteral("one"))});
+    ASSERT_TRUE(QTest::qWaitFor([this] { return control<QPlainTextEdit>(0)->hasFocus(); }));
+    control<QPlainTextEdit>(0)->moveCursor(QTextCursor::End);
+    type("two");
+    press(Qt::Key_Return, Qt::ControlModifier);
+    ASSERT_EQ(outcomes.size(), 1);
+    EXPECT_EQ(outcomes.first(), (Values{{0, QStringLiteral("onetwo")}}));
+}
+
 TEST_F(FillInPanelTest, ReturnOnASwitchStillSubmits)
 {
     open({partField(0, QStringLiteral("Sign"), QStringLiteral("yes"))});

@@ -61,8 +61,8 @@ TEST_F(ManagerViewTest, BannersShowAboveTheDividerInOrder)
 TEST_F(ManagerViewTest, BarButtonsSwitchPagesCycleTheThemeAndPause)
 {
     auto view = makeView();
-    EXPECT_GE(view->minimumWidth(), 900);
-    EXPECT_GE(view->minimumHeight(), 560);
+    EXPECT_GE(view->minimumSizeHint().width(), 900);
+    EXPECT_GE(view->minimumSizeHint().height(), 560);
     auto *title = view->findChild<QLabel *>(QStringLiteral("pageTitle"));
     EXPECT_EQ(title->text(), QStringLiteral("Snippets"));
     EXPECT_TRUE(qobject_cast<SnippetsTab *>(view->page()));

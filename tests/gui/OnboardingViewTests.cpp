@@ -9,6 +9,7 @@
 #include "UI/ApplicationAppearance.h"
 #include "UI/Typography.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -235,6 +236,37 @@ TEST_F(OnboardingViewTest, StartingEmptyMakesOneGroupOnlyWhenThereIsNone)
     click(QStringLiteral("empty"));
     EXPECT_EQ(store.groups().size(), 1);
     EXPECT_EQ(summary(), loc.localized(QStringLiteral("onboarding.library.emptyDone")));
+}
+
+// A setup button pressed from the keyboard keeps the keyboard when the step is drawn again, or
+// hands it to Continue when it can no longer be used: a second Space never goes back a step.
+TEST_F(OnboardingViewTest, TheKeyboardStaysOnTheSetupButtonItUsed)
+{
+    const struct {
+        const char *pressed;
+        const char *focusedAfter;
+    } cases[] = {{"empty", "empty"}, {"examples", "continue"}, {"joinSyncFolder", "continue"}};
+    for (const auto &c : cases) {
+        const QString pressed = QString::fromLatin1(c.pressed);
+        store.setGroups({});
+        if (pressed == QStringLiteral("joinSyncFolder"))
+            librarySyncedElsewhere({named(QStringLiteral("From the laptop"), {modified(QStringLiteral("sig"), 1)})});
+        OnboardingView &view = open(2);
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        ASSERT_NE(button(pressed), nullptr) << c.pressed;
+        button(pressed)->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        QCoreApplication::processEvents();
+        ASSERT_NE(QApplication::focusWidget(), nullptr) << c.pressed;
+        EXPECT_EQ(QApplication::focusWidget()->objectName(), QString::fromLatin1(c.focusedAfter)) << c.pressed;
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        QCoreApplication::processEvents();
+        EXPECT_GE(view.step(), 2) << c.pressed;
+        window.reset();
+        for (const QString &client : ICloudLibrary::syncClientFolders())
+            QDir(client).removeRecursively();
+    }
 }
 
 TEST_F(OnboardingViewTest, JoiningTheSyncedLibraryIsOfferedOnlyWhileOneWaits)

@@ -148,6 +148,21 @@ TEST_F(QuickAddTest, AddStoresTheSnippetAsTypedThenReportsAndCloses)
     EXPECT_LE(std::abs(snippet.createdAt.secsTo(QDateTime::currentDateTimeUtc())), 5);
 }
 
+// The hint says Return adds: so it does on the closed group pop-up, with either Return key.
+TEST_F(QuickAddTest, ReturnOnTheGroupPopUpAdds)
+{
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
+        store.setGroups({named(QStringLiteral("Work"), {}), named(QStringLiteral("Home"), {})});
+        added.clear();
+        auto form = makeForm();
+        abbreviation(*form)->setText(QStringLiteral("kr"));
+        choose(*form, 1);
+        QTest::keyClick(groups(*form), key);
+        ASSERT_EQ(added.size(), 1) << key;
+        EXPECT_EQ(store.groups().at(1).snippets.value(0).abbreviation, QStringLiteral("kr")) << key;
+    }
+}
+
 TEST_F(QuickAddTest, NewGroupChoiceMakesAQuickAddGroupEvenWhenOneExists)
 {
     store.setGroups({named(QStringLiteral("Quick Add"), {})});

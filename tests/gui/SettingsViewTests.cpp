@@ -7,6 +7,7 @@
 #include "Settings/SettingsTabBar.h"
 #include "UI/PaletteBox.h"
 
+#include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
 #include <QTimer>
@@ -128,12 +129,20 @@ TEST_F(SettingsViewTest, TabsShowTheirSectionsUnderOneTabBar)
     EXPECT_FALSE(find<SettingsTabButton>(QStringLiteral("settings.tab.sync"))->isSelected());
 }
 
-TEST_F(SettingsViewTest, EscapeLeavesThePageOnce)
+// Escape leaves the page once, from one of its controls or with none of them in focus, as when
+// the page was opened with the mouse.
+TEST_F(SettingsViewTest, EscapeLeavesThePageOnceWhereverTheFocusIs)
 {
     open(SettingsTab::general);
     page->activateWindow();
     QTest::keyClick(find(QStringLiteral("settings.tab.general")), Qt::Key_Escape);
     EXPECT_EQ(backs, 1);
+
+    if (QWidget *focused = QApplication::focusWidget())
+        focused->clearFocus();
+    ASSERT_EQ(QApplication::focusWidget(), nullptr);
+    QTest::keyClick(page->windowHandle(), Qt::Key_Escape);
+    EXPECT_EQ(backs, 2);
 }
 
 TEST_F(SettingsViewTest, PermissionRowAndBadgeFollowTheSession)

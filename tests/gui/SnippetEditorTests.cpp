@@ -4,6 +4,7 @@
 #include "Library/InsertBar.h"
 #include "Library/KeyRecorder.h"
 #include "Library/SnippetEditor.h"
+#include "Panels/QuickAddText.h"
 #include "UI/InkToggle.h"
 
 #include <QComboBox>
@@ -53,6 +54,47 @@ protected:
 
     QList<Snippet> changes;
 };
+
+// A content of up to about a megabyte is edited in full. A longer one, or one with a line too long
+// to lay out at once, opens as a read-only excerpt, and every other edit keeps it whole. The
+// preview renders the head of any content.
+TEST_F(SnippetEditorTest, ALongContentIsEditedInFullUpToTheLimitAndKeptWholeBeyond)
+{
+    const QString line = QStringLiteral("lorem ipsum dolor sit amet consectetur\n");
+    QString withinLimit;
+    while (withinLimit.size() + line.size() <= SnippetEditor::editableLength)
+        withinLimit += line;
+    const struct {
+        const char *name;
+        QString content;
+        bool excerpt;
+    } cases[] = {
+        {"a megabyte in lines", withinLimit, false},
+        {"past the limit", withinLimit + line, true},
+        {"one line too long", QString(SnippetEditor::longestEditableLine + 1, u'a'), true},
+    };
+    for (const auto &c : cases) {
+        changes.clear();
+        auto editor = open(withContent(c.content));
+        EXPECT_EQ(editor->showsExcerpt(), c.excerpt) << c.name;
+        EXPECT_EQ(editor->textArea()->isReadOnly(), c.excerpt) << c.name;
+        EXPECT_EQ(editor->excerptNotice()->isVisible(), c.excerpt) << c.name;
+        EXPECT_EQ(editor->insertBar()->isEnabled(), !c.excerpt) << c.name;
+        EXPECT_EQ(editor->displayText(), c.content) << c.name;
+        EXPECT_LE(editor->previewLabel()->text().size(), SnippetEditor::previewLength + 1) << c.name;
+        if (c.excerpt)
+            EXPECT_LE(editor->textArea()->toPlainText().size(), QuickAddText::excerptLength + 1) << c.name;
+        else
+            EXPECT_EQ(editor->textArea()->toPlainText(), c.content) << c.name;
+
+        typeAtEnd(*editor, QStringLiteral("!"));
+        const QString typed = c.excerpt ? c.content : c.content + u'!';
+        editor->labelField()->setText(QStringLiteral("Long"));
+        ASSERT_FALSE(changes.isEmpty()) << c.name;
+        EXPECT_EQ(changes.last().label, QStringLiteral("Long")) << c.name;
+        EXPECT_TRUE(changes.last().content == typed) << c.name;
+    }
+}
 
 TEST_F(SnippetEditorTest, OpeningNeverWritesAndTheFirstEditStoresTheStorageForm)
 {

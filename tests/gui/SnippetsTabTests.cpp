@@ -11,6 +11,7 @@
 #include <QListView>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QToolButton>
 
@@ -356,6 +357,44 @@ TEST_F(SnippetsTabTest, ConflictMarkersComeFromOneConflictSetPerRefresh)
     EXPECT_TRUE(conflicting(one.id));
     EXPECT_TRUE(conflicting(two.id));
     EXPECT_FALSE(conflicting(off.id));
+}
+
+// A new search is read from its best hits, wherever the selected snippet stands in it; a refresh of
+// the same list (the library changed elsewhere) leaves the list where the user scrolled it.
+TEST_F(SnippetsTabTest, ANewSearchStartsAtTheTopAndARefreshKeepsThePlace)
+{
+    QList<Snippet> snippets;
+    for (int i = 0; i < 300; ++i)
+        snippets.append(modified(QStringLiteral("lorem%1").arg(i, 3, 10, QLatin1Char('0')), i, {},
+                                 QStringLiteral("lorem ipsum")));
+    store.setGroups({named(QStringLiteral("Work"), snippets)});
+    auto tab = makeTab();
+    QListView *view = tab->list()->view();
+    QScrollBar *bar = view->verticalScrollBar();
+
+    // The snippet the search lists last, selected before the search: the list goes to it.
+    tab->setSearchText(QStringLiteral("lorem"));
+    const QUuid last = tab->list()->model()->hits().last().snippet.id;
+    tab->setSearchText(QString());
+    tab->selectSnippet(last);
+    QApplication::processEvents();
+    ASSERT_GT(bar->value(), 0);
+
+    QTest::keyClicks(tab->list()->searchField(), QStringLiteral("lorem"));
+    QApplication::processEvents();
+    ASSERT_EQ(tab->list()->model()->rowCount(), 300);
+    EXPECT_EQ(bar->value(), 0);
+    EXPECT_EQ(view->indexAt(QPoint(4, 4)).row(), 0);
+    EXPECT_EQ(view->currentIndex().row(), 299) << "the selection stays marked";
+
+    bar->setValue(bar->maximum() / 2);
+    const int place = bar->value();
+    Snippet edited = store.groups().first().snippets.at(5);
+    edited.label = QStringLiteral("lorem dolor");
+    store.updateSnippet(edited, store.groups().first().id);
+    QApplication::processEvents();
+    EXPECT_EQ(bar->value(), place);
+    EXPECT_EQ(view->currentIndex().data(SnippetListModel::SnippetIDRole).toUuid(), last);
 }
 
 } // namespace

@@ -7,7 +7,11 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMap>
+#include <QRect>
+#include <QSet>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -195,6 +199,21 @@ protected:
     }
 
     QJsonObject savedSettings() const { return readJson(libraryFile()).value(QStringLiteral("settings")).toObject(); }
+
+    // Where the active window is and how big, as xdotool reads it from the server.
+    static QRect activeWindowGeometry()
+    {
+        const QString shell = xdotoolOutput({QStringLiteral("getactivewindow"), QStringLiteral("getwindowgeometry"),
+                                             QStringLiteral("--shell")});
+        QMap<QString, int> values;
+        for (const QString &line : shell.split(u'\n')) {
+            const qsizetype equals = line.indexOf(u'=');
+            if (equals > 0)
+                values.insert(line.left(equals), line.mid(equals + 1).toInt());
+        }
+        return {values.value(QStringLiteral("X")), values.value(QStringLiteral("Y")),
+                values.value(QStringLiteral("WIDTH")), values.value(QStringLiteral("HEIGHT"))};
+    }
 
     std::unique_ptr<XvfbServer> m_server;
     std::unique_ptr<X11Test::WindowManager> m_windowManager;
@@ -426,6 +445,78 @@ TEST_F(ProgramEndToEndTest, TriggersAreLeftAloneInAnApplicationExcludedFromTheCh
     X11Test::settle(1500);
     EXPECT_EQ(m_target->text(), QStringLiteral("Hi \\sig "));
     EXPECT_EQ(terminate(), 0);
+}
+
+// A click on the search palette's background is no drag: the keys typed after it still reach the
+// palette (a window manager left in its move mode would keep them, and end its move on Return),
+// while a real drag on the same spot moves the palette.
+TEST_F(ProgramEndToEndTest, AClickOnThePalettesBackgroundKeepsTheKeysAndADragMovesIt)
+{
+    ASSERT_TRUE(X11Test::xdotool({"type", "--delay", "30", "To: "}));
+    ASSERT_TRUE(X11Test::waitFor([&] { return m_target->text() == QStringLiteral("To: "); }, patienceMs));
+    ASSERT_TRUE(X11Test::xdotool({"key", "super+slash"}));
+    ASSERT_TRUE(X11Test::waitFor([&] { return activeWindowPid() == m_running->processId(); }, patienceMs))
+        << "the search palette never took the focus; log:\n" << logText().toStdString();
+    X11Test::settle(300);
+
+    // The footer's margin, below its hints: background of the palette.
+    const QRect before = activeWindowGeometry();
+    ASSERT_GT(before.height(), 40);
+    const QPoint background(before.center().x(), before.bottom() - 3);
+    ASSERT_TRUE(X11Test::xdotool({"mousemove", "--sync", QString::number(background.x()), QString::number(background.y())}));
+    ASSERT_TRUE(X11Test::xdotool({"mousedown", "1"}));
+    ASSERT_TRUE(X11Test::xdotool({"mousemove_relative", "--sync", "--", "20", "15"}));
+    X11Test::settle(200);
+    ASSERT_TRUE(X11Test::xdotool({"mousemove_relative", "--sync", "--", "40", "30"}));
+    X11Test::settle(200);
+    ASSERT_TRUE(X11Test::xdotool({"mouseup", "1"}));
+    ASSERT_TRUE(X11Test::waitFor([&] { return activeWindowGeometry().topLeft() != before.topLeft(); }, patienceMs))
+        << "the drag did not move the palette";
+    const QRect moved = activeWindowGeometry();
+
+    ASSERT_TRUE(X11Test::xdotool({"mousemove", "--sync", QString::number(moved.center().x()),
+                                  QString::number(moved.bottom() - 3)}));
+    ASSERT_TRUE(X11Test::xdotool({"click", "1"}));
+    X11Test::settle(300);
+    ASSERT_TRUE(X11Test::xdotool({"type", "--delay", "30", "postal"}));
+    X11Test::settle(800);
+    EXPECT_EQ(activeWindowGeometry().topLeft(), moved.topLeft()) << "the click moved the palette";
+    ASSERT_TRUE(X11Test::xdotool({"key", "Return"}));
+    ASSERT_TRUE(X11Test::waitFor([&] { return m_target->text() == QStringLiteral("To: ") + address; }, patienceMs))
+        << "target holds: " << m_target->text().toStdString() << "\nlog:\n" << logText().toStdString();
+    EXPECT_EQ(terminate(), 0);
+}
+
+// Snapshot mode on a desktop draws offscreen: none of its windows shows on the user's screen and
+// the program the user types in keeps the keyboard all through the run.
+TEST_F(ProgramEndToEndTest, ASnapshotRunOnTheDesktopShowsNoWindowAndLeavesTheFocusAlone)
+{
+    const QTemporaryDir shots;
+    ProgramProcess snapshot;
+    snapshot.environment().insert(QStringLiteral("DISPLAY"), m_server->display());
+    snapshot.environment().insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_bus->address());
+    snapshot.environment().insert(QStringLiteral("ORTIX_SNAPSHOT_DIR"), shots.path());
+    snapshot.environment().insert(QStringLiteral("ORTIX_SNAPSHOT_SET"), QStringLiteral("site"));
+    const std::unique_ptr<QProcess> run = snapshot.start({});
+    ASSERT_TRUE(run->waitForStarted());
+    const QString pid = QString::number(run->processId());
+    QSet<QString> shown;
+    QSet<QString> focused;
+    while (!run->waitForFinished(100)) {
+        const QString windows = xdotoolOutput({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                               QStringLiteral("--pid"), pid});
+        if (!windows.isEmpty())
+            shown.insert(windows);
+        const QString active = activeWindowName();
+        if (active != QStringLiteral("ortix-target"))
+            focused.insert(active);
+    }
+    ASSERT_EQ(run->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(run->exitCode(), 0) << run->readAllStandardError().toStdString();
+    EXPECT_FALSE(QDir(shots.path()).entryList({QStringLiteral("*.png")}, QDir::Files).isEmpty());
+    EXPECT_TRUE(shown.isEmpty()) << "windows shown: " << QStringList(shown.values()).join(u' ').toStdString();
+    EXPECT_TRUE(focused.isEmpty()) << "the focus went to: " << QStringList(focused.values()).join(u", ").toStdString();
+    EXPECT_EQ(activeWindowName(), QStringLiteral("ortix-target"));
 }
 
 } // namespace

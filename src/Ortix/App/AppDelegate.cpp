@@ -35,6 +35,7 @@
 #include "Settings/SettingsView.h"
 #include "UI/MainWindowState.h"
 #include "UI/WindowChrome.h"
+#include "UI/WindowFit.h"
 #include "Store/UserDefaults.h"
 
 #include <QClipboard>
@@ -104,7 +105,8 @@ void centreOnScreen(QWidget *window)
     const QScreen *screen = QGuiApplication::primaryScreen();
     if (!screen)
         return;
-    QRect frame(QPoint(), window->size());
+    // The frame is centred, title bar included, so a window that just fits stays clear of a panel.
+    QRect frame(QPoint(), window->size().grownBy(WindowFit::decoration(window)));
     frame.moveCenter(screen->availableGeometry().center());
     window->move(frame.topLeft());
 }
@@ -524,8 +526,13 @@ void AppDelegate::showManager()
         });
         window->setCentralWidget(manager);
         Log::write(QStringLiteral("manager window: made"));
-        window->setMinimumSize(managerWindowMinimumSize);
-        window->resize(managerWindowSize);
+        // No minimum of its own: the window's follows from the view's and the menu bar's. A
+        // screen with a tall panel makes the first size smaller rather than hiding the bottom.
+        if (const QScreen *screen = QGuiApplication::primaryScreen())
+            window->resize(WindowFit::fitted(managerWindowSize, window->minimumSizeHint(), screen->availableGeometry(),
+                                             WindowFit::decoration(window)));
+        else
+            window->resize(managerWindowSize);
         centreOnScreen(window);
         const std::optional<QString> frame = UserDefaults().stringValue(managerWindowAutosaveName);
         if (frame)

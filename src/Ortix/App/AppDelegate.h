@@ -86,7 +86,6 @@ public:
     // The user-defaults key under which the manager window's frame is kept between launches.
     static const QString managerWindowAutosaveName;    // "OrtixMainWindow"
     static constexpr QSize managerWindowSize{1100, 700};
-    static constexpr QSize managerWindowMinimumSize{900, 560};
     static constexpr QSize onboardingWindowSize{640, 612};
 
     // What the delegate works with besides what it builds. The services must outlive it.

@@ -69,10 +69,11 @@ std::unique_ptr<QApplication> makeApplication(int &argc, char **argv, const QStr
 
 int runApplication(int argc, char **argv, const QStringList &arguments)
 {
-    // Snapshot mode renders into images only, so it runs on any machine: without a display it
-    // draws offscreen.
+    // Snapshot mode renders into images only, so it draws offscreen whatever the display: on a
+    // desktop its windows would otherwise show (a window manager pulls windows placed off every
+    // screen back onto one) and take the keyboard from the user at every shot.
     const bool snapshotMode = Snapshotter::isActive();
-    if (snapshotMode && qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+    if (snapshotMode)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     const std::unique_ptr<QApplication> app = makeApplication(argc, argv, arguments);
     if (snapshotMode && QGuiApplication::platformName() == QStringLiteral("offscreen"))

@@ -73,6 +73,7 @@ GroupsSidebar::GroupsSidebar(SnippetsTab &tab, QWidget *parent)
     });
 
     auto *footer = new QWidget(this);
+    footer->setObjectName(QStringLiteral("sidebarFooter"));
     auto *row = new QHBoxLayout(footer);
     row->setContentsMargins(8, 8, 8, 8);
     row->setSpacing(2);

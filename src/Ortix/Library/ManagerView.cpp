@@ -77,7 +77,6 @@ ManagerView::ManagerView(Store &store, LocalizationManager &loc, AppearanceSetti
     , m_accessibility(accessibility)
 {
     setObjectName(QStringLiteral("managerView"));
-    setMinimumSize(minimumWindowSize);
 
     m_stack = new QVBoxLayout(this);
     m_stack->setContentsMargins(0, 0, 0, 0);
@@ -281,6 +280,13 @@ void ManagerView::setExpansionEnabled(bool enabled)
     AppSettings settings = m_store.settings();
     settings.expansionEnabled = enabled;
     m_store.setSettings(settings);
+}
+
+QSize ManagerView::minimumSizeHint() const
+{
+    // A hint, not a fixed minimum: a fixed one would win over the page's own, and the window
+    // would cut the panes and footers that do not fit.
+    return QWidget::minimumSizeHint().expandedTo(minimumWindowSize);
 }
 
 void ManagerView::paintEvent(QPaintEvent *)

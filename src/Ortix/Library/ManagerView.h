@@ -27,6 +27,8 @@ public:
     // Makes the settings page each time it is shown; `back` returns to the library.
     using SettingsPageFactory = std::function<QWidget *(QWidget *parent, std::function<void()> back)>;
 
+    // The smallest the view goes, unless its page needs more: the library's three panes side by
+    // side, or a banner above it.
     static constexpr QSize minimumWindowSize{900, 560};
     static constexpr int topBarHeight = 52;
 
@@ -39,6 +41,8 @@ public:
 
     // The page on screen: a SnippetsTab, the settings page, or the placeholder.
     QWidget *page() const { return m_page; }
+
+    QSize minimumSizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent *event) override;

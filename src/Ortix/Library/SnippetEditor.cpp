@@ -8,6 +8,7 @@
 #include "Matching/CaseAdapter.h"
 #include "Model/LanguageResolver.h"
 #include "Placeholders/MacroPreview.h"
+#include "Panels/QuickAddText.h"
 #include "Panels/SemanticStyle.h"
 #include "Store/Store.h"
 #include "Text/Text.h"
@@ -220,6 +221,12 @@ QWidget *SnippetEditor::makeContent(QWidget *parent)
     m_text->setMinimumHeight(contentMinimumHeight);
     m_text->setTabChangesFocus(false);
     connect(m_text, &QPlainTextEdit::textChanged, this, &SnippetEditor::contentEdited);
+    m_excerptNotice = plainLabel(section, TextStyle::subheadline);
+    m_excerptNotice->setObjectName(QStringLiteral("excerptNotice"));
+    m_excerptNotice->setWordWrap(true);
+    m_excerptNotice->hide();
+    m_mutedLabels.append(m_excerptNotice);
+    m_contentColumn->addWidget(m_excerptNotice);
     m_contentColumn->addWidget(m_text);
     m_placeholdersHelp = plainLabel(section, TextStyle::subheadline);
     m_placeholdersHelp->setWordWrap(true);
@@ -366,7 +373,12 @@ void SnippetEditor::fillFields()
     m_abbreviation->setText(m_snippet.abbreviation);
     m_label->setText(m_snippet.label);
     // The first filling is no edit: opening a snippet never writes it.
-    m_text->setPlainText(PlaceholderSyntax::toDisplay(m_snippet.content, language()));
+    const QString display = PlaceholderSyntax::toDisplay(m_snippet.content, language());
+    m_showsExcerpt = !editsInFull(display);
+    m_text->setReadOnly(m_showsExcerpt);
+    m_insertBar->setEnabled(!m_showsExcerpt);
+    m_excerptNotice->setVisible(m_showsExcerpt);
+    m_text->setPlainText(m_showsExcerpt ? QuickAddText::excerpt(display) + QStringLiteral("\u2026") : display);
     m_filling = false;
     refresh();
 }
@@ -403,9 +415,14 @@ void SnippetEditor::abbreviationEdited(const QString &text)
     report();
 }
 
+bool SnippetEditor::editsInFull(QStringView display)
+{
+    return QuickAddText::fitsLayout(display, editableLength, longestEditableLine);
+}
+
 void SnippetEditor::contentEdited()
 {
-    if (m_filling)
+    if (m_filling || m_showsExcerpt)
         return;
     const QString storage = PlaceholderSyntax::toStorage(m_text->toPlainText());
     if (storage == m_snippet.content) {
@@ -418,11 +435,13 @@ void SnippetEditor::contentEdited()
 
 QString SnippetEditor::displayText() const
 {
-    return m_text->toPlainText();
+    return m_showsExcerpt ? PlaceholderSyntax::toDisplay(m_snippet.content, language()) : m_text->toPlainText();
 }
 
 void SnippetEditor::appendDisplay(const QString &text)
 {
+    if (m_showsExcerpt)
+        return;
     QTextCursor end(m_text->document());
     end.movePosition(QTextCursor::End);
     end.insertText(text);
@@ -464,7 +483,8 @@ void SnippetEditor::openFillIn(FillInKind kind)
 
 QString SnippetEditor::previewText() const
 {
-    QString text = m_snippet.content;
+    QString text = Text::left(m_snippet.content, previewLength);
+    const bool cut = text.size() < m_snippet.content.size();
     static const QRegularExpression keyPattern(QStringLiteral("%key:([^%]+)%"));
     QList<QRegularExpressionMatch> matches;
     for (auto it = keyPattern.globalMatch(text); it.hasNext();)
@@ -490,8 +510,10 @@ QString SnippetEditor::previewText() const
             glyph = QStringLiteral(" [") + PlaceholderSyntax::displayKeyName(key, language()) + QStringLiteral("] ");
         text.replace(match->capturedStart(), match->capturedLength(), glyph);
     }
-    const QString rendered =
+    QString rendered =
         MacroPreview::render(text, QDateTime::currentDateTime(), QTimeZone::systemTimeZone(), displayLocale());
+    if (cut)
+        rendered += QStringLiteral("\u2026");
     return rendered.isEmpty() ? m_loc.localized(QStringLiteral("snippets.row.empty")) : rendered;
 }
 
@@ -530,6 +552,7 @@ void SnippetEditor::refresh()
     }
 
     m_placeholdersHelp->setText(m_loc.localized(QStringLiteral("editor.placeholders.help")));
+    m_excerptNotice->setText(m_loc.localized(QStringLiteral("editor.excerpt")));
     m_preview->setText(previewText());
 
     m_filling = true;

@@ -41,6 +41,16 @@ public:
     static constexpr int focusDelayMs = 150;
     static constexpr QSize abbreviationBoxSize{220, 24};
     static constexpr int contentMinimumHeight = 140;
+    // The most of the content the preview renders: the box shows a few lines of it, and laying
+    // out a whole long text would hold the main thread for seconds.
+    static constexpr qsizetype previewLength = 2'000;
+    // A content is edited in full up to this many UTF-16 units (about a megabyte of text), with
+    // no line past longestEditableLine: laying out one paragraph costs time that grows with the
+    // square of its length, and past either limit opening the snippet or a key typed in it would
+    // hold the main thread for long (bench_library_page). A longer one is shown as a read-only
+    // excerpt, and kept whole.
+    static constexpr qsizetype editableLength = 1'048'576;
+    static constexpr qsizetype longestEditableLine = 20'000;
 
     SnippetEditor(Store &store, LocalizationManager &loc, AppearanceSettings &appearance, const Snippet &snippet,
                   bool focusAbbreviationOnAppear, ChangeHandler onChange, QWidget *parent = nullptr);
@@ -59,6 +69,11 @@ public:
     PlaceholderSyntax::Language language() const;
     QLocale displayLocale() const;
 
+    // Short enough to edit in full: see editableLength.
+    static bool editsInFull(QStringView display);
+    // True while the text area shows an excerpt of a content too long to edit here.
+    bool showsExcerpt() const { return m_showsExcerpt; }
+
     QString displayText() const;
     // Appends display text at the end of the content, wherever the caret is.
     void appendDisplay(const QString &text);
@@ -75,6 +90,7 @@ public:
     QLineEdit *labelField() const { return m_label; }
     QPlainTextEdit *textArea() const { return m_text; }
     QLabel *previewLabel() const { return m_preview; }
+    QLabel *excerptNotice() const { return m_excerptNotice; }
     QLabel *conflictWarning() const { return m_conflictText; }
     QLabel *overlapWarning() const { return m_overlapText; }
     QWidget *conflictRow() const { return m_conflictRow; }
@@ -119,6 +135,7 @@ private:
     QList<SearchHit> m_overlaps;
     bool m_filling = false;
     bool m_restyling = false;
+    bool m_showsExcerpt = false;
     QString m_examplesKey;
 
     QWidget *m_page = nullptr;
@@ -138,6 +155,7 @@ private:
     QPointer<FillInForm> m_form;
     QPlainTextEdit *m_text = nullptr;
     QLabel *m_placeholdersHelp = nullptr;
+    QLabel *m_excerptNotice = nullptr;
     QFrame *m_previewBox = nullptr;
     QLabel *m_preview = nullptr;
     InkToggle *m_enabled = nullptr;

@@ -58,6 +58,9 @@ SnippetListPane::SnippetListPane(SnippetsTab &tab, QWidget *parent)
     m_view->setContextMenuPolicy(Qt::CustomContextMenu);
     m_view->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
     m_view->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    // Rows elide what does not fit: there is nothing to scroll to sideways, and a narrow pane
+    // would otherwise keep a bar sized for the width the rows were first laid out at.
+    m_view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_body->addWidget(m_view);
     m_body->addWidget(makeEmptyState());
     column->addWidget(m_body, 1);
@@ -145,6 +148,7 @@ QWidget *SnippetListPane::makeEmptyState()
 QWidget *SnippetListPane::makeFooter()
 {
     auto *footer = new QWidget(this);
+    footer->setObjectName(QStringLiteral("listFooter"));
     auto *row = new QHBoxLayout(footer);
     row->setContentsMargins(8, 8, 8, 8);
     row->setSpacing(2);
@@ -215,15 +219,33 @@ void SnippetListPane::refresh()
         prefixes.insert(group.id, store.prefix(group));
     const auto count = qsizetype(places.size());
 
+    const Scope scope = searching ? Scope{true, m_tab.searchText(), std::nullopt, SnippetSort{}}
+                                  : Scope{false, QString(), m_tab.selectedGroupID(), m_tab.sort()};
+    const std::optional<QUuid> selected = m_tab.selectedSnippetID();
+    QScrollBar *bar = m_view->verticalScrollBar();
+    const int place = bar->value();
+
     m_syncing = true;
     m_model->setRows(store.groups(), places, conflicting, std::move(prefixes), searching);
     m_model->setJustAdded(m_tab.justAddedID());
-    const int row = m_tab.selectedSnippetID() ? m_model->row(*m_tab.selectedSnippetID()) : -1;
+    const int row = selected ? m_model->row(*selected) : -1;
+    // Marking the selected row must not scroll to it: where the list stands is settled below.
+    const bool autoScroll = m_view->hasAutoScroll();
+    m_view->setAutoScroll(false);
     if (row >= 0)
         m_view->selectionModel()->setCurrentIndex(m_model->index(row), QItemSelectionModel::ClearAndSelect);
     else
         m_view->selectionModel()->clear();
+    m_view->setAutoScroll(autoScroll);
     m_syncing = false;
+    if (scope != m_shownScope)
+        bar->setValue(0);
+    else if (selected != m_shownSelection && row >= 0)
+        m_view->scrollTo(m_model->index(row), QAbstractItemView::EnsureVisible);
+    else
+        bar->setValue(place);
+    m_shownScope = scope;
+    m_shownSelection = selected;
 
     m_body->setCurrentWidget(count == 0 ? m_empty : static_cast<QWidget *>(m_view));
     const QColor tertiary = SemanticStyle::tertiaryLabel(this);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Library/SnippetSort.h"
 #include "Model/SnippetGroup.h"
 
 #include <QSet>
@@ -74,6 +75,17 @@ private:
     QComboBox *m_sort = nullptr;
     QLabel *m_found = nullptr;
     bool m_syncing = false;
+    // What the list showed at the last refresh: a new search, group or order is a new list and
+    // starts at its top, while a refresh of the same list keeps its place.
+    struct Scope {
+        bool searching = false;
+        QString searchText;
+        std::optional<QUuid> groupID;
+        SnippetSort sort{};
+        bool operator==(const Scope &) const = default;
+    };
+    std::optional<Scope> m_shownScope;
+    std::optional<QUuid> m_shownSelection;
     // The conflict set and the library value it was computed from (shared, so holding it is
     // free, and an unchanged library is recognised by its data).
     QSet<QUuid> m_conflicting;

@@ -4,6 +4,7 @@
 #include "Localization/LocalizationManager.h"
 #include "Placeholders/MacroPreview.h"
 #include "Panels/SemanticStyle.h"
+#include "Text/Text.h"
 #include "UI/SystemSymbol.h"
 #include "UI/Typography.h"
 
@@ -16,6 +17,9 @@
 #include <QToolTip>
 
 namespace {
+
+// Characters of the content the row's second line is made from: more than a row ever shows.
+constexpr qsizetype subtitleSourceLength = 400;
 
 constexpr int horizontalMargin = 8;
 constexpr int verticalPadding = 2;
@@ -54,8 +58,9 @@ QString SnippetRowDelegate::subtitle(const Snippet &snippet, const LocalizationM
 {
     if (!snippet.label.isEmpty())
         return snippet.label;
-    QString preview = MacroPreview::render(snippet.content, QDateTime::currentDateTime(), QTimeZone::systemTimeZone(),
-                                           QLocale::system());
+    // One line of it shows: the head of a long content is all there is to render.
+    QString preview = MacroPreview::render(Text::left(snippet.content, subtitleSourceLength), QDateTime::currentDateTime(),
+                                           QTimeZone::systemTimeZone(), QLocale::system());
     preview.replace(u'\n', u' ');
     preview = trimmedBlanks(preview);
     return preview.isEmpty() ? loc.localized(QStringLiteral("snippets.row.empty")) : preview;

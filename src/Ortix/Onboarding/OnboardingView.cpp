@@ -16,6 +16,7 @@
 #include "UI/Typography.h"
 #include "UI/View.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -201,6 +202,15 @@ void OnboardingView::restyle()
 void OnboardingView::rebuild()
 {
     const bool newStep = m_pageStep != m_step;
+    // The step drawn again (a setup button used, the library or the look changed) keeps the
+    // keyboard where it was: hiding the old page would hand it to Back, and a second Space would
+    // go back a step.
+    QString focusedControl;
+    if (!newStep && m_page) {
+        QWidget *focused = QApplication::focusWidget();
+        if (focused && m_page->isAncestorOf(focused))
+            focusedControl = focused->objectName();
+    }
     if (m_page) {
         // The page may hold the button whose click got us here: it goes once that click is done.
         m_page->hide();
@@ -232,6 +242,13 @@ void OnboardingView::rebuild()
     }
     m_contentLayout->addWidget(m_page);
     m_pageStep = m_step;
+    if (!focusedControl.isEmpty()) {
+        m_page->show();
+        QWidget *same = m_page->findChild<QWidget *>(focusedControl);
+        // A control that went or can no longer be used hands over to Continue.
+        QWidget *next = same && same->isEnabled() ? same : static_cast<QWidget *>(m_primary);
+        next->setFocus(Qt::OtherFocusReason);
+    }
 
     const Palette palette = Palette::named(m_appearance.palette());
     m_back->setVisible(m_step > 0);

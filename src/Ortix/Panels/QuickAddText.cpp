@@ -15,12 +15,17 @@ bool isTooLong(QStringView text)
 
 bool isEditable(QStringView text)
 {
-    if (text.size() > editableLength)
+    return fitsLayout(text, editableLength, longestEditableLine);
+}
+
+bool fitsLayout(QStringView text, qsizetype length, qsizetype longestLine)
+{
+    if (text.size() > length)
         return false;
     qsizetype lineStart = 0;
     for (qsizetype i = 0; i <= text.size(); ++i) {
         if (i == text.size() || text.at(i) == u'\n' || text.at(i) == u'\r') {
-            if (i - lineStart > longestEditableLine)
+            if (i - lineStart > longestLine)
                 return false;
             lineStart = i + 1;
         }

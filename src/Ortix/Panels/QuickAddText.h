@@ -30,6 +30,9 @@ bool isTooLong(QStringView text);
 // Short enough to lay out at once: within editableLength and no line past longestEditableLine.
 bool isEditable(QStringView text);
 
+// Within `length` UTF-16 units and no line longer than `longestLine`.
+bool fitsLayout(QStringView text, qsizetype length, qsizetype longestLine);
+
 // The beginning of `text`, at most excerptLength units and never half a surrogate pair.
 QString excerpt(QStringView text);
 

@@ -323,6 +323,15 @@ QWidget *QuickAddView::makeContentSection()
 
 bool QuickAddView::eventFilter(QObject *watched, QEvent *event)
 {
+    // A closed pop-up leaves Return to no one; an open one takes it to pick a group.
+    if (watched == m_groups && event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
+            && !(key->modifiers() & ~Qt::KeypadModifier)) {
+            add();
+            return true;
+        }
+    }
     if (watched == m_text && event->type() == QEvent::KeyPress) {
         const auto *key = static_cast<QKeyEvent *>(event);
         const bool tab = key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab;
@@ -350,6 +359,7 @@ QWidget *QuickAddView::makeGroupRow()
     m_groups->setMaximumWidth(formWidth / 2);
     groupLabel->setBuddy(m_groups);
     connect(m_groups, &QComboBox::activated, this, &QuickAddView::groupPicked);
+    m_groups->installEventFilter(this);
     row->addWidget(m_groups);
     row->addStretch(1);
     return rowWidget;

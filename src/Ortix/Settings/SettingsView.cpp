@@ -104,8 +104,10 @@ SettingsView::SettingsView(const Services &services, std::function<void()> onBac
     holder->setAutoFillBackground(false);
     stack->addWidget(m_scroll, 1);
 
+    // The whole window's Escape while the page shows: a page opened with the mouse has no
+    // control of its own in focus.
     auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    escape->setContext(Qt::WidgetWithChildrenShortcut);
+    escape->setContext(Qt::WindowShortcut);
     connect(escape, &QShortcut::activated, this, [this] {
         if (m_onBack)
             m_onBack();

@@ -15,7 +15,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QMainWindow>
 #include <QSaveFile>
 #include <QTimer>
@@ -166,14 +165,11 @@ void SnapshotRun::render(const SnapshotShot &shot)
                                         [](const std::optional<MacroParser::FillValues> &) {}, PanelActivation());
         break;
     }
+    // The run draws offscreen (see main), where nothing is raised or activated: each window is
+    // drawn where it stands, out of the way of the others.
     m_window->move(offScreen);
     m_window->show();
     m_window->move(offScreen);
-    // Offscreen there is nothing to raise or activate, and saying so would only fill stderr.
-    if (QGuiApplication::platformName() != QStringLiteral("offscreen")) {
-        m_window->raise();
-        m_window->activateWindow();
-    }
     QTimer::singleShot(m_captureDelay, this, [this, shot] { capture(shot); });
 }
 

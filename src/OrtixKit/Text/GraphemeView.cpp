@@ -1,23 +1,9 @@
 #include "Text/GraphemeView.h"
 
+#include "Text/ClusterBoundary.h"
 #include "Text/Text.h"
 
 #include <algorithm>
-
-namespace {
-
-// Between two ASCII characters there is always a cluster boundary, but for CR LF: no ASCII
-// character extends, joins or prepends. Only the stretches between such sure boundaries need the
-// break rules, and since each stretch starts and ends next to an ASCII character, no rule looks
-// across its ends; the walk over mostly ASCII text then costs a comparison per character.
-bool isSureBoundary(QStringView text, qsizetype i)
-{
-    const char16_t before = text[i - 1].unicode();
-    const char16_t after = text[i].unicode();
-    return before < 0x80 && after < 0x80 && !(before == u'\r' && after == u'\n');
-}
-
-} // namespace
 
 GraphemeView::GraphemeView(QStringView text)
     : m_text(text)
@@ -37,7 +23,8 @@ GraphemeView::GraphemeView(QStringView text)
     };
     qsizetype stretchStart = 0;
     for (qsizetype i = 1; i < text.size(); ++i) {
-        if (isSureBoundary(text, i)) {
+        // The walk over mostly ASCII text costs a comparison per character.
+        if (Text::isSureBoundary(text, i)) {
             addStretch(stretchStart, i);
             stretchStart = i;
         }

@@ -1,5 +1,7 @@
 #include "Text/Text.h"
 
+#include "Text/ClusterBoundary.h"
+
 #include <algorithm>
 #include <memory>
 
@@ -35,37 +37,59 @@ icu::BreakIterator *graphemeIterator()
     return iterator.get();
 }
 
-// Calls `visit(start, end)` with the code-unit range of each grapheme cluster in order; stops when
-// `visit` returns false.
+// Calls `visit(start, end)` with the code-unit range of each grapheme cluster of text[from, to)
+// in order; false when `visit` stopped the walk.
 template <typename Visit>
-void forEachGrapheme(const QString &text, Visit visit)
+bool forEachGraphemeIn(const QString &text, qsizetype from, qsizetype to, Visit visit)
 {
-    if (text.isEmpty())
-        return;
     icu::BreakIterator *it = graphemeIterator();
     if (!it) {
         // Without ICU data fall back to code points so that nothing is ever split mid-surrogate.
-        qsizetype i = 0;
-        while (i < text.size()) {
-            qsizetype next = i + ((text.at(i).isHighSurrogate() && i + 1 < text.size()) ? 2 : 1);
+        qsizetype i = from;
+        while (i < to) {
+            qsizetype next = i + ((text.at(i).isHighSurrogate() && i + 1 < to) ? 2 : 1);
             if (!visit(i, next))
-                return;
+                return false;
             i = next;
         }
-        return;
+        return true;
     }
     UErrorCode status = U_ZERO_ERROR;
     UText ut = UTEXT_INITIALIZER;
-    utext_openUChars(&ut, reinterpret_cast<const UChar *>(text.utf16()), text.size(), &status);
+    utext_openUChars(&ut, reinterpret_cast<const UChar *>(text.utf16()) + from, to - from, &status);
     it->setText(&ut, status);
+    bool whole = true;
     int32_t start = it->first();
     for (int32_t end = it->next(); end != icu::BreakIterator::DONE; start = end, end = it->next()) {
-        if (!visit(start, end))
+        if (!visit(from + start, from + end)) {
+            whole = false;
             break;
+        }
     }
     // Detach from the stack UText before it goes away.
     it->setText(icu::UnicodeString());
     utext_close(&ut);
+    return whole;
+}
+
+// Calls `visit(start, end)` with the code-unit range of each grapheme cluster in order; stops when
+// `visit` returns false. The break rules run only over the stretches between sure boundaries, so
+// a walk over a long, mostly ASCII text costs little more than a comparison per character.
+template <typename Visit>
+void forEachGrapheme(const QString &text, Visit visit)
+{
+    qsizetype stretchStart = 0;
+    for (qsizetype i = 1; i <= text.size(); ++i) {
+        if (i < text.size() && !Text::isSureBoundary(text, i))
+            continue;
+        if (i - stretchStart == 1) {
+            if (!visit(stretchStart, i))
+                return;
+        } else if (!forEachGraphemeIn(text, stretchStart, i, visit)) {
+            return;
+        }
+        stretchStart = i;
+    }
 }
 
 template <typename Map>
