@@ -253,6 +253,8 @@ protected:
             const QString text = outcome(accepted);
             if (accepted.contains(text)) {
                 expanded += int(text.contains(sig)) + int(text.contains(ty));
+                if (text != accepted.first())
+                    std::printf("[ outcome  ] not expanded: \"%s\"\n", qPrintable(text));
             } else {
                 ++lost;
                 ADD_FAILURE() << "at " << paceMs << " ms a key the line reads \"" << text.toStdString() << '"';
@@ -369,7 +371,8 @@ TEST_P(TypingOn, EscapeStopsALongSnippetAndTheKeyboardIsFreeAfterwards)
     const auto xs = [](const QString &text) { return int(text.count(u'x')); };
 
     ASSERT_TRUE(m_typist->play(Typist::strokes(QStringLiteral("\\long"), 60, 50)));
-    ASSERT_TRUE(X11Test::waitFor([&] { return xs(m_target->text()) >= 3; }, generousWaitMs));
+    ASSERT_TRUE(X11Test::waitFor([&] { return xs(m_target->text()) >= 3; }, generousWaitMs))
+        << "the snippet did not start: \"" << m_target->text().toStdString() << '"';
     ASSERT_TRUE(m_typist->play(Typist::strokes(QStringLiteral("\x1b"), 0, 50)));
     const QString stopped = outcome({}, 1500);
     EXPECT_LT(xs(stopped), 60) << "the run went on to its end";

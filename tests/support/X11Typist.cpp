@@ -14,7 +14,6 @@
 namespace X11Test {
 namespace {
 
-constexpr char masterName[] = "Typist";
 constexpr quint16 shiftKey = 42;
 constexpr int xKeycodeOffset = 8;
 
@@ -65,6 +64,9 @@ std::unique_ptr<Typist> Typist::create()
     if (!version)
         return nullptr;
 
+    // A name of its own, so a typist never finds one an earlier test left behind.
+    static int created = 0;
+    const QByteArray masterName = "Typist" + QByteArray::number(++created % 100);
     struct {
         quint16 type;
         quint16 length;  // in 4-byte units, this header included
@@ -72,8 +74,8 @@ std::unique_ptr<Typist> Typist::create()
         quint8 sendCore;
         quint8 enable;
         char name[8];
-    } add{XCB_INPUT_HIERARCHY_CHANGE_TYPE_ADD_MASTER, 4, quint16(std::strlen(masterName)), 1, 1, {}};
-    std::memcpy(add.name, masterName, std::strlen(masterName));
+    } add{XCB_INPUT_HIERARCHY_CHANGE_TYPE_ADD_MASTER, 4, quint16(masterName.size()), 1, 1, {}};
+    std::memcpy(add.name, masterName.constData(), size_t(masterName.size()));
     const xcb_void_cookie_t added = xcb_input_xi_change_hierarchy_checked(
         c, 1, reinterpret_cast<const xcb_input_hierarchy_change_t *>(&add));
     if (const Xcb::Reply<xcb_generic_error_t> error(xcb_request_check(c, added)); error)
@@ -87,9 +89,9 @@ std::unique_ptr<Typist> Typist::create()
         return nullptr;
     for (auto it = xcb_input_xi_query_device_infos_iterator(devices.get()); it.rem; xcb_input_xi_device_info_next(&it)) {
         const QByteArray name(xcb_input_xi_device_info_name(it.data), xcb_input_xi_device_info_name_length(it.data));
-        if (it.data->type == XCB_INPUT_DEVICE_TYPE_MASTER_KEYBOARD && name == QByteArray(masterName) + " keyboard")
+        if (it.data->type == XCB_INPUT_DEVICE_TYPE_MASTER_KEYBOARD && name == masterName + " keyboard")
             connection->masterKeyboard = it.data->deviceid;
-        if (it.data->type == XCB_INPUT_DEVICE_TYPE_MASTER_POINTER && name == QByteArray(masterName) + " pointer")
+        if (it.data->type == XCB_INPUT_DEVICE_TYPE_MASTER_POINTER && name == masterName + " pointer")
             masterPointer = it.data->deviceid;
     }
     if (!connection->masterKeyboard || !masterPointer)
