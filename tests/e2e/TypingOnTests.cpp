@@ -181,7 +181,12 @@ protected:
         ASSERT_TRUE(X11Test::waitFor([&] { return m_target->text().isEmpty(); }, generousWaitMs));
         m_typist = Typist::create();
         ASSERT_TRUE(m_typist) << "no keyboard of its own for the typist";
-        ASSERT_TRUE(X11Test::waitFor([&] { return m_typist->followCoreFocus(); }, generousWaitMs));
+        // The front window must have the core keyboard first: a toolkit may hand its focus on
+        // a moment after its window came to the front.
+        ASSERT_TRUE(X11Test::waitFor(
+            [&] { return m_typist->followCoreFocus(m_runtime->backend().frontApplication().frontApplication().windowId); },
+            generousWaitMs))
+            << "the front window never got the keyboard";
     }
 
     // Waits until the target's text is one of `accepted` and stays so for a moment, or until it

@@ -15,6 +15,7 @@ namespace X11Test {
 namespace {
 
 constexpr quint16 shiftKey = 42;
+constexpr int shiftHoldMs = 30;
 constexpr int xKeycodeOffset = 8;
 
 // The US layout's evdev codes of what the tests type; a capital is its letter with Shift.
@@ -124,7 +125,7 @@ Typist::~Typist()
     const Xcb::Reply<xcb_generic_error_t> error(xcb_request_check(c, removed));
 }
 
-bool Typist::followCoreFocus()
+bool Typist::followCoreFocus(quint32 window)
 {
     xcb_connection_t *c = m_connection->connection.get();
     // Asked the core way, this connection would hear of the typist's own keyboard (its client
@@ -133,6 +134,12 @@ bool Typist::followCoreFocus()
         xcb_input_xi_get_focus_reply(c, xcb_input_xi_get_focus(c, 3), nullptr));
     if (!core || core->focus == XCB_NONE)
         return false;
+    // GTK gives the focus to a child of its window.
+    if (window != XCB_NONE && core->focus != window) {
+        const Xcb::Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, xcb_query_tree(c, core->focus), nullptr));
+        if (!tree || tree->parent != window)
+            return false;
+    }
     const xcb_void_cookie_t set =
         xcb_input_xi_set_focus_checked(c, core->focus, XCB_CURRENT_TIME, m_connection->masterKeyboard);
     const Xcb::Reply<xcb_generic_error_t> error(xcb_request_check(c, set));
@@ -168,8 +175,10 @@ bool Typist::play(const QList<Stroke> &strokes)
             events.append({stroke.atMs, order++, shiftKey, true});
         events.append({stroke.atMs, order++, stroke.evdevCode, true});
         events.append({stroke.atMs + stroke.holdMs, order++, stroke.evdevCode, false});
+        // Shift comes up soon after the letter went down, as a typist's little finger does, so
+        // it never reaches the next key.
         if (stroke.shift)
-            events.append({stroke.atMs + stroke.holdMs, order++, shiftKey, false});
+            events.append({stroke.atMs + std::min(stroke.holdMs, shiftHoldMs), order++, shiftKey, false});
     }
     std::stable_sort(events.begin(), events.end(), [](const Event &a, const Event &b) {
         return a.atMs != b.atMs ? a.atMs < b.atMs : a.order < b.order;

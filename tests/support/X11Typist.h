@@ -28,8 +28,9 @@ public:
     Typist(const Typist &) = delete;
     Typist &operator=(const Typist &) = delete;
 
-    // Sends the typist's keys where the core keyboard's go now.
-    bool followCoreFocus();
+    // Sends the typist's keys where the core keyboard's go now; false while those go elsewhere
+    // than `window` or a child of it (none: anywhere will do).
+    bool followCoreFocus(quint32 window = 0);
 
     // Strokes for `text` (US layout: letters, digits, space, a little punctuation; "\t" is Tab and
     // "\x1b" Escape), the first at `startMs` and the others `paceMs` apart, each held `holdMs`.
