@@ -124,6 +124,19 @@ const QString gtkTextView = QStringLiteral(
 
 enum class Toolkit { tk, gtk, qt };
 
+std::string toolkitLabel(Toolkit toolkit)
+{
+    switch (toolkit) {
+    case Toolkit::tk:
+        return "Tk";
+    case Toolkit::gtk:
+        return "Gtk3";
+    case Toolkit::qt:
+        return "Qt";
+    }
+    return {};
+}
+
 // Keys typed on a keyboard of their own while an expansion goes in, in a Tk text widget, a GTK 3
 // text view and a Qt text edit: either nothing was expanded and every key stands as typed, or the
 // whole expansion is in, with every key typed meanwhile after it (at its cursor mark), in order.
@@ -212,19 +225,6 @@ protected:
         return last;
     }
 
-    QString toolkitName() const
-    {
-        switch (toolkit()) {
-        case Toolkit::tk:
-            return QStringLiteral("Tk");
-        case Toolkit::gtk:
-            return QStringLiteral("GTK 3");
-        case Toolkit::qt:
-            return QStringLiteral("Qt");
-        }
-        return {};
-    }
-
     // How many runs a pace gets: a few in the suite, more when asked (ORTIX_TYPING_RUNS).
     static int runsPerPace()
     {
@@ -267,7 +267,7 @@ protected:
         }
         const int triggers = 2 * runs;
         std::printf("[ outcome  ] %s, %d ms a key: %d of %d triggers expanded, %d of %d lines lost or moved text\n",
-                    qPrintable(toolkitName()), paceMs, expanded, triggers, lost, runs);
+                    toolkitLabel(toolkit()).c_str(), paceMs, expanded, triggers, lost, runs);
         if (paceMs >= 200) {
             EXPECT_GE(expanded, int(std::ceil(0.95 * triggers))) << "at " << paceMs << " ms a key";
         }
@@ -290,18 +290,6 @@ protected:
     Toolkit toolkit() const override { return std::get<0>(GetParam()); }
 };
 
-std::string toolkitLabel(Toolkit toolkit)
-{
-    switch (toolkit) {
-    case Toolkit::tk:
-        return "Tk";
-    case Toolkit::gtk:
-        return "Gtk3";
-    case Toolkit::qt:
-        return "Qt";
-    }
-    return {};
-}
 
 // The next key at every moment from at once to well after the paste: the trigger and the keys as
 // typed, or the expansion and then the keys; never a part of either.
@@ -328,7 +316,7 @@ TEST_P(TypingOn, TheNextKeyAtAnyMomentAfterTheTrigger)
     QStringList table;
     for (auto it = outcomes.cbegin(); it != outcomes.cend(); ++it)
         table.append(QStringLiteral("%1 %2").arg(it.key()).arg(it.value()));
-    std::printf("[ outcome  ] %s sweep: %s\n", qPrintable(toolkitName()), qPrintable(table.join(u", ")));
+    std::printf("[ outcome  ] %s sweep: %s\n", toolkitLabel(toolkit()).c_str(), qPrintable(table.join(u", ")));
     EXPECT_GE(outcomes.value(QStringLiteral("expanded")), 1) << "a late enough key must find the expansion in";
 }
 
