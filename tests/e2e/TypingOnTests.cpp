@@ -225,12 +225,14 @@ protected:
         return last;
     }
 
-    // How many runs a pace gets: a few in the suite, more when asked (ORTIX_TYPING_RUNS).
+    // How many runs a pace gets: one in the suite, which runs on small machines in a time limit;
+    // the outcome table wants more, e.g.
+    //   ORTIX_TYPING_RUNS=10 build/tests/ortix_e2e_tests --gtest_filter='Paces/SteadyTyping.*'
     static int runsPerPace()
     {
         bool ok = false;
         const int runs = qEnvironmentVariableIntValue("ORTIX_TYPING_RUNS", &ok);
-        return ok && runs > 0 ? runs : 2;
+        return ok && runs > 0 ? runs : 1;
     }
 
     // The steady sentence at `paceMs` a key, some runs of it; prints the line of the outcome table.
