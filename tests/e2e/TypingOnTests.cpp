@@ -356,7 +356,8 @@ TEST_P(TypingOn, KeysTypedDuringAMultiStepSnippetGoInAtItsCursor)
     }
 }
 
-// Escape stops a long run of keys and goes nowhere; the keyboard is free again afterwards.
+// Escape, or the pause hot key, stops a long run of keys and goes nowhere; the keyboard is free
+// again afterwards.
 TEST_P(TypingOn, EscapeStopsALongSnippetAndTheKeyboardIsFreeAfterwards)
 {
     QString content;
@@ -377,6 +378,19 @@ TEST_P(TypingOn, EscapeStopsALongSnippetAndTheKeyboardIsFreeAfterwards)
     ASSERT_TRUE(m_typist->play(Typist::strokes(QStringLiteral("z"), 0, 50)));
     EXPECT_TRUE(X11Test::waitFor([&] { return m_target->text().endsWith(u'z'); }, 5000))
         << "the key after the stop did not reach the window: \"" << m_target->text().toStdString() << '"';
+
+    // The pause hot key (Control+Alt+Super+P) on the held keyboard: it pauses expansion, which
+    // stops the run, and types nothing.
+    ASSERT_TRUE(m_target->clear());
+    ASSERT_TRUE(m_typist->play(Typist::strokes(QStringLiteral("\\long"), 60, 50)));
+    ASSERT_TRUE(X11Test::waitFor([&] { return xs(m_target->text()) >= 3; }, generousWaitMs));
+    Typist::Stroke pause = Typist::strokes(QStringLiteral("p"), 0, 50).constFirst();
+    pause.with = {29, 56, 125};
+    ASSERT_TRUE(m_typist->play({pause}));
+    EXPECT_TRUE(X11Test::waitFor([&] { return !m_runtime->store().settings().expansionEnabled; }, 5000));
+    const QString paused = outcome({}, 1500);
+    EXPECT_LT(xs(paused), 60) << "the run went on to its end";
+    EXPECT_FALSE(paused.contains(u'p')) << "the hot key reached the window";
 }
 
 INSTANTIATE_TEST_SUITE_P(Toolkits, TypingOn, ::testing::Values(Toolkit::tk, Toolkit::gtk, Toolkit::qt),

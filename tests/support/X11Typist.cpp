@@ -154,7 +154,7 @@ QList<Typist::Stroke> Typist::strokes(const QString &text, int paceMs, int holdM
         const bool upper = character.isUpper();
         const quint16 code = keyCodes().value(upper ? character.toLower() : character, 0);
         if (code)
-            result.append({code, upper, at, holdMs});
+            result.append({code, upper, at, holdMs, {}});
         at += paceMs;
     }
     return result;
@@ -171,6 +171,8 @@ bool Typist::play(const QList<Stroke> &strokes)
     QList<Event> events;
     int order = 0;
     for (const Stroke &stroke : strokes) {
+        for (const quint16 modifier : stroke.with)
+            events.append({stroke.atMs, order++, modifier, true});
         if (stroke.shift)
             events.append({stroke.atMs, order++, shiftKey, true});
         events.append({stroke.atMs, order++, stroke.evdevCode, true});
@@ -179,6 +181,8 @@ bool Typist::play(const QList<Stroke> &strokes)
         // it never reaches the next key.
         if (stroke.shift)
             events.append({stroke.atMs + std::min(stroke.holdMs, shiftHoldMs), order++, shiftKey, false});
+        for (auto it = stroke.with.crbegin(); it != stroke.with.crend(); ++it)
+            events.append({stroke.atMs + stroke.holdMs, order++, *it, false});
     }
     std::stable_sort(events.begin(), events.end(), [](const Event &a, const Event &b) {
         return a.atMs != b.atMs ? a.atMs < b.atMs : a.order < b.order;

@@ -20,6 +20,8 @@ public:
         bool shift = false;
         int atMs = 0;
         int holdMs = 0;
+        // Modifier keys (evdev codes) pressed before the key, in order, and released after it.
+        QList<quint16> with;
     };
 
     static std::unique_ptr<Typist> create();
