@@ -8,9 +8,11 @@
 //
 // The figure is also split into its steps: the trigger's last key as the X server stamped it ->
 // the engine's decision (its key handler has run), both on CLOCK_MONOTONIC; then on one wall clock
-// (the widget's and ours) the decision -> the first BackSpace in the target -> the transient text
-// written to the clipboard -> the expansion in the target (the paste chord, the target's fetch of
-// the text and its redraw) -> the clipboard restored. Each step's own share is printed with the
+// (the widget's and ours) the decision -> the transient text written to the clipboard (before the
+// erase) and -> the first BackSpace in the target -> the last one -> the expansion in the target
+// (the paste chord once both the write's and the erase's pauses are over, the target's fetch of
+// the text and its redraw) -> the clipboard restored. The time from the trigger's last key to the
+// text in the target is printed whole too, pauses and all: what the user waits. Each step's own share is printed with the
 // pauses the injector sleeps in it taken off. The first step starts at the server's stamp, not at
 // the key's arrival in the target: the target and the program read the key independently, and the
 // program often decides before the target has drawn it, which made that step negative. Server
@@ -169,9 +171,11 @@ int main(int argc, char **argv)
     // The pauses the injector sleeps before the pasted text can land in the target.
     const TextInjector::Pauses &pauses = runtime->injector().pauses();
     const auto backspaces = trigger.size();
+    // The text is written before the erase: the chord waits for the longer of the two pauses.
     const double deliberateMs = static_cast<double>(
-        (pauses.start + pauses.beforeQuiescenceCheck + pauses.afterDelete * backspaces + pauses.afterErasing
-         + pauses.afterClipboardWrite + pauses.aroundPasteKey)
+        (pauses.start + pauses.beforeQuiescenceCheck
+         + std::max<std::chrono::milliseconds>(pauses.afterDelete * backspaces + pauses.afterErasing, pauses.afterClipboardWrite)
+         + pauses.aroundPasteKey)
             .count());
 
     // Stamps of what happens on our side: every typed key the engine has handled (this slot is
@@ -192,11 +196,13 @@ int main(int argc, char **argv)
                      [&] { clipboardChanges.push_back(wallMicroseconds()); });
     const double erasingPausesMs = static_cast<double>((pauses.afterDelete * backspaces + pauses.afterErasing).count());
     const double pastePausesMs = static_cast<double>((pauses.afterClipboardWrite + pauses.aroundPasteKey).count());
+    const auto microseconds = [](std::chrono::milliseconds pause) { return qint64(pause.count()) * 1000; };
     const double startPausesMs = static_cast<double>((pauses.start + pauses.beforeQuiescenceCheck).count());
     struct Steps {
-        std::vector<double> decision, firstKey, pasteWritten, landed, restored;
+        std::vector<double> decision, firstKey, pasteWritten, erasing, landed, restored;
         std::vector<double> toText;  // first BackSpace -> text in the target
     } steps;
+    std::vector<double> triggerToText;  // the trigger's last key -> text in the target, pauses included
 
     std::vector<double> overheadsMs;
     qint64 lost = 0;
@@ -244,22 +250,35 @@ int main(int argc, char **argv)
             continue;
         const double spentMs = static_cast<double>(changes.back().microseconds - firstErase->microseconds) / 1000.0;
         overheadsMs.push_back(spentMs - deliberateMs);
+        triggerToText.push_back(spentMs);
 
         // The steps, when every stamp is there: the decision is the last key handled before the
-        // first BackSpace landed, the paste the first clipboard change after it, the restore the next.
-        const qint64 erasedAt = std::next(firstErase)->microseconds;
+        // first BackSpace landed, the paste the last clipboard change before the text landed, the
+        // restore the first one after it.
+        const auto firstErased = std::next(firstErase);
+        auto lastErased = firstErased;
+        while (std::next(lastErased) != changes.end() && std::next(lastErased)->length < lastErased->length)
+            ++lastErased;
+        const qint64 erasedAt = firstErased->microseconds;
         const qint64 landedAt = changes.back().microseconds;
         const auto decided = std::find_if(handledKeys.rbegin(), handledKeys.rend(),
                                           [&](const HandledKey &key) { return key.wallMicroseconds <= erasedAt; });
-        const auto written = std::find_if(clipboardChanges.begin(), clipboardChanges.end(), [&](qint64 at) { return at >= erasedAt; });
-        if (decided != handledKeys.rend() && written != clipboardChanges.end() && std::next(written) != clipboardChanges.end()) {
+        const auto written = std::find_if(clipboardChanges.rbegin(), clipboardChanges.rend(), [&](qint64 at) { return at <= landedAt; });
+        const auto restored = std::find_if(clipboardChanges.begin(), clipboardChanges.end(), [&](qint64 at) { return at > landedAt; });
+        if (decided != handledKeys.rend() && written != clipboardChanges.rend() && restored != clipboardChanges.end()) {
             const auto ms = [](qint64 from, qint64 to) { return static_cast<double>(to - from) / 1000.0; };
+            // The chord goes once the write's pause and the erase's are both over.
+            const qint64 chordDue = std::max(*written + microseconds(pauses.afterClipboardWrite),
+                                             lastErased->microseconds + microseconds(pauses.afterDelete + pauses.afterErasing))
+                + microseconds(pauses.aroundPasteKey);
             steps.decision.push_back(decided->sinceServerStampMs);
             steps.firstKey.push_back(ms(decided->wallMicroseconds, erasedAt) - startPausesMs);
-            steps.pasteWritten.push_back(ms(erasedAt, *written) - erasingPausesMs);
-            steps.landed.push_back(ms(*written, landedAt) - pastePausesMs);
-            steps.restored.push_back(ms(landedAt, *std::next(written)));
-            steps.toText.push_back(ms(erasedAt, landedAt) - erasingPausesMs - pastePausesMs);
+            steps.pasteWritten.push_back(ms(decided->wallMicroseconds, *written) - startPausesMs);
+            steps.erasing.push_back(ms(erasedAt, lastErased->microseconds)
+                                    - static_cast<double>((pauses.afterDelete * (backspaces - 1)).count()));
+            steps.landed.push_back(ms(chordDue, landedAt));
+            steps.restored.push_back(ms(landedAt, *restored));
+            steps.toText.push_back(ms(erasedAt, landedAt) - ms(erasedAt, chordDue));
         }
         if ((i + 1) % 50 == 0)
             std::fprintf(stderr, "%d expansions\n", i + 1);
@@ -275,10 +294,12 @@ int main(int argc, char **argv)
         std::printf("  %-44s median %6.1f, p95 %6.1f ms\n", name, percentile(values, 0.5), percentile(values, 0.95));
     };
     std::printf("steps (pauses taken off), %zu expansions with every stamp:\n", steps.decision.size());
+    step("trigger's last key -> text in the target (all)", triggerToText);
     step("key stamped by the server -> engine decided", steps.decision);
+    step("decided -> paste written (before the erase)", steps.pasteWritten);
     step("decided -> first BackSpace in the target", steps.firstKey);
-    step("first BackSpace -> paste written", steps.pasteWritten);
-    step("paste written -> text in the target (fetch)", steps.landed);
+    step("first BackSpace -> last one in the target", steps.erasing);
+    step("paste chord due -> text in the target (fetch)", steps.landed);
     // Not taken off here: the restore waits at least minimumRestoreDelay after the paste chord.
     step("text in the target -> restored (waits)", steps.restored);
     std::printf("characters lost: %lld, doubled: %lld\n", static_cast<long long>(lost), static_cast<long long>(doubled));

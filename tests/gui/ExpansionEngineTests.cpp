@@ -279,7 +279,7 @@ TEST_F(ExpansionEngineTest, ATypedTriggerIsErasedAndItsExpansionPasted)
     ASSERT_TRUE(waitForExpansions(1));
 
     EXPECT_EQ(timeline.events(),
-              InjectionTimeline::tap("bs", 4) + InjectionTimeline::paste("Best regards") + QStringList{"restore"});
+              InjectionTimeline::erasedAndPasted(4, "Best regards") + QStringList{"restore"});
     EXPECT_EQ(backend.clipboard().text(), QStringLiteral("the user's clipboard"));
     EXPECT_EQ(engine->pendingUndo(),
               (ExpansionEngine::PendingUndo{ExpansionUndo::Plan{11, QStringLiteral("\\sig")}, editor}));
@@ -317,7 +317,7 @@ TEST_F(ExpansionEngineTest, ATerminatedTriggerTypesItsTerminatorAgainBehindTheCu
     type(QStringLiteral(","));
     ASSERT_TRUE(waitForExpansions(1));
 
-    EXPECT_EQ(timeline.events(), InjectionTimeline::tap("bs", 5) + InjectionTimeline::paste("abcd,")
+    EXPECT_EQ(timeline.events(), InjectionTimeline::erasedAndPasted(5, "abcd,")
                                      + InjectionTimeline::tap("left", 3) + QStringList{"restore"});
     EXPECT_EQ(engine->pendingUndo(), std::nullopt) << "the cursor was not left at the end";
 }
@@ -348,7 +348,7 @@ TEST_F(ExpansionEngineTest, NestedSnippetsAndInlineKeysGoInSegmentBySegmentWitho
     type(QStringLiteral("\\mail "));
     ASSERT_TRUE(waitForExpansions(1));
 
-    EXPECT_EQ(timeline.events(), InjectionTimeline::tap("bs", 6) + InjectionTimeline::paste("Hi")
+    EXPECT_EQ(timeline.events(), InjectionTimeline::erasedAndPasted(6, "Hi")
                                      + InjectionTimeline::tap("tab") + InjectionTimeline::paste("Best regards")
                                      + InjectionTimeline::paste(" ") + QStringList{"restore"});
     EXPECT_EQ(engine->pendingUndo(), std::nullopt);
@@ -393,7 +393,7 @@ TEST_F(ExpansionEngineTest, BackspaceRightAfterAnExpansionUndoesIt)
         ASSERT_TRUE(settle());
         if (c.undoes) {
             EXPECT_EQ(timeline.events(),
-                      InjectionTimeline::tap("bs", 11) + InjectionTimeline::paste("\\sig") + QStringList{"restore"});
+                      InjectionTimeline::erasedAndPasted(11, "\\sig") + QStringList{"restore"});
         } else {
             EXPECT_TRUE(timeline.events().isEmpty()) << timeline.events().join(u' ').toStdString();
         }
@@ -500,7 +500,7 @@ TEST_F(ExpansionEngineTest, FillInFieldsAreAskedForAfterTheWaitAndTypedIntoTheTa
     ASSERT_EQ(backend.frontApplication().activations().size(), 1);
     EXPECT_EQ(backend.frontApplication().activations().first().application, editor);
     ASSERT_TRUE(waitForExpansions(1));
-    EXPECT_EQ(timeline.events(), InjectionTimeline::tap("bs", 3) + InjectionTimeline::paste("Hi Ann!") + QStringList{"restore"});
+    EXPECT_EQ(timeline.events(), InjectionTimeline::erasedAndPasted(3, "Hi Ann!") + QStringList{"restore"});
     EXPECT_TRUE(engine->pendingUndo().has_value()) << "no input came after the panel closed";
 }
 
@@ -523,7 +523,7 @@ TEST_F(ExpansionEngineTest, TheProgramsFillInPanelTakesTheValues)
     shown->findChild<QPushButton *>(QStringLiteral("insert"))->click();
 
     ASSERT_TRUE(waitForExpansions(1));
-    EXPECT_EQ(timeline.events(), InjectionTimeline::tap("bs", 3) + InjectionTimeline::paste("Hi Ann!") + QStringList{"restore"});
+    EXPECT_EQ(timeline.events(), InjectionTimeline::erasedAndPasted(3, "Hi Ann!") + QStringList{"restore"});
     EXPECT_EQ(withPanel.activePanel(), nullptr);
 }
 
@@ -597,3 +597,61 @@ TEST_F(ExpansionEngineTest, TheEngineListensOnlyWhileTheSessionAllowsIt)
 }
 
 } // namespace
+
+namespace {
+
+KeyEvent heldKey(quint16 evdevCode)
+{
+    KeyEvent event;
+    event.time = InputClock::monotonicNow();
+    event.evdevCode = evdevCode;
+    event.virtualKeyCode = VirtualKeyTable::virtualKeyCode(evdevCode).value_or(-1);
+    return event;
+}
+
+QString keyName(quint16 evdevCode)
+{
+    return InjectionTimeline::keyName(VirtualKeyTable::virtualKeyCode(evdevCode).value_or(0xFFFF));
+}
+
+constexpr quint16 kKey = 37;
+constexpr quint16 escapeKey = 1;
+
+} // namespace
+
+// A key typed on a held keyboard neither stops the expansion nor is lost: it follows the text,
+// and there is no undo offer, the user having typed since.
+TEST_F(ExpansionEngineTest, AKeyTypedWhileTheKeyboardsAreHeldFollowsTheExpansion)
+{
+    Platform::FakeKeyboardGrab &grab = backend.keyboardGrab();
+    grab.setOnHold([&] { grab.typeHeldKey(heldKey(kKey)); });
+    type(QStringLiteral("\\sig"));
+    ASSERT_TRUE(waitForExpansions(1));
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(timeline.events(), InjectionTimeline::erasedAndPasted(4, "Best regards")
+                                     + InjectionTimeline::tap(keyName(kKey)) + QStringList{"restore"});
+    EXPECT_FALSE(grab.isHolding());
+    EXPECT_EQ(engine->pendingUndo(), std::nullopt);
+}
+
+// Escape on a held keyboard stops a long run of keys at its next step and goes nowhere.
+TEST_F(ExpansionEngineTest, EscapeStopsALongExpansionAndIsNotPassedOn)
+{
+    QString content;
+    for (int i = 0; i < 60; ++i)
+        content += QStringLiteral("%key:x%");
+    setLibrary({Fixtures::snippet(QStringLiteral("long"), {}, QString(), content)});
+    Platform::FakeKeyboardGrab &grab = backend.keyboardGrab();
+    const QString x = InjectionTimeline::keyName(7);
+    type(QStringLiteral("\\long"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return timeline.events().count(u'+' + x) >= 3; }, 5000));
+    grab.typeHeldKey(heldKey(kKey));
+    grab.typeHeldKey(heldKey(escapeKey));
+    ASSERT_TRUE(settle());
+    const QStringList events = timeline.events();
+    EXPECT_LT(events.count(u'+' + x), 20);
+    EXPECT_EQ(events.mid(events.size() - 2), InjectionTimeline::tap(keyName(kKey))) << "typed before Escape, so kept";
+    EXPECT_FALSE(events.contains(u'+' + keyName(escapeKey)));
+    EXPECT_FALSE(grab.isHolding());
+    EXPECT_EQ(store->expansionCount(), 0);
+}

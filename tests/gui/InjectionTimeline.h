@@ -83,6 +83,14 @@ public:
         return {QStringLiteral("paste:") + text, "+ctrl", "+v", "-v", "-ctrl"};
     }
 
+    // A paste whose text was written before the trigger was erased: the write, the BackSpaces
+    // (`erased` of them), then the chord.
+    static QStringList erasedAndPasted(int erased, const QString &text, bool terminal = false)
+    {
+        const QStringList pasted = paste(text, terminal);
+        return QStringList{pasted.first()} + tap(QStringLiteral("bs"), erased) + pasted.mid(1);
+    }
+
 private:
     static QString describe(const Platform::FakeClipboardService::Write &write)
     {

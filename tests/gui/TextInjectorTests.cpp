@@ -1,6 +1,7 @@
 #include "Expansion/TextInjector.h"
 
 #include "InjectionTimeline.h"
+#include "Keys/VirtualKeyTable.h"
 #include "Platform/Fake/FakeBackend.h"
 
 #include <QApplication>
@@ -80,9 +81,8 @@ TEST_F(TextInjectorTest, ErasesPastesMovesTheCursorAndPressesTrailingKeysInOrder
 
     EXPECT_TRUE(run(request));
 
-    EXPECT_EQ(timeline.events(), InjectionTimeline::tap("bs", 3) + InjectionTimeline::paste("hello")
-                                     + InjectionTimeline::tap("left", 2) + InjectionTimeline::tap("tab")
-                                     + QStringList{"restore"});
+    EXPECT_EQ(timeline.events(), InjectionTimeline::erasedAndPasted(3, "hello") + InjectionTimeline::tap("left", 2)
+                                     + InjectionTimeline::tap("tab") + QStringList{"restore"});
     EXPECT_EQ(backend.clipboard().text(), QStringLiteral("what the user copied"));
     EXPECT_EQ(sounds, 1);
     for (const Platform::FakeKeyPoster::PostedKey &key : backend.keyPoster().postedKeys())
@@ -100,13 +100,12 @@ TEST_F(TextInjectorTest, TheProgramsPaceLeavesItsPausesBetweenTheKeys)
 
     const QList<std::pair<double, QString>> events = timeline.timedEvents();
     const QStringList names = timeline.events();
-    ASSERT_EQ(names, (InjectionTimeline::tap("bs", 2) + InjectionTimeline::paste("hi") + InjectionTimeline::tap("left", 2)
+    ASSERT_EQ(names, (InjectionTimeline::erasedAndPasted(2, "hi") + InjectionTimeline::tap("left", 2)
                       + QStringList{"+shift", "+tab", "-tab", "-shift", "restore"}));
     // The least time from one event to the next, in milliseconds, by the index of the later one.
     const QList<std::pair<int, double>> gaps{
-        {2, 4},    // between the BackSpace presses
-        {4, 30},   // the last BackSpace to the clipboard write (the snapshot comes between)
-        {5, 95},   // the clipboard write to the paste chord
+        {3, 4},    // between the BackSpace presses
+        {5, 45},   // the last BackSpace to the paste chord
         {9, 135},  // the paste chord to the first Left Arrow
         {11, 3},   // between the Left Arrow presses
         {13, 130}, // the cursor moves to the trailing key's chord
@@ -123,7 +122,9 @@ TEST_F(TextInjectorTest, TheProgramsPaceLeavesItsPausesBetweenTheKeys)
     }
     // The clipboard comes back 0.2 s after the paste time at the soonest (the library's delay being
     // 0), and the paste time is 30 ms after the last BackSpace.
-    EXPECT_GE((events.last().first - events.at(3).first) * 1000, 30 + 200 - 0.5);
+    EXPECT_GE((events.last().first - events.at(4).first) * 1000, 30 + 200 - 0.5);
+    // The text is written before the erase, and the chord still waits its pause after the write.
+    EXPECT_GE((events.at(5).first - events.at(0).first) * 1000, 95 - 0.5);
 }
 
 TEST_F(TextInjectorTest, NothingToEraseAndNoCursorMovesPostsOnlyThePaste)
@@ -138,7 +139,7 @@ TEST_F(TextInjectorTest, TerminalsPasteWithControlShiftV)
     backend.frontApplication().setFrontApplication(terminal);
     EXPECT_TRUE(run(textRequest(1, QStringLiteral("ls -la"))));
     EXPECT_EQ(timeline.events(),
-              InjectionTimeline::tap("bs") + InjectionTimeline::paste("ls -la", true) + QStringList{"restore"});
+              InjectionTimeline::erasedAndPasted(1, "ls -la", true) + QStringList{"restore"});
 }
 
 TEST_F(TextInjectorTest, SegmentsGoOutInOrderAndTheClipboardComesBackAfterTheLastText)
@@ -151,7 +152,7 @@ TEST_F(TextInjectorTest, SegmentsGoOutInOrderAndTheClipboardComesBackAfterTheLas
 
     EXPECT_TRUE(run(request));
 
-    EXPECT_EQ(timeline.events(), InjectionTimeline::tap("bs", 2) + InjectionTimeline::paste("a")
+    EXPECT_EQ(timeline.events(), InjectionTimeline::erasedAndPasted(2, "a")
                                      + InjectionTimeline::tap("tab") + InjectionTimeline::paste("b")
                                      + InjectionTimeline::tap("left") + QStringList{"restore"});
     EXPECT_EQ(backend.clipboard().text(), QStringLiteral("what the user copied"));
@@ -393,17 +394,17 @@ TEST_F(TextInjectorTest, DestroyingTheInjectorEndsTheRunningInjectionAndGivesThe
 
 TEST_F(TextInjectorTest, UserInputDuringTheInjectionStopsItBeforeItsNextStep)
 {
-    // The injection asks before each BackSpace, before the clipboard write, before the chord and
-    // before each batch of Left presses; the user typed by the n-th question.
+    // The injection asks before the clipboard write (ahead of the erase), before each BackSpace,
+    // before the chord and before each batch of Left presses; the user typed by the n-th question.
     const struct {
         int askedBeforeInput;
         QStringList events;
     } cases[] = {
         {0, {}},
-        {1, InjectionTimeline::tap("bs")},
-        {2, InjectionTimeline::tap("bs", 2)},
-        {3, (InjectionTimeline::tap("bs", 2) + QStringList{"paste:hello", "restore"})},
-        {4, (InjectionTimeline::tap("bs", 2) + InjectionTimeline::paste("hello") + QStringList{"restore"})},
+        {1, {"paste:hello", "restore"}},
+        {2, (QStringList{"paste:hello"} + InjectionTimeline::tap("bs") + QStringList{"restore"})},
+        {3, (QStringList{"paste:hello"} + InjectionTimeline::tap("bs", 2) + QStringList{"restore"})},
+        {4, (InjectionTimeline::erasedAndPasted(2, "hello") + QStringList{"restore"})},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.askedBeforeInput);
@@ -432,15 +433,16 @@ TEST_F(TextInjectorTest, AChordWaitsForKeysTheUserHoldsAndStopsPastTheLimit)
     backend.keyPoster().setKeysHeldFor(200ms);
     const double heldSince = InputClock::monotonicNow();
     EXPECT_TRUE(run(textRequest(1, QStringLiteral("a"))));
-    EXPECT_EQ(timeline.events(), InjectionTimeline::tap("bs") + InjectionTimeline::paste("a") + QStringList{"restore"});
+    EXPECT_EQ(timeline.events(), InjectionTimeline::erasedAndPasted(1, "a") + QStringList{"restore"});
     const QList<std::pair<double, QString>> events = timeline.timedEvents();
-    EXPECT_GE((events.at(0).first - heldSince) * 1000, 200 - 0.5) << "the BackSpace waited for the keys to come up";
+    EXPECT_GE((events.at(1).first - heldSince) * 1000, 200 - 0.5) << "the BackSpace waited for the keys to come up";
     timeline.clear();
 
     // Held past the limit, at the erase or at the paste chord: nothing more goes out.
     backend.keyPoster().setKeysHeldFor(5s);
     EXPECT_FALSE(run(textRequest(1, QStringLiteral("b"))));
-    EXPECT_TRUE(timeline.events().isEmpty()) << timeline.events().join(u' ').toStdString();
+    EXPECT_EQ(timeline.events(), (QStringList{"paste:b", "restore"}));
+    timeline.clear();
     TextInjector::Request request = textRequest(0, QStringLiteral("c"));
     request.trailingKeys = {QStringLiteral("tab")};
     backend.keyPoster().setKeysHeldFor(5s);
@@ -486,3 +488,108 @@ TEST_F(TextInjectorTest, PausingOrAnotherWindowStopsALongInjection)
 }
 
 } // namespace
+
+namespace {
+
+// A key the user types on a keyboard the injection holds: 'k' (evdev 37).
+Platform::KeyEvent heldK()
+{
+    Platform::KeyEvent event;
+    event.time = InputClock::monotonicNow();
+    event.evdevCode = 37;
+    event.virtualKeyCode = VirtualKeyTable::virtualKeyCode(37).value_or(-1);
+    return event;
+}
+
+QString heldKName()
+{
+    return InjectionTimeline::keyName(VirtualKeyTable::virtualKeyCode(37).value_or(0xFFFF));
+}
+
+} // namespace
+
+// The keyboards are held from the settle check on: a key typed at any step waits and goes in
+// after the last one, at the cursor the expansion left, and the hold ends with it.
+TEST_F(TextInjectorTest, KeysTypedWhileHeldFollowTheLastStep)
+{
+    Platform::FakeKeyboardGrab &grab = backend.keyboardGrab();
+    // The questions: the hold's, the clipboard write's, each BackSpace's, the paste chord's, the
+    // Left presses'.
+    for (const int typedAtQuestion : {1, 2, 4, 5}) {
+        SCOPED_TRACE(typedAtQuestion);
+        TextInjector::Request request = textRequest(2, QStringLiteral("hello"));
+        request.cursorOffsetFromEnd = 1;
+        request.keyboardGrab = &grab;
+        auto asked = std::make_shared<int>(0);
+        request.interrupted = [asked, typedAtQuestion, &grab] {
+            if ((*asked)++ == typedAtQuestion)
+                grab.typeHeldKey(heldK());
+            return false;
+        };
+        EXPECT_TRUE(run(request));
+        EXPECT_EQ(timeline.events(), InjectionTimeline::erasedAndPasted(2, "hello") + InjectionTimeline::tap("left")
+                                         + InjectionTimeline::tap(heldKName()) + QStringList{"restore"});
+        EXPECT_FALSE(grab.isHolding());
+        timeline.clear();
+    }
+    EXPECT_EQ(grab.holds(), 4);
+    EXPECT_EQ(grab.releases(), 4);
+}
+
+// A key heard as reaching the window before the hold was taken, or while no hold could be had,
+// cancels before anything is erased; the hold is given back at once.
+TEST_F(TextInjectorTest, AKeyTheWindowGotFirstCancelsWithNothingErased)
+{
+    Platform::FakeKeyboardGrab &grab = backend.keyboardGrab();
+    for (const bool refused : {false, true}) {
+        SCOPED_TRACE(refused ? "another program holds a keyboard" : "the key slipped in before the hold");
+        grab.setRefused(refused);
+        TextInjector::Request request = textRequest(2, QStringLiteral("hello"));
+        request.keyboardGrab = &grab;
+        request.interrupted = [] { return true; };
+        EXPECT_FALSE(run(request));
+        EXPECT_TRUE(timeline.events().isEmpty()) << timeline.events().join(u' ').toStdString();
+        EXPECT_EQ(backend.clipboard().text(), QStringLiteral("what the user copied"));
+        EXPECT_FALSE(grab.isHolding());
+    }
+    EXPECT_EQ(grab.holds(), 1);
+    EXPECT_EQ(grab.releases(), 1);
+}
+
+// Stopped halfway (a click) or ended by quitting, the hold is given back and the keys typed so
+// far still go in.
+TEST_F(TextInjectorTest, AStoppedOrEndedInjectionGivesTheKeyboardsBackWithTheKeys)
+{
+    Platform::FakeKeyboardGrab &grab = backend.keyboardGrab();
+    {
+        SCOPED_TRACE("a click after the first BackSpace");
+        TextInjector::Request request = textRequest(2, QStringLiteral("hello"));
+        request.keyboardGrab = &grab;
+        auto asked = std::make_shared<int>(0);
+        request.interrupted = [asked, &grab] {
+            if (*asked == 2)
+                grab.typeHeldKey(heldK());
+            return (*asked)++ >= 3;
+        };
+        EXPECT_FALSE(run(request));
+        EXPECT_EQ(timeline.events(), QStringList{"paste:hello"} + InjectionTimeline::tap("bs")
+                                         + InjectionTimeline::tap(heldKName()) + QStringList{"restore"});
+        EXPECT_FALSE(grab.isHolding());
+        timeline.clear();
+    }
+    {
+        SCOPED_TRACE("quitting during the injection");
+        TextInjector::Pauses pauses = fastPauses();
+        pauses.afterDelete = 10s;
+        makeInjector(pauses);
+        TextInjector::Request request = textRequest(3, QStringLiteral("hello"));
+        request.keyboardGrab = &grab;
+        injector->expand(request);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return timeline.events().contains(QStringLiteral("-bs")); }, 5000));
+        grab.typeHeldKey(heldK());
+        injector.reset();
+        EXPECT_FALSE(grab.isHolding());
+        EXPECT_EQ(timeline.events(), QStringList{"paste:hello"} + InjectionTimeline::tap("bs")
+                                         + InjectionTimeline::tap(heldKName()) + QStringList{"restore"});
+    }
+}

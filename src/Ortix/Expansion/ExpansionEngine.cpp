@@ -22,6 +22,9 @@ using Platform::PointerEvent;
 
 namespace {
 
+// Escape stops a running injection, and is not passed on when the keyboards are held.
+constexpr int escapeKey = 53;
+
 // Zero-width spaces, joiners and variation selectors change no visible character: typed alone
 // they must neither grow the buffer nor break a trigger in two.
 bool holdsDefaultIgnorable(const QString &text)
@@ -67,11 +70,13 @@ ExpansionEngine::ExpansionEngine(Store &store, LocalizationManager &loc, Platfor
     , m_injector(injector)
     , m_presentFillIn(std::move(presentFillIn))
     , m_inputClock(std::make_shared<InputClock>())
+    , m_interruptClock(std::make_shared<InputClock>())
     , m_frontmostBundleID(bundleIDOf(backend.frontApplication().frontApplication()))
 {
     Platform::InputEventSource &events = backend.eventSource();
     connect(&events, &Platform::InputEventSource::keyPressed, this, &ExpansionEngine::handleKeyPress);
     connect(&events, &Platform::InputEventSource::pointerPressed, this, &ExpansionEngine::handlePointerPress);
+    connect(&backend.keyboardGrab(), &Platform::KeyboardGrab::keyHeld, this, &ExpansionEngine::handleHeldKey);
     connect(&backend.frontApplication(), &Platform::FrontApplicationService::frontApplicationChanged, this,
             &ExpansionEngine::handleFrontApplicationChange);
     // Pausing expansion also stops the one being typed and those waiting for it.
@@ -115,7 +120,22 @@ void ExpansionEngine::handlePointerPress(const PointerEvent &event)
     if (!m_running)
         return;
     m_inputClock->mark(event.time);
+    m_interruptClock->mark(event.time);
     m_lastServerTime = event.serverTime;
+    m_buffer.clear();
+    m_pendingUndo.reset();
+}
+
+void ExpansionEngine::handleHeldKey(const KeyEvent &event)
+{
+    if (!m_running || event.isModifierKey)
+        return;
+    // Typed after the trigger, so no undo offer; and the buffer would not match what the window
+    // shows once these keys are in.
+    m_inputClock->mark(event.time);
+    m_lastServerTime = event.serverTime;
+    if (event.virtualKeyCode == escapeKey)
+        m_interruptClock->mark(event.time);
     m_buffer.clear();
     m_pendingUndo.reset();
 }
@@ -128,6 +148,7 @@ void ExpansionEngine::handleKeyPress(const KeyEvent &event)
         return;
 
     m_inputClock->mark(event.time);
+    m_interruptClock->mark(event.time);
     m_lastServerTime = event.serverTime;
 
     // Raw input has no repeats of its own: a key held down past the repeat delay types again and

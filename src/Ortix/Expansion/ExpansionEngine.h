@@ -110,6 +110,8 @@ private:
 
     void handleKeyPress(const Platform::KeyEvent &event);
     void handlePointerPress(const Platform::PointerEvent &event);
+    // A key typed while an injection held the keyboards: it goes in after the expansion.
+    void handleHeldKey(const Platform::KeyEvent &event);
     void handleFrontApplicationChange(const Platform::FrontApplication &application);
     // `typedAt` is the input-clock time of the key that typed `text`.
     void appendAndMatch(const QString &text, double typedAt);
@@ -126,7 +128,8 @@ private:
                 const std::optional<Platform::FrontApplication> &target,
                 const std::optional<InputQuiescenceGuard> &quiescence);
     void performUndo(const PendingUndo &pending);
-    // For the injector's steps: true once the user typed or clicked after `guard` was armed.
+    // For the injector's steps: true once the user typed where the injection types, clicked or
+    // pressed Escape after `guard` was armed. Keys the injection holds back do not count.
     std::function<bool()> interruption(const InputQuiescenceGuard &guard) const;
 
     Store &m_store;
@@ -139,6 +142,9 @@ private:
     QString m_buffer;
     // Shared with the checks handed to the injector's queue, which may outlive the engine.
     const std::shared_ptr<InputClock> m_inputClock;
+    // The input that stops a running injection: every mark of m_inputClock but the keys held
+    // back while it types, and Escape among those.
+    const std::shared_ptr<InputClock> m_interruptClock;
     QPointer<QWidget> m_activePanel;
     std::optional<QString> m_frontmostBundleID;
     std::optional<PendingUndo> m_pendingUndo;

@@ -164,6 +164,7 @@ void ExpansionEngine::inject(const MacroTokens &tokens, const MacroParser::FillV
     request.expectedTarget = target;
     request.quiescence = check;
     request.interrupted = interruption(quiescence ? *quiescence : m_inputClock->arm());
+    request.keyboardGrab = &m_backend.keyboardGrab();
     request.completion = [self, plan, target, quiescence] {
         if (!self)
             return;
@@ -188,6 +189,7 @@ void ExpansionEngine::performUndo(const PendingUndo &pending)
     request.expectedTarget = pending.target;
     request.quiescence = [clock = m_inputClock, guard] { return clock->decide(guard); };
     request.interrupted = interruption(guard);
+    request.keyboardGrab = &m_backend.keyboardGrab();
     m_injector.expand(std::move(request));
 }
 
@@ -199,6 +201,6 @@ TextInjector::Interruption ExpansionEngine::interruption(const InputQuiescenceGu
         if (!self)
             return true;
         self->m_backend.eventSource().catchUp();
-        return !self->m_inputClock->decide(guard).is<ExpansionDecision::Proceed>();
+        return !self->m_interruptClock->decide(guard).is<ExpansionDecision::Proceed>();
     };
 }

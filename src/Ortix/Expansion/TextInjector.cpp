@@ -5,6 +5,7 @@
 #include "Platform/ClipboardService.h"
 #include "Platform/FrontApplicationService.h"
 #include "Platform/KeyPoster.h"
+#include "Platform/KeyboardGrab.h"
 #include "Support/SerialQueue.h"
 #include "Expansion/SystemSound.h"
 #include "Text/Text.h"
@@ -128,6 +129,19 @@ void TextInjector::shutDown()
     // there. Calls it posted to the main thread are never run: they die with this object.
     m_queue.reset();
 
+    // The keys the user typed while the keyboards were held still go in.
+    Platform::KeyboardGrab *held = nullptr;
+    {
+        const std::lock_guard lock(m_lock);
+        held = std::exchange(m_heldGrab, nullptr);
+    }
+    if (held) {
+        held->release();
+        held->catchUp();
+        replay(held->takeHeldKeys());
+        Log::write(QStringLiteral("keyboards released before quitting"));
+    }
+
     std::optional<PendingRestore> pending;
     {
         const std::lock_guard lock(m_lock);
@@ -172,6 +186,7 @@ bool TextInjector::inject(const Request &request)
     m_lastPasteAt.reset();
     m_written.clear();
     m_snapshot.reset();
+    m_writtenAhead = false;
     if (!pause(m_pauses.start))
         return false;
     {
@@ -206,11 +221,16 @@ bool TextInjector::inject(const Request &request)
         return false;
     }
 
+    if (!holdKeyboards(request))
+        return false;
+
     // The front window is looked at once more before the first key: in the visit to the main
     // thread that checks the first step (see mayGoOn), which also tells whether it is a terminal.
     m_settling = true;
     m_terminal = false;
-    if (!injectKeys(request))
+    const bool done = injectKeys(request);
+    letGo();
+    if (!done)
         return false;
     // Nothing to send, so no step looked.
     if (m_settling && !mayGoOn())
@@ -223,16 +243,125 @@ bool TextInjector::inject(const Request &request)
     return true;
 }
 
+bool TextInjector::holdKeyboards(const Request &request)
+{
+    if (!request.keyboardGrab)
+        return true;
+    Platform::KeyboardGrab &grab = *request.keyboardGrab;
+    Platform::KeyboardGrab::Outcome outcome = Platform::KeyboardGrab::Outcome::refused;
+    bool slipped = false;
+    if (!onMainThread([&] {
+            outcome = grab.hold();
+            if (outcome != Platform::KeyboardGrab::Outcome::held)
+                return;
+            // The listener hears keys in the server's order: one heard as reaching the window now
+            // came before the hold, and the erase would take it for the trigger's.
+            slipped = request.interrupted && request.interrupted();
+            if (slipped) {
+                grab.release();
+                return;
+            }
+            const std::lock_guard lock(m_lock);
+            m_heldGrab = &grab;
+        }))
+        return false;
+    if (outcome != Platform::KeyboardGrab::Outcome::held) {
+        Log::write(QStringLiteral("keyboards not held — another program holds one"));
+        return true;
+    }
+    if (slipped) {
+        Log::write(QStringLiteral("expansion cancelled — user input after the match"));
+        return false;
+    }
+    return true;
+}
+
+void TextInjector::letGo()
+{
+    Platform::KeyboardGrab *grab = nullptr;
+    {
+        const std::lock_guard lock(m_lock);
+        grab = m_heldGrab;
+    }
+    if (!grab)
+        return;
+    // A key that reached the target before it had fetched the paste would go in ahead of the text.
+    if (m_lastPasteAt && !waitForFetch(*m_lastPasteAt + m_pauses.fetchLimit))
+        return;  // quitting: shutDown() lets go
+    // Keys typed while these go in are held too; the hold ends once none is waiting.
+    for (;;) {
+        QList<HeldKeyReplay::HeldKey> keys;
+        bool released = false;
+        if (!onMainThread([&] {
+                grab->catchUp();
+                keys = grab->takeHeldKeys();
+                if (!keys.isEmpty())
+                    return;
+                grab->release();
+                const std::lock_guard lock(m_lock);
+                m_heldGrab = nullptr;
+                released = true;
+            }))
+            return;
+        if (released)
+            break;
+        replay(keys);
+    }
+    // Keys the server gave the hold before it took the release.
+    QList<HeldKeyReplay::HeldKey> late;
+    if (onMainThread([&] {
+            grab->catchUp();
+            late = grab->takeHeldKeys();
+        }))
+        replay(late);
+}
+
+void TextInjector::replay(const QList<HeldKeyReplay::HeldKey> &keys)
+{
+    for (const HeldKeyReplay::Step &step : HeldKeyReplay::plan(keys))
+        m_keyPoster.replayKey(step.evdevCode, step.down);
+}
+
+bool TextInjector::writeAhead(const QString &text)
+{
+    Platform::ClipboardSnapshot saved;
+    const bool goOn = mayGoOn([&] { saved = m_clipboard.snapshot(); },
+                              [&] { m_clipboard.writeTransientText(text); });
+    if (!goOn)
+        return false;
+    m_snapshot = std::move(saved);
+    m_written = text;
+    m_writtenAhead = true;
+    m_writtenAt = Clock::now();
+    return true;
+}
+
 bool TextInjector::injectKeys(const Request &request)
 {
-    if (!erase(request.backspaces) || !pause(m_pauses.afterErasing))
+    // What the erase is followed by: the first text to paste, if the injection starts with one.
+    QString firstText = request.text;
+    if (request.segments) {
+        const auto *run = request.segments->isEmpty() ? nullptr : request.segments->constFirst().as<RenderSegment::Text>();
+        firstText = run ? run->text : QString();
+    }
+    if (request.backspaces > 0 && !firstText.isEmpty() && !writeAhead(firstText)) {
+        restoreClipboard(m_snapshot.value_or(Platform::ClipboardSnapshot{}), m_written, Clock::now(),
+                         request.restoreClipboardAfter);
         return false;
+    }
+    if (!erase(request.backspaces) || !pause(m_pauses.afterErasing)) {
+        letGo();
+        restoreClipboard(m_snapshot.value_or(Platform::ClipboardSnapshot{}), m_written, Clock::now(),
+                         request.restoreClipboardAfter);
+        return false;
+    }
 
     // The user's clipboard is saved before the first key token or paste, whichever comes first:
     // a paste saves it in the same visit to the main thread that checks for typing and writes the
     // text.
     const Clock::time_point pastedAt = Clock::now();
     const auto restore = [&] {
+        letGo();
         restoreClipboard(m_snapshot.value_or(Platform::ClipboardSnapshot{}), m_written, pastedAt,
                          request.restoreClipboardAfter);
     };
@@ -341,6 +470,9 @@ bool TextInjector::paste(const QString &text)
     // The text of an earlier segment must be in the target before the next one replaces it.
     if (m_lastPasteAt && !waitForFetch(*m_lastPasteAt + m_pauses.fetchLimit))
         return false;
+    // Written before the erase: the chord's own check is the step's.
+    if (std::exchange(m_writtenAhead, false) && m_written == text)
+        return pauseUntil(m_writtenAt + m_pauses.afterClipboardWrite) && pressPasteKey();
     // Saving the user's clipboard (the first time), the check and the write share one visit to
     // the main thread, in that order.
     const bool saving = !m_snapshot;
@@ -356,7 +488,14 @@ bool TextInjector::paste(const QString &text)
     if (!goOn || !written)
         return false;
     m_written = text;
-    if (!pause(m_pauses.afterClipboardWrite) || !pause(m_pauses.aroundPasteKey))
+    if (!pause(m_pauses.afterClipboardWrite))
+        return false;
+    return pressPasteKey();
+}
+
+bool TextInjector::pressPasteKey()
+{
+    if (!pause(m_pauses.aroundPasteKey))
         return false;
 
     // Terminal emulators read Control-V as a control character and paste with Control-Shift-V.

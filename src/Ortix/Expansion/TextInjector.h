@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Keys/HeldKeyReplay.h"
 #include "Matching/ExpansionDecision.h"
 #include "Platform/ClipboardSnapshot.h"
 #include "Platform/FrontApplication.h"
@@ -22,6 +23,7 @@ class SerialQueue;
 namespace Platform {
 class ClipboardService;
 class FrontApplicationService;
+class KeyboardGrab;
 class KeyPoster;
 } // namespace Platform
 
@@ -36,11 +38,13 @@ class KeyPoster;
 // waits for the answer, while the main thread never waits for the queue. The object itself lives
 // on the main thread; destroying it cancels what is still queued or running.
 //
-// Once the keys have begun to go out, every step (each BackSpace, the paste, each key token,
-// each batch of Left presses) first makes sure the user has not typed or clicked meanwhile and the
-// front window is still the target: a key of theirs would land inside the expansion, and the rest
-// of a long injection would go to whatever window took the focus. Stopped, the injection leaves
-// what the user typed alone and puts their clipboard back.
+// Once the settle check has passed, the user's keyboards are held: what they type meanwhile waits
+// and goes in after the last step, in the order typed, at the cursor the expansion left. A key
+// that slipped in between the check and the hold cancels the injection before anything is erased.
+// Every step (each BackSpace, the paste, each key token, each batch of Left presses) first makes
+// sure the user has not clicked, pressed Escape or typed where the keys go (a keyboard that could
+// not be held) and the front window is still the target: the rest of a long injection would go to
+// whatever window took the focus. Stopped, the injection puts their clipboard back.
 class TextInjector final : public QObject {
     Q_OBJECT
 
@@ -106,6 +110,9 @@ public:
         std::optional<Platform::FrontApplication> expectedTarget;
         Quiescence quiescence;
         Interruption interrupted;
+        // Held from the settle check to the last step; none: the keyboards stay free and the
+        // user's first key stops the injection.
+        Platform::KeyboardGrab *keyboardGrab = nullptr;
         // Runs on the main thread after a finished injection; a cancelled one calls nothing.
         std::function<void()> completion;
     };
@@ -140,6 +147,16 @@ private:
     // One injection on the queue; false once it was cancelled or stopped.
     bool inject(const Request &request);
     bool injectKeys(const Request &request);
+    // Holds the keyboards right after the settle check; false, with nothing held, when a key of
+    // the user's got through before the hold. Without a hold to be had the injection goes on.
+    bool holdKeyboards(const Request &request);
+    // Gives the keyboards back and types what the user typed meanwhile, once the target has the
+    // text of the last paste. Harmless when nothing is held.
+    void letGo();
+    void replay(const QList<HeldKeyReplay::HeldKey> &keys);
+    // Saves the user's clipboard and writes the first text to paste, in the first step's check:
+    // the erase is followed by the paste chord without a write in between.
+    bool writeAhead(const QString &text);
 
     // Before each step once keys have gone out: false, with one line in the log, when the user
     // typed, the focus moved, expansion was paused or the injector shuts down. `first` runs on the
@@ -149,6 +166,7 @@ private:
 
     bool erase(int count);
     bool paste(const QString &text);
+    bool pressPasteKey();
     bool press(const QString &keyText);
     bool moveCursorLeft(int count);
     // Sends a chord once no key is down, waiting for held keys up to heldModifiersLimit.
@@ -189,6 +207,9 @@ private:
     bool m_terminal = false;            // the front window is a terminal emulator's
     // The user's clipboard as it was before the injection's first key token or paste.
     std::optional<Platform::ClipboardSnapshot> m_snapshot;
+    // The text writeAhead() put on the clipboard for the first paste, and when.
+    bool m_writtenAhead = false;
+    std::chrono::steady_clock::time_point m_writtenAt;
 
     // A clipboard snapshot waiting to be put back, and the text that must still be there for it.
     struct PendingRestore {
@@ -201,6 +222,8 @@ private:
     bool m_stopping = false;
     quint64 m_generation = 0;           // counts stopAll()
     std::optional<PendingRestore> m_pendingRestore;
+    // The keyboards the running injection holds; set and cleared on the main thread.
+    Platform::KeyboardGrab *m_heldGrab = nullptr;
 
     std::unique_ptr<SerialQueue> m_queue;
 };

@@ -5,6 +5,7 @@
 #include "Platform/HotKeyService.h"
 #include "Platform/InputAccessService.h"
 #include "Platform/InputEventSource.h"
+#include "Platform/KeyboardGrab.h"
 #include "Platform/KeyPoster.h"
 #include "Platform/KeyboardLayoutService.h"
 
@@ -23,6 +24,7 @@ public:
     virtual ClipboardService &clipboard() = 0;
     virtual HotKeyService &hotKeys() = 0;
     virtual KeyboardLayoutService &keyboardLayout() = 0;
+    virtual KeyboardGrab &keyboardGrab() = 0;
 };
 
 } // namespace Platform

@@ -38,6 +38,11 @@ public:
     // comes after every key sent before, and a key pressed after it is seen by those checks.
     virtual void askKeysHeld() {}
 
+    // Presses or releases the key with this evdev code, as typed on a keyboard: the user's keys
+    // that were held while an injection typed go in afterwards this way. False when it could not
+    // be sent.
+    virtual bool replayKey(quint16 evdevCode, bool down) = 0;
+
     // Releases the modifier keys the synthetic-input device still holds, left down by a program
     // that ended in the middle of a chord (ours before a crash, or another one). The count of keys
     // released.

@@ -7,6 +7,7 @@
 #include "Platform/Fake/FakeInputAccessService.h"
 #include "Platform/Fake/FakeInputEventSource.h"
 #include "Platform/Fake/FakeKeyPoster.h"
+#include "Platform/Fake/FakeKeyboardGrab.h"
 #include "Platform/Fake/FakeKeyboardLayoutService.h"
 
 namespace Platform {
@@ -22,6 +23,7 @@ public:
     FakeClipboardService &clipboard() override { return m_clipboard; }
     FakeHotKeyService &hotKeys() override { return m_hotKeys; }
     FakeKeyboardLayoutService &keyboardLayout() override { return m_layout; }
+    FakeKeyboardGrab &keyboardGrab() override { return m_grab; }
 
 private:
     FakeInputAccessService m_access;
@@ -31,6 +33,7 @@ private:
     FakeClipboardService m_clipboard;
     FakeHotKeyService m_hotKeys;
     FakeKeyboardLayoutService m_layout;
+    FakeKeyboardGrab m_grab;
 };
 
 } // namespace Platform

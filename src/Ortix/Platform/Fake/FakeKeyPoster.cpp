@@ -1,5 +1,6 @@
 #include "Platform/Fake/FakeKeyPoster.h"
 
+#include "Keys/VirtualKeyTable.h"
 #include "Matching/InputClock.h"
 
 #include <utility>
@@ -12,6 +13,14 @@ bool FakeKeyPoster::postKey(quint16 virtualKeyCode, bool down)
     if (m_refused.contains(virtualKeyCode))
         return false;
     m_posted.append(PostedKey{virtualKeyCode, down, InputClock::monotonicNow(), std::this_thread::get_id()});
+    return true;
+}
+
+bool FakeKeyPoster::replayKey(quint16 evdevCode, bool down)
+{
+    const std::lock_guard lock(m_lock);
+    m_posted.append(PostedKey{VirtualKeyTable::virtualKeyCode(evdevCode).value_or(0xFFFF), down,
+                              InputClock::monotonicNow(), std::this_thread::get_id()});
     return true;
 }
 

@@ -25,6 +25,8 @@ public:
     bool waitForModifiersReleased(std::chrono::milliseconds limit) override;
     // Records the chord's keys, all with the same time, unless keys are held (see setKeysHeldFor).
     ChordResult postChord(const QList<quint16> &modifiers, quint16 key) override;
+    // Recorded among the posted keys under the key's virtual key code (0xFFFF for none).
+    bool replayKey(quint16 evdevCode, bool down) override;
     int releaseHeldModifiers() override;
 
     QList<PostedKey> postedKeys() const;

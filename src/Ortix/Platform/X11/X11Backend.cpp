@@ -7,6 +7,7 @@
 #include "Platform/X11/X11InputAccessService.h"
 #include "Platform/X11/X11InputEventSource.h"
 #include "Platform/X11/X11KeyPoster.h"
+#include "Platform/X11/X11KeyboardGrab.h"
 #include "Platform/X11/X11KeyboardLayoutService.h"
 
 namespace Platform {
@@ -20,12 +21,17 @@ X11Backend::X11Backend()
     , m_clipboard(std::make_unique<QtClipboardService>())
     , m_hotKeys(std::make_unique<X11HotKeyService>(*m_connection, &m_ledger))
     , m_layout(std::make_unique<X11KeyboardLayoutService>(*m_connection))
+    , m_grab(std::make_unique<X11KeyboardGrab>(*m_connection))
 {
+    m_events->setKeyboardGrab(m_grab.get());
+    m_grab->setHotKeys(m_hotKeys.get());
 }
 
 X11Backend::~X11Backend()
 {
     // The services hold on to the connection; they go first.
+    m_events->setKeyboardGrab(nullptr);
+    m_grab.reset();
     m_layout.reset();
     m_hotKeys.reset();
     m_clipboard.reset();
@@ -43,5 +49,6 @@ FrontApplicationService &X11Backend::frontApplication() { return *m_front; }
 ClipboardService &X11Backend::clipboard() { return *m_clipboard; }
 HotKeyService &X11Backend::hotKeys() { return *m_hotKeys; }
 KeyboardLayoutService &X11Backend::keyboardLayout() { return *m_layout; }
+KeyboardGrab &X11Backend::keyboardGrab() { return *m_grab; }
 
 } // namespace Platform

@@ -14,6 +14,7 @@ class X11HotKeyService;
 class X11InputAccessService;
 class X11InputEventSource;
 class X11KeyPoster;
+class X11KeyboardGrab;
 class X11KeyboardLayoutService;
 
 class X11Backend final : public Backend {
@@ -28,6 +29,7 @@ public:
     ClipboardService &clipboard() override;
     HotKeyService &hotKeys() override;
     KeyboardLayoutService &keyboardLayout() override;
+    KeyboardGrab &keyboardGrab() override;
 
 private:
     OwnEventLedger m_ledger;
@@ -39,6 +41,7 @@ private:
     std::unique_ptr<QtClipboardService> m_clipboard;
     std::unique_ptr<X11HotKeyService> m_hotKeys;
     std::unique_ptr<X11KeyboardLayoutService> m_layout;
+    std::unique_ptr<X11KeyboardGrab> m_grab;
 };
 
 } // namespace Platform

@@ -111,6 +111,30 @@ void X11Connection::dispatchPendingEvents()
     dispatch(true);
 }
 
+void X11Connection::catchUp()
+{
+    if (!isConnected())
+        return;
+    xcb_connection_t *c = get();
+    const Xcb::Reply<xcb_get_input_focus_reply_t> reply(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+    dispatchPendingEvents();
+}
+
+const xcb_input_key_press_event_t *X11Connection::deviceKeyEvent(const xcb_generic_event_t *event, bool *press) const
+{
+    if ((event->response_type & 0x7f) != XCB_GE_GENERIC)
+        return nullptr;
+    const auto *generic = reinterpret_cast<const xcb_ge_generic_event_t *>(event);
+    if (generic->extension != m_xinputOpcode
+        || (generic->event_type != XCB_INPUT_KEY_PRESS && generic->event_type != XCB_INPUT_KEY_RELEASE))
+        return nullptr;
+    const auto *key = reinterpret_cast<const xcb_input_key_press_event_t *>(event);
+    if (key->detail > 255)
+        return nullptr;
+    *press = generic->event_type == XCB_INPUT_KEY_PRESS;
+    return key;
+}
+
 void X11Connection::dispatchQueuedEvents()
 {
     dispatch(false);

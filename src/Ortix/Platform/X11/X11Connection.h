@@ -55,6 +55,12 @@ public:
     // socket).
     void dispatchPendingEvents();
     void dispatchQueuedEvents();
+    // A round trip, then every event the server made before answering is handed out.
+    void catchUp();
+
+    // The event as an XInput 2 key press or release of a device (what a keyboard grab of ours
+    // brings: raw events are another type), or null. Key codes past 255 are left out.
+    const xcb_input_key_press_event_t *deviceKeyEvent(const xcb_generic_event_t *event, bool *press) const;
 
     void flush();
 

@@ -6,6 +6,8 @@
 
 #include <xkbcommon/xkbcommon-keysyms.h>
 
+#include <algorithm>
+
 namespace Platform {
 
 X11HotKeyService::X11HotKeyService(X11Connection &connection, const OwnEventLedger *ledger, QObject *parent)
@@ -152,27 +154,48 @@ void X11HotKeyService::unregisterAll()
         unregisterHotKey(id);
 }
 
+bool X11HotKeyService::isHotKey(xcb_keycode_t keycode, quint16 state) const
+{
+    const quint16 locks = XCB_MOD_MASK_LOCK | m_masks.numLock;
+    const quint16 held = state & ~locks & 0xff;
+    return std::any_of(m_grabs.cbegin(), m_grabs.cend(),
+                       [&](const Grab &grab) { return grab.keycode == keycode && grab.modifiers == held; });
+}
+
 void X11HotKeyService::handleEvent(const xcb_generic_event_t *event)
 {
     const quint8 type = event->response_type & 0x7f;
-    if (type != XCB_KEY_PRESS && type != XCB_KEY_RELEASE)
+    if (type == XCB_KEY_PRESS || type == XCB_KEY_RELEASE) {
+        const auto *key = reinterpret_cast<const xcb_key_press_event_t *>(event);
+        handleKey(type == XCB_KEY_PRESS, key->detail, key->state, key->time);
         return;
-    const auto *key = reinterpret_cast<const xcb_key_press_event_t *>(event);
-    if (type == XCB_KEY_RELEASE) {
-        m_down.remove(key->detail);
+    }
+    // While an injection holds the keyboards their keys come to its grab instead of these: the
+    // chords still work then.
+    bool press = false;
+    const xcb_input_key_press_event_t *held = m_connection.deviceKeyEvent(event, &press);
+    if (!held || (press && (held->flags & XCB_INPUT_KEY_EVENT_FLAGS_KEY_REPEAT)))
+        return;
+    handleKey(press, xcb_keycode_t(held->detail), quint16(held->mods.effective & 0xff), held->time);
+}
+
+void X11HotKeyService::handleKey(bool press, xcb_keycode_t keycode, quint16 state, xcb_timestamp_t time)
+{
+    if (!press) {
+        m_down.remove(keycode);
         return;
     }
     const quint16 locks = XCB_MOD_MASK_LOCK | m_masks.numLock;
-    const quint16 held = key->state & ~locks & 0xff;
+    const quint16 held = state & ~locks & 0xff;
     for (auto it = m_grabs.cbegin(); it != m_grabs.cend(); ++it) {
-        if (it->keycode != key->detail || it->modifiers != held)
+        if (it->keycode != keycode || it->modifiers != held)
             continue;
-        if (m_down.contains(key->detail))
+        if (m_down.contains(keycode))
             return;
-        m_down.insert(key->detail);
-        if (m_ledger && m_ledger->wasOwnPress(static_cast<quint16>(key->detail - VirtualKeyTable::xKeycodeOffset), key->time))
+        m_down.insert(keycode);
+        if (m_ledger && m_ledger->wasOwnPress(static_cast<quint16>(keycode - VirtualKeyTable::xKeycodeOffset), time))
             return;
-        Q_EMIT hotKeyPressed(it.key(), key->time);
+        Q_EMIT hotKeyPressed(it.key(), time);
         return;
     }
 }

@@ -27,6 +27,9 @@ public:
     void unregisterHotKey(quint32 id) override;
     void unregisterAll() override;
 
+    // True when a press of `keycode` with the core modifier state `state` is one of the chords.
+    bool isHotKey(xcb_keycode_t keycode, quint16 state) const;
+
 private:
     struct Grab {
         xcb_keycode_t keycode = 0;
@@ -40,6 +43,7 @@ private:
     };
 
     void handleEvent(const xcb_generic_event_t *event);
+    void handleKey(bool press, xcb_keycode_t keycode, quint16 state, xcb_timestamp_t time);
     ModifierMasks readModifierMasks() const;
     QList<quint16> lockCombinations(const ModifierMasks &masks) const;
     void ungrab(const Grab &grab);

@@ -3,6 +3,7 @@
 #include "Platform/OwnEventLedger.h"
 #include "Keys/VirtualKeyTable.h"
 #include "Platform/X11/X11Connection.h"
+#include "Platform/X11/X11KeyboardGrab.h"
 #include "Platform/X11/XServerTime.h"
 
 namespace Platform {
@@ -78,12 +79,8 @@ void X11InputEventSource::stop()
 
 void X11InputEventSource::catchUp()
 {
-    if (!m_running || !m_connection.isConnected())
-        return;
-    // After a round trip every event the server made before answering waits in our queue.
-    xcb_connection_t *c = m_connection.get();
-    const Xcb::Reply<xcb_get_input_focus_reply_t> reply(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
-    m_connection.dispatchPendingEvents();
+    if (m_running)
+        m_connection.catchUp();
 }
 
 void X11InputEventSource::select(quint32 mask)
@@ -120,6 +117,14 @@ void X11InputEventSource::handleEvent(const xcb_generic_event_t *event)
 {
     if (m_keyboard && m_keyboard->handleEvent(event))
         return;
+    // Only a keyboard grab of ours brings device key events: a key held back. A key pressed after
+    // the one that repeats ends its repeat, and that key's own release may come this way.
+    bool press = false;
+    if (const xcb_input_key_press_event_t *held = m_connection.deviceKeyEvent(event, &press)) {
+        if (press || m_heldKey.evdevCode + VirtualKeyTable::xKeycodeOffset == int(held->detail))
+            m_isHolding = false;
+        return;
+    }
     if ((event->response_type & 0x7f) != XCB_GE_GENERIC)
         return;
     const auto *generic = reinterpret_cast<const xcb_ge_generic_event_t *>(event);
@@ -146,6 +151,8 @@ void X11InputEventSource::handleEvent(const xcb_generic_event_t *event)
 void X11InputEventSource::handleRawKey(const xcb_input_raw_key_press_event_t *raw, bool press)
 {
     if (raw->detail < VirtualKeyTable::xKeycodeOffset || raw->detail > 255)
+        return;
+    if (m_grab && m_grab->holdsRawEvent(raw->sourceid, raw->full_sequence))
         return;
     KeyEvent event;
     event.serverTime = raw->time;

@@ -76,6 +76,15 @@ bool X11KeyPoster::postKey(quint16 virtualKeyCode, bool down)
     return send(*keycode, down);
 }
 
+bool X11KeyPoster::replayKey(quint16 evdevCode, bool down)
+{
+    const std::lock_guard lock(m_lock);
+    const int keycode = evdevCode + VirtualKeyTable::xKeycodeOffset;
+    if (keycode > 255 || !ensureConnected())
+        return false;
+    return send(quint8(keycode), down);
+}
+
 bool X11KeyPoster::send(quint8 keycode, bool down)
 {
     xcb_connection_t *c = m_connection.get();

@@ -21,6 +21,7 @@ public:
     bool waitForModifiersReleased(std::chrono::milliseconds limit) override;
     ChordResult postChord(const QList<quint16> &modifiers, quint16 key) override;
     void askKeysHeld() override;
+    bool replayKey(quint16 evdevCode, bool down) override;
     int releaseHeldModifiers() override;
 
 private:

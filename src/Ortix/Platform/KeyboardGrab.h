@@ -1,0 +1,49 @@
+#pragma once
+
+#include "Keys/HeldKeyReplay.h"
+#include "Platform/InputEvents.h"
+
+#include <QList>
+#include <QObject>
+
+namespace Platform {
+
+// Holds the user's keyboards while an injection types: their keys come to the program instead of
+// the focused window, so none lands inside the expansion or meets one of its synthetic modifiers,
+// and they are typed again once the expansion is in. The device the program posts its own keys
+// through is never held. Main thread only.
+class KeyboardGrab : public QObject {
+    Q_OBJECT
+
+public:
+    using QObject::QObject;
+
+    enum class Outcome {
+        held,
+        // Another program holds a keyboard (a grab of its own, a screen locker): the injection goes
+        // on unheld and stops at the user's first key.
+        refused,
+    };
+
+    // Takes every keyboard of the session but the program's own posting device. Nothing is held
+    // after a refusal.
+    virtual Outcome hold() = 0;
+    // Gives the keyboards back; harmless when nothing is held. Keys pressed before the server
+    // took the release are still collected: takeHeldKeys() after a catch-up hands them out.
+    virtual void release() = 0;
+    virtual bool isHolding() const = 0;
+
+    // The keys that came in since the last call, oldest first. Escape is never among them: it is
+    // the user's way to stop an injection and goes nowhere else.
+    virtual QList<HeldKeyReplay::HeldKey> takeHeldKeys() = 0;
+
+    // Takes in every key event the server made before now, so takeHeldKeys() misses none.
+    virtual void catchUp() {}
+
+Q_SIGNALS:
+    // A key went down on a held keyboard (Escape too). Raw key events of held keys are not
+    // reported by the event source: this stands for them.
+    void keyHeld(const Platform::KeyEvent &event);
+};
+
+} // namespace Platform

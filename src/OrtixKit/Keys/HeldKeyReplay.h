@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QList>
+#include <QtGlobal>
+
+// The keys a user typed while their keyboard was held for an injection, turned into the presses
+// and releases that type them again afterwards, in the order typed. Key codes are evdev codes.
+namespace HeldKeyReplay {
+
+// The modifiers in force when a key went down, as the keyboard reported them.
+enum Modifier : quint8 {
+    shift = 0x1,
+    control = 0x2,
+    alt = 0x4,
+    altGr = 0x8,
+    super = 0x10,
+};
+
+struct HeldKey {
+    quint16 evdevCode = 0;
+    bool press = false;
+    quint8 modifiers = 0;  // Modifier bits
+
+    bool operator==(const HeldKey &) const = default;
+};
+
+struct Step {
+    quint16 evdevCode = 0;
+    bool down = false;
+
+    bool operator==(const Step &) const = default;
+};
+
+// The modifier a modifier key gives (0 for other keys).
+quint8 modifierOf(quint16 evdevCode);
+
+// Every press and release in order, with these rules:
+// - a release whose press came before the hold is dropped: that press already reached the window;
+// - a second press of a key already down (the keyboard's repeat) is dropped;
+// - a press whose modifiers in force were held down before the hold, or released in it, gets those
+//   modifier keys pressed around it, so Shift held across the start still types a capital;
+// - keys still down at the end are released, so nothing stays stuck on the device that replays
+//   them.
+QList<Step> plan(const QList<HeldKey> &keys);
+
+} // namespace HeldKeyReplay

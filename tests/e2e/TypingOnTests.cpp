@@ -1,0 +1,407 @@
+#include "Expansion/ExpansionEngine.h"
+#include "ExpansionRuntime.h"
+#include "Platform/Backend.h"
+#include "Platform/FrontApplicationService.h"
+#include "SnippetFixtures.h"
+#include "Store/Store.h"
+#include "X11TestSupport.h"
+#include "X11Typist.h"
+
+#include <QElapsedTimer>
+#include <QMap>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <tuple>
+
+namespace {
+
+using X11Test::Typist;
+
+// A text widget of some toolkit in a process of its own, in front with the keyboard focus.
+class TextTarget {
+public:
+    virtual ~TextTarget() = default;
+    virtual QString text() = 0;
+    virtual bool clear() = 0;
+    virtual bool isFront(const Platform::FrontApplication &front) const = 0;
+};
+
+class TkTextTarget final : public TextTarget {
+public:
+    explicit TkTextTarget(std::unique_ptr<X11Test::TkTarget> tk)
+        : m_tk(std::move(tk))
+    {
+        // Escape leaves a mark, so one that reached the window shows.
+        m_tk->eval(QStringLiteral("bind .t <Escape> {.t insert insert <ESC>}; set _ ok"));
+    }
+    QString text() override { return m_tk->text(); }
+    bool clear() override { return m_tk->eval(QStringLiteral(".t delete 1.0 end; set _ ok")).has_value(); }
+    // Tk names no process on its window: its class tells it.
+    bool isFront(const Platform::FrontApplication &front) const override
+    {
+        return front.bundleIdentifier == QStringLiteral("Wish");
+    }
+
+private:
+    std::unique_ptr<X11Test::TkTarget> m_tk;
+};
+
+// GTK 3 and Qt targets answer "text" and "clear" on their standard input.
+class LineTarget final : public TextTarget {
+public:
+    static std::unique_ptr<LineTarget> start(const QString &program, const QStringList &arguments)
+    {
+        auto target = std::unique_ptr<LineTarget>(new LineTarget);
+        target->m_process.start(program, arguments);
+        if (!target->m_process.waitForStarted())
+            return nullptr;
+        return target;
+    }
+    ~LineTarget() override
+    {
+        m_process.closeWriteChannel();
+        if (!m_process.waitForFinished(2000))
+            m_process.kill();
+        m_process.waitForFinished(2000);
+    }
+    QString text() override { return ask("text").value_or(QStringLiteral("<no answer>")); }
+    bool clear() override { return ask("clear").has_value(); }
+    bool isFront(const Platform::FrontApplication &front) const override
+    {
+        return front.pid == qint32(m_process.processId());
+    }
+
+private:
+    LineTarget() = default;
+
+    std::optional<QString> ask(const QByteArray &command)
+    {
+        m_process.write(command + '\n');
+        std::optional<QString> result;
+        // The event loop runs meanwhile: the target may be fetching a paste from the runtime.
+        X11Test::waitFor(
+            [&] {
+                while (!result && m_process.canReadLine()) {
+                    const QByteArray line = m_process.readLine().trimmed();
+                    if (line.startsWith("@@ok"))
+                        result = QString::fromUtf8(QByteArray::fromHex(line.mid(5)));
+                }
+                return result.has_value() || m_process.state() == QProcess::NotRunning;
+            },
+            10'000);
+        return result;
+    }
+
+    QProcess m_process;
+};
+
+const QString gtkTextView = QStringLiteral(
+    "import gi, sys\n"
+    "gi.require_version('Gtk', '3.0')\n"
+    "from gi.repository import GLib, Gtk\n"
+    "GLib.set_prgname('ortixgtk')\n"
+    "w = Gtk.Window(title='ortix-gtk-target'); w.set_default_size(400, 200)\n"
+    "view = Gtk.TextView(); w.add(view); w.show_all(); view.grab_focus()\n"
+    "def command(source, condition):\n"
+    "    line = sys.stdin.readline()\n"
+    "    if not line:\n"
+    "        Gtk.main_quit(); return False\n"
+    "    buffer = view.get_buffer()\n"
+    "    if line.strip() == 'clear':\n"
+    "        buffer.set_text(''); print('@@ok ', flush=True)\n"
+    "    else:\n"
+    "        text = buffer.get_text(buffer.get_start_iter(), buffer.get_end_iter(), True)\n"
+    "        print('@@ok ' + text.encode('utf-8').hex(), flush=True)\n"
+    "    return True\n"
+    "GLib.io_add_watch(sys.stdin, GLib.IO_IN | GLib.IO_HUP, command)\n"
+    "Gtk.main()\n");
+
+enum class Toolkit { tk, gtk, qt };
+
+std::string toolkitLabel(Toolkit toolkit)
+{
+    switch (toolkit) {
+    case Toolkit::tk:
+        return "Tk";
+    case Toolkit::gtk:
+        return "Gtk3";
+    case Toolkit::qt:
+        return "Qt";
+    }
+    return {};
+}
+
+// Keys typed on a keyboard of their own while an expansion goes in, in a Tk text widget, a GTK 3
+// text view and a Qt text edit: either nothing was expanded and every key stands as typed, or the
+// whole expansion is in, with every key typed meanwhile after it (at its cursor mark), in order.
+class TypingOnBase : public ::testing::Test {
+protected:
+    static constexpr int generousWaitMs = 15000;
+
+    static void SetUpTestSuite() { s_windowManager = X11Test::WindowManager::start(); }
+    static void TearDownTestSuite() { s_windowManager.reset(); }
+
+    void SetUp() override { ASSERT_TRUE(s_windowManager) << "openbox did not start"; }
+
+    void TearDown() override
+    {
+        m_typist.reset();
+        m_target.reset();
+        m_runtime.reset();
+    }
+
+    virtual Toolkit toolkit() const = 0;
+
+    static Snippet snippet(const QString &abbreviation, const QString &content)
+    {
+        Snippet s = Fixtures::snippet(abbreviation, {}, QString(), content);
+        s.createdAt = s.modifiedAt = QDateTime::currentDateTimeUtc().addSecs(-60);
+        return s;
+    }
+
+    void startWith(const QList<Snippet> &snippets)
+    {
+        StoreData library;
+        library.groups = {Fixtures::group(snippets)};
+        library.version = StoreData::requiredVersion(library.groups);
+        m_runtime = ExpansionRuntime::start(library);
+        ASSERT_TRUE(m_runtime) << "the runtime did not start";
+
+        switch (toolkit()) {
+        case Toolkit::tk:
+            if (auto tk = X11Test::TkTarget::start(QStringLiteral("wish")))
+                m_target = std::make_unique<TkTextTarget>(std::move(tk));
+            break;
+        case Toolkit::gtk:
+            m_target = LineTarget::start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), gtkTextView});
+            break;
+        case Toolkit::qt:
+            m_target = LineTarget::start(QStringLiteral(ORTIX_QT_TEXT_TARGET), {});
+            break;
+        }
+        ASSERT_TRUE(m_target) << "the target did not start";
+        ASSERT_TRUE(X11Test::waitFor(
+            [&] { return m_target->isFront(m_runtime->backend().frontApplication().frontApplication()); },
+            generousWaitMs))
+            << "the target never came to the front";
+        // The window has the focus once its own widget answers.
+        ASSERT_TRUE(X11Test::waitFor([&] { return m_target->text().isEmpty(); }, generousWaitMs));
+        m_typist = Typist::create();
+        ASSERT_TRUE(m_typist) << "no keyboard of its own for the typist";
+        // The front window must have the core keyboard first: a toolkit may hand its focus on
+        // a moment after its window came to the front.
+        ASSERT_TRUE(X11Test::waitFor(
+            [&] { return m_typist->followCoreFocus(m_runtime->backend().frontApplication().frontApplication().windowId); },
+            generousWaitMs))
+            << "the front window never got the keyboard";
+    }
+
+    // Waits until the target's text is one of `accepted` and stays so for a moment, or until it
+    // has stood still for a while; the text then.
+    QString outcome(const QStringList &accepted, int stillMs = 1500)
+    {
+        QString last = m_target->text();
+        QElapsedTimer still;
+        still.start();
+        QElapsedTimer overall;
+        overall.start();
+        while (overall.elapsed() < 60000) {
+            const int needed = accepted.contains(last) ? 400 : stillMs;
+            if (still.elapsed() >= needed)
+                break;
+            X11Test::settle(50);
+            const QString now = m_target->text();
+            if (now != last) {
+                last = now;
+                still.restart();
+            }
+        }
+        return last;
+    }
+
+    // How many runs a pace gets: one in the suite, which runs on small machines in a time limit;
+    // the outcome table wants more, e.g.
+    //   ORTIX_TYPING_RUNS=10 build/tests/ortix_e2e_tests --gtest_filter='Paces/SteadyTyping.*'
+    static int runsPerPace()
+    {
+        bool ok = false;
+        const int runs = qEnvironmentVariableIntValue("ORTIX_TYPING_RUNS", &ok);
+        return ok && runs > 0 ? runs : 1;
+    }
+
+    // The steady sentence at `paceMs` a key, some runs of it; prints the line of the outcome table.
+    void typeTheSentence(int paceMs)
+    {
+        ASSERT_NO_FATAL_FAILURE(startWith({snippet(QStringLiteral("sig"), QStringLiteral("<Sig-OK>")),
+                                           snippet(QStringLiteral("ty"), QStringLiteral("<Ty-OK>"))}));
+        const QString sentence = QStringLiteral("Hi \\sig and ok \\ty so");
+        const QString sig = QStringLiteral("<Sig-OK>");
+        const QString ty = QStringLiteral("<Ty-OK>");
+        const auto line = [&](bool first, bool second) {
+            return QStringLiteral("Hi %1 and ok %2 so").arg(first ? sig : QStringLiteral("\\sig"), second ? ty : QStringLiteral("\\ty"));
+        };
+        const QStringList accepted{line(true, true), line(true, false), line(false, true), line(false, false)};
+        const int runs = runsPerPace();
+        int expanded = 0;
+        int lost = 0;
+        for (int run = 0; run < runs; ++run) {
+            SCOPED_TRACE(run);
+            ASSERT_TRUE(m_target->clear());
+            QList<Typist::Stroke> strokes = Typist::strokes(sentence, paceMs, 0);
+            for (qsizetype i = 0; i < strokes.size(); ++i)
+                strokes[i].holdMs = 80 + int((i * 13 + run * 7) % 41);  // 80-120 ms, as a finger holds
+            ASSERT_TRUE(m_typist->play(strokes));
+            const QString text = outcome(accepted);
+            if (accepted.contains(text)) {
+                expanded += int(text.contains(sig)) + int(text.contains(ty));
+                if (text != accepted.first())
+                    std::printf("[ outcome  ] not expanded: \"%s\"\n", qPrintable(text));
+            } else {
+                ++lost;
+                ADD_FAILURE() << "at " << paceMs << " ms a key the line reads \"" << text.toStdString() << '"';
+            }
+        }
+        const int triggers = 2 * runs;
+        std::printf("[ outcome  ] %s, %d ms a key: %d of %d triggers expanded, %d of %d lines lost or moved text\n",
+                    toolkitLabel(toolkit()).c_str(), paceMs, expanded, triggers, lost, runs);
+        if (paceMs >= 200) {
+            // 95 in 100: one trigger of a few runs may find the next key in the settle check.
+            EXPECT_GE(expanded, int(0.95 * triggers)) << "at " << paceMs << " ms a key";
+        }
+    }
+
+    static inline std::unique_ptr<X11Test::WindowManager> s_windowManager;
+    std::unique_ptr<ExpansionRuntime> m_runtime;
+    std::unique_ptr<TextTarget> m_target;
+    std::unique_ptr<Typist> m_typist;
+};
+
+class TypingOn : public TypingOnBase, public ::testing::WithParamInterface<Toolkit> {
+protected:
+    Toolkit toolkit() const override { return GetParam(); }
+};
+
+// One case a toolkit and a pace, so they run side by side.
+class SteadyTyping : public TypingOnBase, public ::testing::WithParamInterface<std::tuple<Toolkit, int>> {
+protected:
+    Toolkit toolkit() const override { return std::get<0>(GetParam()); }
+};
+
+
+// The next key at every moment from at once to well after the paste: the trigger and the keys as
+// typed, or the expansion and then the keys; never a part of either.
+TEST_P(TypingOn, TheNextKeyAtAnyMomentAfterTheTrigger)
+{
+    ASSERT_NO_FATAL_FAILURE(startWith({snippet(QStringLiteral("sig"), QStringLiteral("<Sig-OK>"))}));
+    const QString cancelled = QStringLiteral("\\sigxy");
+    const QString expanded = QStringLiteral("<Sig-OK>xy");
+    QMap<QString, int> outcomes;
+    for (int gapMs = 0; gapMs <= 500; gapMs += 20) {
+        SCOPED_TRACE(gapMs);
+        ASSERT_TRUE(m_target->clear());
+        const int holdMs = 80 + (gapMs * 7) % 71;  // 80-150 ms
+        QList<Typist::Stroke> strokes = Typist::strokes(QStringLiteral("\\sig"), 60, 90);
+        strokes.last().holdMs = holdMs;
+        const int lastKeyAt = strokes.last().atMs;
+        strokes += Typist::strokes(QStringLiteral("xy"), 60, 90, lastKeyAt + gapMs);
+        ASSERT_TRUE(m_typist->play(strokes));
+        const QString text = outcome({cancelled, expanded});
+        EXPECT_TRUE(text == cancelled || text == expanded)
+            << "next key " << gapMs << " ms after the trigger: the line reads \"" << text.toStdString() << '"';
+        ++outcomes[text == cancelled ? QStringLiteral("cancelled") : text == expanded ? QStringLiteral("expanded") : text];
+    }
+    QStringList table;
+    for (auto it = outcomes.cbegin(); it != outcomes.cend(); ++it)
+        table.append(QStringLiteral("%1 %2").arg(it.key()).arg(it.value()));
+    std::printf("[ outcome  ] %s sweep: %s\n", toolkitLabel(toolkit()).c_str(), qPrintable(table.join(u", ")));
+    EXPECT_GE(outcomes.value(QStringLiteral("expanded")), 1) << "a late enough key must find the expansion in";
+}
+
+// Steady typing of a sentence with two triggers: no run loses or moves text, and from 200 ms a
+// key on nearly every trigger expands.
+TEST_P(SteadyTyping, NoTextIsLostAndTheTriggersExpand)
+{
+    ASSERT_NO_FATAL_FAILURE(typeTheSentence(std::get<1>(GetParam())));
+}
+
+
+// Keys typed while a long paste goes in and the cursor walks back to its mark, and while a text,
+// a Tab and a text go in one after the other: all of them at the cursor, after the expansion.
+TEST_P(TypingOn, KeysTypedDuringAMultiStepSnippetGoInAtItsCursor)
+{
+    const QString body(3000, u'y');
+    ASSERT_NO_FATAL_FAILURE(startWith({snippet(QStringLiteral("far"), body + QStringLiteral("%|END")),
+                                       snippet(QStringLiteral("tab"), QStringLiteral("Name%key:tab%Rest"))}));
+    const struct {
+        QString trigger;
+        QString expected;
+    } cases[] = {
+        {QStringLiteral("\\far"), body + QStringLiteral("kkkkkkEND")},
+        {QStringLiteral("\\tab"), QStringLiteral("Name\tRestkkkkkk")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.trigger.toStdString());
+        ASSERT_TRUE(m_target->clear());
+        QList<Typist::Stroke> strokes = Typist::strokes(c.trigger, 60, 90);
+        // Past the settle check, and on through the steps.
+        strokes += Typist::strokes(QStringLiteral("kkkkkk"), 70, 60, strokes.last().atMs + 250);
+        ASSERT_TRUE(m_typist->play(strokes));
+        const QString text = outcome({c.expected}, 2500);
+        EXPECT_EQ(text.toStdString(), c.expected.toStdString());
+    }
+}
+
+// Escape, or the pause hot key, stops a long run of keys and goes nowhere; the keyboard is free
+// again afterwards.
+TEST_P(TypingOn, EscapeStopsALongSnippetAndTheKeyboardIsFreeAfterwards)
+{
+    QString content;
+    for (int i = 0; i < 60; ++i)
+        content += QStringLiteral("%key:x%");
+    ASSERT_NO_FATAL_FAILURE(startWith({snippet(QStringLiteral("long"), content)}));
+    const auto xs = [](const QString &text) { return int(text.count(u'x')); };
+
+    ASSERT_TRUE(m_typist->play(Typist::strokes(QStringLiteral("\\long"), 60, 50)));
+    ASSERT_TRUE(X11Test::waitFor([&] { return xs(m_target->text()) >= 3; }, generousWaitMs))
+        << "the snippet did not start: \"" << m_target->text().toStdString() << '"';
+    ASSERT_TRUE(m_typist->play(Typist::strokes(QStringLiteral("\x1b"), 0, 50)));
+    const QString stopped = outcome({}, 1500);
+    EXPECT_LT(xs(stopped), 60) << "the run went on to its end";
+    EXPECT_FALSE(stopped.contains(QStringLiteral("<ESC>"))) << "Escape reached the window";
+    EXPECT_EQ(m_runtime->store().expansionCount(), 0);
+
+    ASSERT_TRUE(m_typist->play(Typist::strokes(QStringLiteral("z"), 0, 50)));
+    EXPECT_TRUE(X11Test::waitFor([&] { return m_target->text().endsWith(u'z'); }, 5000))
+        << "the key after the stop did not reach the window: \"" << m_target->text().toStdString() << '"';
+
+    // The pause hot key (Control+Alt+Super+P) on the held keyboard: it pauses expansion, which
+    // stops the run, and types nothing.
+    ASSERT_TRUE(m_target->clear());
+    ASSERT_TRUE(m_typist->play(Typist::strokes(QStringLiteral("\\long"), 60, 50)));
+    ASSERT_TRUE(X11Test::waitFor([&] { return xs(m_target->text()) >= 3; }, generousWaitMs));
+    Typist::Stroke pause = Typist::strokes(QStringLiteral("p"), 0, 50).constFirst();
+    pause.with = {29, 56, 125};
+    ASSERT_TRUE(m_typist->play({pause}));
+    EXPECT_TRUE(X11Test::waitFor([&] { return !m_runtime->store().settings().expansionEnabled; }, 5000));
+    const QString paused = outcome({}, 1500);
+    EXPECT_LT(xs(paused), 60) << "the run went on to its end";
+    EXPECT_FALSE(paused.contains(u'p')) << "the hot key reached the window";
+}
+
+INSTANTIATE_TEST_SUITE_P(Toolkits, TypingOn, ::testing::Values(Toolkit::tk, Toolkit::gtk, Toolkit::qt),
+                         [](const ::testing::TestParamInfo<Toolkit> &param) { return toolkitLabel(param.param); });
+
+INSTANTIATE_TEST_SUITE_P(Paces, SteadyTyping,
+                         ::testing::Combine(::testing::Values(Toolkit::tk, Toolkit::gtk, Toolkit::qt),
+                                            ::testing::Values(100, 150, 200, 250, 300, 400)),
+                         [](const ::testing::TestParamInfo<std::tuple<Toolkit, int>> &param) {
+                             return toolkitLabel(std::get<0>(param.param)) + "At" + std::to_string(std::get<1>(param.param))
+                                 + "ms";
+                         });
+
+} // namespace

@@ -1,0 +1,214 @@
+#include "X11Typist.h"
+
+#include "Platform/X11/XcbHeaders.h"
+#include "X11TestSupport.h"
+
+#include <QHash>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+namespace X11Test {
+namespace {
+
+constexpr quint16 shiftKey = 42;
+constexpr int shiftHoldMs = 30;
+constexpr int xKeycodeOffset = 8;
+
+// The US layout's evdev codes of what the tests type; a capital is its letter with Shift.
+const QHash<QChar, quint16> &keyCodes()
+{
+    static const QHash<QChar, quint16> codes = [] {
+        QHash<QChar, quint16> table;
+        const char *rows[] = {"qwertyuiop", "asdfghjkl", "zxcvbnm"};
+        const quint16 firsts[] = {16, 30, 44};
+        for (int row = 0; row < 3; ++row) {
+            for (int i = 0; rows[row][i]; ++i)
+                table.insert(QLatin1Char(rows[row][i]), quint16(firsts[row] + i));
+        }
+        for (int i = 1; i <= 9; ++i)
+            table.insert(QChar(u'0' + i), quint16(1 + i));
+        table.insert(u'0', 11);
+        table.insert(u' ', 57);
+        table.insert(u'\\', 43);
+        table.insert(u'.', 52);
+        table.insert(u',', 51);
+        table.insert(u'-', 12);
+        table.insert(u'\t', 15);
+        table.insert(u'\n', 28);
+        table.insert(QChar(0x1b), 1);
+        return table;
+    }();
+    return codes;
+}
+
+} // namespace
+
+struct Typist::Connection {
+    Xcb::Connection connection;
+    xcb_window_t root = XCB_WINDOW_NONE;
+    quint16 masterKeyboard = 0;
+};
+
+std::unique_ptr<Typist> Typist::create()
+{
+    auto connection = std::make_unique<Connection>();
+    connection->connection = Xcb::connectToScreen(nullptr, &connection->root);
+    if (!connection->connection)
+        return nullptr;
+    xcb_connection_t *c = connection->connection.get();
+    const Xcb::Reply<xcb_input_xi_query_version_reply_t> version(
+        xcb_input_xi_query_version_reply(c, xcb_input_xi_query_version(c, 2, 2), nullptr));
+    if (!version)
+        return nullptr;
+
+    // A name of its own, so a typist never finds one an earlier test left behind.
+    static int created = 0;
+    const QByteArray masterName = "Typist" + QByteArray::number(++created % 100);
+    struct {
+        quint16 type;
+        quint16 length;  // in 4-byte units, this header included
+        quint16 nameLength;
+        quint8 sendCore;
+        quint8 enable;
+        char name[8];
+    } add{XCB_INPUT_HIERARCHY_CHANGE_TYPE_ADD_MASTER, 4, quint16(masterName.size()), 1, 1, {}};
+    std::memcpy(add.name, masterName.constData(), size_t(masterName.size()));
+    const xcb_void_cookie_t added = xcb_input_xi_change_hierarchy_checked(
+        c, 1, reinterpret_cast<const xcb_input_hierarchy_change_t *>(&add));
+    if (const Xcb::Reply<xcb_generic_error_t> error(xcb_request_check(c, added)); error)
+        return nullptr;
+
+    // "Typist pointer" and "Typist keyboard", each with an XTest slave.
+    quint16 masterPointer = 0;
+    const Xcb::Reply<xcb_input_xi_query_device_reply_t> devices(
+        xcb_input_xi_query_device_reply(c, xcb_input_xi_query_device(c, XCB_INPUT_DEVICE_ALL), nullptr));
+    if (!devices)
+        return nullptr;
+    for (auto it = xcb_input_xi_query_device_infos_iterator(devices.get()); it.rem; xcb_input_xi_device_info_next(&it)) {
+        const QByteArray name(xcb_input_xi_device_info_name(it.data), xcb_input_xi_device_info_name_length(it.data));
+        if (it.data->type == XCB_INPUT_DEVICE_TYPE_MASTER_KEYBOARD && name == masterName + " keyboard")
+            connection->masterKeyboard = it.data->deviceid;
+        if (it.data->type == XCB_INPUT_DEVICE_TYPE_MASTER_POINTER && name == masterName + " pointer")
+            masterPointer = it.data->deviceid;
+    }
+    if (!connection->masterKeyboard || !masterPointer)
+        return nullptr;
+    // XTest requests of this connection go through the typist's XTest keyboard from now on.
+    const xcb_void_cookie_t pointed = xcb_input_xi_set_client_pointer_checked(c, XCB_NONE, masterPointer);
+    if (const Xcb::Reply<xcb_generic_error_t> error(xcb_request_check(c, pointed)); error)
+        return nullptr;
+
+    std::unique_ptr<Typist> typist(new Typist);
+    typist->m_connection = std::move(connection);
+    return typist;
+}
+
+Typist::~Typist()
+{
+    xcb_connection_t *c = m_connection->connection.get();
+    struct {
+        quint16 type;
+        quint16 length;
+        quint16 deviceId;
+        quint8 returnMode;
+        quint8 pad;
+        quint16 returnPointer;
+        quint16 returnKeyboard;
+    } remove{XCB_INPUT_HIERARCHY_CHANGE_TYPE_REMOVE_MASTER, 3, m_connection->masterKeyboard, XCB_INPUT_CHANGE_MODE_FLOAT,
+             0, 0, 0};
+    const xcb_void_cookie_t removed = xcb_input_xi_change_hierarchy_checked(
+        c, 1, reinterpret_cast<const xcb_input_hierarchy_change_t *>(&remove));
+    const Xcb::Reply<xcb_generic_error_t> error(xcb_request_check(c, removed));
+}
+
+bool Typist::followCoreFocus(quint32 window)
+{
+    xcb_connection_t *c = m_connection->connection.get();
+    // Asked the core way, this connection would hear of the typist's own keyboard (its client
+    // pointer's): the core keyboard (id 3) is asked by XInput instead.
+    const Xcb::Reply<xcb_input_xi_get_focus_reply_t> core(
+        xcb_input_xi_get_focus_reply(c, xcb_input_xi_get_focus(c, 3), nullptr));
+    if (!core || core->focus == XCB_NONE)
+        return false;
+    // GTK gives the focus to a child of its window.
+    if (window != XCB_NONE && core->focus != window) {
+        const Xcb::Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, xcb_query_tree(c, core->focus), nullptr));
+        if (!tree || tree->parent != window)
+            return false;
+    }
+    const xcb_void_cookie_t set =
+        xcb_input_xi_set_focus_checked(c, core->focus, XCB_CURRENT_TIME, m_connection->masterKeyboard);
+    const Xcb::Reply<xcb_generic_error_t> error(xcb_request_check(c, set));
+    return !error;
+}
+
+QList<Typist::Stroke> Typist::strokes(const QString &text, int paceMs, int holdMs, int startMs)
+{
+    QList<Stroke> result;
+    int at = startMs;
+    for (const QChar character : text) {
+        const bool upper = character.isUpper();
+        const quint16 code = keyCodes().value(upper ? character.toLower() : character, 0);
+        if (code)
+            result.append({code, upper, at, holdMs, {}});
+        at += paceMs;
+    }
+    return result;
+}
+
+bool Typist::play(const QList<Stroke> &strokes)
+{
+    struct Event {
+        int atMs;
+        int order;  // keeps a stroke's own events in order when they share a time
+        quint16 evdevCode;
+        bool down;
+    };
+    QList<Event> events;
+    int order = 0;
+    for (const Stroke &stroke : strokes) {
+        for (const quint16 modifier : stroke.with)
+            events.append({stroke.atMs, order++, modifier, true});
+        if (stroke.shift)
+            events.append({stroke.atMs, order++, shiftKey, true});
+        events.append({stroke.atMs, order++, stroke.evdevCode, true});
+        events.append({stroke.atMs + stroke.holdMs, order++, stroke.evdevCode, false});
+        // Shift comes up soon after the letter went down, as a typist's little finger does, so
+        // it never reaches the next key.
+        if (stroke.shift)
+            events.append({stroke.atMs + std::min(stroke.holdMs, shiftHoldMs), order++, shiftKey, false});
+        for (auto it = stroke.with.crbegin(); it != stroke.with.crend(); ++it)
+            events.append({stroke.atMs + stroke.holdMs, order++, *it, false});
+    }
+    std::stable_sort(events.begin(), events.end(), [](const Event &a, const Event &b) {
+        return a.atMs != b.atMs ? a.atMs < b.atMs : a.order < b.order;
+    });
+
+    std::atomic<bool> done{false};
+    std::atomic<bool> failed{false};
+    std::thread typing([&] {
+        xcb_connection_t *c = m_connection->connection.get();
+        const auto start = std::chrono::steady_clock::now();
+        for (const Event &event : std::as_const(events)) {
+            std::this_thread::sleep_until(start + std::chrono::milliseconds(event.atMs));
+            xcb_test_fake_input(c, event.down ? XCB_KEY_PRESS : XCB_KEY_RELEASE, quint8(event.evdevCode + xKeycodeOffset),
+                                XCB_CURRENT_TIME, m_connection->root, 0, 0, 0);
+            if (xcb_flush(c) <= 0)
+                failed = true;
+        }
+        // Every key reached the server before the run counts as over.
+        const Xcb::Reply<xcb_get_input_focus_reply_t> sync(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+        if (!sync)
+            failed = true;
+        done = true;
+    });
+    waitFor([&] { return done.load(); }, 600'000);
+    typing.join();
+    return !failed;
+}
+
+} // namespace X11Test

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+#include <memory>
+
+namespace X11Test {
+
+// Someone at a keyboard of their own: a master device added for the test, whose XTest keyboard
+// types into the window that has the core keyboard's focus. The program sees its keys come from a
+// device apart from the shared XTest keyboard it posts through, as a physical keyboard's are.
+// Removed again (with its devices) when destroyed.
+class Typist {
+public:
+    // One key: pressed `atMs` after the start of a run and held `holdMs`, Shift around it when
+    // the character needs it.
+    struct Stroke {
+        quint16 evdevCode = 0;
+        bool shift = false;
+        int atMs = 0;
+        int holdMs = 0;
+        // Modifier keys (evdev codes) pressed before the key, in order, and released after it.
+        QList<quint16> with;
+    };
+
+    static std::unique_ptr<Typist> create();
+    ~Typist();
+
+    Typist(const Typist &) = delete;
+    Typist &operator=(const Typist &) = delete;
+
+    // Sends the typist's keys where the core keyboard's go now; false while those go elsewhere
+    // than `window` or a child of it (none: anywhere will do).
+    bool followCoreFocus(quint32 window = 0);
+
+    // Strokes for `text` (US layout: letters, digits, space, a little punctuation; "\t" is Tab and
+    // "\x1b" Escape), the first at `startMs` and the others `paceMs` apart, each held `holdMs`.
+    static QList<Stroke> strokes(const QString &text, int paceMs, int holdMs, int startMs = 0);
+
+    // Types the strokes on a thread of its own, at their times, while the caller's event loop runs;
+    // returns when the last key is up. False when a key could not be sent.
+    bool play(const QList<Stroke> &strokes);
+
+private:
+    Typist() = default;
+    struct Connection;
+    std::unique_ptr<Connection> m_connection;
+};
+
+} // namespace X11Test
