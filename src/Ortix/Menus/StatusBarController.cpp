@@ -73,8 +73,6 @@ Item titled(const QString &title, Action action)
     return item;
 }
 
-}
-
 // Menu texts are plain text: an ampersand is no mnemonic, a tab would start the key column and a
 // line break has no place in a menu. Each item that can be chosen, but the copy items, which stand
 // in for their insert item, gets a mnemonic letter.
