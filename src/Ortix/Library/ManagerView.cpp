@@ -3,6 +3,7 @@
 #include "Desktop/Notifications.h"
 #include "Expansion/AccessibilityMonitor.h"
 #include "Library/BarButton.h"
+#include "Library/LibraryProblemBanner.h"
 #include "Library/ManagerBanners.h"
 #include "Library/SnippetsTab.h"
 #include "Localization/LocalizationManager.h"
@@ -84,6 +85,9 @@ ManagerView::ManagerView(Store &store, LocalizationManager &loc, AppearanceSetti
     m_stack->addWidget(makeTopBar());
     m_stack->addWidget(makePermissionBanner());
     m_stack->addWidget(makePauseBanner());
+    m_libraryProblem = new LibraryProblemBanner(m_store, m_loc, m_appearance, this);
+    m_stack->addWidget(m_libraryProblem);
+    connect(m_libraryProblem, &LibraryProblemBanner::neededChanged, this, &ManagerView::refresh);
     m_divider = new PaletteDivider(m_appearance, Qt::Horizontal, this);
     m_stack->addWidget(m_divider);
     // The banners' buttons are outlined like the controls of the pages below them.
@@ -271,6 +275,8 @@ void ManagerView::refresh()
     m_pauseText->setText(m_loc.localized(QStringLiteral("pause.banner")));
     m_resumeButton->setText(m_loc.localized(QStringLiteral("status.resume")));
     m_pauseBanner->setVisible(!enabled);
+    // The settings page has a banner of its own for the same state, with the ways out.
+    m_libraryProblem->setVisible(!settings && m_libraryProblem->isNeeded());
 }
 
 void ManagerView::restyle()

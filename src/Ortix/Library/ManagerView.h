@@ -7,6 +7,7 @@
 class AccessibilityMonitor;
 class AppearanceSettings;
 class BarButton;
+class LibraryProblemBanner;
 class LocalizationManager;
 class MainWindowState;
 class QLabel;
@@ -71,6 +72,7 @@ private:
     QLabel *m_permissionSymbol = nullptr;
     QPushButton *m_permissionButton = nullptr;
     QWidget *m_pauseBanner = nullptr;
+    LibraryProblemBanner *m_libraryProblem = nullptr;
     QLabel *m_pauseText = nullptr;
     QLabel *m_pauseSymbol = nullptr;
     QPushButton *m_resumeButton = nullptr;

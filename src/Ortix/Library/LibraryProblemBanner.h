@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QWidget>
+
+#include <optional>
+
+class AppearanceSettings;
+class LocalizationManager;
+class QLabel;
+class QPushButton;
+class Store;
+
+// Says on the library page that the library is not there to edit: the file could not be read, or
+// the folder it lives in (a sync folder, another volume) cannot be reached. Without it the page
+// shows an empty library as if the user had no snippets. The ways out are on the settings page,
+// which its button opens.
+class LibraryProblemBanner final : public QWidget
+{
+    Q_OBJECT
+
+public:
+    LibraryProblemBanner(Store &store, LocalizationManager &loc, AppearanceSettings &appearance,
+                         QWidget *parent = nullptr);
+
+    // The one-line account of what is wrong, or none while the library is there.
+    static std::optional<QString> headline(const Store &store, const LocalizationManager &loc);
+
+    bool isNeeded() const;
+
+    QLabel *titleLabel() const { return m_title; }
+    QLabel *bodyLabel() const { return m_body; }
+    QPushButton *settingsButton() const { return m_button; }
+
+Q_SIGNALS:
+    // The library became unreadable or unavailable, or came back.
+    void neededChanged();
+
+private:
+    void refresh();
+    void restyle();
+
+    Store &m_store;
+    LocalizationManager &m_loc;
+    AppearanceSettings &m_appearance;
+    QLabel *m_symbol = nullptr;
+    QLabel *m_title = nullptr;
+    QLabel *m_body = nullptr;
+    QPushButton *m_button = nullptr;
+};
