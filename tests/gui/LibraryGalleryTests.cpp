@@ -168,15 +168,22 @@ TEST_P(LibraryGallery, SaysWhenTheLibraryCannotBeReadOrReached)
         Store &store;
         QString title;
         QString bodyMentions;
+        // Where the settings open: an unreachable sync folder is told on the Sync tab.
+        SettingsTab settingsTab;
     } cases[] = {
-        {"unreadable", unreadable, loc.localized(QStringLiteral("loadFailure.title")), QString()},
+        {"unreadable", unreadable, loc.localized(QStringLiteral("loadFailure.title")), QString(), SettingsTab::general},
         {"unavailable", unavailable, loc.localized(QStringLiteral("library.problem.unavailable.title")),
-         QDir::toNativeSeparators(missingFolder)},
+         QDir::toNativeSeparators(missingFolder), SettingsTab::sync},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         windowState.setShowingSettings(false);
         ManagerView view(c.store, loc, appearance, windowState, monitor);
+        QList<SettingsTab> openedOn;
+        view.setSettingsPageFactory([&](QWidget *parent, std::function<void()>) {
+            openedOn.append(windowState.initialSettingsTab());
+            return new QWidget(parent);
+        });
         view.resize(1000, 640);
         view.show();
         QCoreApplication::processEvents();
@@ -210,6 +217,9 @@ TEST_P(LibraryGallery, SaysWhenTheLibraryCannotBeReadOrReached)
             open->click();
             EXPECT_TRUE(windowState.showingSettings()) << button;
             EXPECT_FALSE(banner->isVisible()) << button;
+            ASSERT_FALSE(openedOn.isEmpty()) << button;
+            EXPECT_EQ(openedOn.last(), c.settingsTab) << button;
+            EXPECT_EQ(windowState.initialSettingsTab(), SettingsTab::general) << "only this once";
         }
     }
     windowState.setShowingSettings(false);

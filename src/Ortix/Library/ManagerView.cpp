@@ -104,7 +104,15 @@ ManagerView::ManagerView(Store &store, LocalizationManager &loc, AppearanceSetti
         connect(look, &ApplicationAppearance::darkChanged, this, &ManagerView::restyle);
 
     Notifications &center = Notifications::defaultCenter();
-    connect(&center, &Notifications::openSettingsRequested, this, [this] { m_windowState.setShowingSettings(true); });
+    connect(&center, &Notifications::openSettingsRequested, this, [this] {
+        // While a chosen or synced library is out of reach, the settings open where that is said
+        // and where syncing can be stopped.
+        const SettingsTab usual = m_windowState.initialSettingsTab();
+        if (m_store.isLibraryUnavailable() && !m_store.loadFailure())
+            m_windowState.setInitialSettingsTab(SettingsTab::sync);
+        m_windowState.setShowingSettings(true);
+        m_windowState.setInitialSettingsTab(usual);
+    });
     connect(&center, &Notifications::showLibraryRequested, this, [this] { m_windowState.setShowingSettings(false); });
 
     showPage();
