@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace {
 
 QString readFile(const QString &path)
@@ -176,6 +178,24 @@ TEST(ProgramSwitches, EnableLoginItemWritesTheAutostartEntry)
     EXPECT_TRUE(entry.contains(QStringLiteral("\nExec=\"") + programPath + QStringLiteral("\" --launched-at-login\n")))
         << entry.toStdString();
     EXPECT_EQ(filesUnder(program.home()), QStringList({QStringLiteral(".config/autostart/ortix.desktop")}));
+}
+
+TEST(ProgramSwitches, TheAutostartEntryIsPrivateWhateverTheUmask)
+{
+    ProgramProcess program;
+    const mode_t previous = ::umask(0);
+    const ProgramProcess::Result result = program.run({QStringLiteral("--enable-login-item")});
+    ::umask(previous);
+    ASSERT_EQ(result.exitStatus, 0) << result.err.toStdString();
+
+    // The session runs the entry's Exec line: nobody else may change it.
+    const auto mode = [](const QString &path) {
+        struct stat status = {};
+        ::stat(QFile::encodeName(path).constData(), &status);
+        return status.st_mode & 07777;
+    };
+    EXPECT_EQ(mode(program.configHome() + QStringLiteral("/autostart")), 0700u);
+    EXPECT_EQ(mode(program.configHome() + QStringLiteral("/autostart/ortix.desktop")), 0600u);
 }
 
 TEST(ProgramSwitches, BothSwitchesRunOnlyTheLoginItem)

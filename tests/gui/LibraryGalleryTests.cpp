@@ -13,6 +13,7 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QListView>
 #include <QPlainTextEdit>
@@ -143,6 +144,85 @@ TEST_P(LibraryGallery, RendersThePageWithAConflictAndAFillInForm)
     const QImage sheet = popup.grab().toImage();
     ASSERT_TRUE(sheet.save(file(QStringLiteral("form"))));
     EXPECT_FALSE(popup.insertButton()->isEnabled());
+}
+
+// A library that could not be read, or whose folder is out of reach, is not shown as an empty
+// one: the page says so and leads to the settings page, where the ways out are.
+TEST_P(LibraryGallery, SaysWhenTheLibraryCannotBeReadOrReached)
+{
+    const QString unreadableFile = folder.filePath(QStringLiteral("unreadable.json"));
+    {
+        QFile file(unreadableFile);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("{\"groups\": [");
+    }
+    Store unreadable(unreadableFile, defaults());
+    ASSERT_TRUE(unreadable.loadFailure().has_value());
+    const QString missingFolder = folder.filePath(QStringLiteral("Sync/Ortix"));
+    Store unavailable(Store::Location{missingFolder + QStringLiteral("/Ortix-snippets.json"), true}, defaults(),
+                      folder.filePath(QStringLiteral("local")), {});
+    ASSERT_TRUE(unavailable.isLibraryUnavailable());
+
+    const struct {
+        const char *name;
+        Store &store;
+        QString title;
+        QString bodyMentions;
+        // Where the settings open: an unreachable sync folder is told on the Sync tab.
+        SettingsTab settingsTab;
+    } cases[] = {
+        {"unreadable", unreadable, loc.localized(QStringLiteral("loadFailure.title")), QString(), SettingsTab::general},
+        {"unavailable", unavailable, loc.localized(QStringLiteral("library.problem.unavailable.title")),
+         QDir::toNativeSeparators(missingFolder), SettingsTab::sync},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        windowState.setShowingSettings(false);
+        ManagerView view(c.store, loc, appearance, windowState, monitor);
+        QList<SettingsTab> openedOn;
+        view.setSettingsPageFactory([&](QWidget *parent, std::function<void()>) {
+            openedOn.append(windowState.initialSettingsTab());
+            return new QWidget(parent);
+        });
+        view.resize(1000, 640);
+        view.show();
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(renderOver(&view, Qt::magenta).save(file(QString::fromLatin1(c.name))));
+
+        auto *banner = view.findChild<QWidget *>(QStringLiteral("libraryProblemBanner"));
+        ASSERT_NE(banner, nullptr);
+        EXPECT_TRUE(banner->isVisible());
+        EXPECT_EQ(view.findChild<QLabel *>(QStringLiteral("libraryProblemTitle"))->text(), c.title);
+        EXPECT_TRUE(view.findChild<QLabel *>(QStringLiteral("libraryProblemBody"))->text().contains(c.bodyMentions));
+        // The list no longer claims there are simply no snippets yet.
+        auto *empty = view.findChild<QLabel *>(QStringLiteral("emptyText"));
+        ASSERT_NE(empty, nullptr);
+        EXPECT_EQ(empty->text(), c.title);
+        EXPECT_NE(empty->text(), loc.localized(QStringLiteral("snippets.empty.groupEmpty")));
+        for (const QLabel *label : view.findChildren<QLabel *>()) {
+            if (!label->isVisible() || label->wordWrap() || label->text().isEmpty() || !label->pixmap().isNull())
+                continue;
+            EXPECT_GE(label->width() + 1, label->fontMetrics().horizontalAdvance(label->text()))
+                << "clipped: " << label->text().toStdString();
+        }
+
+        // Both ways lead to the settings page, whose own banner then stands alone.
+        for (const char *button : {"libraryProblemButton", "emptyAction"}) {
+            windowState.setShowingSettings(false);
+            // The page left behind goes first, so only the one on screen is found.
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QCoreApplication::processEvents();
+            auto *open = view.findChild<QPushButton *>(QString::fromLatin1(button));
+            ASSERT_NE(open, nullptr) << button;
+            open->click();
+            EXPECT_TRUE(windowState.showingSettings()) << button;
+            EXPECT_FALSE(banner->isVisible()) << button;
+            ASSERT_FALSE(openedOn.isEmpty()) << button;
+            EXPECT_EQ(openedOn.last(), c.settingsTab) << button;
+            EXPECT_EQ(windowState.initialSettingsTab(), SettingsTab::general) << "only this once";
+        }
+    }
+    windowState.setShowingSettings(false);
 }
 
 // Switching to the dark look restyles the open page's controls at once: the label field and

@@ -40,7 +40,8 @@ protected:
 
     SettingsView::Services services()
     {
-        return {store, loc, appearance, layout, &access, nullptr, &windows, QStringLiteral("/usr/bin/ortix")};
+        return {pageStore ? *pageStore : store, loc, appearance, layout, &access, nullptr, &windows,
+                QStringLiteral("/usr/bin/ortix")};
     }
 
     // The page in a shown window of a fixed size; prompts answered by the fields below.
@@ -99,6 +100,8 @@ protected:
     Platform::FakeKeyboardLayoutService layout;
     Platform::FakeInputAccessService access;
     Platform::FakeFrontApplicationService windows;
+    // The library the page shows, when a test needs another than `store`.
+    Store *pageStore = nullptr;
     std::unique_ptr<SettingsView> page;
     int backs = 0;
     int beeps = 0;

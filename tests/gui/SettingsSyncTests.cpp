@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QScopeGuard>
 
 #include <gtest/gtest.h>
 
@@ -188,6 +189,49 @@ TEST_F(SettingsSyncTest, SyncSwitchMovesTheLibraryIntoTheSyncFolderAndBack)
     EXPECT_FALSE(ICloudLibrary::isSyncing(store));
     EXPECT_TRUE(message("syncMessage").startsWith(loc.localized(QStringLiteral("settings.icloud.syncOff"))));
     EXPECT_EQ(groupNames(store), QStringList{QStringLiteral("Work")});
+}
+
+// The sync folder went away (removed, a client stopped, not mounted yet) while another client's
+// folder is there: the tab says so instead of "This computer", and syncing can still be stopped,
+// back to this machine's library, with nothing made where the sync folder was.
+TEST_F(SettingsSyncTest, AVanishedSyncFolderIsSaidAndSyncingCanStillBeStopped)
+{
+    const QString otherClient = QDir::homePath() + QStringLiteral("/Dropbox");
+    const auto removeOther = qScopeGuard([otherClient] { QDir(otherClient).removeRecursively(); });
+    for (const bool otherClientThere : {false, true}) {
+        SCOPED_TRACE(otherClientThere ? "another client's folder exists" : "no client folder");
+        if (otherClientThere) {
+            ASSERT_TRUE(QDir().mkpath(otherClient));
+        }
+        const QString synced = QDir::homePath() + QStringLiteral("/Sync/Ortix/Ortix-snippets.json");
+        writeFile(QDir(store.localSupportDirectory()).filePath(QStringLiteral("store.json")),
+                  libraryBytes({named(QStringLiteral("Local"), {})}));
+        Store away(Store::Location{synced, true}, defaults(), store.localSupportDirectory());
+        ASSERT_TRUE(away.isLibraryUnavailable());
+        pageStore = &away;
+        open(SettingsTab::sync);
+
+        EXPECT_TRUE(ICloudLibrary::isSyncing(away));
+        EXPECT_EQ(find(QStringLiteral("settings.icloud.status.local")), nullptr);
+        EXPECT_EQ(find(QStringLiteral("settings.icloud.status.syncing")), nullptr);
+        QWidget *status = find(QStringLiteral("settings.icloud.status.unavailable"));
+        ASSERT_NE(status, nullptr);
+        QStringList said;
+        for (const QLabel *words : status->findChildren<QLabel *>())
+            said.append(words->text());
+        EXPECT_TRUE(said.join(u' ').contains(QDir::toNativeSeparators(QFileInfo(synced).path())))
+            << said.join(u' ').toStdString();
+        EXPECT_TRUE(find(QStringLiteral("row:settings.icloud.sync"))->isEnabled());
+        EXPECT_TRUE(find<InkSwitch>(QStringLiteral("settings.icloud.sync"))->isChecked());
+
+        click(find<InkSwitch>(QStringLiteral("settings.icloud.sync")));
+        EXPECT_FALSE(ICloudLibrary::isSyncing(away)) << message("syncMessage").toStdString();
+        EXPECT_EQ(groupNames(away), QStringList{QStringLiteral("Local")});
+        EXPECT_FALSE(away.isLibraryUnavailable());
+        EXPECT_FALSE(QFileInfo::exists(QDir::homePath() + QStringLiteral("/Sync")));
+        page.reset();
+        pageStore = nullptr;
+    }
 }
 
 // ---- The library problem banners ------------------------------------------------------------

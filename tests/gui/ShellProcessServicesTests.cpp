@@ -8,7 +8,16 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <csignal>
+#include <cstring>
 
 namespace {
 
@@ -50,6 +59,88 @@ TEST(SingleInstance, ASocketLeftBehindIsTakenOver)
     QSignalSpy reopened(&running, &SingleInstance::reopenRequested);
     EXPECT_TRUE(SingleInstance::handOver(path, SingleInstance::reopenMessage));
     EXPECT_TRUE(reopened.wait(5000));
+}
+
+TEST(SingleInstance, TheLockDecidesTheOneProgramSoASecondLaunchCannotTakeTheSocket)
+{
+    QTemporaryDir runtime;
+    const QString path = runtime.filePath(QStringLiteral("ortix.socket"));
+    auto first = std::make_unique<SingleInstance>(path);
+    ASSERT_TRUE(first->listen());
+    QSignalSpy reopened(first.get(), &SingleInstance::reopenRequested);
+
+    // A launch at the same instant found no one answering yet; listening must still not take
+    // the first program's socket away.
+    SingleInstance second(path);
+    EXPECT_FALSE(second.listen());
+    EXPECT_EQ(second.claim(), SingleInstance::Claim::heldElsewhere);
+    EXPECT_TRUE(SingleInstance::handOverWhileStarting(path, SingleInstance::reopenMessage));
+    EXPECT_TRUE(reopened.wait(5000));
+
+    // The lock goes with the program that held it.
+    first.reset();
+    EXPECT_EQ(second.claim(), SingleInstance::Claim::owner);
+    EXPECT_TRUE(second.listen());
+}
+
+// In the shared temporary folder another account can be first at our paths. Only root can
+// play that account here.
+TEST(SingleInstance, AnotherAccountsSocketOrLockFileIsNotOurProgram)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to act as another account";
+    constexpr uid_t otherAccount = 65534;
+    // Where the program falls back to without a runtime folder: the system's shared one.
+    QTemporaryDir shared(QStringLiteral("/tmp/ortix-shared-XXXXXX"));
+    ASSERT_TRUE(shared.isValid());
+    ASSERT_EQ(::chmod(QFile::encodeName(shared.path()).constData(), 01777), 0);
+    const QString path = shared.filePath(QStringLiteral("ortix.socket"));
+    const QByteArray socketPath = QFile::encodeName(path);
+
+    // Another account's server at our socket path, accepting and reading whatever comes.
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t server = ::fork();
+    ASSERT_GE(server, 0);
+    if (server == 0) {
+        ::alarm(20);
+        if (::setgid(otherAccount) != 0 || ::setuid(otherAccount) != 0)
+            ::_exit(1);
+        const int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address = {};
+        address.sun_family = AF_UNIX;
+        std::strncpy(address.sun_path, socketPath.constData(), sizeof address.sun_path - 1);
+        ::umask(0);
+        if (::bind(listener, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0 || ::listen(listener, 8) != 0)
+            ::_exit(1);
+        const char one = 1;
+        (void)!::write(ready[1], &one, 1);
+        for (;;) {
+            const int client = ::accept(listener, nullptr, nullptr);
+            char buffer[64];
+            while (client >= 0 && ::read(client, buffer, sizeof buffer) > 0) {
+            }
+            ::close(client);
+        }
+    }
+    ::close(ready[1]);
+    char byte = 0;
+    ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+    ::close(ready[0]);
+
+    EXPECT_FALSE(SingleInstance::handOver(path, SingleInstance::reopenMessage));
+
+    // A lock file made by that account is no proof of a program of ours either.
+    SingleInstance launch(path);
+    {
+        QFile foreign(launch.lockPath());
+        ASSERT_TRUE(foreign.open(QIODevice::WriteOnly));
+    }
+    ASSERT_EQ(::chown(QFile::encodeName(launch.lockPath()).constData(), otherAccount, otherAccount), 0);
+    EXPECT_EQ(launch.claim(), SingleInstance::Claim::unavailable);
+
+    ::kill(server, SIGKILL);
+    ::waitpid(server, nullptr, 0);
 }
 
 TEST(SingleInstance, AnEndlessMessageIsCutOff)

@@ -7,6 +7,7 @@
 #include "Panels/QuickAddText.h"
 #include "UI/InkToggle.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QMenu>
@@ -409,6 +410,62 @@ TEST_F(SnippetEditorTest, TextFormFromTheMoreMenuAppendsTheDisplayForm)
         trigger(editor->insertBar()->moreMenu(), QStringLiteral("fill.area"));
         QTest::keyClick(editor->openForm(), Qt::Key_Escape);
         EXPECT_EQ(editor->displayText(), expected);
+    }
+}
+
+// The key recorder and a fill-in form take the keyboard; however they end, the next words the
+// user types land in the field they were typing in.
+TEST_F(SnippetEditorTest, InsertBarStepsHandTheKeyboardBackToTheFieldInUse)
+{
+    enum class End { deliver, cancel };
+    const struct {
+        const char *name;
+        bool inAbbreviation;
+        const char *menuItem;
+        End end;
+    } cases[] = {
+        {"recorded key", false, "key.record", End::deliver},
+        {"recording cancelled", false, "key.record", End::cancel},
+        {"fill-in inserted", false, "fill.text", End::deliver},
+        {"fill-in cancelled", false, "fill.area", End::cancel},
+        {"fill-in from the abbreviation", true, "fill.popup", End::cancel},
+    };
+    for (const auto &step : cases) {
+        SCOPED_TRACE(step.name);
+        auto editor = open(withContent(QStringLiteral("a")));
+        editor->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(editor.get()));
+        QWidget *field = step.inAbbreviation ? static_cast<QWidget *>(editor->abbreviationField()) : editor->textArea();
+        field->setFocus();
+        // The user was typing at the end of the field.
+        editor->textArea()->moveCursor(QTextCursor::End);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(QApplication::focusWidget(), field);
+
+        const bool recording = QString::fromLatin1(step.menuItem) == QStringLiteral("key.record");
+        trigger(recording ? editor->insertBar()->keyMenu() : editor->insertBar()->moreMenu(),
+                QString::fromLatin1(step.menuItem));
+        if (recording) {
+            ASSERT_NE(editor->recorder(), nullptr);
+            QTest::keyClick(editor->recorder(), step.end == End::deliver ? Qt::Key_Tab : Qt::Key_Escape);
+            QTest::qWait(KeyRecorder::deliveryDelayMs + 200);
+            ASSERT_EQ(editor->recorder(), nullptr);
+        } else {
+            FillInForm *form = editor->openForm();
+            ASSERT_NE(form, nullptr);
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(form));
+            if (step.end == End::deliver)
+                form->insertButton()->click();
+            else
+                QTest::keyClick(form, Qt::Key_Escape);
+        }
+        QTest::qWait(50);
+
+        EXPECT_EQ(QApplication::focusWidget(), field);
+        if (QWidget *focused = QApplication::focusWidget())
+            QTest::keyClicks(focused, QStringLiteral("z"));
+        const QString typed = step.inAbbreviation ? editor->abbreviationField()->text() : editor->displayText();
+        EXPECT_TRUE(typed.endsWith(u'z')) << typed.toStdString();
     }
 }
 

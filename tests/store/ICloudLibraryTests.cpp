@@ -42,6 +42,15 @@ TEST_F(ICloudLibraryTest, SyncingMeansUsingTheSyncedFileAsAConfiguredLocation)
     EXPECT_FALSE(ICloudLibrary::isSyncing(*makeStore(synced, false))); // as if set by ORTIX_STORE_DIR
     EXPECT_TRUE(ICloudLibrary::isSyncing(*makeStore(synced, true)));
     EXPECT_TRUE(ICloudLibrary::isSyncing(*makeStore(path("home/Dropbox/./x/../Ortix/Ortix-snippets.json"), true)));
+
+    // The configured path decides, not which client folder exists now: a sync folder that went
+    // away still syncs (unavailable for now), and its copies never go to another client's folder.
+    const QString gone = path("home/Sync/Ortix/Ortix-snippets.json");
+    auto away = makeStore(gone, true);
+    ASSERT_TRUE(away->isLibraryUnavailable());
+    EXPECT_TRUE(ICloudLibrary::isSyncing(*away));
+    EXPECT_EQ(ICloudLibrary::backupFolder(*away), path("home/Sync/Ortix/Backup"));
+    EXPECT_EQ(ICloudLibrary::backupFolder(*makeStore(synced, true)), path("home/Dropbox/Ortix/Backup"));
 }
 
 TEST_F(ICloudLibraryTest, EnableSyncPublishesThisLibraryWhenNoneIsSyncedYet)

@@ -202,11 +202,12 @@ TEST_F(StoreBackups, RestoreReportsTheSaveItCouldNotMake)
     auto store = storeWith({QStringLiteral("Current")});
     writeLibrary(path("good.json"), library({QStringLiteral("Good")}));
     ASSERT_TRUE(store->saveSnippetsAs(path("elsewhere")).success);
-    // The library file vanished behind the store's back: the save must not recreate it.
+    // The library's folder vanished behind the store's back: the save must not recreate it, and
+    // says the library is not there rather than changed.
     QDir(path("elsewhere")).removeRecursively();
 
     EXPECT_EQ(store->restoreLibrary(path("good.json")),
-              Store::SaveOutcome(Store::SaveOutcome::BlockedByRemoteChange{}));
+              Store::SaveOutcome(Store::SaveOutcome::BlockedByUnavailableLibrary{}));
     EXPECT_FALSE(QFileInfo::exists(path("elsewhere/Ortix-snippets.json")));
 }
 

@@ -79,4 +79,35 @@ TEST_F(StoreMessagesInTheInterfaceLanguage, FollowTheTextsTheApplicationHandsOve
               QStringLiteral("Could not read %1: it is a folder, not a library file").arg(libraryFile));
 }
 
+// The reader's account of what is wrong in the file is part of the load failure, and so in the
+// interface language with the rest of it.
+TEST_F(StoreMessagesInTheInterfaceLanguage, TheReadersDetailIsTranslatedToo)
+{
+    const auto english = qScopeGuard([] { StoreMessages::setTexts({}); });
+    QFile table(QStringLiteral(":/Ortix_Ortix.bundle/de.lproj/Localizable.json"));
+    ASSERT_TRUE(table.open(QIODevice::ReadOnly));
+    const QJsonObject german = QJsonDocument::fromJson(table.readAll()).object();
+    QHash<QString, QString> texts;
+    for (const QString &key : StoreMessages::keys())
+        texts.insert(key, german.value(key).toString());
+    StoreMessages::setTexts(texts);
+
+    const struct {
+        QByteArray content;
+        QString detail;
+    } cases[] = {
+        {QByteArray("{\"version\": 3}\0", 15), QStringLiteral("kein gültiges JSON bei Byte 14 (Zeile 1, Spalte 15)")},
+        {"{\"version\": 3,}", QStringLiteral("kein gültiges JSON bei Byte 15: ")},
+        {"{\"groups\": [{}]}", QStringLiteral("groups[0].id: fehlt")},
+        {"{\"version\": \"3\"}", QStringLiteral("version: erwartet: eine ganze Zahl, gefunden: eine Zeichenkette")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.content.toStdString());
+        writeLibraryBytes(c.content);
+        const auto store = open();
+        ASSERT_TRUE(store->loadFailure().has_value());
+        EXPECT_TRUE(store->loadFailure()->message.contains(c.detail)) << store->loadFailure()->message.toStdString();
+    }
+}
+
 } // namespace

@@ -261,21 +261,36 @@ TEST_F(StoreRelocation, StopSyncingWithoutALocalLibraryWritesOneAndMakesNoCopy)
     EXPECT_EQ(groupAndOther(localLibrary()), QFile::Permissions());
 }
 
-TEST_F(StoreRelocation, StopSyncingKeepsSyncWhenItWouldLoseTheLocalLibraryOrWriteAStandIn)
+// While the sync folder is away the user must still be able to leave it; what the store holds
+// then is an empty stand-in, which must not be written over this machine's library.
+TEST_F(StoreRelocation, StopSyncingWhileTheSyncFolderIsAwayReturnsToTheLocalLibraryAsItIs)
 {
     const QString synced = path("home/Sync/Ortix/Ortix-snippets.json");
     defaults().set(locationKey, synced);
-
-    // The synced file is missing: the store holds an empty stand-in.
     writeLibrary(localLibrary(), library({QStringLiteral("Old local")}));
     const QByteArray oldLocal = readFile(localLibrary());
     auto missing = makeStore(synced, true);
     ASSERT_TRUE(missing->isLibraryUnavailable());
-    Store::RelocationResult result = missing->stopSyncing();
-    EXPECT_FALSE(result.success);
-    EXPECT_EQ(result.message, QStringLiteral("The library is not available yet, so sync is kept."));
+
+    const Store::RelocationResult result = missing->stopSyncing();
+    ASSERT_TRUE(result.success) << result.message.value_or(QString()).toStdString();
     EXPECT_EQ(readFile(localLibrary()), oldLocal);
-    EXPECT_EQ(missing->activeLocationURL(), synced);
+    EXPECT_EQ(missing->activeLocationURL(), localLibrary());
+    EXPECT_FALSE(missing->isLibraryUnavailable());
+    EXPECT_EQ(missing->groups().size(), 1);
+    EXPECT_EQ(missing->groups().value(0).name, QStringLiteral("Old local"));
+    EXPECT_FALSE(defaults().contains(locationKey));
+    // Nothing was made where the sync folder was.
+    EXPECT_FALSE(QFileInfo::exists(path("home/Sync/Ortix")));
+}
+
+TEST_F(StoreRelocation, StopSyncingKeepsSyncWhenItWouldLoseTheLocalLibrary)
+{
+    const QString synced = path("home/Sync/Ortix/Ortix-snippets.json");
+    defaults().set(locationKey, synced);
+    writeLibrary(localLibrary(), library({QStringLiteral("Old local")}));
+    const QByteArray oldLocal = readFile(localLibrary());
+    Store::RelocationResult result;
 
     // The synced file is unreadable.
     writeFile(synced, "{ not json");

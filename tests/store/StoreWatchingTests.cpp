@@ -14,11 +14,21 @@ using StoreWatchingOutsideChanges = StoreTest;
 TEST(DirectoryWatcherReports, EntriesOfTheFolderAndInPlaceWritesOfTheFile)
 {
     QTemporaryDir root;
-    const QString folder = root.filePath(QStringLiteral("made/by/start"));
+    const QString folder = root.filePath(QStringLiteral("comes/later"));
     DirectoryWatcher watcher(folder, QStringLiteral("store.json"));
     QSignalSpy reports(&watcher, &StoreWatching::changed);
     watcher.start();
-    ASSERT_TRUE(QFileInfo(folder).isDir()) << "start creates a missing folder";
+    // A missing folder (a sync folder removed, a volume not mounted) is not made by watching it;
+    // its coming back, one level after the other, is reported.
+    EXPECT_FALSE(QFileInfo::exists(root.filePath(QStringLiteral("comes"))));
+    ASSERT_TRUE(QDir().mkdir(root.filePath(QStringLiteral("comes"))));
+    EXPECT_TRUE(reports.wait(2000)) << "the folder above it made";
+    QTest::qWait(100);
+    reports.clear();
+    ASSERT_TRUE(QDir().mkdir(folder));
+    EXPECT_TRUE(reports.wait(2000)) << "the folder made";
+    QTest::qWait(100);
+    reports.clear();
 
     const QString file = folder + QStringLiteral("/store.json");
     writeBytes(file, "{}");
@@ -170,11 +180,77 @@ TEST_F(StoreWatchingOutsideChanges, ARemovedFileEmptiesTheLibraryOrMakesAChosenO
         writeLibrary(document({namedGroup(QStringLiteral("A"))}));
         const auto store = open(true, chosen);
         ASSERT_TRUE(QFile::remove(libraryFile));
-        ASSERT_TRUE(waitFor([&] { return store->groups().isEmpty(); }));
-        EXPECT_EQ(store->isLibraryUnavailable(), chosen);
+        if (chosen) {
+            // The library on screen may be the only copy left: it stays, and so do the triggers.
+            ASSERT_TRUE(waitFor([&] { return store->isLibraryUnavailable(); }));
+            EXPECT_EQ(namesOf(store->groups()), QStringList{QStringLiteral("A")});
+        } else {
+            ASSERT_TRUE(waitFor([&] { return store->groups().isEmpty(); }));
+            EXPECT_FALSE(store->isLibraryUnavailable());
+        }
         EXPECT_EQ(store->saveNow(), chosen ? blockedByUnavailableLibrary : saved);
         EXPECT_EQ(QFileInfo::exists(libraryFile), !chosen);
     }
+}
+
+// A sync folder removed or unmounted while the program runs: nothing is emptied, no edit raises
+// a false "changed elsewhere" or makes the folder again, and its return is noticed.
+TEST_F(StoreWatchingOutsideChanges, AVanishedFolderKeepsTheLibraryAndItsReturnIsNoticed)
+{
+    for (const bool backAsItWas : {true, false}) {
+        SCOPED_TRACE(backAsItWas ? "back as it was" : "back with another version");
+        QDir(libraryFolder).removeRecursively();
+        writeLibrary(document({namedGroup(QStringLiteral("A"))}));
+        const QByteArray before = readBytes(libraryFile);
+        const auto store = open(true, true);
+        QSignalSpy remote(store.get(), &Store::remoteChangeChanged);
+
+        ASSERT_TRUE(QDir(libraryFolder).removeRecursively());
+        store->addGroup(QStringLiteral("typed meanwhile"));
+        ASSERT_TRUE(waitFor([&] { return store->isLibraryUnavailable(); }));
+        QTest::qWait(700);   // past the debounced save of the edit
+        EXPECT_FALSE(QFileInfo::exists(libraryFolder));
+        EXPECT_EQ(remote.count(), 0);
+        EXPECT_EQ(namesOf(store->groups()), (QStringList{QStringLiteral("A"), QStringLiteral("typed meanwhile")}));
+        // A copy on this machine, in case the folder never comes back.
+        const QStringList copies =
+            QDir(supportFolder).entryList({QStringLiteral("*library-unavailable*")}, QDir::Files);
+        ASSERT_EQ(copies.size(), 1);
+        EXPECT_TRUE(namesOf(StoreData::decode(readBytes(QDir(supportFolder).filePath(copies.first()))).groups)
+                        .contains(QStringLiteral("A")));
+        QDir(supportFolder).removeRecursively();
+
+        ASSERT_TRUE(QDir().mkpath(libraryFolder));
+        if (backAsItWas) {
+            writeBytes(libraryFile, before);
+            // The edit made meanwhile is saved to the returned file.
+            ASSERT_TRUE(waitFor([&] { return !store->isLibraryUnavailable(); }));
+            ASSERT_TRUE(waitFor([&] { return readBytes(libraryFile) != before; }));
+            EXPECT_EQ(namesOf(StoreData::decode(readBytes(libraryFile)).groups),
+                      (QStringList{QStringLiteral("A"), QStringLiteral("typed meanwhile")}));
+        } else {
+            writeLibrary(document({namedGroup(QStringLiteral("theirs"))}));
+            // Another version against edits on screen: the user chooses, nothing is dropped.
+            ASSERT_TRUE(waitFor([&] { return store->remoteChange().has_value(); }));
+            EXPECT_FALSE(store->isLibraryUnavailable());
+            EXPECT_EQ(namesOf(store->groups()), (QStringList{QStringLiteral("A"), QStringLiteral("typed meanwhile")}));
+        }
+    }
+}
+
+// Taking "theirs" while the other version's folder is away loads nothing: an empty stand-in is
+// not the other version.
+TEST_F(StoreWatchingOutsideChanges, TakingTheOtherVersionOfAVanishedLibraryLoadsNothing)
+{
+    writeLibrary(document({namedGroup(QStringLiteral("A"))}));
+    const auto store = open(false, true);
+    store->addGroup(QStringLiteral("mine"));
+    ASSERT_TRUE(QDir(libraryFolder).removeRecursively());
+    const Store::ConflictResolution taken = store->resolveByTakingRemote();
+    EXPECT_FALSE(taken.outcome.didSave());
+    EXPECT_TRUE(taken.outcome.is<Store::SaveOutcome::Failed>());
+    EXPECT_EQ(namesOf(store->groups()), (QStringList{QStringLiteral("A"), QStringLiteral("mine")}));
+    EXPECT_FALSE(QFileInfo::exists(libraryFolder));
 }
 
 } // namespace

@@ -164,6 +164,27 @@ TEST(StoreDataDecode, FailuresNameThePlace)
         EXPECT_EQ(decodeError(c.json), c.message) << c.json.toStdString();
 }
 
+// A NUL byte pasted into a hand-edited file used to be read past and blamed on a later key
+// ("groups[0].enabled: missing"); the byte itself is what the user has to find.
+TEST(StoreDataDecode, ARawNulByteIsNamedWhereItStands)
+{
+    // "~" stands for the NUL byte in these texts.
+    const auto withNul = [](QByteArray text) { return text.replace('~', '\0'); };
+    const struct {
+        QByteArray json;
+        const char *message;
+    } cases[] = {
+        {withNul("{\"groups\": [{\"id\": \"" + idB.toUtf8() + "\", \"name\": \"Ma~il\", \"enabled\": true, \"snippets\": []}]}"),
+         "not valid JSON at byte 70 (line 1, column 71): a NUL byte (0x00), which JSON does not allow"},
+        // Lines and columns as an editor counts them: characters, not bytes.
+        {withNul("{\n  \"version\": 3,\n  \"x\": \"\xc3\xa9\xc3\xa9~\"\n}"),
+         "not valid JSON at byte 30 (line 3, column 11): a NUL byte (0x00), which JSON does not allow"},
+        {withNul("{\"version\": 3}~"), "not valid JSON at byte 14 (line 1, column 15): a NUL byte (0x00), which JSON does not allow"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(decodeError(c.json), QString::fromLatin1(c.message)) << c.json.toStdString();
+}
+
 TEST(StoreDataDecode, AcceptsWholeNumbersInRangeAsTheyStand)
 {
     const StoreData data = StoreData::decode(

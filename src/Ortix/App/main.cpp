@@ -97,8 +97,20 @@ int runApplication(int argc, char **argv, const QStringList &arguments)
     const QByteArray message =
         LoginItem::wasLaunchedAsLoginItem(arguments) ? QByteArray() : SingleInstance::reopenMessage;
     if (!snapshotMode) {
-        if (SingleInstance::handOver(instance.socketPath(), message))
+        switch (instance.claim()) {
+        case SingleInstance::Claim::heldElsewhere:
+            // Another launch owns the program, perhaps still starting. This one ends even when
+            // the message does not arrive: two programs would each cancel the other's expansions.
+            if (!SingleInstance::handOverWhileStarting(instance.socketPath(), message))
+                print(stderr, QStringLiteral("Ortix is already running.\n"));
             return 0;
+        case SingleInstance::Claim::unavailable:
+            if (SingleInstance::handOver(instance.socketPath(), message))
+                return 0;
+            break;
+        case SingleInstance::Claim::owner:
+            break;
+        }
         instance.listen();
     }
 

@@ -1,6 +1,7 @@
 #include "Desktop/LoginItem.h"
 
-#include <QDir>
+#include "Store/PrivateFiles.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -72,11 +73,14 @@ std::optional<QString> enable(const QString &programPath)
 {
     const QString file = autostartFile();
     const QString folder = QFileInfo(file).absolutePath();
-    if (!QDir().mkpath(folder))
+    // The session runs whatever the entry's Exec line says, so neither the entry nor a folder we
+    // make for it may be writable by anyone else, whatever the umask.
+    if (!PrivateFiles::makeFolder(folder))
         return QStringLiteral("The folder %1 could not be created.").arg(folder);
     QSaveFile entry(file);
     if (!entry.open(QIODevice::WriteOnly))
         return entry.errorString();
+    entry.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
     const QByteArray bytes = autostartEntry(programPath).toUtf8();
     if (entry.write(bytes) != bytes.size()) {
         const QString reason = entry.errorString();

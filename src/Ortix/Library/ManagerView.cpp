@@ -3,6 +3,7 @@
 #include "Desktop/Notifications.h"
 #include "Expansion/AccessibilityMonitor.h"
 #include "Library/BarButton.h"
+#include "Library/LibraryProblemBanner.h"
 #include "Library/ManagerBanners.h"
 #include "Library/SaveProblemBanner.h"
 #include "Library/WarningBanner.h"
@@ -85,6 +86,9 @@ ManagerView::ManagerView(Store &store, LocalizationManager &loc, AppearanceSetti
     m_stack->addWidget(makePermissionBanner());
     m_stack->addWidget(makePauseBanner());
     m_stack->addWidget(new SaveProblemBanner(m_store, m_loc, m_appearance, this));
+    m_libraryProblem = new LibraryProblemBanner(m_store, m_loc, m_appearance, this);
+    m_stack->addWidget(m_libraryProblem);
+    connect(m_libraryProblem, &LibraryProblemBanner::neededChanged, this, &ManagerView::refresh);
     m_divider = new PaletteDivider(m_appearance, Qt::Horizontal, this);
     m_stack->addWidget(m_divider);
     // The banners' buttons are outlined like the controls of the pages below them.
@@ -100,7 +104,15 @@ ManagerView::ManagerView(Store &store, LocalizationManager &loc, AppearanceSetti
         connect(look, &ApplicationAppearance::darkChanged, this, &ManagerView::restyle);
 
     Notifications &center = Notifications::defaultCenter();
-    connect(&center, &Notifications::openSettingsRequested, this, [this] { m_windowState.setShowingSettings(true); });
+    connect(&center, &Notifications::openSettingsRequested, this, [this] {
+        // While a chosen or synced library is out of reach, the settings open where that is said
+        // and where syncing can be stopped.
+        const SettingsTab usual = m_windowState.initialSettingsTab();
+        if (m_store.isLibraryUnavailable() && !m_store.loadFailure())
+            m_windowState.setInitialSettingsTab(SettingsTab::sync);
+        m_windowState.setShowingSettings(true);
+        m_windowState.setInitialSettingsTab(usual);
+    });
     connect(&center, &Notifications::showLibraryRequested, this, [this] { m_windowState.setShowingSettings(false); });
 
     showPage();
@@ -251,6 +263,8 @@ void ManagerView::refresh()
     m_pauseText->setText(m_loc.localized(QStringLiteral("pause.banner")));
     m_resumeButton->setText(m_loc.localized(QStringLiteral("status.resume")));
     m_pauseBanner->setVisible(!enabled);
+    // The settings page has a banner of its own for the same state, with the ways out.
+    m_libraryProblem->setVisible(!settings && m_libraryProblem->isNeeded());
 }
 
 void ManagerView::restyle()

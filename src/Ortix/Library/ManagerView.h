@@ -7,6 +7,7 @@
 class AccessibilityMonitor;
 class AppearanceSettings;
 class BarButton;
+class LibraryProblemBanner;
 class LocalizationManager;
 class MainWindowState;
 class QLabel;
@@ -72,6 +73,7 @@ private:
     BarButton *m_pauseButton = nullptr;
     WarningBanner *m_permissionBanner = nullptr;
     QWidget *m_pauseBanner = nullptr;
+    LibraryProblemBanner *m_libraryProblem = nullptr;
     QLabel *m_pauseText = nullptr;
     QLabel *m_pauseSymbol = nullptr;
     QPushButton *m_resumeButton = nullptr;

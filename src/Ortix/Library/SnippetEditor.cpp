@@ -20,6 +20,7 @@
 #include "UI/SystemSymbol.h"
 #include "UI/Typography.h"
 
+#include <QApplication>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -451,7 +452,8 @@ void SnippetEditor::startRecording()
 {
     if (m_recorder)
         return;
-    auto *recorder = new KeyRecorder(m_loc, m_appearance, language(), [this](const std::optional<QString> &text) {
+    const QPointer<QWidget> typingIn = fieldInUse();
+    auto *recorder = new KeyRecorder(m_loc, m_appearance, language(), [this, typingIn](const std::optional<QString> &text) {
         if (m_recorder) {
             m_recorder->hide();
             m_recorder->deleteLater();
@@ -459,6 +461,7 @@ void SnippetEditor::startRecording()
         }
         if (text)
             appendDisplay(*text);
+        returnFocus(typingIn);
     });
     m_recorder = recorder;
     m_contentColumn->insertWidget(m_contentColumn->indexOf(m_insertBar) + 1, recorder);
@@ -476,7 +479,28 @@ void SnippetEditor::openFillIn(FillInKind kind)
         this);
     form->setAttribute(Qt::WA_DeleteOnClose);
     m_form = form;
+    const QPointer<QWidget> typingIn = fieldInUse();
+    connect(form, &QDialog::finished, this, [this, typingIn] { returnFocus(typingIn); });
     form->open();
+}
+
+QWidget *SnippetEditor::fieldInUse() const
+{
+    // The insert bar's buttons never take the focus, and its menus give it back when they close,
+    // so what has it now is where the user was typing; anything outside this window is not.
+    QWidget *focused = QApplication::focusWidget();
+    return focused && focused->window() == window() ? focused : m_text;
+}
+
+void SnippetEditor::returnFocus(const QPointer<QWidget> &to)
+{
+    // The recorder held the keyboard and is gone, or a dialog closed and left its window
+    // inactive: either way the next words the user types would go nowhere.
+    QWidget *target = to ? to.data() : m_text;
+    if (!target->isVisible())
+        return;
+    target->activateWindow();
+    target->setFocus(Qt::OtherFocusReason);
 }
 
 // ---- Derived texts -------------------------------------------------------------------------

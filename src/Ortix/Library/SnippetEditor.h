@@ -119,6 +119,10 @@ private:
     QWidget *makeFieldLabel(QWidget *parent, const QString &symbol, const QString &key);
 
     void report();
+    // The insert bar's recorder and fill-in forms take the keyboard; when they end it goes back
+    // to the field the user was typing in (by default the expansion field).
+    QWidget *fieldInUse() const;
+    void returnFocus(const QPointer<QWidget> &to);
     void abbreviationEdited(const QString &text);
     void contentEdited();
     void fillFields();

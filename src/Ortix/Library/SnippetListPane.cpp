@@ -1,5 +1,7 @@
 #include "Library/SnippetListPane.h"
 
+#include "Desktop/Notifications.h"
+#include "Library/LibraryProblemBanner.h"
 #include "Library/SnippetListModel.h"
 #include "Library/SnippetRowDelegate.h"
 #include "Library/SnippetsTab.h"
@@ -137,6 +139,8 @@ QWidget *SnippetListPane::makeEmptyState()
     connect(m_emptyAction, &QPushButton::clicked, this, [this] {
         if (m_tab.isSearching())
             m_tab.setSearchText(QString());
+        else if (LibraryProblemBanner::headline(m_tab.store(), m_tab.loc()))
+            Notifications::defaultCenter().post(Notifications::openSettingsCommand);
         else
             m_tab.addSnippet();
     });
@@ -256,6 +260,10 @@ void SnippetListPane::refresh()
     if (searching) {
         m_emptyText->setText(loc.localized(QStringLiteral("snippets.empty.noMatch"), {m_tab.searchText()}));
         m_emptyAction->setText(loc.localized(QStringLiteral("snippets.clearSearch")));
+    } else if (const std::optional<QString> problem = LibraryProblemBanner::headline(store, loc)) {
+        // A library that could not be read, or is out of reach, is not an empty one.
+        m_emptyText->setText(*problem);
+        m_emptyAction->setText(loc.localized(QStringLiteral("library.problem.openSettings")));
     } else {
         m_emptyText->setText(loc.localized(QStringLiteral("snippets.empty.groupEmpty")));
         m_emptyAction->setText(loc.localized(QStringLiteral("snippets.empty.addOne")));

@@ -134,6 +134,8 @@ SnippetsTab::SnippetsTab(Store &store, LocalizationManager &loc, AppearanceSetti
     connect(&m_listRefresh, &QTimer::timeout, this, &SnippetsTab::refresh);
     connect(&m_store, &Store::groupsChanged, this, &SnippetsTab::libraryChanged);
     connect(&m_store, &Store::settingsChanged, this, &SnippetsTab::libraryChanged);
+    connect(&m_store, &Store::loadFailureChanged, this, &SnippetsTab::libraryChanged);
+    connect(&m_store, &Store::isLibraryUnavailableChanged, this, &SnippetsTab::libraryChanged);
     connect(&m_appearance, &AppearanceSettings::paletteChanged, this, &SnippetsTab::refresh);
     connect(&m_loc, &LocalizationManager::languageChanged, this, &SnippetsTab::refresh);
     if (ApplicationAppearance *look = ApplicationAppearance::instance())

@@ -62,14 +62,21 @@ QWidget *SettingsView::icloud()
     auto *statusColumn = new QVBoxLayout(status);
     statusColumn->setContentsMargins(0, 0, 0, 0);
     statusColumn->setSpacing(0);
-    QWidget *where = syncing ? SettingsFrame::label(QStringLiteral("checkmark.circle"),
-                                                     loc.localized(QStringLiteral("settings.icloud.status.syncing")),
-                                                     p.ok.resolved(), TextStyle::body, nullptr)
-                             : SettingsFrame::label(QStringLiteral("internaldrive"),
-                                                    loc.localized(QStringLiteral("settings.icloud.status.local")),
-                                                    p.muted.resolved(), TextStyle::body, nullptr);
-    where->setObjectName(syncing ? QStringLiteral("settings.icloud.status.syncing")
-                                 : QStringLiteral("settings.icloud.status.local"));
+    // A sync folder that went away is said as such, never shown as a working one.
+    const bool away = syncing && store.isLibraryUnavailable();
+    const QString folder = QDir::toNativeSeparators(QFileInfo(store.activeLocationURL()).absolutePath());
+    QWidget *where = away ? SettingsFrame::label(QStringLiteral("exclamationmark.triangle.fill"),
+                                                 loc.localized(QStringLiteral("settings.icloud.status.unavailable"), {folder}),
+                                                 p.warn.resolved(), TextStyle::body, nullptr)
+        : syncing ? SettingsFrame::label(QStringLiteral("checkmark.circle"),
+                                         loc.localized(QStringLiteral("settings.icloud.status.syncing")),
+                                         p.ok.resolved(), TextStyle::body, nullptr)
+                  : SettingsFrame::label(QStringLiteral("internaldrive"),
+                                         loc.localized(QStringLiteral("settings.icloud.status.local")),
+                                         p.muted.resolved(), TextStyle::body, nullptr);
+    where->setObjectName(away      ? QStringLiteral("settings.icloud.status.unavailable")
+                         : syncing ? QStringLiteral("settings.icloud.status.syncing")
+                                   : QStringLiteral("settings.icloud.status.local"));
     statusColumn->addWidget(row(QStringLiteral("settings.icloud.status"), std::nullopt, where));
     if (m_syncMessage)
         statusColumn->addWidget(messageLine(*m_syncMessage, QStringLiteral("syncMessage")));

@@ -1,5 +1,7 @@
 #include "Model/JsonField.h"
 
+#include "Store/StoreMessages.h"
+
 #include <QJsonDocument>
 #include <QJsonParseError>
 #include <QLocale>
@@ -17,9 +19,38 @@ namespace {
 constexpr int earliestYear = 1;
 constexpr int latestYear = 9999;
 
+// The reader's messages end up in the load failure the user reads, so they are in the interface
+// language like the rest of it.
+QString said(const char *key, const QVariantList &arguments = {})
+{
+    return StoreMessages::text(QString::fromLatin1(key), arguments);
+}
+
 JsonDecodeError typeError(const QString &expected, const QJsonValue &found)
 {
-    return JsonDecodeError(QString(), QStringLiteral("expected %1, found %2").arg(expected, describe(found)));
+    return JsonDecodeError(QString(), said("store.json.expected", {expected, describe(found)}));
+}
+
+// A raw NUL byte is never JSON, yet the parser reads past it and reports some later key as
+// missing; the byte itself, where a hand editor can find it, is what the user needs to know.
+std::optional<JsonDecodeError> nulByteError(const QByteArray &json)
+{
+    const qsizetype at = json.indexOf('\0');
+    if (at < 0)
+        return std::nullopt;
+    // Columns count characters, not bytes: UTF-8 continuation bytes are not counted.
+    qsizetype line = 1;
+    qsizetype column = 1;
+    for (qsizetype i = 0; i < at; ++i) {
+        const auto byte = static_cast<unsigned char>(json.at(i));
+        if (byte == '\n') {
+            ++line;
+            column = 1;
+        } else if ((byte & 0xC0) != 0x80) {
+            ++column;
+        }
+    }
+    return JsonDecodeError(said("store.json.nulByte", {qlonglong(at), qlonglong(line), qlonglong(column)}));
 }
 
 QString shortest(double number)
@@ -32,7 +63,7 @@ QString shortest(double number)
 qint64 integral(const QJsonValue &value, qint64 low, qint64 high, const QString &rangeText)
 {
     if (!value.isDouble())
-        throw typeError(QStringLiteral("a whole number"), value);
+        throw typeError(said("store.json.kind.wholeNumber"), value);
     const QVariant variant = value.toVariant();
     qint64 result = 0;
     if (variant.typeId() == QMetaType::LongLong) {
@@ -40,15 +71,15 @@ qint64 integral(const QJsonValue &value, qint64 low, qint64 high, const QString 
     } else {
         const double number = value.toDouble();
         if (!std::isfinite(number) || std::trunc(number) != number)
-            throw JsonDecodeError(QString(), QStringLiteral("expected a whole number, found %1").arg(shortest(number)));
+            throw JsonDecodeError(QString(), said("store.json.expectedWholeNumber", {shortest(number)}));
         // 2^63 is the first double beyond qint64; anything at or past it cannot convert.
         constexpr double limit = 9223372036854775808.0;
         if (number < -limit || number >= limit)
-            throw JsonDecodeError(QString(), QStringLiteral("%1 is out of range (%2)").arg(shortest(number), rangeText));
+            throw JsonDecodeError(QString(), said("store.json.outOfRange", {shortest(number), rangeText}));
         result = static_cast<qint64>(number);
     }
     if (result < low || result > high)
-        throw JsonDecodeError(QString(), QStringLiteral("%1 is out of range (%2)").arg(result).arg(rangeText));
+        throw JsonDecodeError(QString(), said("store.json.outOfRange", {QString::number(result), rangeText}));
     return result;
 }
 
@@ -111,103 +142,106 @@ std::optional<QDateTime> writtenForm(QStringView text)
 
 QJsonValue parse(const QByteArray &json)
 {
+    if (std::optional<JsonDecodeError> error = nulByteError(json))
+        throw *error;
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(json, &parseError);
+    // Qt's own translations carry the parser's reason.
     if (parseError.error != QJsonParseError::NoError)
-        throw JsonDecodeError(QStringLiteral("not valid JSON at byte %1: %2")
-                                  .arg(parseError.offset).arg(parseError.errorString()));
+        throw JsonDecodeError(said("store.json.notJson", {qlonglong(parseError.offset), parseError.errorString()}));
     return document.isObject() ? QJsonValue(document.object()) : QJsonValue(document.array());
 }
 
 QString describe(const QJsonValue &value)
 {
     switch (value.type()) {
-    case QJsonValue::Null: return QStringLiteral("null");
-    case QJsonValue::Bool: return QStringLiteral("a boolean");
-    case QJsonValue::Double: return QStringLiteral("a number");
-    case QJsonValue::String: return QStringLiteral("a string");
-    case QJsonValue::Array: return QStringLiteral("an array");
-    case QJsonValue::Object: return QStringLiteral("an object");
+    case QJsonValue::Null: return said("store.json.kind.null");
+    case QJsonValue::Bool: return said("store.json.kind.boolean");
+    case QJsonValue::Double: return said("store.json.kind.number");
+    case QJsonValue::String: return said("store.json.kind.string");
+    case QJsonValue::Array: return said("store.json.kind.array");
+    case QJsonValue::Object: return said("store.json.kind.object");
     case QJsonValue::Undefined: break;
     }
-    return QStringLiteral("nothing");
+    return said("store.json.kind.nothing");
 }
 
 QJsonObject toObject(const QJsonValue &value)
 {
     if (!value.isObject())
-        throw typeError(QStringLiteral("an object"), value);
+        throw typeError(said("store.json.kind.object"), value);
     return value.toObject();
 }
 
 QJsonArray toArray(const QJsonValue &value)
 {
     if (!value.isArray())
-        throw typeError(QStringLiteral("an array"), value);
+        throw typeError(said("store.json.kind.array"), value);
     return value.toArray();
 }
 
 bool toBool(const QJsonValue &value)
 {
     if (!value.isBool())
-        throw typeError(QStringLiteral("a boolean"), value);
+        throw typeError(said("store.json.kind.boolean"), value);
     return value.toBool();
 }
 
 QString toString(const QJsonValue &value)
 {
     if (!value.isString())
-        throw typeError(QStringLiteral("a string"), value);
+        throw typeError(said("store.json.kind.string"), value);
     return value.toString();
 }
 
 double toDouble(const QJsonValue &value)
 {
     if (!value.isDouble())
-        throw typeError(QStringLiteral("a number"), value);
+        throw typeError(said("store.json.kind.number"), value);
     return value.toDouble();
 }
 
 qint64 toInt64(const QJsonValue &value)
 {
     return integral(value, std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max(),
-                    QStringLiteral("a signed 64-bit whole number"));
+                    said("store.json.range.int64"));
 }
 
 int toInt(const QJsonValue &value)
 {
     return static_cast<int>(integral(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max(),
-                                     QStringLiteral("%1 to %2").arg(std::numeric_limits<int>::min())
-                                         .arg(std::numeric_limits<int>::max())));
+                                     said("store.json.range.between", {QString::number(std::numeric_limits<int>::min()),
+                                                                       QString::number(std::numeric_limits<int>::max())})));
 }
 
 quint32 toUInt32(const QJsonValue &value)
 {
     return static_cast<quint32>(integral(value, 0, std::numeric_limits<quint32>::max(),
-                                         QStringLiteral("0 to %1").arg(std::numeric_limits<quint32>::max())));
+                                         said("store.json.range.between", {QStringLiteral("0"),
+                                                                           QString::number(std::numeric_limits<quint32>::max())})));
 }
 
 QUuid toUuid(const QJsonValue &value)
 {
     if (!value.isString())
-        throw typeError(QStringLiteral("a UUID string"), value);
+        throw typeError(said("store.json.kind.uuidString"), value);
     const QString text = value.toString();
     // Only the bare 36-character form is a UUID in the file; braces or other spellings are not.
     if (!isUuidText(text))
-        throw JsonDecodeError(QString(), QStringLiteral("not a UUID of the form 8-4-4-4-12 hexadecimal digits"));
+        throw JsonDecodeError(QString(), said("store.json.notUuid"));
     return QUuid::fromString(text);
 }
 
 QDateTime toDate(const QJsonValue &value)
 {
     if (!value.isString())
-        throw typeError(QStringLiteral("a date string"), value);
+        throw typeError(said("store.json.kind.dateString"), value);
     static const QRegularExpression form(QRegularExpression::anchoredPattern(QStringLiteral(
         "([0-9]{4})-([0-9]{2})-([0-9]{2})T([0-9]{2}):([0-9]{2}):([0-9]{2})(?:\\.([0-9]+))?"
         "(?:(Z)|([+-])([0-9]{2})(?::?([0-9]{2}))?)")));
     const QString text = value.toString();
     const auto notADate = [] {
-        return JsonDecodeError(QString(), QStringLiteral("not an ISO 8601 date and time such as 2026-03-14T08:26:53Z"));
+        return JsonDecodeError(QString(), said("store.json.notDate"));
     };
     // Nearly every date in a library is in the form written above; it is read without the pattern.
     if (const std::optional<QDateTime> written = writtenForm(text)) {
@@ -235,7 +269,7 @@ QDateTime toDate(const QJsonValue &value)
     }
     const QDateTime utc = QDateTime(date, time, Qt::UTC).addSecs(-offsetSeconds);
     if (utc.date().year() < earliestYear || utc.date().year() > latestYear)
-        throw JsonDecodeError(QString(), QStringLiteral("date outside the years %1 to %2").arg(earliestYear).arg(latestYear));
+        throw JsonDecodeError(QString(), said("store.json.dateOutsideYears", {earliestYear, latestYear}));
     return utc;
 }
 

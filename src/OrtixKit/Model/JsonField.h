@@ -3,6 +3,7 @@
 #include "Model/JsonDecodeError.h"
 #include "Model/JsonEncodeError.h"
 #include "Model/JsonWriter.h"
+#include "Store/StoreMessages.h"
 
 #include <QDateTime>
 #include <QJsonArray>
@@ -92,7 +93,7 @@ auto document(const QByteArray &json, Read read) -> std::invoke_result_t<Read, c
         return read(value);
     } catch (const JsonDecodeError &error) {
         if (error.place().isEmpty())
-            throw error.within(QStringLiteral("top level"));
+            throw error.within(StoreMessages::text(QStringLiteral("store.json.topLevel")));
         throw;
     }
 }
@@ -104,9 +105,9 @@ auto required(const QJsonObject &object, const QString &key, Convert convert)
 {
     const QJsonValue value = object.value(key);
     if (value.isUndefined())
-        throw JsonDecodeError(key, QStringLiteral("missing"));
+        throw JsonDecodeError(key, StoreMessages::text(QStringLiteral("store.json.missing")));
     if (value.isNull())
-        throw JsonDecodeError(key, QStringLiteral("null where a value is required"));
+        throw JsonDecodeError(key, StoreMessages::text(QStringLiteral("store.json.nullRequired")));
     return at(key, [&] { return convert(value); });
 }
 

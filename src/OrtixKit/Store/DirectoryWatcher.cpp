@@ -1,7 +1,5 @@
 #include "Store/DirectoryWatcher.h"
 
-#include "Store/PrivateFiles.h"
-
 #include <QDir>
 #include <QFileInfo>
 
@@ -20,9 +18,9 @@ DirectoryWatcher::~DirectoryWatcher()
 void DirectoryWatcher::start()
 {
     stop();
-    PrivateFiles::makeFolder(m_directory);
     m_watcher = new QFileSystemWatcher(this);
     connect(m_watcher, &QFileSystemWatcher::directoryChanged, this, [this] {
+        followFolder();
         followFile();
         Q_EMIT changed();
     });
@@ -31,9 +29,28 @@ void DirectoryWatcher::start()
         followFile();
         Q_EMIT changed();
     });
-    if (QFileInfo(m_directory).isDir())
-        m_watcher->addPath(m_directory);
+    followFolder();
     followFile();
+}
+
+void DirectoryWatcher::followFolder()
+{
+    // The folder is not made here: a sync folder that was removed or a volume not mounted must
+    // not come back as an empty folder of ours. The nearest folder above it that exists is
+    // watched instead, step by step down as the missing ones appear, so its return is seen.
+    QString target = QDir::cleanPath(QFileInfo(m_directory).absoluteFilePath());
+    while (!QFileInfo(target).isDir()) {
+        const QString parent = QFileInfo(target).path();
+        if (parent == target)
+            return;
+        target = parent;
+    }
+    const QStringList watched = m_watcher->directories();
+    if (watched == QStringList{target})
+        return;
+    if (!watched.isEmpty())
+        m_watcher->removePaths(watched);
+    m_watcher->addPath(target);
 }
 
 void DirectoryWatcher::stop()

@@ -7,8 +7,9 @@
 
 // Watches the folder of the library file (inotify through QFileSystemWatcher) and reports every
 // change of its entries: a sync client or another copy of the program replacing the file, a file
-// created, renamed or deleted. It also watches the file itself, because an editor or a script that
-// rewrites the file in place changes no entry of the folder.
+// created, renamed or deleted; while the folder is missing, the changes of the nearest folder
+// above it. It also watches the file itself, because an editor or a script that rewrites the
+// file in place changes no entry of the folder.
 class DirectoryWatcher final : public StoreWatching {
     Q_OBJECT
 
@@ -16,14 +17,15 @@ public:
     DirectoryWatcher(const QString &directory, const QString &fileName, QObject *parent = nullptr);
     ~DirectoryWatcher() override;
 
-    // Creates the folder when it is missing. A folder that cannot be created or watched leaves the
-    // watcher silent, without an error.
+    // A missing folder is not created: the nearest existing folder above it is watched until it
+    // appears. A folder that cannot be watched leaves the watcher silent, without an error.
     void start() override;
     void stop() override;
 
     QString directory() const { return m_directory; }
 
 private:
+    void followFolder();
     void followFile();
 
     QString m_directory;

@@ -61,8 +61,11 @@ QString libraryFile()
 
 QString backupFolder(const Store &store)
 {
+    // Beside the library the store uses, not in whichever client folder exists now: the one it
+    // syncs through may be gone for a while, and another client's folder is not where this
+    // library's copies belong.
     if (isSyncing(store))
-        return QDir(syncFolder()).filePath(backupFolderName);
+        return QFileInfo(store.activeLocationURL()).dir().filePath(backupFolderName);
     return QDir(store.localSupportDirectory()).filePath(backupFolderName);
 }
 
@@ -70,8 +73,16 @@ bool isSyncing(const Store &store)
 {
     if (!store.isUsingConfiguredLocation())
         return false;
-    return QDir::cleanPath(QFileInfo(store.activeLocationURL()).absoluteFilePath())
-        == QDir::cleanPath(QFileInfo(libraryFile()).absoluteFilePath());
+    // Decided by the configured path alone: whether its client folder still exists says whether
+    // the library is available, not whether the user syncs. Taking the first folder that exists
+    // made a vanished sync folder read as "this computer" and locked the switch that stops it.
+    const QString active = QDir::cleanPath(QFileInfo(store.activeLocationURL()).absoluteFilePath());
+    for (const QString &client : syncClientFolders()) {
+        const QString candidate = QDir(QDir(client).filePath(syncFolderName)).filePath(Store::syncedFileName);
+        if (active == QDir::cleanPath(QFileInfo(candidate).absoluteFilePath()))
+            return true;
+    }
+    return false;
 }
 
 Store::RelocationResult enableSync(Store &store)

@@ -26,12 +26,14 @@ QString syncFolder();
 // The synced library file, "Ortix-snippets.json" in the sync folder.
 QString libraryFile();
 
-// Where dated backups of `store` go: "Backup" in the sync folder while the store syncs, else
+// Where dated backups of `store` go: "Backup" beside the synced library while the store syncs, else
 // "Backup" in the store's local support folder, so a library the user keeps local never has
 // copies placed in a folder that leaves the machine.
 QString backupFolder(const Store &store);
 
-// The store uses the synced library file (paths compared after removing "." and "..").
+// The store uses a synced library file: its configured path is "Ortix/Ortix-snippets.json" in one
+// of the sync clients' folders, whether that folder is there now or not (paths compared after
+// removing "." and "..").
 bool isSyncing(const Store &store);
 
 // Turns sync on: adopts the synced library when one exists (this machine's library going to a

@@ -1,6 +1,9 @@
 #include "Store/Store.h"
 
+#include "Store/StoreMessages.h"
+
 #include <QFile>
+#include <QFileInfo>
 #include <QThread>
 
 #include <sys/stat.h>
@@ -68,8 +71,37 @@ void Store::externalChangeDetected()
         onDisk = FileDigest::ofFile(m_fileURL);
         saved = savedDigest();
     });
+    if (m_isLibraryUnavailable) {
+        // Still away: the watcher reports the folders above it too, to see it come back.
+        if (onDisk.is<FileDigest::Absent>())
+            return;
+        const auto availableAgain = [this] {
+            const std::optional<SaveOutcome> blocked = savesBlocked();
+            if (blocked && blocked->is<SaveOutcome::BlockedByUnavailableLibrary>())
+                setSavesBlocked(std::nullopt);
+            m_isLibraryUnavailable = false;
+            Q_EMIT isLibraryUnavailableChanged(m_isLibraryUnavailable);
+        };
+        // Back as it was: edits made meanwhile are saved now.
+        if (onDisk == saved) {
+            availableAgain();
+            if (hasUnsavedChanges())
+                scheduleSave();
+            return;
+        }
+        // Back with another content: like any outside change, with the edits held against it.
+        // Without edits the file is simply read below.
+        if (hasUnsavedChanges())
+            availableAgain();
+    }
     if (onDisk == saved)
         return;
+    // A chosen or synced file that is gone has not changed elsewhere: it is unavailable, and the
+    // edits on screen wait for it.
+    if (onDisk.is<FileDigest::Absent>() && m_expectsExistingLibrary) {
+        reloadFromDisk(false);
+        return;
+    }
     if (hasUnsavedChanges()) {
         setSavesBlocked(SaveOutcome::BlockedByRemoteChange{});
         publishRemoteChange();
@@ -118,6 +150,23 @@ void Store::clearRemoteChange()
 
 Store::SaveOutcome Store::reloadFromDisk(bool force)
 {
+    if (m_expectsExistingLibrary && !QFileInfo::exists(m_fileURL)) {
+        // The folder of a chosen or synced library went away (removed, unmounted, a sync client
+        // stopped). The library on screen is the last one read or written there and may now be
+        // its only copy, so it stays, unsaved until the file is back; the empty stand-in of a
+        // missing file never takes its place, nor passes for the other version.
+        if (force)
+            return SaveOutcome::Failed{StoreMessages::text(QStringLiteral("store.unavailable.otherVersion"))};
+        cancelPendingSave();
+        setSavesBlocked(SaveOutcome::BlockedByUnavailableLibrary{});
+        if (!m_isLibraryUnavailable) {
+            // On this machine's disk too, in case the folder never comes back.
+            exportCurrentLibrary(QStringLiteral("library-unavailable"));
+            m_isLibraryUnavailable = true;
+            Q_EMIT isLibraryUnavailableChanged(m_isLibraryUnavailable);
+        }
+        return SaveOutcome::BlockedByUnavailableLibrary{};
+    }
     if (!force && hasUnsavedChanges())
         return SaveOutcome::BlockedByRemoteChange{};
     const Loaded loaded = loadFrom(Location{m_fileURL, m_expectsExistingLibrary});

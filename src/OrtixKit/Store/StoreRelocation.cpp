@@ -132,10 +132,21 @@ Store::RelocationResult Store::linkToSnippets(const QString &fileURL)
 
 Store::RelocationResult Store::stopSyncing()
 {
-    if (const auto refusal = standInRefusal(QStringLiteral("stopSync")))
-        return failure(*refusal, std::nullopt, m_fileURL);
-
     const QString local = QDir(m_localSupportDirectory).filePath(localFileName);
+    // Stopping must work while the sync folder is away, or the user could never leave it. When
+    // nothing of the synced library was ever read here, what is on screen is the empty stand-in:
+    // it is written nowhere, and this machine's own library is taken up as it is. A library read
+    // before its folder went is written to this machine below like any other, since it may be
+    // the only copy left.
+    if (m_isLibraryUnavailable && !isReadOnlyUntilRecovered() && savedDigest().is<FileDigest::Absent>()) {
+        cancelPendingSave();
+        relocate(Location{local, false});
+        m_deviceDefaults.remove(DeviceStateKey::storeLocationPath);
+        m_deviceDefaults.sync();
+        return {true, std::nullopt, std::nullopt, m_fileURL};
+    }
+    if (isReadOnlyUntilRecovered())
+        return failure(StoreMessages::text(QStringLiteral("store.unreadable.stopSync")), std::nullopt, m_fileURL);
     std::optional<QString> backup;
     if (QFileInfo::exists(local)) {
         // The local library is older than the synced one, but it is still someone's work: it is

@@ -191,6 +191,10 @@ Store::SaveOutcome Store::write(const StoreData &document, bool force,
         if (const std::optional<SaveOutcome> blocked = savesBlocked())
             return *blocked;
     }
+    // The folder of a chosen or synced library that went away (a sync folder removed, a volume
+    // unmounted) is not made again by a save: an empty folder of ours would pass for its return.
+    if (m_expectsExistingLibrary && !QFileInfo(QFileInfo(m_fileURL).path()).isDir())
+        return SaveOutcome::BlockedByUnavailableLibrary{};
     QString error;
     if (!PrivateFiles::makeFolder(QFileInfo(m_fileURL).path(), &error))
         return failed(error);
