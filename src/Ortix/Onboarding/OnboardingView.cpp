@@ -156,13 +156,16 @@ OnboardingView::OnboardingView(Store &store, const LocalizationManager &loc, con
         if (m_step == 0)
             rebuild();
     });
-    connect(&m_appearance, &AppearanceSettings::paletteChanged, this, &OnboardingView::restyle);
-    if (ApplicationAppearance *look = ApplicationAppearance::instance())
-        connect(look, &ApplicationAppearance::darkChanged, this, &OnboardingView::restyle);
-    connect(&Notifications::defaultCenter(), &Notifications::languageChanged, this, [this] {
+    // A light or dark switch only recolours; another palette or language can change the fonts
+    // and so the wrapped texts' heights, which are measured as the page is built.
+    const auto restyleAndRebuild = [this] {
         restyle();
         rebuild();
-    });
+    };
+    connect(&m_appearance, &AppearanceSettings::paletteChanged, this, restyleAndRebuild);
+    if (ApplicationAppearance *look = ApplicationAppearance::instance())
+        connect(look, &ApplicationAppearance::darkChanged, this, &OnboardingView::restyle);
+    connect(&Notifications::defaultCenter(), &Notifications::languageChanged, this, restyleAndRebuild);
     if (m_services.reducedMotion) {
         connect(m_services.reducedMotion, &ReducedMotion::changed, this, [this](bool on) {
             if (m_demo)
@@ -170,8 +173,7 @@ OnboardingView::OnboardingView(Store &store, const LocalizationManager &loc, con
         });
     }
 
-    restyle();
-    rebuild();
+    restyleAndRebuild();
 }
 
 void OnboardingView::goBack()
