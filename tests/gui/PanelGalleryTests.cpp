@@ -11,6 +11,7 @@
 #include "UI/ControlStyle.h"
 #include "UI/Typography.h"
 
+#include "FloatingPanels.h"
 #include "WidgetPixels.h"
 
 #include <QCheckBox>
@@ -75,13 +76,7 @@ protected:
 
     void TearDown() override
     {
-        if (InlineSearchPanel *open = InlineSearchPanel::panel())
-            open->close();
-        if (QWidget *quickAdd = QuickAddPanel::window())
-            quickAdd->close();
-        if (m_fillIn)
-            m_fillIn->close();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        closeFloatingPanels(m_fillIn);
     }
 
     bool dark() const { return GetParam().look == AppearanceName::dark; }

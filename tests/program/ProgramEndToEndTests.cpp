@@ -1,9 +1,11 @@
 #include "PrivateSessionBus.h"
 #include "ProgramProcess.h"
+#include "ReadableContrast.h"
 #include "X11TestSupport.h"
 #include "XvfbServer.h"
 
 #include <QFile>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -15,7 +17,10 @@
 
 #include <gtest/gtest.h>
 
+#include <xcb/xcb.h>
+
 #include <csignal>
+#include <cstdlib>
 
 namespace {
 
@@ -145,6 +150,38 @@ protected:
         if (!process.waitForFinished(10'000) || process.exitCode() != 0)
             return {};
         return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+    }
+
+    // What the X server shows of `area` of a window: what a person at the screen sees there.
+    static QImage windowPixels(quint32 window, const QRect &area)
+    {
+        xcb_connection_t *connection = xcb_connect(nullptr, nullptr);
+        if (xcb_connection_has_error(connection)) {
+            xcb_disconnect(connection);
+            return {};
+        }
+        // Read from the screen at the window's place: what is on show there, whatever visual the
+        // window itself was made with.
+        xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+        xcb_translate_coordinates_reply_t *place = xcb_translate_coordinates_reply(
+            connection, xcb_translate_coordinates(connection, window, root, 0, 0), nullptr);
+        const QPoint origin = place ? QPoint(place->dst_x, place->dst_y) : QPoint();
+        std::free(place);
+        const xcb_get_image_cookie_t cookie =
+            xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, root, qint16(origin.x() + area.x()),
+                          qint16(origin.y() + area.y()), quint16(area.width()), quint16(area.height()), ~0u);
+        xcb_generic_error_t *error = nullptr;
+        xcb_get_image_reply_t *reply = xcb_get_image_reply(connection, cookie, &error);
+        std::free(error);
+        QImage image;
+        // The virtual server's screen is 24 bits deep in 32-bit pixels: the layout of RGB32.
+        if (reply && xcb_get_image_data_length(reply) >= area.width() * area.height() * 4)
+            image = QImage(xcb_get_image_data(reply), area.width(), area.height(), area.width() * 4,
+                           QImage::Format_RGB32)
+                        .copy();
+        std::free(reply);
+        xcb_disconnect(connection);
+        return image;
     }
 
     static QString activeWindowName()
@@ -517,6 +554,57 @@ TEST_F(ProgramEndToEndTest, ASnapshotRunOnTheDesktopShowsNoWindowAndLeavesTheFoc
     EXPECT_TRUE(shown.isEmpty()) << "windows shown: " << QStringList(shown.values()).join(u' ').toStdString();
     EXPECT_TRUE(focused.isEmpty()) << "the focus went to: " << QStringList(focused.values()).join(u", ").toStdString();
     EXPECT_EQ(activeWindowName(), QStringLiteral("ortix-target"));
+}
+
+
+// The theme button switches the open manager window between the light and the dark look, and
+// after each switch its rows read on the window: light, dark, light, dark, as the screen shows them.
+TEST_F(ProgramEndToEndTest, TheThemeButtonSwitchesTheOpenLibraryPageAndItsRowsStayReadable)
+{
+    openMainWindow();
+    const quint32 window = xdotoolOutput({QStringLiteral("getactivewindow")}).toUInt();
+    ASSERT_NE(window, 0u);
+    // The whole window on the virtual server's smaller screen, so every pixel read is on show.
+    const int width = 960;
+    const QByteArray id = QByteArray::number(window);
+    ASSERT_TRUE(X11Test::xdotool({"windowsize", id.constData(), QByteArray::number(width).constData(), "640"}));
+    ASSERT_TRUE(X11Test::xdotool({"windowmove", id.constData(), "0", "0"}));
+    X11Test::settle(500);
+    // Below the menu bar: the top bar with the theme button second from the right, then the
+    // groups' header and the snippet rows beside the groups.
+    const QPoint themeButton(width - 61, 46);
+    const QRect groupsHeader(8, 80, 120, 18);
+    const QRect snippetRows(248, 117, 280, 70);
+
+    const auto pressThemeButton = [&] {
+        ASSERT_TRUE(X11Test::xdotool({"mousemove", "--window", id.constData(),
+                                      QByteArray::number(themeButton.x()).constData(),
+                                      QByteArray::number(themeButton.y()).constData(), "click", "1"}));
+        // Away from the rows, so no hover shade lies under the text.
+        ASSERT_TRUE(X11Test::xdotool({"mousemove", "--window", id.constData(), "700", "600"}));
+        X11Test::settle(800);
+    };
+    // System (light without a desktop preference), light, dark, system, light, dark.
+    const struct
+    {
+        int presses;
+        bool dark;
+        const char *look;
+    } steps[] = {{2, true, "dark"}, {1, false, "light"}, {1, false, "light again"}, {1, true, "dark again"}};
+    for (const auto &step : steps) {
+        for (int i = 0; i < step.presses; ++i)
+            pressThemeButton();
+        // The top bar's empty left end shows which look the window is in.
+        const QImage bar = windowPixels(window, QRect(20, 40, 1, 1));
+        ASSERT_FALSE(bar.isNull()) << "the window's pixels could not be read";
+        ASSERT_EQ(qGray(bar.pixel(0, 0)) < 128, step.dark) << "the window is not in the " << step.look << " look";
+        const QImage groups = windowPixels(window, groupsHeader);
+        const QImage rows = windowPixels(window, snippetRows);
+        ASSERT_FALSE(groups.isNull() || rows.isNull()) << "the window's pixels could not be read";
+        EXPECT_GE(areaContrast(groups, groups.rect()), 4.5) << "the groups' header, " << step.look;
+        EXPECT_GE(areaContrast(rows, rows.rect()), 4.5) << "the snippet rows, " << step.look;
+    }
+    EXPECT_EQ(terminate(), 0);
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "Library/LibraryAlert.h"
 
+#include "UI/DialogLook.h"
+
 #include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QLineEdit>
@@ -10,12 +12,13 @@
 namespace LibraryAlert {
 
 bool ask(QWidget *parent, const QString &message, const QString &informative, const QString &confirm,
-         const QString &cancel, QLineEdit *accessory)
+         const QString &cancel, QLineEdit *accessory, Stakes stakes)
 {
     QMessageBox box(parent);
     box.setObjectName(QStringLiteral("libraryAlert"));
     box.setWindowModality(Qt::ApplicationModal);
-    box.setIcon(QMessageBox::Warning);
+    if (stakes == Stakes::irreversible)
+        DialogLook::markIrreversible(&box);
     box.setText(message);
     box.setTextFormat(Qt::PlainText);
     if (!informative.isEmpty())
@@ -44,6 +47,7 @@ bool ask(QWidget *parent, const QString &message, const QString &informative, co
         // right after, so typing goes straight into it.
         QTimer::singleShot(0, accessory, [accessory] { accessory->setFocus(Qt::OtherFocusReason); });
     }
+    DialogLook::dress(&box);
     box.exec();
     const bool confirmed = box.clickedButton() == first;
     if (accessory)

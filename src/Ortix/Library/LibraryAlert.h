@@ -10,9 +10,13 @@ class QWidget;
 // Only the first button's answer acts.
 namespace LibraryAlert {
 
+// Whether the confirming button does something that cannot be undone; only such a question
+// carries a warning symbol.
+enum class Stakes { none, irreversible };
+
 // True when the confirming button was chosen. The accessory, when given, is placed under the
-// texts and takes the keyboard focus.
+// texts and takes the keyboard focus. The box is drawn in the palette of the parent's window.
 bool ask(QWidget *parent, const QString &message, const QString &informative, const QString &confirm,
-         const QString &cancel, QLineEdit *accessory = nullptr);
+         const QString &cancel, QLineEdit *accessory = nullptr, Stakes stakes = Stakes::none);
 
 } // namespace LibraryAlert

@@ -540,7 +540,8 @@ void SnippetsTab::deleteGroup(const QUuid &groupID)
         const bool confirmed = LibraryAlert::ask(
             this, m_loc.localized(QStringLiteral("snippets.group.deleteTitle"), {group.name}),
             m_loc.localized(QStringLiteral("snippets.group.deleteMessage"), {int(group.snippets.size())}),
-            m_loc.localized(QStringLiteral("common.delete")), m_loc.localized(QStringLiteral("common.cancel")));
+            m_loc.localized(QStringLiteral("common.delete")), m_loc.localized(QStringLiteral("common.cancel")), nullptr,
+            LibraryAlert::Stakes::irreversible);
         if (!confirmed)
             return;
     }

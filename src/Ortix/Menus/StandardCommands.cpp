@@ -2,6 +2,7 @@
 
 #include "Desktop/AppUpdater.h"
 #include "Desktop/ApplicationActivation.h"
+#include "UI/DialogLook.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -17,6 +18,8 @@ namespace StandardCommands {
 using MainMenu::Command;
 
 namespace {
+
+constexpr int aboutIconSize = 64;
 
 bool isEditCommand(Command command)
 {
@@ -146,9 +149,13 @@ void editFocus(Command command)
 void showAboutPanel()
 {
     const QString name = QGuiApplication::applicationDisplayName();
-    QMessageBox::about(QApplication::activeWindow(), name,
-                       QStringLiteral("<b>%1</b><br>%2").arg(name.toHtmlEscaped(),
-                                                               QCoreApplication::applicationVersion().toHtmlEscaped()));
+    QMessageBox box(QMessageBox::NoIcon, name,
+                    QStringLiteral("<b>%1</b><br>%2").arg(name.toHtmlEscaped(),
+                                                          QCoreApplication::applicationVersion().toHtmlEscaped()),
+                    QMessageBox::Ok, QApplication::activeWindow());
+    box.setIconPixmap(QApplication::windowIcon().pixmap(aboutIconSize, aboutIconSize));
+    DialogLook::dress(&box);
+    box.exec();
 }
 
 } // namespace

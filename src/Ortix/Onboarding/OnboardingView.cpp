@@ -10,6 +10,7 @@
 #include "Store/Store.h"
 #include "UI/AppIconArtwork.h"
 #include "UI/AppearanceSettings.h"
+#include "UI/Contrast.h"
 #include "UI/ApplicationAppearance.h"
 #include "UI/Palette.h"
 #include "UI/SystemSymbol.h"
@@ -39,49 +40,72 @@ QString colorRule(const QColor &color)
     return QStringLiteral("color: %1;").arg(SemanticStyle::css(color));
 }
 
-// The filled accent button that carries a step's main action.
-QString prominentRule(const Palette &palette)
+// A palette colour moved toward the text colour just as far as a body text in it needs to be read
+// on the window.
+QColor readable(const Color &color, const Palette &palette, const QColor &text)
 {
-    return QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: %3px;"
-                          " padding: 5px 14px; }"
-                          " QPushButton:pressed { background: %4; }"
-                          " QPushButton:disabled { background: %5; }")
-        .arg(SemanticStyle::css(palette.ink.resolved()), SemanticStyle::css(palette.onInk.resolved()))
-        .arg(palette.smallRadius)
-        .arg(SemanticStyle::css(palette.ink.resolved().darker(115)),
-             SemanticStyle::css(palette.muted.resolved()));
+    return Contrast::reaching(color.resolved(), text, palette.window.resolved(), Contrast::textMinimum);
 }
 
-// The plain buttons (Back, Add Examples, Start Empty): a raised surface of the palette.
+// The filled accent button that carries a step's main action. Its fill is deepened (or lightened,
+// in the dark look) until its text reads on it, and its focus ring is drawn inside it in the
+// text's colour, which stands out from the fill as well as the text does.
+QString prominentRule(const Palette &palette, const QColor &text)
+{
+    const QColor onInk = palette.onInk.resolved();
+    const QColor fill = Contrast::reaching(palette.ink.resolved(), text, onInk, Contrast::textMinimum);
+    return QStringLiteral("QPushButton { background: %1; color: %2; border: 2px solid %1; border-radius: %3px;"
+                          " padding: 3px 12px; }"
+                          " QPushButton:focus { border-color: %2; }"
+                          " QPushButton:pressed { background: %4; }"
+                          " QPushButton:disabled { background: %5; border-color: %5; }")
+        .arg(SemanticStyle::css(fill), SemanticStyle::css(onInk))
+        .arg(palette.smallRadius)
+        .arg(SemanticStyle::css(fill.darker(115)), SemanticStyle::css(palette.muted.resolved()));
+}
+
+// The plain buttons (Back, Add Examples, Start Empty): a raised surface of the palette, outlined
+// so it stands out from the window, with a focus ring of the accent.
 QString borderedRule(const Palette &palette, const QColor &text)
 {
+    const QColor field = palette.field.resolved();
+    const QColor outline = Contrast::reaching(palette.line.resolved(), text, field, Contrast::controlMinimum);
+    const QColor ring = Contrast::reaching(palette.ink.resolved(), text, field, Contrast::controlMinimum);
+    const int border = qMax(1, qRound(palette.borderWidth));
     return QStringLiteral("QPushButton { background: %1; color: %2; border: %3px solid %4; border-radius: %5px;"
                           " padding: 4px 14px; }"
+                          " QPushButton:focus { border: %8px solid %9; padding: 3px 13px; }"
                           " QPushButton:pressed { background: %6; }"
                           " QPushButton:disabled { color: %7; }")
-        .arg(SemanticStyle::css(palette.field.resolved()), SemanticStyle::css(text))
-        .arg(qMax<qreal>(1, palette.borderWidth))
-        .arg(SemanticStyle::css(palette.line.resolved()))
+        .arg(SemanticStyle::css(field), SemanticStyle::css(text))
+        .arg(border)
+        .arg(SemanticStyle::css(outline))
         .arg(palette.smallRadius)
-        .arg(SemanticStyle::css(palette.line.resolved()), SemanticStyle::css(palette.muted.resolved()));
+        .arg(SemanticStyle::css(palette.line.resolved()), SemanticStyle::css(palette.muted.resolved()))
+        .arg(border + 1)
+        .arg(SemanticStyle::css(ring));
 }
 
-QString linkRule(const Palette &palette)
+QString linkRule(const Palette &palette, const QColor &text)
 {
-    return QStringLiteral("QPushButton { background: transparent; border: none; color: %1; padding: 0; }"
+    const QColor link = readable(palette.ink, palette, text);
+    return QStringLiteral("QPushButton { background: transparent; border: 1px solid transparent; border-radius: 3px;"
+                          " color: %1; padding: 1px 4px; }"
+                          " QPushButton:focus { border-color: %1; }"
                           " QPushButton:hover { text-decoration: underline; }")
-        .arg(SemanticStyle::css(palette.ink.resolved()));
+        .arg(SemanticStyle::css(link));
 }
 
-QLabel *symbolLabel(const QString &symbol, int size, const QColor &tint, QWidget *parent)
-{
-    auto *label = new QLabel(parent);
-    label->setPixmap(SystemSymbol::pixmap(symbol, QSize(size, size), tint, parent->devicePixelRatioF()));
-    label->setFixedSize(size, size);
-    return label;
-}
+// A widget's colouring stays on it, so a change of look recolours the page in place and the
+// demonstration keeps playing.
+const char *const inkProperty = "onboardingInk";
+// Symbols keep their name and whether they are drawn in the success colour or the accent.
+const char *const symbolProperty = "symbol";
+const char *const symbolSucceedsProperty = "symbolSucceeds";
 
 } // namespace
+
+enum class OnboardingView::Ink { subdued, heading, success, prominent, bordered, link };
 
 OnboardingView::OnboardingView(Store &store, const LocalizationManager &loc, const AppearanceSettings &appearance,
                                int initialStep, std::optional<double> demoFrozenAt, std::function<void()> onFinished,
@@ -133,10 +157,16 @@ OnboardingView::OnboardingView(Store &store, const LocalizationManager &loc, con
         if (m_step == 0)
             rebuild();
     });
-    connect(&m_appearance, &AppearanceSettings::paletteChanged, this, &OnboardingView::restyle);
+    // A light or dark switch only recolours; another palette or language can change the fonts
+    // and so the wrapped texts' heights, which are measured as the page is built.
+    const auto restyleAndRebuild = [this] {
+        restyle();
+        rebuild();
+    };
+    connect(&m_appearance, &AppearanceSettings::paletteChanged, this, restyleAndRebuild);
     if (ApplicationAppearance *look = ApplicationAppearance::instance())
         connect(look, &ApplicationAppearance::darkChanged, this, &OnboardingView::restyle);
-    connect(&Notifications::defaultCenter(), &Notifications::languageChanged, this, &OnboardingView::restyle);
+    connect(&Notifications::defaultCenter(), &Notifications::languageChanged, this, restyleAndRebuild);
     if (m_services.reducedMotion) {
         connect(m_services.reducedMotion, &ReducedMotion::changed, this, [this](bool on) {
             if (m_demo)
@@ -144,7 +174,7 @@ OnboardingView::OnboardingView(Store &store, const LocalizationManager &loc, con
         });
     }
 
-    restyle();
+    restyleAndRebuild();
 }
 
 void OnboardingView::goBack()
@@ -195,7 +225,12 @@ void OnboardingView::restyle()
     View::palette(this, palette);
     if (QWidget *divider = findChild<QWidget *>(QStringLiteral("divider")))
         divider->setStyleSheet(QStringLiteral("background: %1;").arg(SemanticStyle::css(palette.line.resolved())));
-    rebuild();
+    for (QWidget *widget : findChildren<QWidget *>()) {
+        if (widget->property(inkProperty).isValid())
+            paintInk(widget);
+        else if (auto *symbol = qobject_cast<QLabel *>(widget); symbol && symbol->property(symbolProperty).isValid())
+            paintSymbol(symbol);
+    }
     update();
 }
 
@@ -250,13 +285,12 @@ void OnboardingView::rebuild()
         next->setFocus(Qt::OtherFocusReason);
     }
 
-    const Palette palette = Palette::named(m_appearance.palette());
     m_back->setVisible(m_step > 0);
     m_back->setText(m_loc.localized(QStringLiteral("common.back")));
-    m_back->setStyleSheet(borderedRule(palette, this->palette().color(QPalette::WindowText)));
+    setInk(m_back, Ink::bordered);
     m_primary->setText(m_loc.localized(isLastStep() ? QStringLiteral("onboarding.start") : QStringLiteral("onboarding.continue")));
     m_primary->setObjectName(isLastStep() ? QStringLiteral("start") : QStringLiteral("continue"));
-    m_primary->setStyleSheet(prominentRule(palette));
+    setInk(m_primary, Ink::prominent);
     m_dots->setCurrent(m_step);
 
     if (newStep && m_demo && isVisible() && m_services.startEngine)
@@ -320,9 +354,7 @@ QLabel *OnboardingView::makeTitle(const QString &key, QWidget *parent)
     QFont font = Typography::sized(TextStyle::title);
     font.setWeight(QFont::Bold);
     title->setFont(font);
-    const Palette palette = Palette::named(m_appearance.palette());
-    if (palette.headingColor)
-        title->setStyleSheet(colorRule(palette.headingColor->resolved()));
+    setInk(title, Ink::heading);
     return title;
 }
 
@@ -332,7 +364,7 @@ QLabel *OnboardingView::makeText(const QString &text, int maxWidth, QWidget *par
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
     label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    label->setStyleSheet(colorRule(SemanticStyle::secondaryLabel(this)));
+    setInk(label, Ink::subdued);
     label->setFixedWidth(maxWidth > 0 ? qMin(maxWidth, contentWidth) : contentWidth);
     return label;
 }
@@ -343,6 +375,61 @@ QPushButton *OnboardingView::makeButton(const QString &key, const char *name, QW
     button->setObjectName(QString::fromLatin1(name));
     button->setAutoDefault(false);
     return button;
+}
+
+QLabel *OnboardingView::makeSymbol(const QString &symbol, int size, bool succeeds, QWidget *parent)
+{
+    auto *label = new QLabel(parent);
+    label->setProperty(symbolProperty, symbol);
+    label->setProperty(symbolSucceedsProperty, succeeds);
+    label->setFixedSize(size, size);
+    paintSymbol(label);
+    return label;
+}
+
+void OnboardingView::paintSymbol(QLabel *label) const
+{
+    const Palette palette = Palette::named(m_appearance.palette());
+    const Color &tint = label->property(symbolSucceedsProperty).toBool() ? palette.ok : palette.ink;
+    const QColor color = Contrast::reaching(tint.resolved(), this->palette().color(QPalette::WindowText),
+                                            palette.window.resolved(), Contrast::controlMinimum);
+    label->setPixmap(SystemSymbol::pixmap(label->property(symbolProperty).toString(), label->size(), color,
+                                          devicePixelRatioF()));
+}
+
+void OnboardingView::setInk(QWidget *widget, Ink ink) const
+{
+    widget->setProperty(inkProperty, int(ink));
+    paintInk(widget);
+}
+
+void OnboardingView::paintInk(QWidget *widget) const
+{
+    const Palette palette = Palette::named(m_appearance.palette());
+    const QColor text = this->palette().color(QPalette::WindowText);
+    QString rule;
+    switch (Ink(widget->property(inkProperty).toInt())) {
+    case Ink::subdued:
+        rule = colorRule(readable(palette.muted, palette, text));
+        break;
+    case Ink::heading:
+        if (palette.headingColor)
+            rule = colorRule(palette.headingColor->resolved());
+        break;
+    case Ink::success:
+        rule = colorRule(readable(palette.ok, palette, text));
+        break;
+    case Ink::prominent:
+        rule = prominentRule(palette, text);
+        break;
+    case Ink::bordered:
+        rule = borderedRule(palette, text);
+        break;
+    case Ink::link:
+        rule = linkRule(palette, text);
+        break;
+    }
+    widget->setStyleSheet(rule);
 }
 
 QWidget *OnboardingView::makeWelcome()
@@ -397,7 +484,6 @@ QWidget *OnboardingView::makeWelcome()
 
 QWidget *OnboardingView::makePermission()
 {
-    const Palette palette = Palette::named(m_appearance.palette());
     auto *page = new QWidget;
     page->setObjectName(QStringLiteral("permissionStep"));
     auto *column = new QVBoxLayout(page);
@@ -407,9 +493,8 @@ QWidget *OnboardingView::makePermission()
 
     const QString symbol =
         m_accessibilityGranted ? QStringLiteral("checkmark.shield.fill") : QStringLiteral("hand.raised.square");
-    QLabel *icon = symbolLabel(symbol, 48, (m_accessibilityGranted ? palette.ok : palette.ink).resolved(), page);
+    QLabel *icon = makeSymbol(symbol, 48, m_accessibilityGranted, page);
     icon->setObjectName(QStringLiteral("permissionSymbol"));
-    icon->setProperty("symbol", symbol);
     column->addWidget(icon, 0, Qt::AlignHCenter);
     column->addWidget(makeTitle(QStringLiteral("onboarding.permission.title"), page));
     column->addWidget(makeText(m_loc.localized(QStringLiteral("onboarding.permission.body")), 0, page));
@@ -422,10 +507,10 @@ QWidget *OnboardingView::makePermission()
         row->setContentsMargins(0, 8, 0, 0);
         row->setSpacing(6);
         const int size = Typography::pixelSize(TextStyle::headline);
-        row->addWidget(symbolLabel(QStringLiteral("checkmark.circle.fill"), size, palette.ok.resolved(), granted));
+        row->addWidget(makeSymbol(QStringLiteral("checkmark.circle.fill"), size, true, granted));
         auto *text = new QLabel(m_loc.localized(QStringLiteral("onboarding.permission.granted")), granted);
         text->setFont(Typography::sized(TextStyle::headline));
-        text->setStyleSheet(colorRule(palette.ok.resolved()));
+        setInk(text, Ink::success);
         row->addWidget(text);
         column->addWidget(granted, 0, Qt::AlignHCenter);
     } else {
@@ -435,7 +520,7 @@ QWidget *OnboardingView::makePermission()
         blockColumn->setContentsMargins(0, 8, 0, 0);
         blockColumn->setSpacing(10);
         QPushButton *grant = makeButton(QStringLiteral("onboarding.permission.grant"), "grant", block);
-        grant->setStyleSheet(prominentRule(palette));
+        setInk(grant, Ink::prominent);
         connect(grant, &QPushButton::clicked, this, [this] {
             if (m_services.requestAccess)
                 m_services.requestAccess();
@@ -443,11 +528,10 @@ QWidget *OnboardingView::makePermission()
         blockColumn->addWidget(grant, 0, Qt::AlignHCenter);
         QLabel *instructions = makeText(m_loc.localized(QStringLiteral("onboarding.permission.instructions")), textWidth, block);
         instructions->setFont(Typography::sized(TextStyle::subheadline));
-        instructions->setStyleSheet(colorRule(SemanticStyle::tertiaryLabel(this)));
         blockColumn->addWidget(instructions, 0, Qt::AlignHCenter);
         QPushButton *retry = makeButton(QStringLiteral("onboarding.permission.clearRetry"), "clearRetry", block);
         retry->setFont(Typography::sized(TextStyle::subheadline));
-        retry->setStyleSheet(linkRule(palette));
+        setInk(retry, Ink::link);
         retry->setCursor(Qt::PointingHandCursor);
         connect(retry, &QPushButton::clicked, this, [this] {
             if (m_services.resetAndRetry)
@@ -462,7 +546,6 @@ QWidget *OnboardingView::makePermission()
 
 QWidget *OnboardingView::makeLibrarySetup()
 {
-    const Palette palette = Palette::named(m_appearance.palette());
     auto *page = new QWidget;
     page->setObjectName(QStringLiteral("libraryStep"));
     auto *column = new QVBoxLayout(page);
@@ -480,19 +563,19 @@ QWidget *OnboardingView::makeLibrarySetup()
     buttonColumn->setSpacing(10);
     if (OnboardingLibrarySetup::canJoinSyncFolder(m_store)) {
         QPushButton *join = makeButton(QStringLiteral("onboarding.library.joinICloud"), "joinSyncFolder", buttons);
-        join->setStyleSheet(prominentRule(palette));
+        setInk(join, Ink::prominent);
         connect(join, &QPushButton::clicked, this,
                 [this] { setSummary(OnboardingLibrarySetup::joinSyncFolder(m_store, m_loc)); });
         buttonColumn->addWidget(join, 0, Qt::AlignHCenter);
     }
     QPushButton *examples = makeButton(QStringLiteral("onboarding.library.examples"), "examples", buttons);
     examples->setEnabled(!OnboardingLibrarySetup::hasStarterGroup(m_store, m_loc));
-    examples->setStyleSheet(borderedRule(palette, this->palette().color(QPalette::WindowText)));
+    setInk(examples, Ink::bordered);
     connect(examples, &QPushButton::clicked, this,
             [this] { setSummary(OnboardingLibrarySetup::addExamples(m_store, m_loc)); });
     buttonColumn->addWidget(examples, 0, Qt::AlignHCenter);
     QPushButton *empty = makeButton(QStringLiteral("onboarding.library.empty"), "empty", buttons);
-    empty->setStyleSheet(borderedRule(palette, this->palette().color(QPalette::WindowText)));
+    setInk(empty, Ink::bordered);
     connect(empty, &QPushButton::clicked, this, [this] { setSummary(OnboardingLibrarySetup::startEmpty(m_store, m_loc)); });
     buttonColumn->addWidget(empty, 0, Qt::AlignHCenter);
     column->addWidget(buttons, 0, Qt::AlignHCenter);
@@ -524,7 +607,6 @@ QWidget *OnboardingView::makeDemo()
     column->addWidget(m_demo, 0, Qt::AlignHCenter);
     QLabel *tip = makeText(m_loc.localized(QStringLiteral("onboarding.demo.menuTip")), demoTextWidth, page);
     tip->setFont(Typography::sized(TextStyle::subheadline));
-    tip->setStyleSheet(colorRule(SemanticStyle::tertiaryLabel(this)));
     column->addWidget(tip, 0, Qt::AlignHCenter);
     column->addStretch(1);
     return page;

@@ -78,6 +78,8 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    enum class Ink;
+
     void rebuild();
     void restyle();
     QWidget *makeWelcome();
@@ -88,6 +90,12 @@ private:
     QLabel *makeTitle(const QString &key, QWidget *parent);
     QLabel *makeText(const QString &text, int maxWidth, QWidget *parent);
     QPushButton *makeButton(const QString &key, const char *name, QWidget *parent);
+    // A symbol in the success colour or the accent, drawn again with each change of look.
+    QLabel *makeSymbol(const QString &symbol, int size, bool succeeds, QWidget *parent);
+    void paintSymbol(QLabel *label) const;
+    // Colours `widget` as `ink` in the present look, and again after each change of look.
+    void setInk(QWidget *widget, Ink ink) const;
+    void paintInk(QWidget *widget) const;
     void setSummary(const QString &summary);
     void primaryPressed();
     bool isLastStep() const { return m_step >= totalSteps - 1; }

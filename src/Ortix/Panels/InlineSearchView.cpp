@@ -5,6 +5,7 @@
 #include "Localization/LocalizationManager.h"
 #include "Panels/OneLineLabel.h"
 #include "Panels/SemanticStyle.h"
+#include "UI/ApplicationAppearance.h"
 #include "Store/Store.h"
 #include "Text/Text.h"
 #include "UI/SystemSymbol.h"
@@ -38,6 +39,19 @@ constexpr qreal materialAlpha = 0.96;
 // Virtual key codes of the digit keys 1 to 9, by position, so that Control with the key marked 1
 // picks row 1 also on layouts whose digit row types other characters without Shift.
 constexpr std::array<quint16, 9> digitKeyCodes = {18, 19, 20, 21, 23, 22, 26, 28, 25};
+
+// How a piece of the palette is coloured. It stays on the piece, so a change of look recolours
+// the open palette: the colours are the widget palette's, which the look replaces.
+enum class Tone { secondaryText, tertiaryText, keyCap, divider, secondarySymbol, tertiarySymbol };
+const char *const toneProperty = "searchTone";
+const char *const symbolProperty = "searchSymbol";
+
+void setTone(QWidget *widget, Tone tone, const QString &symbol = QString())
+{
+    widget->setProperty(toneProperty, int(tone));
+    if (!symbol.isEmpty())
+        widget->setProperty(symbolProperty, symbol);
+}
 
 } // namespace
 
@@ -83,7 +97,47 @@ InlineSearchView::InlineSearchView(Store &store, const LocalizationManager &loc,
     stack->addWidget(makeFooter());
 
     connect(&m_store, &Store::groupsChanged, this, &InlineSearchView::refresh);
+    if (ApplicationAppearance *look = ApplicationAppearance::instance())
+        connect(look, &ApplicationAppearance::darkChanged, this, &InlineSearchView::restyle);
+    restyle();
     refresh();
+}
+
+void InlineSearchView::restyle()
+{
+    const QColor secondary = SemanticStyle::secondaryLabel(this);
+    const QColor tertiary = SemanticStyle::tertiaryLabel(this);
+    const auto colourRule = [](const QColor &color) { return QStringLiteral("color: %1;").arg(SemanticStyle::css(color)); };
+    for (QWidget *widget : findChildren<QWidget *>()) {
+        const QVariant tone = widget->property(toneProperty);
+        if (!tone.isValid())
+            continue;
+        const QString symbol = widget->property(symbolProperty).toString();
+        switch (Tone(tone.toInt())) {
+        case Tone::secondaryText:
+            widget->setStyleSheet(colourRule(secondary));
+            break;
+        case Tone::tertiaryText:
+            widget->setStyleSheet(colourRule(tertiary));
+            break;
+        case Tone::keyCap:
+            widget->setStyleSheet(QStringLiteral("background: %1; border-radius: 4px; padding: 2px 5px;")
+                                      .arg(SemanticStyle::css(SemanticStyle::quaternaryFill(this))));
+            break;
+        case Tone::divider:
+            widget->setStyleSheet(QStringLiteral("background: %1;").arg(SemanticStyle::css(SemanticStyle::quaternaryFill(this))));
+            break;
+        case Tone::secondarySymbol:
+        case Tone::tertiarySymbol: {
+            const QColor tint = Tone(tone.toInt()) == Tone::secondarySymbol ? secondary : tertiary;
+            if (auto *button = qobject_cast<QToolButton *>(widget))
+                button->setIcon(SystemSymbol::icon(symbol, tint));
+            else if (auto *label = qobject_cast<QLabel *>(widget))
+                label->setPixmap(SystemSymbol::pixmap(symbol, label->property("symbolSize").toSize(), tint, devicePixelRatioF()));
+            break;
+        }
+        }
+    }
 }
 
 QList<SearchHit> InlineSearchView::hits(const Store &store, const QString &query, qsizetype limit)
@@ -271,11 +325,11 @@ QWidget *InlineSearchView::makeSearchBar()
     row->setContentsMargins(16, 12, 16, 12);
     row->setSpacing(10);
 
-    const QColor secondary = SemanticStyle::secondaryLabel(this);
     const int iconSize = Typography::pixelSize(TextStyle::title3);
     auto *magnifier = new QLabel(bar);
-    magnifier->setPixmap(SystemSymbol::pixmap(QStringLiteral("magnifyingglass"), QSize(iconSize, iconSize), secondary,
-                                              devicePixelRatioF()));
+    magnifier->setObjectName(QStringLiteral("magnifier"));
+    magnifier->setProperty("symbolSize", QSize(iconSize, iconSize));
+    setTone(magnifier, Tone::secondarySymbol, QStringLiteral("magnifyingglass"));
     row->addWidget(magnifier);
 
     m_searchField = new QLineEdit(bar);
@@ -294,7 +348,7 @@ QWidget *InlineSearchView::makeSearchBar()
         button->setObjectName(name);
         button->setAutoRaise(true);
         button->setFocusPolicy(Qt::NoFocus);
-        button->setIcon(SystemSymbol::icon(symbol, secondary));
+        setTone(button, Tone::secondarySymbol, symbol);
         button->setToolTip(help);
         button->setAccessibleName(help);
         row->addWidget(button);
@@ -320,13 +374,13 @@ QWidget *InlineSearchView::makeEmptyState()
     const int iconSize = Typography::pixelSize(TextStyle::largeTitle);
     auto *icon = new QLabel(empty);
     icon->setAlignment(Qt::AlignCenter);
-    icon->setPixmap(SystemSymbol::pixmap(QStringLiteral("magnifyingglass"), QSize(iconSize, iconSize),
-                                         SemanticStyle::tertiaryLabel(this), devicePixelRatioF()));
+    icon->setProperty("symbolSize", QSize(iconSize, iconSize));
+    setTone(icon, Tone::tertiarySymbol, QStringLiteral("magnifyingglass"));
     column->addWidget(icon);
     m_emptyText = new OneLineLabel(QString(), empty);
     m_emptyText->setObjectName(QStringLiteral("emptyText"));
     m_emptyText->setAlignment(Qt::AlignCenter);
-    m_emptyText->setStyleSheet(QStringLiteral("color: %1;").arg(SemanticStyle::css(SemanticStyle::secondaryLabel(this))));
+    setTone(m_emptyText, Tone::secondaryText);
     column->addWidget(m_emptyText);
     column->addStretch(1);
     return empty;
@@ -347,7 +401,7 @@ QWidget *InlineSearchView::makeFooter()
     m_count = new QLabel(footer);
     m_count->setObjectName(QStringLiteral("count"));
     m_count->setFont(Typography::sized(TextStyle::subheadline));
-    m_count->setStyleSheet(QStringLiteral("color: %1;").arg(SemanticStyle::css(SemanticStyle::tertiaryLabel(this))));
+    setTone(m_count, Tone::tertiaryText);
     row->addWidget(m_count);
     return footer;
 }
@@ -357,7 +411,7 @@ QWidget *InlineSearchView::makeDivider()
     auto *line = new QWidget(this);
     line->setFixedHeight(1);
     line->setAttribute(Qt::WA_StyledBackground, true);
-    line->setStyleSheet(QStringLiteral("background: %1;").arg(SemanticStyle::css(SemanticStyle::quaternaryFill(this))));
+    setTone(line, Tone::divider);
     return line;
 }
 
@@ -370,13 +424,12 @@ QWidget *InlineSearchView::makeHint(const QString &cap, const QString &label)
     auto *keyCap = new QLabel(cap, hint);
     keyCap->setTextFormat(Qt::PlainText);
     keyCap->setFont(SemanticStyle::monospaced(TextStyle::subheadline));
-    keyCap->setStyleSheet(QStringLiteral("background: %1; border-radius: 4px; padding: 2px 5px;")
-                              .arg(SemanticStyle::css(SemanticStyle::quaternaryFill(this))));
+    setTone(keyCap, Tone::keyCap);
     row->addWidget(keyCap);
     auto *text = new QLabel(label, hint);
     text->setTextFormat(Qt::PlainText);
     text->setFont(Typography::sized(TextStyle::subheadline));
-    text->setStyleSheet(QStringLiteral("color: %1;").arg(SemanticStyle::css(SemanticStyle::secondaryLabel(this))));
+    setTone(text, Tone::secondaryText);
     row->addWidget(text);
     return hint;
 }

@@ -83,6 +83,8 @@ private:
     QWidget *makeEmptyState();
     QWidget *makeFooter();
     QWidget *makeDivider();
+    // Colours every piece in the look of the moment: on creation and after each change of look.
+    void restyle();
     QWidget *makeHint(const QString &cap, const QString &label);
 
     // The palette's keys, for a key press sent to any widget inside it; true when it took the key.

@@ -1,5 +1,6 @@
 #include "Panels/SemanticStyle.h"
 
+#include "UI/Contrast.h"
 #include "UI/Typography.h"
 
 #include <QWidget>
@@ -13,12 +14,39 @@ namespace {
 constexpr qreal secondaryAlpha = 0.55;
 constexpr qreal tertiaryAlpha = 0.3;
 constexpr qreal quaternaryAlpha = 0.12;
+// Hints are subdued, never faint: a text level still reads on the window and on the side
+// surfaces of a palette, which are a shade off the window.
+constexpr qreal readableOnSurfaces = 5.0;
 
 QColor textColor(const QWidget *widget, qreal alpha)
 {
     QColor color = widget->palette().color(QPalette::WindowText);
     color.setAlphaF(alpha);
     return color;
+}
+
+// What the widget's texts stand on: its window colour, or its parent's where a style sheet made
+// its own background transparent.
+QColor backdrop(const QWidget *widget)
+{
+    for (const QWidget *w = widget; w; w = w->parentWidget()) {
+        const QColor window = w->palette().color(QPalette::Window);
+        if (window.alpha() == 255)
+            return window;
+    }
+    return widget->palette().color(QPalette::Window);
+}
+
+// The text colour laid over the window at `share`, taken back toward the text as far as it must
+// go to stay readable.
+QColor readableLevel(const QWidget *widget, qreal share)
+{
+    const QColor text = widget->palette().color(QPalette::WindowText);
+    const QColor window = backdrop(widget);
+    const auto channel = [share](int over, int ink) { return qRound(over + (ink - over) * share); };
+    const QColor laid(channel(window.red(), text.red()), channel(window.green(), text.green()),
+                      channel(window.blue(), text.blue()));
+    return Contrast::reaching(laid, text, window, readableOnSurfaces);
 }
 
 } // namespace
@@ -30,12 +58,12 @@ QColor primaryLabel(const QWidget *widget)
 
 QColor secondaryLabel(const QWidget *widget)
 {
-    return textColor(widget, secondaryAlpha);
+    return readableLevel(widget, secondaryAlpha);
 }
 
 QColor tertiaryLabel(const QWidget *widget)
 {
-    return textColor(widget, tertiaryAlpha);
+    return readableLevel(widget, tertiaryAlpha);
 }
 
 QColor quaternaryFill(const QWidget *widget)

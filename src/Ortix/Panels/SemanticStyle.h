@@ -13,6 +13,7 @@ class QWidget;
 namespace SemanticStyle {
 
 QColor primaryLabel(const QWidget *widget);
+// Opaque: subdued levels of the text colour that still read on the widget's window.
 QColor secondaryLabel(const QWidget *widget);
 QColor tertiaryLabel(const QWidget *widget);
 // Key-cap fills, outlines and other faint surfaces.

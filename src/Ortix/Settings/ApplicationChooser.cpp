@@ -2,6 +2,7 @@
 
 #include "Localization/LocalizationManager.h"
 #include "Platform/FrontApplicationService.h"
+#include "UI/DialogLook.h"
 
 #include <QDialogButtonBox>
 #include <QFileInfo>
@@ -93,6 +94,7 @@ ApplicationChooser::ApplicationChooser(const LocalizationManager &loc, const QSt
     }
     m_list->setFocus();
     column->addWidget(buttons);
+    DialogLook::dress(this);
 }
 
 QStringList ApplicationChooser::chosen() const

@@ -4,6 +4,7 @@
 #include "Panels/SemanticStyle.h"
 #include "Panels/ServiceProvider.h"
 #include "Settings/SettingsFrame.h"
+#include "UI/DialogLook.h"
 
 #include <QClipboard>
 #include <QDialog>
@@ -54,6 +55,7 @@ void show(QWidget *parent, const LocalizationManager &loc, const QString &hotKey
     close->setText(loc.localized(QStringLiteral("settings.quickAdd.close")));
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
     column->addWidget(buttons);
+    DialogLook::dress(&dialog);
     dialog.exec();
 }
 

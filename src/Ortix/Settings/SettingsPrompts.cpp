@@ -2,6 +2,7 @@
 
 #include "Localization/LocalizationManager.h"
 #include "Settings/ApplicationChooser.h"
+#include "UI/DialogLook.h"
 
 #include <QApplication>
 #include <QDBusConnection>
@@ -59,11 +60,13 @@ SettingsView::Prompts real(const LocalizationManager &loc, const Platform::Front
 {
     SettingsView::Prompts prompts;
     prompts.openJson = [](QWidget *parent, const QString &message, const QString &folder) -> std::optional<QString> {
-        const QString chosen =
-            QFileDialog::getOpenFileName(parent, message, folder, QString::fromLatin1(jsonFilter));
-        if (chosen.isEmpty())
+        QFileDialog dialog(parent, message, folder, QString::fromLatin1(jsonFilter));
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        dialog.setFileMode(QFileDialog::ExistingFile);
+        DialogLook::dress(&dialog);
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
             return std::nullopt;
-        return chosen;
+        return dialog.selectedFiles().constFirst();
     };
     prompts.saveJson = [](QWidget *parent, const QString &proposedName) -> std::optional<QString> {
         QFileDialog dialog(parent);
@@ -71,18 +74,22 @@ SettingsView::Prompts real(const LocalizationManager &loc, const Platform::Front
         dialog.setNameFilter(QString::fromLatin1(jsonFilter));
         dialog.setDefaultSuffix(QStringLiteral("json"));
         dialog.selectFile(proposedName);
+        DialogLook::dress(&dialog);
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
             return std::nullopt;
         return dialog.selectedFiles().constFirst();
     };
     prompts.confirm = [](QWidget *parent, const QString &title, const QString &body, const QString &confirm,
                          const QString &cancel) {
-        QMessageBox box(QMessageBox::Warning, title, title, QMessageBox::NoButton, parent);
+        // Every question asked here replaces or removes something for good.
+        QMessageBox box(QMessageBox::NoIcon, title, title, QMessageBox::NoButton, parent);
+        DialogLook::markIrreversible(&box);
         box.setWindowModality(Qt::ApplicationModal);
         box.setInformativeText(body);
         QPushButton *yes = box.addButton(confirm, QMessageBox::AcceptRole);
         box.addButton(cancel, QMessageBox::RejectRole);
         box.setDefaultButton(yes);
+        DialogLook::dress(&box);
         box.exec();
         return box.clickedButton() == yes;
     };

@@ -3,8 +3,35 @@
 #include "UI/Appearance.h"
 #include "UI/DesktopColorScheme.h"
 
+#include <QApplication>
 #include <QDBusConnection>
-#include <QGuiApplication>
+#include <QPointer>
+#include <QWidget>
+
+namespace {
+
+// Qt hands a new application palette to the widgets in posted events, and a widget with a style
+// sheet keeps the palette its sheet was first applied over. Both are brought up to date here, so
+// whoever hears of the change next reads the new colours from every widget, not the old ones.
+void deliverPalette(const QPalette &palette)
+{
+    QGuiApplication::setPalette(palette);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::ApplicationPaletteChange);
+    if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
+        return;
+    // Applying a sheet again can make a view rebuild what it holds: widgets are watched, not trusted.
+    QList<QPointer<QWidget>> sheeted;
+    for (QWidget *widget : QApplication::allWidgets()) {
+        if (!widget->styleSheet().isEmpty())
+            sheeted.append(widget);
+    }
+    for (const QPointer<QWidget> &widget : sheeted) {
+        if (widget)
+            widget->setStyleSheet(widget->styleSheet());
+    }
+}
+
+} // namespace
 
 ApplicationAppearance *ApplicationAppearance::instance()
 {
@@ -75,8 +102,7 @@ void ApplicationAppearance::update(bool setPaletteEvenIfUnchanged)
     const bool changed = dark != m_dark;
     m_dark = dark;
     if (changed || setPaletteEvenIfUnchanged)
-        QGuiApplication::setPalette(
-            Appearance::standardPalette(dark ? AppearanceName::dark : AppearanceName::light));
+        deliverPalette(Appearance::standardPalette(dark ? AppearanceName::dark : AppearanceName::light));
     if (changed)
         Q_EMIT darkChanged(dark);
 }

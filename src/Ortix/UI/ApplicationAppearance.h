@@ -35,6 +35,8 @@ public:
     void followDesktop(DesktopColorScheme *scheme);
 
 Q_SIGNALS:
+    // Sent once the new palette has reached every widget, so a view that restyles on it reads
+    // the new colours from its own palette.
     void darkChanged(bool dark);
     void desktopPrefersDarkChanged(bool prefersDark);
 

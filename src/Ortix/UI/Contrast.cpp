@@ -44,4 +44,12 @@ QColor reaching(const QColor &color, const QColor &toward, const QColor &backgro
     return toward;
 }
 
+QColor legible(const QColor &color, const QColor &background, qreal minimum)
+{
+    const QColor black(Qt::black);
+    const QColor white(Qt::white);
+    const QColor toward = ratio(black, background) >= ratio(white, background) ? black : white;
+    return reaching(color, toward, background, minimum);
+}
+
 } // namespace Contrast

@@ -123,6 +123,28 @@ QColor ControlStyle::outline(const QPalette &palette)
                               palette.color(QPalette::Window));
 }
 
+QColor ControlStyle::checkedFill(const QPalette &palette)
+{
+    return Contrast::reaching(palette.color(QPalette::Highlight), palette.color(QPalette::WindowText),
+                              palette.color(QPalette::Button));
+}
+
+void ControlStyle::drawControl(ControlElement element, const QStyleOption *option, QPainter *painter,
+                               const QWidget *widget) const
+{
+    if (element == CE_PushButtonLabel && (option->state & State_On)) {
+        if (const auto *button = qstyleoption_cast<const QStyleOptionButton *>(option)) {
+            QStyleOptionButton onFill = *button;
+            const QColor text = Contrast::legible(option->palette.color(QPalette::HighlightedText),
+                                                  checkedFill(option->palette));
+            onFill.palette.setColor(QPalette::ButtonText, text);
+            QProxyStyle::drawControl(element, &onFill, painter, widget);
+            return;
+        }
+    }
+    QProxyStyle::drawControl(element, option, painter, widget);
+}
+
 void ControlStyle::drawPrimitive(PrimitiveElement element, const QStyleOption *option, QPainter *painter,
                                  const QWidget *widget) const
 {
@@ -137,7 +159,16 @@ void ControlStyle::drawPrimitive(PrimitiveElement element, const QStyleOption *o
         return;
     }
     case PE_PanelButtonCommand: {
-        QProxyStyle::drawPrimitive(element, option, painter, widget);
+        if (option->state & State_On) {
+            painter->save();
+            painter->setRenderHint(QPainter::Antialiasing);
+            painter->setPen(Qt::NoPen);
+            painter->setBrush(checkedFill(option->palette));
+            painter->drawRoundedRect(QRectF(option->rect).adjusted(0.5, 0.5, -0.5, -0.5), controlRadius, controlRadius);
+            painter->restore();
+        } else {
+            QProxyStyle::drawPrimitive(element, option, painter, widget);
+        }
         const auto *button = qstyleoption_cast<const QStyleOptionButton *>(option);
         const bool isDefault = button && (button->features & QStyleOptionButton::DefaultButton);
         strokeOutline(painter, option->rect,

@@ -29,9 +29,15 @@ public:
 
     // The outline of a control on a window drawn in `palette`.
     static QColor outline(const QPalette &palette);
+    // The fill of a checked button among unchecked ones drawn in `palette`.
+    static QColor checkedFill(const QPalette &palette);
 
     void drawPrimitive(PrimitiveElement element, const QStyleOption *option, QPainter *painter,
                        const QWidget *widget = nullptr) const override;
+    // A checked push button (the chosen segment of a segmented control) is filled with the
+    // accent, standing out from the unchosen ones by 3:1, and its text reads on that fill.
+    void drawControl(ControlElement element, const QStyleOption *option, QPainter *painter,
+                     const QWidget *widget = nullptr) const override;
     void drawComplexControl(ComplexControl control, const QStyleOptionComplex *option, QPainter *painter,
                             const QWidget *widget = nullptr) const override;
     // Scroll bars are a thin handle in the outline colour, without arrows or trough.
