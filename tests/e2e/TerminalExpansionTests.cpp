@@ -105,6 +105,12 @@ TEST_P(TerminalExpansion, TheLineReadsTheExpansionFollowedByTheNextKey)
     ASSERT_NO_FATAL_FAILURE(startRuntime());
     ASSERT_NO_FATAL_FAILURE(startTerminal(terminal));
 
+    Platform::ClipboardService &clipboard = m_runtime->backend().clipboard();
+    Platform::ClipboardService *primary = clipboard.primarySelection();
+    ASSERT_TRUE(primary);
+    const std::optional<QString> clipboardBefore = clipboard.text();
+    const std::optional<QString> primaryBefore = primary->text();
+
     ASSERT_TRUE(X11Test::xdotool({"type", "--delay", "30", "\\sig"}));
     // Counted only once the terminal fetched the pasted text.
     EXPECT_TRUE(X11Test::waitFor([&] { return m_runtime->store().expansionCount() == 1; }, generousWaitMs))
@@ -121,11 +127,10 @@ TEST_P(TerminalExpansion, TheLineReadsTheExpansionFollowedByTheNextKey)
         generousWaitMs))
         << "the program in the terminal read \"" << seen.toStdString() << '"';
 
-    // The selection the paste went through is given back: it held nothing before.
-    Platform::ClipboardService *primary = m_runtime->backend().clipboard().primarySelection();
-    ASSERT_TRUE(primary);
-    EXPECT_TRUE(X11Test::waitFor([&] { return !primary->ownsClipboard(); }, generousWaitMs));
-    EXPECT_FALSE(m_runtime->backend().clipboard().ownsClipboard());
+    // The selection the paste went through is given back, and the other one was never touched.
+    EXPECT_TRUE(X11Test::waitFor([&] { return primary->text() == primaryBefore; }, generousWaitMs))
+        << "PRIMARY holds " << primary->text().value_or(QStringLiteral("nothing")).toStdString();
+    EXPECT_EQ(clipboard.text(), clipboardBefore);
 }
 
 INSTANTIATE_TEST_SUITE_P(AsInstalled, TerminalExpansion,
