@@ -16,25 +16,23 @@
 
 // What an injection did, in order, read from the fake backend: "+bs" and "-bs" for a key going
 // down and up, "paste:text" for a clipboard write of text to paste, "restore" for the clipboard
-// put back. Keys are stamped by the poster on the injector thread, clipboard writes here on the
-// main thread when they happen; the two merge by time.
+// put back, and "primary:text" and "restore primary" for the same on the PRIMARY selection. Keys
+// are stamped by the poster on the injector thread, selection writes here on the main thread when
+// they happen; the two merge by time.
 class InjectionTimeline {
 public:
     explicit InjectionTimeline(Platform::FakeBackend &backend)
         : m_backend(backend)
     {
-        QObject::connect(&backend.clipboard(), &Platform::ClipboardService::changed, &m_context, [this] {
-            const QList<Platform::FakeClipboardService::Write> writes = m_backend.clipboard().writes();
-            for (qsizetype i = m_seenWrites; i < writes.size(); ++i)
-                m_clipboardWrites.append({InputClock::monotonicNow(), describe(writes.at(i))});
-            m_seenWrites = writes.size();
-        });
+        watch(backend.clipboard(), QString(), m_seenWrites);
+        watch(*backend.clipboard().primarySelection(), QStringLiteral("primary"), m_seenPrimaryWrites);
     }
 
     static QString keyName(quint16 code)
     {
         static const QHash<quint16, QString> names{
             {51, QStringLiteral("bs")},     {9, QStringLiteral("v")},       {123, QStringLiteral("left")},
+            {114, QStringLiteral("insert")},
             {48, QStringLiteral("tab")},    {36, QStringLiteral("return")}, {VirtualKeyTable::control, QStringLiteral("ctrl")},
             {VirtualKeyTable::option, QStringLiteral("alt")}, {VirtualKeyTable::shift, QStringLiteral("shift")},
             {VirtualKeyTable::command, QStringLiteral("super")},
@@ -75,33 +73,54 @@ public:
         return result;
     }
 
-    // The clipboard write and the Control-V (Control-Shift-V in terminals) that pastes it.
-    static QStringList paste(const QString &text, bool terminal = false)
+    enum class PasteChord { controlV, controlShiftV, shiftInsert };
+
+    // The selection write and the chord that pastes it: Control-V, Control-Shift-V (terminals
+    // that bind it) or Shift-Insert (the xterm family, from the PRIMARY selection).
+    static QStringList paste(const QString &text, PasteChord chord = PasteChord::controlV)
     {
-        if (terminal)
+        switch (chord) {
+        case PasteChord::controlShiftV:
             return {QStringLiteral("paste:") + text, "+ctrl", "+shift", "+v", "-v", "-shift", "-ctrl"};
+        case PasteChord::shiftInsert:
+            return {QStringLiteral("primary:") + text, "+shift", "+insert", "-insert", "-shift"};
+        case PasteChord::controlV:
+            break;
+        }
         return {QStringLiteral("paste:") + text, "+ctrl", "+v", "-v", "-ctrl"};
     }
 
     // A paste whose text was written before the trigger was erased: the write, the BackSpaces
     // (`erased` of them), then the chord.
-    static QStringList erasedAndPasted(int erased, const QString &text, bool terminal = false)
+    static QStringList erasedAndPasted(int erased, const QString &text, PasteChord chord = PasteChord::controlV)
     {
-        const QStringList pasted = paste(text, terminal);
+        const QStringList pasted = paste(text, chord);
         return QStringList{pasted.first()} + tap(QStringLiteral("bs"), erased) + pasted.mid(1);
     }
 
 private:
-    static QString describe(const Platform::FakeClipboardService::Write &write)
+    void watch(Platform::FakeClipboardService &selection, const QString &name, qsizetype &seen)
+    {
+        QObject::connect(&selection, &Platform::ClipboardService::changed, &m_context, [this, &selection, name, &seen] {
+            const QList<Platform::FakeClipboardService::Write> writes = selection.writes();
+            for (qsizetype i = seen; i < writes.size(); ++i)
+                m_clipboardWrites.append({InputClock::monotonicNow(), describe(writes.at(i), name)});
+            seen = writes.size();
+        });
+    }
+
+    static QString describe(const Platform::FakeClipboardService::Write &write, const QString &selection)
     {
         if (write.kind == Platform::FakeClipboardService::Write::Kind::restore)
-            return QStringLiteral("restore");
-        return QStringLiteral("paste:") + QString::fromUtf8(write.contents.formats.value(0).data);
+            return selection.isEmpty() ? QStringLiteral("restore") : QStringLiteral("restore ") + selection;
+        return (selection.isEmpty() ? QStringLiteral("paste") : selection) + u':'
+            + QString::fromUtf8(write.contents.formats.value(0).data);
     }
 
     Platform::FakeBackend &m_backend;
     QObject m_context;
     qsizetype m_seenWrites = 0;
+    qsizetype m_seenPrimaryWrites = 0;
     QList<std::pair<double, QString>> m_clipboardWrites;
 };
 

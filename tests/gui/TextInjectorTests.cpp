@@ -2,6 +2,7 @@
 
 #include "InjectionTimeline.h"
 #include "Keys/VirtualKeyTable.h"
+#include "LogWatch.h"
 #include "Platform/Fake/FakeBackend.h"
 
 #include <QApplication>
@@ -134,12 +135,51 @@ TEST_F(TextInjectorTest, NothingToEraseAndNoCursorMovesPostsOnlyThePaste)
     EXPECT_EQ(sounds, 0);
 }
 
-TEST_F(TextInjectorTest, TerminalsPasteWithControlShiftV)
+TEST_F(TextInjectorTest, EachTargetGetsThePasteKeyItBindsAndTheSelectionWrittenComesBack)
 {
+    using Chord = InjectionTimeline::PasteChord;
+    Platform::FakeClipboardService &primary = *backend.clipboard().primarySelection();
+    const struct {
+        const char *windowClass;
+        Chord chord;
+    } cases[] = {
+        {"Gedit", Chord::controlV},
+        // Control+V would reach the shell as ^V, which makes it take the next key literally.
+        {"XTerm", Chord::shiftInsert},
+        {"UXTerm", Chord::shiftInsert},
+        {"URxvt", Chord::shiftInsert},
+        {"Gnome-terminal", Chord::controlShiftV},
+        {"Xfce4-terminal", Chord::controlShiftV},
+        {"Tilix", Chord::controlShiftV},
+        {"konsole", Chord::controlShiftV},
+        {"qterminal", Chord::controlShiftV},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.windowClass);
+        timeline.clear();
+        backend.frontApplication().setFrontApplication({QString::fromLatin1(c.windowClass), 5151, 0x1400001});
+        primary.setForeignText(QStringLiteral("selected in the window"));
+
+        EXPECT_TRUE(run(textRequest(1, QStringLiteral("ls -la"))));
+
+        const bool throughPrimary = c.chord == Chord::shiftInsert;
+        EXPECT_EQ(timeline.events(), InjectionTimeline::erasedAndPasted(1, "ls -la", c.chord)
+                                         + QStringList{throughPrimary ? "restore primary" : "restore"});
+        EXPECT_EQ(backend.clipboard().text(), QStringLiteral("what the user copied"));
+        EXPECT_EQ(primary.text(), QStringLiteral("selected in the window"));
+    }
+}
+
+TEST_F(TextInjectorTest, AnInsertWithNothingToEraseStillPastesTheWayTheTerminalDoes)
+{
+    // The front window is first looked at by the paste itself here, which must know it before it
+    // saves and writes a selection.
     backend.frontApplication().setFrontApplication(terminal);
-    EXPECT_TRUE(run(textRequest(1, QStringLiteral("ls -la"))));
-    EXPECT_EQ(timeline.events(),
-              InjectionTimeline::erasedAndPasted(1, "ls -la", true) + QStringList{"restore"});
+    backend.clipboard().primarySelection()->setForeignText(QStringLiteral("selected"));
+    EXPECT_TRUE(run(textRequest(0, QStringLiteral("pwd"))));
+    EXPECT_EQ(timeline.events(), InjectionTimeline::paste("pwd", InjectionTimeline::PasteChord::shiftInsert)
+                                     + QStringList{"restore primary"});
+    EXPECT_EQ(backend.clipboard().primarySelection()->text(), QStringLiteral("selected"));
 }
 
 TEST_F(TextInjectorTest, SegmentsGoOutInOrderAndTheClipboardComesBackAfterTheLastText)
@@ -356,18 +396,39 @@ TEST_F(TextInjectorTest, EachPasteWaitsForTheTargetToFetchTheTextBeforeTheClipbo
                                      + InjectionTimeline::paste("b") + QStringList{"restore"});
 }
 
-TEST_F(TextInjectorTest, ATargetThatNeverFetchesGetsTheClipboardBackAfterTheLimit)
+TEST_F(TextInjectorTest, ATextTheTargetNeverFetchedDidNotArriveAndTheClipboardComesBackAfterTheLimit)
 {
     TextInjector::Pauses pauses = fastPauses();
     pauses.fetchLimit = 300ms;
     makeInjector(pauses);
     backend.clipboard().setTargetFetchesAtOnce(false);
-
-    QElapsedTimer elapsed;
-    elapsed.start();
-    EXPECT_TRUE(run(textRequest(0, QStringLiteral("pasted"))));
-    EXPECT_GE(elapsed.elapsed(), 300);
-    EXPECT_EQ(backend.clipboard().text(), QStringLiteral("what the user copied"));
+    const auto segments = [] {
+        TextInjector::Request request;
+        request.segments = QList<RenderSegment>{RenderSegment::Text{"a"}, RenderSegment::Key{"tab"}, RenderSegment::Text{"b"}};
+        return request;
+    };
+    const struct {
+        const char *name;
+        TextInjector::Request request;
+        QStringList events;
+    } cases[] = {
+        {"one text", textRequest(0, QStringLiteral("pasted")),
+         InjectionTimeline::paste("pasted") + QStringList{"restore"}},
+        // The second text would replace the first unread: the injection ends at it.
+        {"texts around a key", segments(), InjectionTimeline::paste("a") + InjectionTimeline::tap("tab") + QStringList{"restore"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        timeline.clear();
+        const LogWatch log;
+        QElapsedTimer elapsed;
+        elapsed.start();
+        EXPECT_FALSE(run(c.request)) << "reported done, so counted and offered for undo";
+        EXPECT_GE(elapsed.elapsed(), 300);
+        EXPECT_EQ(backend.clipboard().text(), QStringLiteral("what the user copied"));
+        EXPECT_EQ(timeline.events(), c.events);
+        EXPECT_TRUE(log.lines().contains(QStringLiteral("expansion failed — the text did not arrive"))) << log.lines().join(u'\n').toStdString();
+    }
 }
 
 TEST_F(TextInjectorTest, DestroyingTheInjectorEndsTheRunningInjectionAndGivesTheClipboardBack)

@@ -47,7 +47,9 @@ void settle(int ms)
 
 namespace {
 
-bool hasWindowManager()
+// Asks about the mark a window manager leaves on the root window while it runs; with `clear`, takes
+// away the mark a manager that ended has left behind first. True when the mark is there.
+bool windowManagerMark(bool clear)
 {
     Xcb::Connection connection(xcb_connect(nullptr, nullptr));
     if (!connection || xcb_connection_has_error(connection.get()))
@@ -59,9 +61,16 @@ bool hasWindowManager()
         xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, sizeof name - 1, name), nullptr));
     if (!atom)
         return false;
+    if (clear)
+        xcb_delete_property(c, root, atom->atom);
     const Xcb::Reply<xcb_get_property_reply_t> property(
         xcb_get_property_reply(c, xcb_get_property(c, 0, root, atom->atom, XCB_ATOM_WINDOW, 0, 1), nullptr));
     return property && xcb_get_property_value_length(property.get()) >= 4;
+}
+
+bool hasWindowManager()
+{
+    return windowManagerMark(false);
 }
 
 } // namespace
@@ -83,6 +92,9 @@ bool lockGroup(int group)
 
 std::unique_ptr<WindowManager> WindowManager::start()
 {
+    // A manager that ran before on the same server leaves its mark behind: the new one would be
+    // taken as ready before it manages anything.
+    windowManagerMark(true);
     auto manager = std::make_unique<WindowManager>();
     manager->m_process.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
     if (!manager->m_process.waitForStarted() || !waitFor(hasWindowManager, 10'000)) {

@@ -6,7 +6,9 @@
 #include <QRandomGenerator>
 
 #include <algorithm>
+#include <atomic>
 #include <random>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -33,8 +35,9 @@ std::string describe(const ClipboardSnapshot &snapshot)
     return out;
 }
 
-// The snapshot read straight from the owner holds what Qt's own reading of the clipboard holds;
-// the direct one is returned.
+// The snapshot read straight from the owner holds the formats Qt's own reading of the clipboard
+// holds, and besides them the bytes of the old text targets as the owner gave them; the direct
+// one is returned.
 ClipboardSnapshot expectSameAsQt(QtClipboardService &clipboard, const QList<Target> &targets,
                                  const X11SelectionOwner::Options &options = {})
 {
@@ -44,11 +47,17 @@ ClipboardSnapshot expectSameAsQt(QtClipboardService &clipboard, const QList<Targ
         return {};
     EXPECT_TRUE(X11Test::waitFor([&] { return !clipboard.ownsClipboard(); }));
     // Qt learns of the new owner from its own event queue.
-    EXPECT_TRUE(X11Test::waitFor([&] { return clipboard.snapshotThroughQt() == clipboard.snapshot(); }, 3000))
+    EXPECT_TRUE(X11Test::waitFor([&] { return clipboard.snapshotThroughQt().formats == clipboard.snapshot().formats; }, 3000))
         << "direct: " << describe(clipboard.snapshot()) << "\nQt:     " << describe(clipboard.snapshotThroughQt());
     const ClipboardSnapshot direct = clipboard.snapshot();
-    EXPECT_EQ(direct, clipboard.snapshotThroughQt());
+    EXPECT_EQ(direct.formats, clipboard.snapshotThroughQt().formats);
     EXPECT_FALSE(direct.isEmpty());
+    QList<ClipboardSnapshot::Format> legacy;
+    for (const Target &target : targets) {
+        if ((target.name == "STRING" || target.name == "TEXT") && !target.refused && options.answers && options.answersTargets)
+            legacy.append({QString::fromLatin1(target.name), target.data});
+    }
+    EXPECT_EQ(direct.legacyText, legacy);
     return direct;
 }
 
@@ -89,6 +98,43 @@ TEST(ClipboardSnapshot, ReadFromTheOwnerEqualsQtsReading)
         SCOPED_TRACE(testCase.name);
         expectSameAsQt(clipboard, testCase.targets);
     }
+}
+
+TEST(ClipboardSnapshot, TheOldTextTargetsComeBackByteForByte)
+{
+    QtClipboardService clipboard;
+    // The owner's STRING and TEXT are not the Latin-1 of its text: Qt would rebuild them so.
+    const QByteArray utf8 = QStringLiteral("Grüße ✓ Привет").toUtf8();
+    const QByteArray string("Gr\xfc\xdf" "e * Privet");
+    const QByteArray text("Gruesse * Privet\0", 17);
+    const ClipboardSnapshot saved =
+        expectSameAsQt(clipboard, {{"UTF8_STRING", utf8}, {"STRING", string}, {"TEXT", text}});
+    clipboard.writeTransientText(QStringLiteral("expansion"));
+    clipboard.restore(saved);
+    ASSERT_TRUE(clipboard.ownsClipboard());
+    EXPECT_EQ(clipboard.snapshot().legacyText, saved.legacyText) << "a snapshot of the restored data keeps them";
+
+    // Another program reads them while the main thread serves the clipboard.
+    std::optional<QList<X11SelectionReader::Target>> read;
+    std::atomic<bool> done = false;
+    std::thread reader([&] {
+        X11SelectionReader selection;
+        read = selection.read("CLIPBOARD", [](const QList<QByteArray> &) {
+            return QList<QByteArray>{"UTF8_STRING", "STRING", "TEXT"};
+        });
+        done = true;
+    });
+    EXPECT_TRUE(X11Test::waitFor([&] { return done.load(); }));
+    reader.join();
+    ASSERT_TRUE(read);
+    QHash<QByteArray, QByteArray> bytes;
+    for (const X11SelectionReader::Target &target : *read)
+        bytes.insert(target.name, target.data);
+    EXPECT_EQ(bytes.value("UTF8_STRING"), utf8);
+    EXPECT_EQ(bytes.value("STRING"), string);
+    EXPECT_EQ(bytes.value("TEXT"), text);
+    // Our own read of the text in between is the text, not one of the old targets.
+    EXPECT_EQ(clipboard.text(), QStringLiteral("Grüße ✓ Привет"));
 }
 
 TEST(ClipboardSnapshot, GeneratedClipboardsReadAsQtReadsThem)

@@ -29,7 +29,6 @@ namespace {
 // BackSpace, not Delete: in X11 text widgets Delete erases the character after the cursor, and the
 // trigger was typed before it.
 constexpr quint16 eraseKey = 51;
-constexpr quint16 vKey = 9;
 constexpr quint16 leftArrowKey = 123;
 
 // The modifiers of a key token in the order they go down; they come up in the reverse order.
@@ -151,10 +150,11 @@ void TextInjector::shutDown()
         return;
     // The target may still be reading the text of a paste made a moment ago; it gets the time it
     // would have had, within the event loop that serves its request.
+    Platform::ClipboardService &selection = *pending->selection;
     const Clock::time_point deadline = Clock::now() + m_pauses.fetchLimit;
-    while (m_clipboard.ownsClipboard() && !m_clipboard.transientTextFetched() && Clock::now() < deadline)
+    while (selection.ownsClipboard() && !selection.transientTextFetched() && Clock::now() < deadline)
         QCoreApplication::processEvents(QEventLoop::AllEvents, int(m_pauses.fetchPoll.count()));
-    putBack(pending->snapshot, pending->pasted);
+    putBack(selection, pending->snapshot, pending->pasted);
     Log::write(QStringLiteral("clipboard restored before quitting"));
 }
 
@@ -185,7 +185,9 @@ bool TextInjector::inject(const Request &request)
 {
     m_lastPasteAt.reset();
     m_written.clear();
+    m_writtenTo = nullptr;
     m_snapshot.reset();
+    m_snapshotOf = nullptr;
     m_writtenAhead = false;
     if (!pause(m_pauses.start))
         return false;
@@ -225,9 +227,9 @@ bool TextInjector::inject(const Request &request)
         return false;
 
     // The front window is looked at once more before the first key: in the visit to the main
-    // thread that checks the first step (see mayGoOn), which also tells whether it is a terminal.
+    // thread that checks the first step (see mayGoOn), which also tells how it pastes.
     m_settling = true;
-    m_terminal = false;
+    m_pasteKey = PasteKey::forApplication({});
     const bool done = injectKeys(request);
     letGo();
     if (!done)
@@ -286,7 +288,7 @@ void TextInjector::letGo()
     if (!grab)
         return;
     // A key that reached the target before it had fetched the paste would go in ahead of the text.
-    if (m_lastPasteAt && !waitForFetch(*m_lastPasteAt + m_pauses.fetchLimit))
+    if (m_lastPasteAt && waitForFetch(*m_lastPasteAt + m_pauses.fetchLimit) == Fetch::stopped)
         return;  // quitting: shutDown() lets go
     // Keys typed while these go in are held too; the hold ends once none is waiting.
     for (;;) {
@@ -324,12 +326,20 @@ void TextInjector::replay(const QList<HeldKeyReplay::HeldKey> &keys)
 
 bool TextInjector::writeAhead(const QString &text)
 {
+    // The selection to write is known only once this visit has looked at the front window, so
+    // the user's is saved just before it is replaced.
+    Platform::ClipboardService *selection = nullptr;
     Platform::ClipboardSnapshot saved;
-    const bool goOn = mayGoOn([&] { saved = m_clipboard.snapshot(); },
-                              [&] { m_clipboard.writeTransientText(text); });
-    if (!goOn)
+    const bool goOn = mayGoOn({}, [&] {
+        selection = &pasteSelection();
+        saved = selection->snapshot();
+        selection->writeTransientText(text);
+    });
+    if (!goOn || !selection)
         return false;
     m_snapshot = std::move(saved);
+    m_snapshotOf = selection;
+    m_writtenTo = selection;
     m_written = text;
     m_writtenAhead = true;
     m_writtenAt = Clock::now();
@@ -362,8 +372,8 @@ bool TextInjector::injectKeys(const Request &request)
     const Clock::time_point pastedAt = Clock::now();
     const auto restore = [&] {
         letGo();
-        restoreClipboard(m_snapshot.value_or(Platform::ClipboardSnapshot{}), m_written, pastedAt,
-                         request.restoreClipboardAfter);
+        return restoreClipboard(m_snapshot.value_or(Platform::ClipboardSnapshot{}), m_written, pastedAt,
+                                request.restoreClipboardAfter);
     };
     // Stopped halfway, the user's clipboard still comes back, once the target has what was pasted.
     const auto stopped = [&] {
@@ -379,6 +389,7 @@ bool TextInjector::injectKeys(const Request &request)
                 // A key token may copy (Control-C): the user's clipboard is saved before it.
                 if (!m_snapshot && !onMainThread([&] { m_snapshot = m_clipboard.snapshot(); }))
                     return stopped();
+                m_snapshotOf = &m_clipboard;
                 if (!press(key->key) || !pause(m_pauses.afterKeySegment))
                     return stopped();
             } else if (const auto *run = segment.as<RenderSegment::Text>(); run && !run->text.isEmpty()) {
@@ -390,7 +401,8 @@ bool TextInjector::injectKeys(const Request &request)
         if (!segments.isEmpty() && !segments.last().is<RenderSegment::Key>() && cursorMoves > 0
             && !moveCursorLeft(cursorMoves))
             return stopped();
-        restore();
+        if (!restore())
+            return false;
         Log::write(QStringLiteral("inject done (%1 steps)").arg(segments.size()));
     } else {
         if (!request.text.isEmpty() && !paste(request.text))
@@ -401,7 +413,8 @@ bool TextInjector::injectKeys(const Request &request)
             if (!pause(m_pauses.beforeTrailingKey) || !press(key))
                 return stopped();
         }
-        restore();
+        if (!restore())
+            return false;
         // The number of characters pasted is left out: it would tell the length of the snippet.
         Log::write(QStringLiteral("inject done (pasted text)"));
     }
@@ -436,6 +449,9 @@ bool TextInjector::mayGoOn(const std::function<void()> &first, const std::functi
                 front = m_frontApplication.frontApplicationAround(checkInput);
                 moved = !typed && request.expectedTarget && !isSameApplication(*request.expectedTarget, front);
             }
+            // Known before `then`, which may write the selection this window pastes from.
+            if (settling)
+                m_pasteKey = PasteKey::forApplication(front);
             if (!typed && !moved && then)
                 then();
         }))
@@ -446,8 +462,6 @@ bool TextInjector::mayGoOn(const std::function<void()> &first, const std::functi
         Log::write(QStringLiteral("expansion cancelled — focus left the original app during settle"));
     else if (moved)
         Log::write(QStringLiteral("expansion stopped — focus left the original app"));
-    if (settling)
-        m_terminal = Platform::FrontApplicationService::isTerminal(front);
     return !typed && !moved;
 }
 
@@ -468,26 +482,40 @@ bool TextInjector::erase(int count)
 bool TextInjector::paste(const QString &text)
 {
     // The text of an earlier segment must be in the target before the next one replaces it.
-    if (m_lastPasteAt && !waitForFetch(*m_lastPasteAt + m_pauses.fetchLimit))
+    if (m_lastPasteAt) {
+        switch (waitForFetch(*m_lastPasteAt + m_pauses.fetchLimit)) {
+        case Fetch::fetched:
+            break;
+        case Fetch::notFetched:  // said once the selection is put back
+        case Fetch::stopped:
+            return false;
+        }
+    }
+    // Which selection the paste goes through is known once the front window was looked at.
+    if (m_settling && !mayGoOn())
         return false;
     // Written before the erase: the chord's own check is the step's.
     if (std::exchange(m_writtenAhead, false) && m_written == text)
         return pauseUntil(m_writtenAt + m_pauses.afterClipboardWrite) && pressPasteKey();
-    // Saving the user's clipboard (the first time), the check and the write share one visit to
+    Platform::ClipboardService &selection = pasteSelection();
+    // Saving the user's selection (the first time), the check and the write share one visit to
     // the main thread, in that order.
-    const bool saving = !m_snapshot;
+    const bool saving = !m_snapshot || m_snapshotOf != &selection;
     Platform::ClipboardSnapshot saved;
     bool written = false;
-    const bool goOn = mayGoOn([&] { if (saving) saved = m_clipboard.snapshot(); },
+    const bool goOn = mayGoOn([&] { if (saving) saved = selection.snapshot(); },
                               [&] {
-                                  m_clipboard.writeTransientText(text);
+                                  selection.writeTransientText(text);
                                   written = true;
                               });
-    if (saving && goOn)
+    if (saving && goOn) {
         m_snapshot = std::move(saved);
+        m_snapshotOf = &selection;
+    }
     if (!goOn || !written)
         return false;
     m_written = text;
+    m_writtenTo = &selection;
     if (!pause(m_pauses.afterClipboardWrite))
         return false;
     return pressPasteKey();
@@ -498,14 +526,19 @@ bool TextInjector::pressPasteKey()
     if (!pause(m_pauses.aroundPasteKey))
         return false;
 
-    // Terminal emulators read Control-V as a control character and paste with Control-Shift-V.
-    QList<quint16> modifiers{VirtualKeyTable::control};
-    if (m_terminal)
-        modifiers.append(VirtualKeyTable::shift);
-    if (!chord(modifiers, vKey))
+    if (!chord(m_pasteKey.modifiers, m_pasteKey.key))
         return false;
     m_lastPasteAt = Clock::now();
     return pause(m_pauses.aroundPasteKey);
+}
+
+Platform::ClipboardService &TextInjector::pasteSelection()
+{
+    if (m_pasteKey.selection == PasteKey::Selection::primary) {
+        if (Platform::ClipboardService *primary = m_clipboard.primarySelection())
+            return *primary;
+    }
+    return m_clipboard;
 }
 
 bool TextInjector::press(const QString &keyText)
@@ -565,33 +598,37 @@ bool TextInjector::moveCursorLeft(int count)
     return true;
 }
 
-bool TextInjector::waitForFetch(Clock::time_point deadline, const std::function<void()> &then)
+TextInjector::Fetch TextInjector::waitForFetch(Clock::time_point deadline, const std::function<void()> &then)
 {
+    Platform::ClipboardService &selection = m_writtenTo ? *m_writtenTo : m_clipboard;
     for (;;) {
+        bool waiting = true;
         bool over = false;
         if (!onMainThread([&] {
-                over = !(m_clipboard.ownsClipboard() && !m_clipboard.transientTextFetched()) || Clock::now() >= deadline;
+                waiting = selection.ownsClipboard() && !selection.transientTextFetched();
+                over = !waiting || Clock::now() >= deadline;
                 if (over && then)
                     then();
             }))
-            return false;
+            return Fetch::stopped;
         if (over)
-            return true;
+            return waiting ? Fetch::notFetched : Fetch::fetched;
         if (!pause(m_pauses.fetchPoll))
-            return false;
+            return Fetch::stopped;
     }
 }
 
-void TextInjector::restoreClipboard(const Platform::ClipboardSnapshot &snapshot, const QString &pasted,
+bool TextInjector::restoreClipboard(const Platform::ClipboardSnapshot &snapshot, const QString &pasted,
                                     Clock::time_point pastedAt, double minimumDelay)
 {
-    if (pasted.isEmpty())
-        return;  // nothing was written, so there is nothing to take back
+    if (pasted.isEmpty() || !m_writtenTo)
+        return true;  // nothing was written, so there is nothing to take back
+    Platform::ClipboardService &selection = *m_writtenTo;
 
     // Until it is done, quitting puts the snapshot back itself.
     {
         const std::lock_guard lock(m_lock);
-        m_pendingRestore = PendingRestore{snapshot, pasted};
+        m_pendingRestore = PendingRestore{&selection, snapshot, pasted};
     }
     const auto done = [this] {
         const std::lock_guard lock(m_lock);
@@ -604,25 +641,38 @@ void TextInjector::restoreClipboard(const Platform::ClipboardSnapshot &snapshot,
     const double seconds =
         std::isnan(minimumDelay) ? floorSeconds : std::clamp(minimumDelay, floorSeconds, ceilingSeconds);
     if (!pauseUntil(pastedAt + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds))))
-        return;
+        return false;
     // Put back in the visit that finds the text fetched.
-    const auto putBackNow = [&] { putBack(snapshot, pasted); };
-    if (m_lastPasteAt ? waitForFetch(*m_lastPasteAt + m_pauses.fetchLimit, putBackNow) : onMainThread(putBackNow))
-        done();
+    const auto putBackNow = [&] { putBack(selection, snapshot, pasted); };
+    Fetch fetch = Fetch::fetched;
+    if (m_lastPasteAt)
+        fetch = waitForFetch(*m_lastPasteAt + m_pauses.fetchLimit, putBackNow);
+    else if (!onMainThread(putBackNow))
+        fetch = Fetch::stopped;
+    if (fetch == Fetch::stopped)
+        return false;
+    done();
+    if (fetch == Fetch::notFetched) {
+        // The target does not take this paste key, or was too busy to ask in time.
+        Log::write(QStringLiteral("expansion failed — the text did not arrive"));
+        return false;
+    }
+    return true;
 }
 
-void TextInjector::putBack(const Platform::ClipboardSnapshot &snapshot, const QString &pasted)
+void TextInjector::putBack(Platform::ClipboardService &selection, const Platform::ClipboardSnapshot &snapshot,
+                           const QString &pasted)
 {
     // Anything else there, even the same text copied by the user, is the user's now. Whether it
     // is still ours is known here; what it holds takes a question to the server.
-    if (!m_clipboard.ownsClipboard())
+    if (!selection.ownsClipboard())
         return;
-    const std::optional<QString> current = m_clipboard.text();
+    const std::optional<QString> current = selection.text();
     if (!current || !Text::canonicallyEqual(*current, pasted))
         return;
-    // What a password manager marked secret is not handed out a second time: the clipboard is
+    // What a password manager marked secret is not handed out a second time: the selection is
     // left empty instead.
-    m_clipboard.restore(snapshot.isSecret() ? Platform::ClipboardSnapshot{} : snapshot);
+    selection.restore(snapshot.isSecret() ? Platform::ClipboardSnapshot{} : snapshot);
 }
 
 bool TextInjector::tap(quint16 virtualKeyCode)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Expansion/PasteKey.h"
 #include "Keys/HeldKeyReplay.h"
 #include "Matching/ExpansionDecision.h"
 #include "Platform/ClipboardSnapshot.h"
@@ -28,9 +29,11 @@ class KeyPoster;
 } // namespace Platform
 
 // Types an expansion into the front application: erases the typed trigger with BackSpace presses,
-// pastes the text through the clipboard, moves the cursor back with Left Arrow presses and presses
-// the keys that key placeholders ask for, all as synthetic keys. The user's clipboard is saved
-// before the paste and put back afterwards, but only while it still holds what was pasted.
+// pastes the text through the clipboard (or the PRIMARY selection, where the target's paste key
+// reads that one), moves the cursor back with Left Arrow presses and presses the keys that key
+// placeholders ask for, all as synthetic keys. The user's clipboard is saved before the paste and
+// put back afterwards, but only while it still holds what was pasted. A paste the target never
+// fetched fails the injection: nothing arrived, so nothing counts as expanded.
 //
 // Every injection runs on the serial queue "ortix.injector", one after the other, and sleeps there
 // between keys so the target sees them in order and at a pace it can follow. The clipboard and the
@@ -167,18 +170,27 @@ private:
     bool erase(int count);
     bool paste(const QString &text);
     bool pressPasteKey();
+    // The selection the target's paste key reads.
+    Platform::ClipboardService &pasteSelection();
     bool press(const QString &keyText);
     bool moveCursorLeft(int count);
     // Sends a chord once no key is down, waiting for held keys up to heldModifiersLimit.
     bool chord(const QList<quint16> &modifiers, quint16 key);
-    void restoreClipboard(const Platform::ClipboardSnapshot &snapshot, const QString &pasted,
+    // False, with one line in the log, when the target never fetched the text of the last paste;
+    // false too when the injector shuts down first.
+    bool restoreClipboard(const Platform::ClipboardSnapshot &snapshot, const QString &pasted,
                           std::chrono::steady_clock::time_point pastedAt, double minimumDelay);
-    // On the main thread: the snapshot goes back while the clipboard still holds `pasted`.
-    void putBack(const Platform::ClipboardSnapshot &snapshot, const QString &pasted);
-    // Waits until the target has fetched the text of the last paste, or the clipboard changed
-    // hands, or `deadline`, then runs `then` on the main thread in the visit that found it so;
-    // false when the injector shuts down first.
-    bool waitForFetch(std::chrono::steady_clock::time_point deadline, const std::function<void()> &then = {});
+    // On the main thread: the snapshot goes back while the selection still holds `pasted`.
+    static void putBack(Platform::ClipboardService &selection, const Platform::ClipboardSnapshot &snapshot,
+                        const QString &pasted);
+    enum class Fetch {
+        fetched,     // or the selection changed hands, after which nobody can tell
+        notFetched,  // still ours and unread at the deadline
+        stopped,     // the injector shuts down
+    };
+    // Waits until the target has fetched the text of the last paste, or the selection changed
+    // hands, or `deadline`, then runs `then` on the main thread in the visit that found it so.
+    Fetch waitForFetch(std::chrono::steady_clock::time_point deadline, const std::function<void()> &then = {});
 
     // A key down and up back to back; the up is skipped when the down could not be sent.
     bool tap(quint16 virtualKeyCode);
@@ -202,17 +214,21 @@ private:
     quint64 m_requestGeneration = 0;
     std::optional<std::chrono::steady_clock::time_point> m_lastPasteAt;
     QString m_written;                  // the text last put on the clipboard
+    Platform::ClipboardService *m_writtenTo = nullptr;  // and the selection it went to
     // Until the first step's check has looked at the front window once more; what it found.
     bool m_settling = false;
-    bool m_terminal = false;            // the front window is a terminal emulator's
-    // The user's clipboard as it was before the injection's first key token or paste.
+    PasteKey m_pasteKey;                // how the front window pastes
+    // The user's clipboard as it was before the injection's first key token or paste, and the
+    // selection it was read from.
     std::optional<Platform::ClipboardSnapshot> m_snapshot;
+    Platform::ClipboardService *m_snapshotOf = nullptr;
     // The text writeAhead() put on the clipboard for the first paste, and when.
     bool m_writtenAhead = false;
     std::chrono::steady_clock::time_point m_writtenAt;
 
     // A clipboard snapshot waiting to be put back, and the text that must still be there for it.
     struct PendingRestore {
+        Platform::ClipboardService *selection = nullptr;
         Platform::ClipboardSnapshot snapshot;
         QString pasted;
     };

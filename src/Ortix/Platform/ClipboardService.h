@@ -41,6 +41,10 @@ public:
     // then would paste the older contents. Reads by this program do not count.
     virtual bool transientTextFetched() const = 0;
 
+    // The PRIMARY selection (the text selected last) behind the same interface, or null where
+    // there is none. Terminals of the xterm family paste only from it.
+    virtual ClipboardService *primarySelection() { return nullptr; }
+
 Q_SIGNALS:
     void changed();
 };

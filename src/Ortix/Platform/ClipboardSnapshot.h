@@ -4,6 +4,8 @@
 #include <QList>
 #include <QString>
 
+#include <utility>
+
 namespace Platform {
 
 // Everything the clipboard held at one moment: each format (MIME type) with its bytes, in the
@@ -16,7 +18,17 @@ struct ClipboardSnapshot {
         bool operator==(const Format &) const = default;
     };
 
+    ClipboardSnapshot(QList<Format> formats_ = {}, QList<Format> legacyText_ = {})
+        : formats(std::move(formats_))
+        , legacyText(std::move(legacyText_))
+    {
+    }
+
     QList<Format> formats;
+    // The bytes the owner gave for the old text targets "STRING" and "TEXT" (named in mimeType),
+    // when it offered them. Programs may fill these differently from the text (another charset, a
+    // plainer spelling), so they are handed out again as they were rather than rebuilt from it.
+    QList<Format> legacyText;
 
     bool isEmpty() const { return formats.isEmpty(); }
 

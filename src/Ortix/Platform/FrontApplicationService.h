@@ -40,7 +40,8 @@ public:
     // listed.
     virtual QStringList openWindowClasses() const { return {}; }
 
-    // Terminal emulators take Control-V as a control character: they paste with Control-Shift-V.
+    // Terminal emulators take Control-V as a control character: most paste with Control-Shift-V,
+    // the xterm family with Shift-Insert (see PasteKey).
     static bool isTerminal(const FrontApplication &application);
 
 Q_SIGNALS:

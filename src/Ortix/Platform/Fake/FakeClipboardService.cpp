@@ -7,6 +7,19 @@ const QString plainText = QStringLiteral("text/plain");
 
 } // namespace
 
+FakeClipboardService::FakeClipboardService(QObject *parent)
+    : ClipboardService(parent)
+    , m_primary(new FakeClipboardService(PrimaryTag{}, nullptr))
+{
+}
+
+FakeClipboardService::FakeClipboardService(PrimaryTag, QObject *parent)
+    : ClipboardService(parent)
+{
+}
+
+FakeClipboardService::~FakeClipboardService() = default;
+
 std::optional<QString> FakeClipboardService::text() const
 {
     for (const ClipboardSnapshot::Format &format : m_contents.formats) {

@@ -4,6 +4,8 @@
 
 #include <QList>
 
+#include <memory>
+
 namespace Platform {
 
 // For tests: an in-memory clipboard that records every write.
@@ -19,7 +21,8 @@ public:
         bool operator==(const Write &) const = default;
     };
 
-    using ClipboardService::ClipboardService;
+    explicit FakeClipboardService(QObject *parent = nullptr);
+    ~FakeClipboardService() override;
 
     std::optional<QString> text() const override;
     ClipboardSnapshot snapshot() const override { return m_contents; }
@@ -28,6 +31,8 @@ public:
     quint64 changeCount() const override { return m_changeCount; }
     bool ownsClipboard() const override { return m_owned; }
     bool transientTextFetched() const override { return m_fetched; }
+    // A fake of its own, reached as the fake type to drive it.
+    FakeClipboardService *primarySelection() override { return m_primary.get(); }
 
     // Another program copies something.
     void setForeignContents(const ClipboardSnapshot &contents);
@@ -41,6 +46,9 @@ public:
     QList<Write> writes() const { return m_writes; }
 
 private:
+    struct PrimaryTag {};
+    FakeClipboardService(PrimaryTag, QObject *parent);
+
     void replace(const ClipboardSnapshot &contents, bool owned);
 
     ClipboardSnapshot m_contents;
@@ -49,6 +57,7 @@ private:
     bool m_owned = false;
     bool m_fetchesAtOnce = true;
     bool m_fetched = false;
+    std::unique_ptr<FakeClipboardService> m_primary;  // null for the PRIMARY selection itself
 };
 
 } // namespace Platform

@@ -3,11 +3,110 @@
 #include "Platform/X11/X11ClipboardFormats.h"
 #include "Platform/X11/X11SelectionReader.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <QtGui/qguiapplication_platform.h>
+
+#include <utility>
 
 namespace Platform {
+namespace {
+
+// Interned on Qt's connection, where the selection requests arrive; XCB_ATOM_NONE without one.
+xcb_atom_t qtAtom(const char *name)
+{
+    auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    xcb_connection_t *connection = x11 ? x11->connection() : nullptr;
+    if (!connection)
+        return XCB_ATOM_NONE;
+    const Xcb::Reply<xcb_intern_atom_reply_t> atom(
+        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, uint16_t(qstrlen(name)), name), nullptr));
+    return atom ? atom->atom : xcb_atom_t(XCB_ATOM_NONE);
+}
+
+} // namespace
+
+// Qt answers the old text targets STRING and TEXT of a selection it holds with the Latin-1 of the
+// text, so it cannot give back what another program had put there. The watch sees each request
+// for the selection before Qt answers it, and tells the restored data which target is asked for.
+class QtClipboardService::RequestWatch final : public QAbstractNativeEventFilter {
+public:
+    explicit RequestWatch(QClipboard::Mode mode)
+        : m_selection(mode == QClipboard::Selection ? xcb_atom_t(XCB_ATOM_PRIMARY) : qtAtom("CLIPBOARD"))
+        , m_text(qtAtom("TEXT"))
+    {
+        QCoreApplication::instance()->installNativeEventFilter(this);
+    }
+
+    ~RequestWatch() override
+    {
+        if (QCoreApplication::instance())
+            QCoreApplication::instance()->removeNativeEventFilter(this);
+    }
+
+    bool nativeEventFilter(const QByteArray &eventType, void *message, qintptr *) override
+    {
+        if (eventType != "xcb_generic_event_t")
+            return false;
+        // Qt answers a request right after the filters saw it; every other event ends what was
+        // noted, so it never applies to a read of our own.
+        m_target.clear();
+        const auto *event = static_cast<const xcb_generic_event_t *>(message);
+        if ((event->response_type & 0x7f) != XCB_SELECTION_REQUEST)
+            return false;
+        const auto *request = reinterpret_cast<const xcb_selection_request_event_t *>(event);
+        if (request->selection != m_selection)
+            return false;
+        if (request->target == XCB_ATOM_STRING)
+            m_target = "STRING";
+        else if (request->target == m_text && m_text != XCB_ATOM_NONE)
+            m_target = "TEXT";
+        return false;
+    }
+
+    // The old text target of the request Qt is answering now, once; empty for any other.
+    QByteArray takeTarget() { return std::exchange(m_target, {}); }
+
+private:
+    const xcb_atom_t m_selection;
+    const xcb_atom_t m_text;
+    QByteArray m_target;
+};
+
+// A snapshot put back, which hands out the bytes the old text targets had.
+class QtClipboardService::RestoredData final : public QMimeData {
+public:
+    RestoredData(std::shared_ptr<RequestWatch> watch, QList<ClipboardSnapshot::Format> legacyText)
+        : m_watch(std::move(watch))
+        , m_legacyText(std::move(legacyText))
+    {
+    }
+
+    const QList<ClipboardSnapshot::Format> &legacyText() const { return m_legacyText; }
+
+protected:
+    QVariant retrieveData(const QString &mimeType, QMetaType type) const override
+    {
+        if (mimeType == QLatin1String("text/plain")) {
+            const QByteArray target = m_watch->takeTarget();
+            for (const ClipboardSnapshot::Format &legacy : m_legacyText) {
+                if (!target.isEmpty() && legacy.mimeType == QLatin1String(target)) {
+                    // The Latin-1 of this text is the bytes as they were.
+                    const QString text = QString::fromLatin1(legacy.data);
+                    return type.id() == QMetaType::QString ? QVariant(text) : QVariant(text.toUtf8());
+                }
+            }
+        }
+        return QMimeData::retrieveData(mimeType, type);
+    }
+
+private:
+    // Shared: Qt may keep the data, and answer for it, longer than the service lives.
+    const std::shared_ptr<RequestWatch> m_watch;
+    const QList<ClipboardSnapshot::Format> m_legacyText;
+};
 
 // Text put there to be pasted, which notes when its text is handed out. Another program's paste
 // reaches it through Qt serving the selection; this service's own reads say so first, so that
@@ -43,11 +142,19 @@ private:
 };
 
 QtClipboardService::QtClipboardService(QObject *parent)
+    : QtClipboardService(QClipboard::Clipboard, parent)
+{
+    if (m_clipboard->supportsSelection())
+        m_primary.reset(new QtClipboardService(QClipboard::Selection, nullptr));
+}
+
+QtClipboardService::QtClipboardService(QClipboard::Mode mode, QObject *parent)
     : ClipboardService(parent)
     , m_clipboard(QGuiApplication::clipboard())
+    , m_mode(mode)
 {
-    connect(m_clipboard, &QClipboard::changed, this, [this](QClipboard::Mode mode) {
-        if (mode != QClipboard::Clipboard)
+    connect(m_clipboard, &QClipboard::changed, this, [this](QClipboard::Mode changedMode) {
+        if (changedMode != m_mode)
             return;
         ++m_changeCount;
         Q_EMIT changed();
@@ -59,7 +166,7 @@ QtClipboardService::~QtClipboardService() = default;
 std::optional<QString> QtClipboardService::text() const
 {
     const TransientText::OwnRead own(m_transient);
-    const QMimeData *data = m_clipboard->mimeData(QClipboard::Clipboard);
+    const QMimeData *data = m_clipboard->mimeData(m_mode);
     if (!data || !data->hasText())
         return std::nullopt;
     return data->text();
@@ -68,18 +175,21 @@ std::optional<QString> QtClipboardService::text() const
 ClipboardSnapshot QtClipboardService::snapshot() const
 {
     // Our own contents Qt hands out without asking the server.
-    if (!m_clipboard->ownsClipboard()) {
+    if (!ownsClipboard()) {
         if (std::optional<ClipboardSnapshot> read = snapshotFromOwner())
             return *read;
     }
-    return snapshotThroughQt();
+    ClipboardSnapshot snapshot = snapshotThroughQt();
+    if (const auto *restored = dynamic_cast<const RestoredData *>(m_clipboard->mimeData(m_mode)))
+        snapshot.legacyText = restored->legacyText();
+    return snapshot;
 }
 
 ClipboardSnapshot QtClipboardService::snapshotThroughQt() const
 {
     const TransientText::OwnRead own(m_transient);
     ClipboardSnapshot snapshot;
-    const QMimeData *data = m_clipboard->mimeData(QClipboard::Clipboard);
+    const QMimeData *data = m_clipboard->mimeData(m_mode);
     if (!data)
         return snapshot;
     for (const QString &format : data->formats()) {
@@ -101,16 +211,27 @@ std::optional<ClipboardSnapshot> QtClipboardService::snapshotFromOwner() const
     // and waiting for the owner's answer: the same formats read all at once cost two waits.
     QStringList formats;
     QList<QByteArray> targets;
+    QList<QByteArray> legacy;
     const std::optional<QList<X11SelectionReader::Target>> offered =
-        m_reader->read("CLIPBOARD", [&](const QList<QByteArray> &names) {
+        m_reader->read(m_mode == QClipboard::Selection ? "PRIMARY" : "CLIPBOARD", [&](const QList<QByteArray> &names) {
             formats = X11ClipboardFormats::snapshotFormats(names);
             for (const QString &format : std::as_const(formats))
                 targets.append(X11ClipboardFormats::targetFor(format, names));
-            return targets;
+            legacy = X11ClipboardFormats::legacyTextTargets(names);
+            QList<QByteArray> wanted = targets;
+            for (const QByteArray &name : std::as_const(legacy)) {
+                if (!wanted.contains(name))
+                    wanted.append(name);
+            }
+            return wanted;
         });
     if (!offered)
         return std::nullopt;
     ClipboardSnapshot snapshot;
+    for (const X11SelectionReader::Target &read : *offered) {
+        if (legacy.contains(read.name) && !read.data.isNull())
+            snapshot.legacyText.append({QString::fromLatin1(read.name), read.data});
+    }
     for (qsizetype i = 0; i < formats.size(); ++i) {
         const QString &format = formats.at(i);
         const QByteArray &target = targets.at(i);
@@ -126,7 +247,7 @@ std::optional<ClipboardSnapshot> QtClipboardService::snapshotFromOwner() const
         std::optional<QByteArray> bytes = X11ClipboardFormats::snapshotBytes(format, target, data);
         // The few conversions only Qt makes go through Qt.
         if (!bytes) {
-            const QMimeData *qtData = m_clipboard->mimeData(QClipboard::Clipboard);
+            const QMimeData *qtData = m_clipboard->mimeData(m_mode);
             bytes = qtData ? qtData->data(format) : QByteArray();
         }
         // Formats whose data cannot be read are left out.
@@ -142,24 +263,31 @@ void QtClipboardService::writeTransientText(const QString &text)
     data->setText(text);
     data->setData(QString::fromLatin1(passwordManagerHintFormat), QByteArray(passwordManagerHintSecret));
     m_transient = data;
-    m_clipboard->setMimeData(data, QClipboard::Clipboard);
+    m_clipboard->setMimeData(data, m_mode);
 }
 
 void QtClipboardService::restore(const ClipboardSnapshot &snapshot)
 {
     if (snapshot.isEmpty()) {
-        m_clipboard->clear(QClipboard::Clipboard);
+        m_clipboard->clear(m_mode);
         return;
     }
-    auto *data = new QMimeData;
+    QMimeData *data = nullptr;
+    if (snapshot.legacyText.isEmpty()) {
+        data = new QMimeData;
+    } else {
+        if (!m_requests)
+            m_requests = std::make_shared<RequestWatch>(m_mode);
+        data = new RestoredData(m_requests, snapshot.legacyText);
+    }
     for (const ClipboardSnapshot::Format &format : snapshot.formats)
         data->setData(format.mimeType, format.data);
-    m_clipboard->setMimeData(data, QClipboard::Clipboard);
+    m_clipboard->setMimeData(data, m_mode);
 }
 
 bool QtClipboardService::ownsClipboard() const
 {
-    return m_clipboard->ownsClipboard();
+    return m_mode == QClipboard::Selection ? m_clipboard->ownsSelection() : m_clipboard->ownsClipboard();
 }
 
 bool QtClipboardService::transientTextFetched() const

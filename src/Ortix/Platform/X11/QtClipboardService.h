@@ -2,18 +2,18 @@
 
 #include "Platform/ClipboardService.h"
 
+#include <QClipboard>
 #include <QPointer>
 
 #include <memory>
 #include <optional>
 
-class QClipboard;
-
 namespace Platform {
 
 class X11SelectionReader;
 
-// The CLIPBOARD selection through Qt, which serves it from the main event loop.
+// The CLIPBOARD selection through Qt, which serves it from the main event loop, with the PRIMARY
+// selection served the same way beside it.
 class QtClipboardService final : public ClipboardService {
     Q_OBJECT
 
@@ -29,6 +29,7 @@ public:
     quint64 changeCount() const override { return m_changeCount; }
     bool ownsClipboard() const override;
     bool transientTextFetched() const override;
+    ClipboardService *primarySelection() override { return m_primary.get(); }
 
     // The snapshot as Qt's clipboard reads it, format by format. snapshot() reads another
     // program's clipboard straight from its owner instead, to the same result.
@@ -36,15 +37,23 @@ public:
 
 private:
     class TransientText;
+    class RequestWatch;
+    class RestoredData;
+
+    QtClipboardService(QClipboard::Mode mode, QObject *parent);
 
     // Every format read from the owner at once; nothing without a connection of its own.
     std::optional<ClipboardSnapshot> snapshotFromOwner() const;
 
     QClipboard *m_clipboard = nullptr;
+    const QClipboard::Mode m_mode;
+    // Null for the PRIMARY selection itself, and where the platform has none.
+    std::unique_ptr<QtClipboardService> m_primary;
     quint64 m_changeCount = 0;
     // The data of the last writeTransientText(); Qt owns it and deletes it when it is replaced.
     QPointer<TransientText> m_transient;
     mutable std::unique_ptr<X11SelectionReader> m_reader;  // opened by the first snapshot
+    std::shared_ptr<RequestWatch> m_requests;  // made by the first restore that needs it
 };
 
 } // namespace Platform

@@ -71,6 +71,16 @@ QStringList snapshotFormats(const QList<QByteArray> &targets)
     return formats;
 }
 
+QList<QByteArray> legacyTextTargets(const QList<QByteArray> &targets)
+{
+    QList<QByteArray> legacy;
+    for (const char *target : {"STRING", "TEXT"}) {
+        if (targets.contains(QByteArray(target)))
+            legacy.append(target);
+    }
+    return legacy;
+}
+
 QByteArray targetFor(const QString &format, const QList<QByteArray> &targets)
 {
     const auto offered = [&](const char *target) { return targets.contains(QByteArray(target)); };

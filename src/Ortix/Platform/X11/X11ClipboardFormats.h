@@ -30,6 +30,9 @@ QString formatOf(const QByteArray &target);
 // the toolkit's and the protocol's.
 QStringList snapshotFormats(const QList<QByteArray> &targets);
 
+// The old text targets among `targets` ("STRING", "TEXT"), whose bytes a snapshot keeps as given.
+QList<QByteArray> legacyTextTargets(const QList<QByteArray> &targets);
+
 // The target the bytes of `format` are read from; empty when none of `targets` has them.
 QByteArray targetFor(const QString &format, const QList<QByteArray> &targets);
 

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "Platform/FrontApplication.h"
+
+#include <QList>
+#include <QtGlobal>
+
+// The key a window pastes with as its program comes installed, and the selection that key reads.
+// A paste chord the target does not bind is worse than none: a terminal turns Control+V into the
+// control character ^V, which the shell then takes as "insert the next key literally".
+struct PasteKey {
+    enum class Selection { clipboard, primary };
+
+    QList<quint16> modifiers;  // virtual key codes, pressed in this order
+    quint16 key = 0;           // virtual key code
+    Selection selection = Selection::clipboard;
+
+    // Control+V in ordinary windows; Control+Shift+V in the terminal emulators that bind it (the
+    // VTE- and Qt-based ones and most newer ones); Shift+Insert with the PRIMARY selection in
+    // xterm and the rxvt family, whose only clipboard key out of the box is that one.
+    static PasteKey forApplication(const Platform::FrontApplication &application);
+
+    bool operator==(const PasteKey &) const = default;
+};

@@ -1,0 +1,145 @@
+#include "Expansion/ExpansionEngine.h"
+#include "ExpansionRuntime.h"
+#include "Platform/Backend.h"
+#include "Platform/ClipboardService.h"
+#include "Platform/FrontApplicationService.h"
+#include "SnippetFixtures.h"
+#include "Store/Store.h"
+#include "X11TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+// A trigger typed into terminal emulators as they come installed, each running a plain `cat` or
+// an interactive bash without any start-up files: the line the program behind the terminal reads
+// must be the expansion followed by the key typed next.
+struct TerminalCase {
+    const char *name;
+    const char *program;      // the emulator
+    const char *windowClass;  // its WM_CLASS class
+    bool shell;               // bash rather than cat
+};
+
+class TerminalExpansion : public ::testing::TestWithParam<TerminalCase> {
+protected:
+    static constexpr int generousWaitMs = 15000;
+
+    static void SetUpTestSuite() { s_windowManager = X11Test::WindowManager::start(); }
+    static void TearDownTestSuite() { s_windowManager.reset(); }
+
+    void SetUp() override { ASSERT_TRUE(s_windowManager) << "openbox did not start"; }
+
+    void TearDown() override
+    {
+        if (m_terminal.state() != QProcess::NotRunning) {
+            m_terminal.kill();
+            m_terminal.waitForFinished(3000);
+        }
+        m_runtime.reset();
+    }
+
+    void startRuntime()
+    {
+        Snippet snippet = Fixtures::snippet(QStringLiteral("sig"), {}, {}, QStringLiteral("Sig-OK"));
+        snippet.createdAt = snippet.modifiedAt = QDateTime::currentDateTimeUtc().addSecs(-60);
+        StoreData library;
+        library.groups = {Fixtures::group({snippet})};
+        library.version = StoreData::requiredVersion(library.groups);
+        m_runtime = ExpansionRuntime::start(library);
+        ASSERT_TRUE(m_runtime) << "the runtime did not start";
+    }
+
+    // Starts the emulator on `cat` writing its lines to a file, or on bash recording each line in
+    // its history file, and waits until it is in front and the program in it reads.
+    void startTerminal(const TerminalCase &terminal)
+    {
+        ASSERT_TRUE(m_files.isValid());
+        const QString ready = m_files.filePath(QStringLiteral("ready"));
+        QString command;
+        if (terminal.shell) {
+            // No rc, profile or inputrc of the machine: bash as it comes.
+            command = QStringLiteral("exec env INPUTRC=/dev/null HISTFILE='%1' PS1='$ ' "
+                                     "PROMPT_COMMAND='history -a; : > %2' bash --norc --noprofile -i")
+                          .arg(linesFile(), ready);
+        } else {
+            command = QStringLiteral(": > '%1'; exec cat > '%2'").arg(ready, linesFile());
+        }
+        m_terminal.start(QString::fromLatin1(terminal.program),
+                         {QStringLiteral("-e"), QStringLiteral("sh"), QStringLiteral("-c"), command});
+        ASSERT_TRUE(m_terminal.waitForStarted()) << terminal.program << " did not start";
+        const QString windowClass = QString::fromLatin1(terminal.windowClass);
+        ASSERT_TRUE(X11Test::waitFor(
+            [&] {
+                return m_runtime->backend().frontApplication().frontApplication().bundleIdentifier == windowClass
+                    && QFile::exists(ready);
+            },
+            generousWaitMs))
+            << "the terminal never came to the front ready to read";
+    }
+
+    QString linesFile() const { return m_files.filePath(QStringLiteral("lines")); }
+
+    QString lines() const
+    {
+        QFile file(linesFile());
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }
+
+    static inline std::unique_ptr<X11Test::WindowManager> s_windowManager;
+    std::unique_ptr<ExpansionRuntime> m_runtime;
+    QTemporaryDir m_files;
+    QProcess m_terminal;
+};
+
+TEST_P(TerminalExpansion, TheLineReadsTheExpansionFollowedByTheNextKey)
+{
+    const TerminalCase &terminal = GetParam();
+    ASSERT_NO_FATAL_FAILURE(startRuntime());
+    ASSERT_NO_FATAL_FAILURE(startTerminal(terminal));
+
+    Platform::ClipboardService &clipboard = m_runtime->backend().clipboard();
+    Platform::ClipboardService *primary = clipboard.primarySelection();
+    ASSERT_TRUE(primary);
+    const std::optional<QString> clipboardBefore = clipboard.text();
+    const std::optional<QString> primaryBefore = primary->text();
+
+    ASSERT_TRUE(X11Test::xdotool({"type", "--delay", "30", "\\sig"}));
+    // Counted only once the terminal fetched the pasted text.
+    EXPECT_TRUE(X11Test::waitFor([&] { return m_runtime->store().expansionCount() == 1; }, generousWaitMs))
+        << "expansions counted: " << m_runtime->store().expansionCount();
+    ASSERT_TRUE(X11Test::xdotool({"type", "--delay", "30", "x"}));
+    ASSERT_TRUE(X11Test::xdotool({"key", "Return"}));
+
+    QString seen;
+    EXPECT_TRUE(X11Test::waitFor(
+        [&] {
+            seen = lines();
+            return seen == QStringLiteral("Sig-OKx\n");
+        },
+        generousWaitMs))
+        << "the program in the terminal read \"" << seen.toStdString() << '"';
+
+    // The selection the paste went through is given back, and the other one was never touched.
+    EXPECT_TRUE(X11Test::waitFor([&] { return primary->text() == primaryBefore; }, generousWaitMs))
+        << "PRIMARY holds " << primary->text().value_or(QStringLiteral("nothing")).toStdString();
+    EXPECT_EQ(clipboard.text(), clipboardBefore);
+}
+
+INSTANTIATE_TEST_SUITE_P(AsInstalled, TerminalExpansion,
+                         ::testing::Values(TerminalCase{"XtermCat", "xterm", "XTerm", false},
+                                           TerminalCase{"XtermBash", "xterm", "XTerm", true},
+                                           TerminalCase{"UrxvtCat", "urxvt", "URxvt", false},
+                                           TerminalCase{"UrxvtBash", "urxvt", "URxvt", true}),
+                         [](const ::testing::TestParamInfo<TerminalCase> &terminal) {
+                             return std::string(terminal.param.name);
+                         });
+
+} // namespace
