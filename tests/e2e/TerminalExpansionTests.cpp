@@ -98,6 +98,20 @@ protected:
         return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
     }
 
+    // Waits for the program in the terminal to have read `expected`, and tells what it read if not.
+    ::testing::AssertionResult linesBecome(const QString &expected) const
+    {
+        QString seen;
+        if (X11Test::waitFor(
+                [&] {
+                    seen = lines();
+                    return seen == expected;
+                },
+                generousWaitMs))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "the program in the terminal read \"" << seen.toStdString() << '"';
+    }
+
     static inline std::unique_ptr<X11Test::WindowManager> s_windowManager;
     std::unique_ptr<ExpansionRuntime> m_runtime;
     QTemporaryDir m_files;
@@ -123,14 +137,7 @@ TEST_P(TerminalExpansion, TheLineReadsTheExpansionFollowedByTheNextKey)
     ASSERT_TRUE(X11Test::xdotool({"type", "--delay", "30", "x"}));
     ASSERT_TRUE(X11Test::xdotool({"key", "Return"}));
 
-    QString seen;
-    EXPECT_TRUE(X11Test::waitFor(
-        [&] {
-            seen = lines();
-            return seen == QStringLiteral("Sig-OKx\n");
-        },
-        generousWaitMs))
-        << "the program in the terminal read \"" << seen.toStdString() << '"';
+    EXPECT_TRUE(linesBecome(QStringLiteral("Sig-OKx\n")));
 
     // The selection the paste went through is given back, and the other one was never touched.
     EXPECT_TRUE(X11Test::waitFor([&] { return primary->text() == primaryBefore; }, generousWaitMs))
@@ -159,7 +166,7 @@ TEST_P(TerminalSelectionCopy, TakesTheSelectionAndNeverInterruptsTheProgram)
     ASSERT_NO_FATAL_FAILURE(startTerminal(terminal));
     ASSERT_TRUE(X11Test::xdotool({"type", "--delay", "30", "picked words"}));
     ASSERT_TRUE(X11Test::xdotool({"key", "Return"}));
-    ASSERT_TRUE(X11Test::waitFor([&] { return lines() == QStringLiteral("picked words\n"); }, generousWaitMs));
+    ASSERT_TRUE(linesBecome(QStringLiteral("picked words\n")));
 
     Platform::QtPrimarySelectionService primary;
     Platform::Backend &backend = m_runtime->backend();
@@ -189,14 +196,7 @@ TEST_P(TerminalSelectionCopy, TakesTheSelectionAndNeverInterruptsTheProgram)
     X11Test::settle(300);
     ASSERT_TRUE(X11Test::xdotool({"type", "--delay", "30", "after"}));
     ASSERT_TRUE(X11Test::xdotool({"key", "Return"}));
-    QString seen;
-    EXPECT_TRUE(X11Test::waitFor(
-        [&] {
-            seen = lines();
-            return seen == QStringLiteral("picked words\nafter\n");
-        },
-        generousWaitMs))
-        << "cat read \"" << seen.toStdString() << '"';
+    EXPECT_TRUE(linesBecome(QStringLiteral("picked words\nafter\n")));
     EXPECT_EQ(m_terminal.state(), QProcess::Running) << "the terminal ended with its program";
 }
 
