@@ -1,20 +1,25 @@
 #include "Expansion/ExpansionEngine.h"
 #include "ExpansionRuntime.h"
+#include "Panels/SelectionCopier.h"
 #include "Platform/Backend.h"
 #include "Platform/ClipboardService.h"
 #include "Platform/FrontApplicationService.h"
+#include "Platform/X11/QtPrimarySelectionService.h"
 #include "SnippetFixtures.h"
 #include "Store/Store.h"
 #include "X11TestSupport.h"
 
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -93,6 +98,20 @@ protected:
         return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
     }
 
+    // Waits for the program in the terminal to have read `expected`, and tells what it read if not.
+    ::testing::AssertionResult linesBecome(const QString &expected) const
+    {
+        QString seen;
+        if (X11Test::waitFor(
+                [&] {
+                    seen = lines();
+                    return seen == expected;
+                },
+                generousWaitMs))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "the program in the terminal read \"" << seen.toStdString() << '"';
+    }
+
     static inline std::unique_ptr<X11Test::WindowManager> s_windowManager;
     std::unique_ptr<ExpansionRuntime> m_runtime;
     QTemporaryDir m_files;
@@ -118,14 +137,7 @@ TEST_P(TerminalExpansion, TheLineReadsTheExpansionFollowedByTheNextKey)
     ASSERT_TRUE(X11Test::xdotool({"type", "--delay", "30", "x"}));
     ASSERT_TRUE(X11Test::xdotool({"key", "Return"}));
 
-    QString seen;
-    EXPECT_TRUE(X11Test::waitFor(
-        [&] {
-            seen = lines();
-            return seen == QStringLiteral("Sig-OKx\n");
-        },
-        generousWaitMs))
-        << "the program in the terminal read \"" << seen.toStdString() << '"';
+    EXPECT_TRUE(linesBecome(QStringLiteral("Sig-OKx\n")));
 
     // The selection the paste went through is given back, and the other one was never touched.
     EXPECT_TRUE(X11Test::waitFor([&] { return primary->text() == primaryBefore; }, generousWaitMs))
@@ -138,6 +150,59 @@ INSTANTIATE_TEST_SUITE_P(AsInstalled, TerminalExpansion,
                                            TerminalCase{"XtermBash", "xterm", "XTerm", true},
                                            TerminalCase{"UrxvtCat", "urxvt", "URxvt", false},
                                            TerminalCase{"UrxvtBash", "urxvt", "URxvt", true}),
+                         [](const ::testing::TestParamInfo<TerminalCase> &terminal) {
+                             return std::string(terminal.param.name);
+                         });
+
+// Quick add's copy in a terminal running `cat`: a selection made with the mouse is what it gets,
+// and with nothing selected it gets nothing, and no chord that reaches `cat` as ^C, which would
+// end it.
+using TerminalSelectionCopy = TerminalExpansion;
+
+TEST_P(TerminalSelectionCopy, TakesTheSelectionAndNeverInterruptsTheProgram)
+{
+    const TerminalCase &terminal = GetParam();
+    ASSERT_NO_FATAL_FAILURE(startRuntime());
+    ASSERT_NO_FATAL_FAILURE(startTerminal(terminal));
+    ASSERT_TRUE(X11Test::xdotool({"type", "--delay", "30", "picked words"}));
+    ASSERT_TRUE(X11Test::xdotool({"key", "Return"}));
+    ASSERT_TRUE(linesBecome(QStringLiteral("picked words\n")));
+
+    Platform::QtPrimarySelectionService primary;
+    Platform::Backend &backend = m_runtime->backend();
+    SelectionCopier copier(primary, backend.clipboard(), backend.frontApplication(), backend.keyPoster());
+    const auto copy = [&] {
+        std::optional<SelectionCopier::Result> copied;
+        copier.copySelection([&](const SelectionCopier::Result &result) { copied = result; });
+        EXPECT_TRUE(X11Test::waitFor([&] { return copied.has_value(); }, generousWaitMs)) << "the copy never ended";
+        return copied.value_or(SelectionCopier::Result{}).text;
+    };
+
+    // The echoed line's first word, double-clicked as a user selects it (right of urxvt's scroll bar).
+    ASSERT_TRUE(X11Test::xdotool({"getactivewindow", "mousemove", "--window", "%1", "24", "8", "click", "--repeat",
+                                  "2", "--delay", "80", "1"}));
+    ASSERT_TRUE(X11Test::waitFor([&] { return primary.text() == QStringLiteral("picked"); }, generousWaitMs))
+        << "the terminal selected \"" << primary.text().value_or(QStringLiteral("nothing")).toStdString() << "\" for the word";
+    EXPECT_EQ(copy(), QStringLiteral("picked"));
+
+    // The selection taken away: nothing selected anywhere.
+    QClipboard *selection = QGuiApplication::clipboard();
+    selection->setText(QStringLiteral("gone"), QClipboard::Selection);
+    selection->clear(QClipboard::Selection);
+    ASSERT_TRUE(X11Test::waitFor([&] { return primary.text().value_or(QString()).isEmpty(); }, generousWaitMs));
+    EXPECT_EQ(copy(), std::nullopt);
+
+    // `cat` still reads: no ^C ended it.
+    X11Test::settle(300);
+    ASSERT_TRUE(X11Test::xdotool({"type", "--delay", "30", "after"}));
+    ASSERT_TRUE(X11Test::xdotool({"key", "Return"}));
+    EXPECT_TRUE(linesBecome(QStringLiteral("picked words\nafter\n")));
+    EXPECT_EQ(m_terminal.state(), QProcess::Running) << "the terminal ended with its program";
+}
+
+INSTANTIATE_TEST_SUITE_P(AsInstalled, TerminalSelectionCopy,
+                         ::testing::Values(TerminalCase{"XtermCat", "xterm", "XTerm", false},
+                                           TerminalCase{"UrxvtCat", "urxvt", "URxvt", false}),
                          [](const ::testing::TestParamInfo<TerminalCase> &terminal) {
                              return std::string(terminal.param.name);
                          });

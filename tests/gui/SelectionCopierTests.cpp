@@ -88,16 +88,39 @@ TEST_F(SelectionCopierTest, EmptySelectionIsCopiedWithControlCAndTheClipboardGiv
 
 TEST_F(SelectionCopierTest, TerminalsGetTheirOwnCopyChordNeverControlC)
 {
-    FrontApplication terminal;
-    terminal.bundleIdentifier = QStringLiteral("XTerm");
-    terminal.windowId = 0x500001;
-    front.setFrontApplication(terminal);
-    run([this] { clipboard.setForeignText(QStringLiteral("ls -l")); }, 6);
-    EXPECT_EQ(result, QStringLiteral("ls -l"));
-    const QList<std::pair<quint16, bool>> expected{
+    const QList<std::pair<quint16, bool>> controlShiftC{
         {VirtualKeyTable::control, true}, {VirtualKeyTable::shift, true}, {cKey, true},
         {cKey, false},                    {VirtualKeyTable::shift, false}, {VirtualKeyTable::control, false}};
-    EXPECT_EQ(keysPosted(), expected);
+    for (const char *windowClass : {"Gnome-terminal", "konsole"}) {
+        SCOPED_TRACE(windowClass);
+        poster.clear();
+        done = false;
+        front.setFrontApplication({QString::fromLatin1(windowClass), 5151, 0x500001});
+        run([this] { clipboard.setForeignText(QStringLiteral("ls -l")); }, 6);
+        EXPECT_EQ(result, QStringLiteral("ls -l"));
+        EXPECT_EQ(keysPosted(), controlShiftC);
+    }
+}
+
+TEST_F(SelectionCopierTest, TerminalsWhoseCopyIsTheSelectionGetNoChord)
+{
+    // Control+Shift+C reaches the program running in these as ^C and interrupts it.
+    for (const char *windowClass : {"XTerm", "UXTerm", "URxvt"}) {
+        SCOPED_TRACE(windowClass);
+        done = false;
+        front.setFrontApplication({QString::fromLatin1(windowClass), 5151, 0x500001});
+        primary.setText(QStringLiteral("selected in the terminal"));
+        run();
+        EXPECT_EQ(result, QStringLiteral("selected in the terminal"));
+
+        done = false;
+        primary.setText(QString());
+        run();
+        EXPECT_EQ(result, std::nullopt);
+        EXPECT_FALSE(modifiersHeld);
+        EXPECT_TRUE(poster.postedKeys().isEmpty());
+        EXPECT_TRUE(clipboard.writes().isEmpty());
+    }
 }
 
 TEST_F(SelectionCopierTest, NothingCopiedLeavesTheClipboardAlone)

@@ -8,6 +8,8 @@
 // The key a window pastes with as its program comes installed, and the selection that key reads.
 // A paste chord the target does not bind is worse than none: a terminal turns Control+V into the
 // control character ^V, which the shell then takes as "insert the next key literally".
+// Quick add's copy goes by the same table (see SelectionCopier): the paste chord's modifiers with C,
+// and no chord at all where pasting reads PRIMARY, as selecting is the copy there.
 struct PasteKey {
     enum class Selection { clipboard, primary };
 

@@ -1,10 +1,10 @@
 #include "Panels/SelectionCopier.h"
 
+#include "Expansion/PasteKey.h"
 #include "Platform/ClipboardService.h"
 #include "Platform/FrontApplicationService.h"
 #include "Platform/KeyPoster.h"
 #include "Platform/PrimarySelectionService.h"
-#include "Keys/VirtualKeyTable.h"
 
 #include <QThread>
 #include <QTimer>
@@ -40,13 +40,21 @@ void SelectionCopier::copySelection(Completion completion)
         return;
     }
 
-    const bool terminal = Platform::FrontApplicationService::isTerminal(m_frontApplications.frontApplication());
+    // The copy chord is the paste chord's modifiers with C: Control+C, or Control+Shift+C in the
+    // terminals that bind it. Where pasting reads PRIMARY (xterm, the rxvt family), selecting is
+    // the copy and no chord copies: both reach the program running there as ^C and interrupt it.
+    // The empty PRIMARY above is then all there is.
+    const PasteKey pasteKey = PasteKey::forApplication(m_frontApplications.frontApplication());
+    if (pasteKey.selection == PasteKey::Selection::primary) {
+        QTimer::singleShot(0, this, [completion] { completion(Result{}); });
+        return;
+    }
     const quint64 changeCount = m_clipboard.changeCount();
     const Platform::ClipboardSnapshot snapshot = m_clipboard.snapshot();
 
     // Keys go out on a thread of their own: waiting for the user to let go of the hot key must not
     // hold up the main thread, which serves the clipboard the front application copies into.
-    m_keys.async([this, terminal, changeCount, snapshot, completion] {
+    m_keys.async([this, pasteKey, changeCount, snapshot, completion] {
         if (!m_keyPoster.waitForModifiersReleased(std::chrono::milliseconds(modifierReleaseLimitMs))) {
             // Control-C sent now would reach the front window with the user's modifiers as well
             // (Control-Alt-Super-C): some other command, or none. Nothing is sent and nothing taken.
@@ -54,9 +62,7 @@ void SelectionCopier::copySelection(Completion completion)
                 this, [completion] { completion(Result{std::nullopt, true}); }, Qt::QueuedConnection);
             return;
         }
-        QList<quint16> chord{VirtualKeyTable::control};
-        if (terminal)
-            chord.append(VirtualKeyTable::shift);
+        QList<quint16> chord = pasteKey.modifiers;
         chord.append(cKeyCode);
         for (quint16 key : std::as_const(chord)) {
             m_keyPoster.postKey(key, true);

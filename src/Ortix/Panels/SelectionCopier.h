@@ -19,8 +19,10 @@ class PrimarySelectionService;
 //
 // The PRIMARY selection comes first: it holds the selection without any key being sent. Only when
 // it is empty does the copier press the copy chord in the front window, read the clipboard and
-// give the user's clipboard back. The chord is Control-C, and Control-Shift-C in terminal
-// emulators, where Control-C would interrupt the running program instead of copying.
+// give the user's clipboard back. The chord is Control-C, and Control-Shift-C in the terminal
+// emulators that bind it, where Control-C would interrupt the running program instead of copying.
+// Terminals that paste from PRIMARY (see PasteKey) get no chord at all: selecting is their copy,
+// and any Control chord with C reaches the program in them as ^C.
 class SelectionCopier : public QObject
 {
     Q_OBJECT
