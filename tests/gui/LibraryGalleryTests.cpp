@@ -82,6 +82,9 @@ TEST_P(LibraryGallery, RendersThePageWithAConflictAndAFillInForm)
     view.show();
     auto *tab = qobject_cast<SnippetsTab *>(view.page());
     ASSERT_NE(tab, nullptr);
+    // The editor as the user mostly sees it: loaded with a second choice after showing another.
+    tab->selectSnippet(addr.id);
+    QCoreApplication::processEvents();
     tab->selectSnippet(sig.id);
     QCoreApplication::processEvents();
     SnippetEditor *editor = tab->editor();

@@ -1,10 +1,14 @@
 #include "LibraryPageFixture.h"
 
 #include "Library/GroupListModel.h"
+#include "Library/FillInForm.h"
 #include "Library/GroupsSidebar.h"
+#include "Library/InsertBar.h"
+#include "Library/KeyRecorder.h"
 #include "Library/SnippetEditor.h"
 #include "Library/SnippetListModel.h"
 #include "Library/SnippetListPane.h"
+#include "UI/InkToggle.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -275,6 +279,81 @@ TEST_F(SnippetsTabTest, SelectingAnotherGroupKeepsTheEditorOnItsSnippet)
     ASSERT_NE(tab->editor(), nullptr);
     EXPECT_EQ(tab->editor()->snippet().id, sig);
     EXPECT_EQ(tab->list()->view()->currentIndex().isValid(), false);
+}
+
+// One editor serves every snippet chosen: the next one shows whole and nothing of the last one
+// stays behind (its excerpt mode, switches, scroll, undo history, an open recorder or form).
+TEST_F(SnippetsTabTest, ChoosingAnotherSnippetShowsItAsANewEditorWould)
+{
+    const QString line = QStringLiteral("lorem ipsum dolor sit amet consectetur\n");
+    QString huge;
+    while (huge.size() <= SnippetEditor::editableLength)
+        huge += line;
+    Snippet big = modified(QStringLiteral("big"), 1, {}, QStringLiteral("Long one"));
+    big.content = huge;
+    big.enabled = false;
+    big.adaptCase = true;
+    Snippet small = modified(QStringLiteral("small"), 2);
+    small.content = QStringLiteral("Kind regards");
+    small.enabled = true;
+    small.adaptCase = false;
+    small.caseSensitive = true;
+    store.setGroups({named(QStringLiteral("Work"), {big, small})});
+    auto tab = makeTab();
+    QCoreApplication::processEvents();
+
+    tab->selectSnippet(big.id);
+    SnippetEditor *editor = tab->editor();
+    ASSERT_NE(editor, nullptr);
+    ASSERT_TRUE(editor->showsExcerpt());
+    editor->verticalScrollBar()->setValue(editor->verticalScrollBar()->maximum());
+    editor->startRecording();
+    ASSERT_NE(editor->recorder(), nullptr);
+    const QList<SnippetGroup> before = store.groups();
+
+    tab->selectSnippet(small.id);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(tab->editor(), editor);
+    EXPECT_EQ(editor->snippet().id, small.id);
+    EXPECT_EQ(editor->abbreviationField()->text(), QStringLiteral("small"));
+    EXPECT_EQ(editor->labelField()->text(), QString());
+    EXPECT_EQ(editor->textArea()->toPlainText(), QStringLiteral("Kind regards"));
+    EXPECT_FALSE(editor->showsExcerpt());
+    EXPECT_FALSE(editor->textArea()->isReadOnly());
+    EXPECT_FALSE(editor->excerptNotice()->isVisible());
+    EXPECT_TRUE(editor->insertBar()->isEnabled());
+    EXPECT_TRUE(editor->enabledToggle()->isChecked());
+    EXPECT_FALSE(editor->adaptCaseToggle()->isChecked());
+    EXPECT_TRUE(editor->caseSensitiveToggle()->isEnabled());
+    EXPECT_TRUE(editor->caseSensitiveToggle()->isChecked());
+    EXPECT_FALSE(editor->caseLockedNote()->isVisible());
+    EXPECT_TRUE(editor->countLabel()->text().contains(u"12")) << editor->countLabel()->text().toStdString();
+    EXPECT_EQ(editor->verticalScrollBar()->value(), 0);
+    EXPECT_EQ(editor->recorder(), nullptr);
+    EXPECT_FALSE(editor->textArea()->document()->isUndoAvailable());
+    EXPECT_FALSE(editor->labelField()->isUndoAvailable());
+    // Choosing is no edit.
+    EXPECT_TRUE(store.groups() == before);
+
+    // A form left open goes with its snippet: its placeholder never lands in the next one.
+    editor->openFillIn(FillInKind::text);
+    ASSERT_NE(editor->openForm(), nullptr);
+    tab->selectSnippet(big.id);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(editor->openForm(), nullptr);
+    EXPECT_TRUE(editor->showsExcerpt());
+    EXPECT_TRUE(editor->textArea()->isReadOnly());
+    EXPECT_EQ(editor->labelField()->text(), QStringLiteral("Long one"));
+    EXPECT_TRUE(editor->caseLockedNote()->isVisible());
+
+    // Edits after the switches go to the snippet shown, and only to it.
+    tab->selectSnippet(small.id);
+    editor->textArea()->setFocus();
+    editor->textArea()->moveCursor(QTextCursor::End);
+    QTest::keyClicks(editor->textArea(), QStringLiteral(","));
+    EXPECT_EQ(tab->locate(small.id)->second.content, QStringLiteral("Kind regards,"));
+    EXPECT_TRUE(tab->locate(big.id)->second.content == huge);
+    EXPECT_TRUE(tab->locate(big.id)->second.label == QStringLiteral("Long one"));
 }
 
 TEST_F(SnippetsTabTest, GroupActionsAskAndWriteThroughTheStore)

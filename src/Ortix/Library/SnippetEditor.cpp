@@ -120,8 +120,11 @@ SnippetEditor::SnippetEditor(Store &store, LocalizationManager &loc, AppearanceS
     connect(&m_loc, &LocalizationManager::languageChanged, this, &SnippetEditor::refresh);
     restyle();
 
+    m_focusAbbreviation.setSingleShot(true);
+    m_focusAbbreviation.setInterval(focusDelayMs);
+    connect(&m_focusAbbreviation, &QTimer::timeout, this, [this] { m_abbreviation->setFocus(Qt::OtherFocusReason); });
     if (focusAbbreviationOnAppear)
-        QTimer::singleShot(focusDelayMs, m_abbreviation, [this] { m_abbreviation->setFocus(Qt::OtherFocusReason); });
+        m_focusAbbreviation.start();
 }
 
 SnippetEditor::~SnippetEditor() = default;
@@ -390,6 +393,26 @@ void SnippetEditor::adopt(const Snippet &snippet)
     fillFields();
 }
 
+void SnippetEditor::unload()
+{
+    m_focusAbbreviation.stop();
+    closeInsertSteps();
+}
+
+void SnippetEditor::load(const Snippet &snippet, bool focusAbbreviation)
+{
+    unload();
+    m_snippet = snippet;
+    m_conflicts.clear();
+    m_overlaps.clear();
+    // Setting the texts also clears the fields' undo histories: an undo never brings back a word
+    // of the snippet shown before.
+    fillFields();
+    verticalScrollBar()->setValue(0);
+    if (focusAbbreviation)
+        m_focusAbbreviation.start();
+}
+
 void SnippetEditor::setInputs(const QString &prefix, const QList<SearchHit> &conflicts, const QList<SearchHit> &overlaps)
 {
     m_prefixText = prefix;
@@ -454,11 +477,7 @@ void SnippetEditor::startRecording()
         return;
     const QPointer<QWidget> typingIn = fieldInUse();
     auto *recorder = new KeyRecorder(m_loc, m_appearance, language(), [this, typingIn](const std::optional<QString> &text) {
-        if (m_recorder) {
-            m_recorder->hide();
-            m_recorder->deleteLater();
-            m_recorder = nullptr;
-        }
+        removeRecorder();
         if (text)
             appendDisplay(*text);
         returnFocus(typingIn);
@@ -482,6 +501,27 @@ void SnippetEditor::openFillIn(FillInKind kind)
     const QPointer<QWidget> typingIn = fieldInUse();
     connect(form, &QDialog::finished, this, [this, typingIn] { returnFocus(typingIn); });
     form->open();
+}
+
+void SnippetEditor::removeRecorder()
+{
+    if (!m_recorder)
+        return;
+    m_recorder->hide();
+    m_recorder->deleteLater();
+    m_recorder = nullptr;
+}
+
+void SnippetEditor::closeInsertSteps()
+{
+    removeRecorder();
+    if (m_form) {
+        // Its placeholder and its hand-back of the keyboard were meant for the snippet shown
+        // when it opened.
+        disconnect(m_form, nullptr, this, nullptr);
+        m_form->close();
+        m_form = nullptr;
+    }
 }
 
 QWidget *SnippetEditor::fieldInUse() const

@@ -7,6 +7,7 @@
 #include <QLocale>
 #include <QPointer>
 #include <QScrollArea>
+#include <QTimer>
 
 #include <functional>
 #include <utility>
@@ -30,7 +31,9 @@ class Store;
 // with the insert bar above it, a live preview, the three switches with examples, and the dates
 // and the character count. It edits a working copy and reports every change of it through its
 // handler; it never writes to the store itself. When the library's value of the snippet changes
-// elsewhere, the host hands it over with adopt() and the working copy becomes it.
+// elsewhere, the host hands it over with adopt() and the working copy becomes it. One editor
+// serves every snippet the user chooses: load() puts another one into the same widgets, since
+// building them anew would hold the main thread on each choice.
 class SnippetEditor final : public QScrollArea
 {
     Q_OBJECT
@@ -64,6 +67,12 @@ public:
     void setInputs(const QString &prefix, const QList<SearchHit> &conflicts, const QList<SearchHit> &overlaps);
     // The working copy becomes the library's value, and the text area shows its content.
     void adopt(const Snippet &snippet);
+    // Another snippet in the same widgets, as a new editor would show it: from the top, with no
+    // undo history, warnings, recorder or form left from the last one. The host sets the inputs
+    // of the new snippet next.
+    void load(const Snippet &snippet, bool focusAbbreviation);
+    // While the host shows no snippet: ends what the last one had open, keeps the widgets.
+    void unload();
 
     // The keywords of the display syntax and the locale of dates, from the interface language.
     PlaceholderSyntax::Language language() const;
@@ -123,6 +132,9 @@ private:
     // to the field the user was typing in (by default the expansion field).
     QWidget *fieldInUse() const;
     void returnFocus(const QPointer<QWidget> &to);
+    void removeRecorder();
+    // Ends the recorder and the fill-in form without inserting anything or moving the focus.
+    void closeInsertSteps();
     void abbreviationEdited(const QString &text);
     void contentEdited();
     void fillFields();
@@ -141,6 +153,7 @@ private:
     bool m_restyling = false;
     bool m_showsExcerpt = false;
     QString m_examplesKey;
+    QTimer m_focusAbbreviation;
 
     QWidget *m_page = nullptr;
     QFrame *m_abbreviationBox = nullptr;

@@ -162,7 +162,7 @@ void SnippetsTab::showEvent(QShowEvent *event)
     if (!m_selectedGroupID && !m_store.groups().isEmpty())
         m_selectedGroupID = m_store.groups().first().id;
     refresh();
-    rebuildEditor();
+    showSelectedSnippet();
 }
 
 // ---- State ---------------------------------------------------------------------------------
@@ -180,7 +180,7 @@ void SnippetsTab::selectSnippet(const std::optional<QUuid> &snippetID)
     if (m_selectedSnippetID == snippetID)
         return;
     m_selectedSnippetID = snippetID;
-    rebuildEditor();
+    showSelectedSnippet();
     refresh();
 }
 
@@ -267,7 +267,7 @@ void SnippetsTab::libraryChanged()
     if (m_editor) {
         const std::optional<std::pair<QUuid, Snippet>> located = locate(m_editor->snippet().id);
         if (!located) {
-            rebuildEditor();
+            showSelectedSnippet();
         } else if (m_lastWritten && located->second == *m_lastWritten) {
             ownWrite = m_ownWritePending;
         } else {
@@ -294,28 +294,30 @@ void SnippetsTab::libraryChanged()
     m_listRefresh.start();
 }
 
-void SnippetsTab::rebuildEditor()
+void SnippetsTab::showSelectedSnippet()
 {
     const std::optional<std::pair<QUuid, Snippet>> located =
         m_selectedSnippetID ? locate(*m_selectedSnippetID) : std::nullopt;
     if (m_editor && located && m_editor->snippet().id == located->second.id)
         return;
-    if (m_editor) {
-        m_editorPane->removeWidget(m_editor);
-        m_editor->hide();
-        m_editor->deleteLater();
-        m_editor = nullptr;
-    }
     m_lastWritten.reset();
     if (!located) {
+        if (m_editor)
+            m_editor->unload();
+        m_editor = nullptr;
         m_editorPane->setCurrentWidget(m_emptyEditor);
         return;
     }
     const bool focus = m_justAddedID == located->second.id;
-    m_editor = new SnippetEditor(m_store, m_loc, m_appearance, located->second, focus,
-                                 [this](const Snippet &snippet) { editorChanged(snippet); }, m_editorPane);
+    if (!m_editorWidget) {
+        m_editorWidget = new SnippetEditor(m_store, m_loc, m_appearance, located->second, focus,
+                                           [this](const Snippet &snippet) { editorChanged(snippet); }, m_editorPane);
+        m_editorPane->addWidget(m_editorWidget);
+    } else {
+        m_editorWidget->load(located->second, focus);
+    }
+    m_editor = m_editorWidget;
     m_lastWritten = located->second;
-    m_editorPane->addWidget(m_editor);
     m_editorPane->setCurrentWidget(m_editor);
     updateEditorInputs();
 }
@@ -393,7 +395,7 @@ void SnippetsTab::addSnippet()
     m_justAddedID = snippet.id;
     m_store.updateSnippet(snippet, *target);
     m_selectedSnippetID = snippet.id;
-    rebuildEditor();
+    showSelectedSnippet();
     refresh();
     markJustAdded(snippet.id);
 }
@@ -421,7 +423,7 @@ void SnippetsTab::duplicate(const SearchHit &hit)
     m_selectedGroupID = located->first;
     m_selectedSnippetID = copy.id;
     m_justAddedID = copy.id;
-    rebuildEditor();
+    showSelectedSnippet();
     refresh();
     markJustAdded(copy.id);
 }
@@ -444,7 +446,7 @@ void SnippetsTab::deleteSnippet(const SearchHit &hit)
     m_store.removeSnippet(located->second.id, located->first);
     if (m_selectedSnippetID == hit.snippet.id) {
         m_selectedSnippetID.reset();
-        rebuildEditor();
+        showSelectedSnippet();
         refresh();
     }
 }
@@ -458,7 +460,7 @@ void SnippetsTab::deleteSelectedSnippet()
         return;
     m_store.removeSnippet(located->second.id, located->first);
     m_selectedSnippetID.reset();
-    rebuildEditor();
+    showSelectedSnippet();
     refresh();
 }
 

@@ -101,7 +101,7 @@ private:
     std::vector<SnippetSearch::Place> computeVisiblePlaces() const;
     void libraryChanged();
     void refresh();
-    void rebuildEditor();
+    void showSelectedSnippet();
     void updateEditorInputs();
     void markJustAdded(const QUuid &id);
     void editorChanged(Snippet snippet);
@@ -122,6 +122,9 @@ private:
     SnippetListPane *m_list = nullptr;
     QStackedWidget *m_editorPane = nullptr;
     QWidget *m_emptyEditor = nullptr;
+    // The one editor, made when the first snippet is chosen and reused for every later one;
+    // m_editor is it while it shows a snippet, and none while the pane shows its empty state.
+    SnippetEditor *m_editorWidget = nullptr;
     QPointer<SnippetEditor> m_editor;
     // What the editor last wrote, to tell its own writes from changes made elsewhere.
     std::optional<Snippet> m_lastWritten;
