@@ -60,6 +60,22 @@ protected:
     QString message(const char *name) const { return labelText(QString::fromLatin1(name)); }
 };
 
+TEST_F(SettingsSyncTest, AnEarlierBackupsDateIsShownOnceItIsRead)
+{
+    // Read beside the main thread (the folder may be a slow sync folder), then shown in the row.
+    const QString folder = ICloudLibrary::backupFolder(store);
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QDateTime yesterday = QDateTime::currentDateTime().addDays(-1);
+    QFile backup(QDir(folder).filePath(Store::backupFileName(yesterday)));
+    ASSERT_TRUE(backup.open(QIODevice::WriteOnly));
+    backup.write("{}");
+    backup.close();
+    open(SettingsTab::sync);
+    const QString never = loc.localized(QStringLiteral("settings.icloud.never"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return labelText(QStringLiteral("lastBackup")) != never; }, 5000));
+    EXPECT_TRUE(page->lastBackup().has_value());
+}
+
 TEST_F(SettingsSyncTest, BackUpNowWritesTheDaysBackupAndSaysWhere)
 {
     store.setGroups({named(QStringLiteral("Work"), {modified(QStringLiteral("sig"), 1)})});

@@ -168,11 +168,13 @@ public:
 };
 
 // The helper program that works on a library as another process.
-inline QProcess *startHelper(const QStringList &arguments)
+inline QProcess *startHelper(const QStringList &arguments,
+                             const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment())
 {
     auto *process = new QProcess;
     process->setProgram(QStringLiteral(ORTIX_STORE_HELPER));
     process->setArguments(arguments);
+    process->setProcessEnvironment(environment);
     process->start();
     return process;
 }
@@ -183,9 +185,10 @@ struct HelperRun {
     QString err;
 };
 
-inline HelperRun runHelper(const QStringList &arguments, int milliseconds = 30000)
+inline HelperRun runHelper(const QStringList &arguments, int milliseconds = 30000,
+                           const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment())
 {
-    std::unique_ptr<QProcess> process(startHelper(arguments));
+    std::unique_ptr<QProcess> process(startHelper(arguments, environment));
     HelperRun run;
     if (!process->waitForFinished(milliseconds)) {
         process->kill();

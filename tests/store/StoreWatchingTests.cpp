@@ -17,7 +17,10 @@ TEST(DirectoryWatcherReports, EntriesOfTheFolderAndInPlaceWritesOfTheFile)
     const QString folder = root.filePath(QStringLiteral("comes/later"));
     DirectoryWatcher watcher(folder, QStringLiteral("store.json"));
     QSignalSpy reports(&watcher, &StoreWatching::changed);
+    QSignalSpy watching(&watcher, &StoreWatching::watching);
     watcher.start();
+    // The watch is set up on the watcher's own thread.
+    ASSERT_TRUE(watching.wait(2000));
     // A missing folder (a sync folder removed, a volume not mounted) is not made by watching it;
     // its coming back, one level after the other, is reported.
     EXPECT_FALSE(QFileInfo::exists(root.filePath(QStringLiteral("comes"))));
@@ -61,6 +64,7 @@ TEST(DirectoryWatcherReports, EntriesOfTheFolderAndInPlaceWritesOfTheFile)
     EXPECT_EQ(reports.count(), 0) << "a stopped watcher is silent";
 
     watcher.start();
+    ASSERT_TRUE(watching.wait(2000));
     writeBytes(file, "{\"version\": 1}");
     EXPECT_TRUE(reports.wait(2000)) << "started again";
 }

@@ -111,10 +111,13 @@ QWidget *SettingsView::icloud()
                           [&store] { return store.settings().dailyBackup; },
                           [this](bool on) { writeSettings([on](AppSettings &s) { s.dailyBackup = on; }); }));
 
-    QLabel *last = SettingsFrame::text(m_lastBackup ? QLocale().toString(*m_lastBackup, QLocale::ShortFormat)
-                                                    : loc.localized(QStringLiteral("settings.icloud.never")),
-                                       TextStyle::body, nullptr);
+    const auto lastBackupText = [this] {
+        return m_lastBackup ? QLocale().toString(*m_lastBackup, QLocale::ShortFormat)
+                            : m_services.loc.localized(QStringLiteral("settings.icloud.never"));
+    };
+    QLabel *last = SettingsFrame::text(lastBackupText(), TextStyle::body, nullptr);
     last->setObjectName(QStringLiteral("lastBackup"));
+    m_refreshers.append([last, lastBackupText] { last->setText(lastBackupText()); });
     SettingsFrame::tint(last, p.muted.resolved());
     rows.append(row(QStringLiteral("settings.icloud.lastBackup"), std::nullopt, last));
 
@@ -180,6 +183,7 @@ void SettingsView::backUpNow()
         return;
     }
     m_lastBackup = QDateTime::currentDateTime();
+    ++m_lastBackupRead;
     setBackupMessage(m_services.loc.localized(QStringLiteral("settings.icloud.backupDone"), {fileName(*backup)}));
 }
 

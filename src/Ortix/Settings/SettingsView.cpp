@@ -15,13 +15,16 @@
 #include "UI/ApplicationAppearance.h"
 #include "UI/View.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QShowEvent>
 #include <QHBoxLayout>
 #include <QPainter>
+#include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QShortcut>
+#include <QThreadPool>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -304,7 +307,23 @@ void SettingsView::showEvent(QShowEvent *event)
     QWidget::showEvent(event);
     if (event->spontaneous())
         return;
-    m_lastBackup = Store::lastBackupDate(ICloudLibrary::backupFolder(m_services.store));
+    // The backups sit beside the library, often in a sync folder that may answer slowly: their
+    // date is read beside the main thread and shown when it is known.
+    QPointer<SettingsView> view(this);
+    QThreadPool::globalInstance()->start(
+        [view, read = ++m_lastBackupRead, folder = ICloudLibrary::backupFolder(m_services.store)] {
+            const std::optional<QDateTime> last = Store::lastBackupDate(folder);
+            QMetaObject::invokeMethod(
+                qApp,
+                [view, read, last] {
+                    if (!view || view->m_lastBackupRead != read)
+                        return;
+                    view->m_lastBackup = last;
+                    for (const auto &refresh : std::as_const(view->m_refreshers))
+                        refresh();
+                },
+                Qt::QueuedConnection);
+        });
     m_prefixText = m_services.store.settings().prefix;
     prefixEdited(m_prefixText);
     rebuild();

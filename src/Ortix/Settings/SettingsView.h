@@ -185,6 +185,9 @@ private:
     std::optional<QString> m_backupMessage;
     QString m_prefixText;
     std::optional<QDateTime> m_lastBackup;
+    // Counts the reads of the last backup's date and the backups made here: a read that another
+    // one or a backup overtook is not shown.
+    quint64 m_lastBackupRead = 0;
 
     SettingsTabBar *m_tabBar = nullptr;
     QScrollArea *m_scroll = nullptr;

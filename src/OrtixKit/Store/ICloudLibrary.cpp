@@ -25,9 +25,14 @@ std::optional<QString> firstExistingClientFolder()
 
 // The folder of a backup due now, or none when daily backups are off, the library is unreadable
 // or unavailable, or today's backup exists already.
+bool backsUpDaily(const Store &store)
+{
+    return store.settings().dailyBackup && !store.isReadOnlyUntilRecovered() && !store.isLibraryUnavailable();
+}
+
 std::optional<QString> dueBackupFolder(const Store &store, const QDateTime &now)
 {
-    if (!store.settings().dailyBackup || store.isReadOnlyUntilRecovered() || store.isLibraryUnavailable())
+    if (!backsUpDaily(store))
         return std::nullopt;
     const QString folder = backupFolder(store);
     if (QFileInfo::exists(QDir(folder).filePath(Store::backupFileName(now))))
@@ -108,8 +113,11 @@ std::optional<QString> backUpIfDue(Store &store, const QDateTime &now)
 
 bool backUpInBackgroundIfDue(Store &store, const QDateTime &now)
 {
-    const std::optional<QString> folder = dueBackupFolder(store, now);
-    return folder && store.writeDatedBackupInBackground(*folder, DatedBackups::keepCount, now);
+    // Whether today's backup is there is asked on the save queue too: the folder is beside the
+    // library, possibly in a slow sync folder.
+    return backsUpDaily(store)
+        && store.writeDatedBackupInBackground(backupFolder(store), DatedBackups::keepCount, now, nullptr,
+                                              Store::TodaysBackup::kept);
 }
 
 } // namespace ICloudLibrary

@@ -1,5 +1,7 @@
 #include "Store/SaveRetry.h"
 
+#include "Store/DirectoryWatcher.h"
+
 #include <algorithm>
 
 SaveRetry::SaveRetry(QObject *parent)
@@ -9,21 +11,21 @@ SaveRetry::SaveRetry(QObject *parent)
     connect(&m_timer, &QTimer::timeout, this, &SaveRetry::due);
 }
 
+SaveRetry::~SaveRetry() = default;
+
 void SaveRetry::failed(const QString &watchFolder)
 {
     m_timer.start(m_nextWait);
     m_nextWait = std::min(m_nextWait * 2, longestWait);
-    if (m_watcher && (watchFolder.isEmpty() || !m_watcher->directories().contains(watchFolder))) {
-        delete m_watcher;
-        m_watcher = nullptr;
-    }
+    if (m_watcher && m_watcher->directory() != watchFolder)
+        m_watcher.reset();
     if (!watchFolder.isEmpty() && !m_watcher) {
-        m_watcher = new QFileSystemWatcher(this);
-        m_watcher->addPath(watchFolder);
-        connect(m_watcher, &QFileSystemWatcher::directoryChanged, this, [this] {
+        m_watcher = std::make_unique<DirectoryWatcher>(watchFolder, QString());
+        connect(m_watcher.get(), &StoreWatching::changed, this, [this] {
             if (m_timer.isActive() && m_timer.remainingTimeAsDuration() > afterFolderChange)
                 m_timer.start(afterFolderChange);
         });
+        m_watcher->start();
     }
 }
 
@@ -31,6 +33,5 @@ void SaveRetry::stop()
 {
     m_timer.stop();
     m_nextWait = firstWait;
-    delete m_watcher;
-    m_watcher = nullptr;
+    m_watcher.reset();
 }

@@ -1,11 +1,13 @@
 #pragma once
 
-#include <QFileSystemWatcher>
 #include <QObject>
 #include <QString>
 #include <QTimer>
 
 #include <chrono>
+#include <memory>
+
+class DirectoryWatcher;
 
 // When to try a failed save of the library again: after a wait that doubles with every failure
 // in a row (up to a limit), and soon after the folder of the library changes while the folder was
@@ -23,6 +25,7 @@ public:
     static constexpr std::chrono::milliseconds afterFolderChange{200};
 
     explicit SaveRetry(QObject *parent = nullptr);
+    ~SaveRetry() override;
 
     // A save failed; `watchFolder` (the folder of the library, or empty) is watched until the
     // next success.
@@ -38,5 +41,6 @@ Q_SIGNALS:
 private:
     QTimer m_timer;
     std::chrono::milliseconds m_nextWait = firstWait;
-    QFileSystemWatcher *m_watcher = nullptr;
+    // Watched on a thread of its own (the folder may be a slow one).
+    std::unique_ptr<DirectoryWatcher> m_watcher;
 };

@@ -24,6 +24,7 @@
 #include <QTimeZone>
 #include <QUuid>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <future>
@@ -396,8 +397,11 @@ public:
     // writing a large library takes a while that the main thread (and the keys it handles) should
     // not wait. Main thread. False, with `refusal` saying why, when it cannot be backed up; true
     // once the backup is queued (a failure to write it then goes to the system log).
+    // With `kept`, a backup of that day already in `folder` is left as it is (nothing is written).
+    enum class TodaysBackup { replaced, kept };
     bool writeDatedBackupInBackground(const QString &folder, int keep, const QDateTime &now,
-                                      QString *refusal = nullptr);
+                                      QString *refusal = nullptr,
+                                      TodaysBackup todays = TodaysBackup::replaced);
     // The dated backups in `folder`, newest first.
     static QList<QString> datedBackups(const QString &folder);
     static void pruneDatedBackups(const QString &folder, int keep);
@@ -494,8 +498,12 @@ private:
     // Unbroken typing never pauses for the debounce: it is still written this often, so that a
     // crash or a kill loses seconds of it, not all of it.
     static constexpr std::chrono::milliseconds saveMaximumDelay{5000};
+    // How long quitting waits for its save before it keeps the edits in a safety copy instead.
+    static constexpr std::chrono::milliseconds quitSaveWait{5000};
     void scheduleSave();
     void cancelPendingSave();
+    // saveNow, waiting no longer than `longest` when given (the write goes on after it).
+    SaveOutcome saveWithin(std::optional<std::chrono::milliseconds> longest);
     StoreData snapshot() const;
     StoreData snapshotFromAnyThread() const;
     // Forced, it writes over the file as it is, or only over the version `forcedOver` when given
@@ -536,13 +544,24 @@ private:
     // Edits (StoreEdits.cpp)
     void mergeImported(const QList<SnippetGroup> &groups);
 
-    // Outside changes (StoreOutsideChanges.cpp)
+    // Outside changes (StoreOutsideChanges.cpp). The file is looked at on the save queue, never
+    // on the main thread: the library may sit in a slow sync folder.
     void startWatching();
     void externalChangeReported();
+    // From the save queue: the file at `path` looked like `stamp`; the check waits for it to stay so.
+    void settleFrom(const QString &path, const QByteArray &stamp);
     void outsideChangeSettled();
     // How long the file must be still before an outside change is read.
     static constexpr std::chrono::milliseconds outsideChangeSettleTime{300};
-    void externalChangeDetected();
+    // What the save queue found of the file once it was still: its digest against the saved one,
+    // and the file read when it differs and there were no unsaved edits to hold against it.
+    struct OutsideCheck {
+        QString fileURL;
+        FileDigest onDisk;
+        FileDigest saved;
+        std::optional<Loaded> loaded;
+    };
+    void externalChangeDetected(const OutsideCheck &check);
     bool hasUnsavedChanges() const;
     void publishRemoteChange();
     void clearRemoteChange();
@@ -551,6 +570,10 @@ private:
     // BlockedByNewerSchema: the file is of a newer schema; saves are now blocked. Only `saved`
     // changes the library in memory.
     SaveOutcome reloadFromDisk(bool force);
+    // reloadFromDisk once the file is known to be there, as `loaded` read it.
+    SaveOutcome reloadFrom(const Loaded &loaded, bool force);
+    // The chosen or synced file is gone: the library stays, unsaved until it is back.
+    SaveOutcome libraryWentAway(bool force);
     void applyLoaded(const Loaded &loaded);
 
     // Resolutions and recovery (StoreRecovery.cpp)
@@ -606,6 +629,8 @@ private:
     QTimer m_expansionCountWrite;
     std::optional<StoreData> m_pendingSave;
     bool m_isApplyingExternalState = false;
+    // Set by saveAtQuit; read by the save queue.
+    std::atomic<bool> m_quitting = false;
 
     mutable std::mutex m_savesBlockedLock;
     std::optional<SaveOutcome> m_savesBlocked;

@@ -65,7 +65,7 @@ std::optional<QString> Store::writeDatedBackup(const QString &folder, int keep, 
 }
 
 bool Store::writeDatedBackupInBackground(const QString &folder, int keep, const QDateTime &now,
-                                         QString *refusal)
+                                         QString *refusal, TodaysBackup todays)
 {
     Q_ASSERT(QThread::currentThread() == thread());
     if (const auto reason = standInRefusal(QStringLiteral("backUp"))) {
@@ -75,7 +75,9 @@ bool Store::writeDatedBackupInBackground(const QString &folder, int keep, const 
     }
     // The snapshot shares the library's records, so taking it here costs next to nothing; the
     // queue runs after any save already waiting, and the store waits for it when it goes.
-    m_saveQueue->async([document = snapshot(), folder, keep, now] {
+    m_saveQueue->async([document = snapshot(), folder, keep, now, todays] {
+        if (todays == TodaysBackup::kept && QFileInfo::exists(QDir(folder).filePath(backupFileName(now))))
+            return;
         if (!writeBackupOf(document, folder, keep, now))
             SystemLog::write(QStringLiteral("Ortix: failed to write the daily backup into %1").arg(folder));
     });

@@ -26,6 +26,7 @@ const Entry entries[] = {
     {"store.file.isSpecial", "Could not read %@: it is a special file (a pipe, socket or device), not a library file"},
     {"store.file.tooLarge", "Could not read %1$@: it is larger than %2$d MB, too large for a library file"},
     {"store.file.notAFile", "Could not write %@: it is not a file"},
+    {"store.file.tooSlow", "Could not write %@ in time: its folder answers too slowly"},
     {"store.copy.notWhole", "The copy %@ did not reach the disk whole."},
     {"store.folder.cannotCreate", "Could not create the folder %@."},
     {"store.folder.notAFolder", "%@ is not a folder."},

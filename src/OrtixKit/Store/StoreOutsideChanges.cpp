@@ -10,7 +10,9 @@
 
 // The library file can change without this process: a sync client delivers another machine's
 // save, the user copies an older file over it, a backup tool restores it. The watcher only says
-// that something changed; every decision is taken here, on the main thread, by digests.
+// that something changed; every decision is taken here, on the main thread, by digests. The file
+// itself is only ever looked at on the save queue: in a slow sync folder each look can take
+// seconds that the main thread (and the keys it handles) must not wait.
 
 void Store::startWatching()
 {
@@ -18,6 +20,9 @@ void Store::startWatching()
     if (!m_watcher)
         return;
     connect(m_watcher.get(), &StoreWatching::changed, this, &Store::externalChangeReported,
+            Qt::QueuedConnection);
+    // What changed between the read and the watch being in place is looked for once.
+    connect(m_watcher.get(), &StoreWatching::watching, this, &Store::externalChangeReported,
             Qt::QueuedConnection);
     m_watcher->start();
 }
@@ -43,34 +48,66 @@ void Store::externalChangeReported()
     // An editor can write the file in several steps (two chunks, a truncation then the text), each
     // a report: the file is read only once it has been still for a moment, never half-written.
     // The check then reads the disk as it is, so one check serves every report before it.
-    m_outsideChangeStamp = stampOf(m_fileURL);
-    m_outsideChangeSettle.start();
+    m_saveQueue->async([this, path = m_fileURL] {
+        if (m_quitting)
+            return;
+        settleFrom(path, stampOf(path));
+    });
+}
+
+void Store::settleFrom(const QString &path, const QByteArray &stamp)
+{
+    QMetaObject::invokeMethod(
+        this,
+        [this, path, stamp] {
+            // A report about a file this store has left since is of no concern.
+            if (path != m_fileURL)
+                return;
+            m_outsideChangeStamp = stamp;
+            m_outsideChangeSettle.start();
+        },
+        Qt::QueuedConnection);
 }
 
 void Store::outsideChangeSettled()
 {
-    // Written again without a report reaching us yet: wait for it to be still.
-    const QByteArray stamp = stampOf(m_fileURL);
-    if (stamp != m_outsideChangeStamp) {
-        m_outsideChangeStamp = stamp;
-        m_outsideChangeSettle.start();
-        return;
-    }
-    externalChangeDetected();
-}
-
-void Store::externalChangeDetected()
-{
     // While the library is unreadable, recovery goes through the load-failure banner.
     if (m_loadFailure)
         return;
+    // The file is read only when there is nothing to hold against it: with unsaved edits an
+    // outside change is shown, not loaded.
+    const bool readsChange = !hasUnsavedChanges();
     // On the save queue, so a save under way finishes, and updates the saved digest, first.
-    FileDigest onDisk;
-    FileDigest saved;
-    m_saveQueue->sync([&] {
-        onDisk = FileDigest::ofFile(m_fileURL);
-        saved = savedDigest();
+    m_saveQueue->async([this, path = m_fileURL, expects = m_expectsExistingLibrary,
+                        previous = m_outsideChangeStamp, readsChange] {
+        if (m_quitting)
+            return;
+        const QByteArray stamp = stampOf(path);
+        if (stamp != previous) {
+            // Written again without a report reaching us yet: wait for it to be still.
+            settleFrom(path, stamp);
+            return;
+        }
+        OutsideCheck check{path, FileDigest::ofFile(path), savedDigest(), std::nullopt};
+        if (readsChange && check.onDisk != check.saved)
+            check.loaded = loadFrom(Location{path, expects});
+        QMetaObject::invokeMethod(
+            this, [this, check = std::move(check)] { externalChangeDetected(check); },
+            Qt::QueuedConnection);
     });
+}
+
+void Store::externalChangeDetected(const OutsideCheck &check)
+{
+    if (m_loadFailure || check.fileURL != m_fileURL)
+        return;
+    const FileDigest &onDisk = check.onDisk;
+    // A save that ended since the check is the file's version now.
+    const FileDigest saved = savedDigest();
+    if (saved != check.saved) {
+        externalChangeReported();
+        return;
+    }
     if (m_isLibraryUnavailable) {
         // Still away: the watcher reports the folders above it too, to see it come back.
         if (onDisk.is<FileDigest::Absent>())
@@ -99,7 +136,7 @@ void Store::externalChangeDetected()
     // A chosen or synced file that is gone has not changed elsewhere: it is unavailable, and the
     // edits on screen wait for it.
     if (onDisk.is<FileDigest::Absent>() && m_expectsExistingLibrary) {
-        reloadFromDisk(false);
+        libraryWentAway(false);
         return;
     }
     if (hasUnsavedChanges()) {
@@ -107,7 +144,12 @@ void Store::externalChangeDetected()
         publishRemoteChange();
         return;
     }
-    reloadFromDisk(false);
+    // Edited since the check was asked for without the file being read: it is asked again.
+    if (!check.loaded) {
+        externalChangeReported();
+        return;
+    }
+    reloadFrom(*check.loaded, false);
 }
 
 bool Store::hasUnsavedChanges() const
@@ -150,26 +192,34 @@ void Store::clearRemoteChange()
 
 Store::SaveOutcome Store::reloadFromDisk(bool force)
 {
-    if (m_expectsExistingLibrary && !QFileInfo::exists(m_fileURL)) {
-        // The folder of a chosen or synced library went away (removed, unmounted, a sync client
-        // stopped). The library on screen is the last one read or written there and may now be
-        // its only copy, so it stays, unsaved until the file is back; the empty stand-in of a
-        // missing file never takes its place, nor passes for the other version.
-        if (force)
-            return SaveOutcome::Failed{StoreMessages::text(QStringLiteral("store.unavailable.otherVersion"))};
-        cancelPendingSave();
-        setSavesBlocked(SaveOutcome::BlockedByUnavailableLibrary{});
-        if (!m_isLibraryUnavailable) {
-            // On this machine's disk too, in case the folder never comes back.
-            exportCurrentLibrary(QStringLiteral("library-unavailable"));
-            m_isLibraryUnavailable = true;
-            Q_EMIT isLibraryUnavailableChanged(m_isLibraryUnavailable);
-        }
-        return SaveOutcome::BlockedByUnavailableLibrary{};
-    }
+    if (m_expectsExistingLibrary && !QFileInfo::exists(m_fileURL))
+        return libraryWentAway(force);
     if (!force && hasUnsavedChanges())
         return SaveOutcome::BlockedByRemoteChange{};
-    const Loaded loaded = loadFrom(Location{m_fileURL, m_expectsExistingLibrary});
+    return reloadFrom(loadFrom(Location{m_fileURL, m_expectsExistingLibrary}), force);
+}
+
+Store::SaveOutcome Store::libraryWentAway(bool force)
+{
+    // The folder of a chosen or synced library went away (removed, unmounted, a sync client
+    // stopped). The library on screen is the last one read or written there and may now be its
+    // only copy, so it stays, unsaved until the file is back; the empty stand-in of a missing
+    // file never takes its place, nor passes for the other version.
+    if (force)
+        return SaveOutcome::Failed{StoreMessages::text(QStringLiteral("store.unavailable.otherVersion"))};
+    cancelPendingSave();
+    setSavesBlocked(SaveOutcome::BlockedByUnavailableLibrary{});
+    if (!m_isLibraryUnavailable) {
+        // On this machine's disk too, in case the folder never comes back.
+        exportCurrentLibrary(QStringLiteral("library-unavailable"));
+        m_isLibraryUnavailable = true;
+        Q_EMIT isLibraryUnavailableChanged(m_isLibraryUnavailable);
+    }
+    return SaveOutcome::BlockedByUnavailableLibrary{};
+}
+
+Store::SaveOutcome Store::reloadFrom(const Loaded &loaded, bool force)
+{
     if (!force && loaded.blocked && loaded.blocked->is<SaveOutcome::BlockedByNewerSchema>()) {
         // The library in memory stays; this schema must never write over the newer file.
         setSavedDigest(loaded.digest);

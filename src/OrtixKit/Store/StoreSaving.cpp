@@ -65,6 +65,10 @@ void Store::runDebouncedSave()
     // A failure has gone to the system log and comes back to be shown and tried again; a remote
     // change is published.
     m_saveQueue->async([this, document = std::move(*m_pendingSave)] {
+        // Quitting saves the library as it is then, right after this: this older state need not
+        // be written first.
+        if (m_quitting)
+            return;
         const SaveOutcome outcome = write(document, false);
         QMetaObject::invokeMethod(
             this, [this, problem = problemOf(outcome)] { saveAttemptEnded(problem); },
@@ -131,6 +135,11 @@ StoreData Store::snapshotFromAnyThread() const
 
 Store::SaveOutcome Store::saveNow()
 {
+    return saveWithin(std::nullopt);
+}
+
+Store::SaveOutcome Store::saveWithin(std::optional<std::chrono::milliseconds> longest)
+{
     Q_ASSERT(!m_saveQueue->isCurrent());
     if (const std::optional<SaveOutcome> blocked = savesBlocked())
         return *blocked;
@@ -139,12 +148,23 @@ Store::SaveOutcome Store::saveNow()
         cancelPendingSave();
     else
         QMetaObject::invokeMethod(this, [this] { cancelPendingSave(); }, Qt::BlockingQueuedConnection);
-    SaveOutcome outcome = SaveOutcome::Saved{};
-    std::optional<SaveProblem> problem;
-    m_saveQueue->sync([&] {
-        outcome = write(document, false);
-        problem = problemOf(outcome);
+    struct Written {
+        SaveOutcome outcome;
+        std::optional<SaveProblem> problem;
+    };
+    // Shared with the task: a wait that gives up leaves it to finish on its own.
+    auto written = std::make_shared<std::promise<Written>>();
+    std::future<Written> result = written->get_future();
+    m_saveQueue->async([this, document, written] {
+        const SaveOutcome outcome = write(document, false);
+        written->set_value(Written{outcome, problemOf(outcome)});
     });
+    if (longest && result.wait_for(*longest) == std::future_status::timeout) {
+        const QString message = StoreMessages::text(QStringLiteral("store.file.tooSlow"), {m_fileURL});
+        SystemLog::write(saveFailureLogPrefix + message);
+        return SaveOutcome::Failed{message};
+    }
+    const auto [outcome, problem] = result.get();
     if (QThread::currentThread() == thread()) {
         publishSaveBlock();
         if (outcome.is<SaveOutcome::BlockedByRemoteChange>() && !m_remoteChange)
@@ -159,7 +179,11 @@ Store::SaveOutcome Store::saveNow()
 
 Store::SaveOutcome Store::saveAtQuit(std::optional<UnsavedAtQuit> *unsaved)
 {
-    const SaveOutcome outcome = saveNow();
+    // Checks of outside changes still waiting on the save queue no longer matter.
+    m_quitting = true;
+    // A folder that answers slowly (a sync folder on a poor network) must not hold quitting up:
+    // after a while the edits go to the safety copy below, and the write goes on meanwhile.
+    const SaveOutcome outcome = saveWithin(quitSaveWait);
     // Quitting with a block latched (or a failing disk) would otherwise drop every edit the disk
     // does not have: what was typed since the last save goes to a safety copy instead, in the
     // state folder when the support folder cannot take it (it is often on the same full disk as

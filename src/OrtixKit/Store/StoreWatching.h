@@ -17,4 +17,7 @@ public:
 
 Q_SIGNALS:
     void changed();
+    // The watch is in place (a watcher may set it up after start() returns); a change made before
+    // it was is not reported.
+    void watching();
 };

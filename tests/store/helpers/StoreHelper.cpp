@@ -12,13 +12,22 @@
 //                                                prints "ready", waits for the next read of the
 //                                                file (inotify), renames <prepared> over it at
 //                                                once and prints "replaced"
+//   slow-folder <file> <config folder>          edits the library for a while, with pauses, with
+//                                                the store watching its folder, and prints the
+//                                                longest time the main thread did not get to a
+//                                                timer ("longest gap <ms>"); meant to run with the
+//                                                slow folder preloaded (SlowFolderShim)
 // Each prints the store's state and outcomes on standard output, one line each.
 #include "Store/Store.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
+#include <QTimer>
 #include <QTimeZone>
 
+#include <algorithm>
 #include <cstdio>
 
 #include <grp.h>
@@ -121,6 +130,44 @@ int replaceOnRead(const QString &file, const QString &prepared)
 
 } // namespace
 
+// Edits every 600 ms (each edit saved after its pause) for six seconds while a 10 ms timer
+// measures how long the main thread was away: every save changes the folder, so the watcher, the
+// outside-change check and the saves all touch the slow folder meanwhile.
+int slowFolder(const QString &file, const QString &configFolder)
+{
+    Store store(Store::Location{file, false}, UserDefaults(QStringLiteral("helper"), configFolder),
+                configFolder, &Store::defaultWatcherFactory);
+    QElapsedTimer sinceLastTick;
+    qint64 longestGap = 0;
+    QTimer probe;
+    probe.setInterval(10);
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        longestGap = std::max(longestGap, sinceLastTick.restart());
+    });
+    int edits = 0;
+    QTimer typing;
+    typing.setInterval(600);
+    QEventLoop loop;
+    QObject::connect(&typing, &QTimer::timeout, [&] {
+        if (++edits > 10) {
+            loop.quit();
+            return;
+        }
+        SnippetGroup group;
+        group.id = QUuid::createUuid();
+        group.name = QStringLiteral("edit %1").arg(edits);
+        store.setGroups({group});
+    });
+    sinceLastTick.start();
+    probe.start();
+    typing.start();
+    loop.exec();
+    probe.stop();
+    say(QStringLiteral("longest gap %1").arg(longestGap));
+    say(QStringLiteral("at quit: ") + describe(store.saveAtQuit()));
+    return 0;
+}
+
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
@@ -130,6 +177,8 @@ int main(int argc, char **argv)
     const QString &mode = arguments[1];
     if (mode == QStringLiteral("replace-on-read"))
         return replaceOnRead(arguments[2], arguments[3]);
+    if (mode == QStringLiteral("slow-folder"))
+        return slowFolder(arguments[2], arguments[3]);
     const bool unprivileged =
         mode == QStringLiteral("save-unprivileged") || mode == QStringLiteral("start-afresh-unprivileged");
     if (unprivileged && !dropPrivileges()) {
