@@ -32,9 +32,7 @@ constexpr int textToGroupGap = 8;
 // White laid over `accent` at `share`, taken back toward white as far as it must go to be read.
 QColor whiteOn(const QColor &accent, qreal share)
 {
-    const auto channel = [share](int over) { return qRound(over + (255 - over) * share); };
-    const QColor laid(channel(accent.red()), channel(accent.green()), channel(accent.blue()));
-    return Contrast::reaching(laid, Qt::white, accent, Contrast::textMinimum);
+    return Contrast::reaching(Contrast::mixed(accent, Qt::white, share), Qt::white, accent, Contrast::textMinimum);
 }
 
 QColor withAlpha(QColor color, qreal alpha)

@@ -166,9 +166,7 @@ void InkSwitch::paintEvent(QPaintEvent *)
     // whichever of the palette's surfaces the switch sits.
     const QColor behind = palette().color(QPalette::Window);
     const QColor muted = p.muted.resolved();
-    const auto laid = [&](int over, int ink) { return qRound(over + (ink - over) * offTrackOpacity); };
-    QColor offTrack(laid(behind.red(), muted.red()), laid(behind.green(), muted.green()),
-                    laid(behind.blue(), muted.blue()));
+    QColor offTrack = Contrast::mixed(behind, muted, offTrackOpacity);
     for (const QColor &surface : {behind, p.window.resolved(), p.sidebar.resolved(), p.field.resolved()})
         offTrack = Contrast::reaching(offTrack, muted, surface, Contrast::controlMinimum);
     const QColor onTrack = (p.switchColor ? *p.switchColor : p.ink).resolved();
