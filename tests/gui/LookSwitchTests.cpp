@@ -24,8 +24,8 @@
 
 // Every window switched light -> dark -> light -> dark while it is open, in each palette: after
 // each switch every text and symbol reads at least as well as in the same window opened in that
-// look, so nothing is left drawn in the colours of the look before. Where `everyTextReadable`,
-// every text also reaches 4.5:1 (large text 3:1) and every symbol 3:1 on what it is drawn on.
+// look, so nothing is left drawn in the colours of the look before, and every text reaches 4.5:1
+// (large text 3:1) and every symbol, switch track and selection 3:1 on what it is drawn on.
 // Contrast is measured in the rendered pixels; the renders go to the gallery.
 
 namespace {
@@ -52,8 +52,7 @@ QHash<QString, QList<qreal>> byWhat(const std::vector<ReadArea> &areas)
 
 // `open` makes the window (shown) in the look of the moment; the window it made last stays open
 // until it is called again.
-void expectReadableThroughSwitches(const std::function<QWidget *()> &open, const QString &name, PaletteID palette,
-                                   bool everyTextReadable)
+void expectReadableThroughSwitches(const std::function<QWidget *()> &open, const QString &name, PaletteID palette)
 {
     const QString folder = QStringLiteral(ORTIX_GALLERY_DIR "/look-switch");
     ASSERT_TRUE(QDir().mkpath(folder));
@@ -89,11 +88,9 @@ void expectReadableThroughSwitches(const std::function<QWidget *()> &open, const
                     << name.toStdString() << ", switch " << step << " to " << lookName.toStdString() << ": "
                     << describe(area) << ", opened in this look " << freshRatios.at(occurrence) << ":1";
             }
-            if (everyTextReadable) {
-                EXPECT_FALSE(area.faint()) << name.toStdString() << ", switch " << step << " to "
-                                           << lookName.toStdString() << ": " << describe(area) << ", needs "
-                                           << area.minimum << ":1";
-            }
+            EXPECT_FALSE(area.faint()) << name.toStdString() << ", switch " << step << " to "
+                                       << lookName.toStdString() << ": " << describe(area) << ", needs "
+                                       << area.minimum << ":1";
         }
     }
 }
@@ -128,7 +125,7 @@ TEST_P(LibraryPageLookSwitch, EveryTextStaysReadable)
             tab->selectSnippet(sig.id);
         return view.get();
     };
-    expectReadableThroughSwitches(open, QStringLiteral("library"), GetParam(), false);
+    expectReadableThroughSwitches(open, QStringLiteral("library"), GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(Palettes, LibraryPageLookSwitch, ::testing::ValuesIn(allPalettes), paletteName);
@@ -144,7 +141,7 @@ TEST_P(SettingsLookSwitch, EveryTabStaysReadable)
     for (SettingsTab tab : {SettingsTab::general, SettingsTab::shortcuts, SettingsTab::sync, SettingsTab::appearance,
                             SettingsTab::about}) {
         expectReadableThroughSwitches([&] { return &open(tab); }, QStringLiteral("settings-") + SettingsTabs::rawValue(tab),
-                                      GetParam(), false);
+                                      GetParam());
     }
 }
 
@@ -178,7 +175,7 @@ TEST_P(OnboardingLookSwitch, EveryStepStaysReadableAndTheDemonstrationPlaysOn)
             demo = OnboardingWindow::view(window.get())->demo();
             return window.get();
         };
-        expectReadableThroughSwitches(open, QStringLiteral("onboarding-%1").arg(step), GetParam(), true);
+        expectReadableThroughSwitches(open, QStringLiteral("onboarding-%1").arg(step), GetParam());
     }
     ASSERT_FALSE(demo.isNull()) << "a change of look started the demonstration again";
     EXPECT_EQ(OnboardingWindow::view(window.get())->demo(), demo.data());
@@ -220,7 +217,7 @@ protected:
                 window->show();
                 return window;
             },
-            name, GetParam(), false);
+            name, GetParam());
     }
 
     AppearanceSettings appearance;

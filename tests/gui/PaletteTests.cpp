@@ -20,7 +20,7 @@ struct ColorRow
 
 const ColorRow colorTable[] = {
     {"ink", &Palette::ink,
-     {0x1F3F8A, 0x8EABFF, 0x111111, 0xF2F2F2, 0xB8664A, 0xE9A385, 0xC2185B, 0xFF6FA8, 0x0055BF, 0xF2CD37}},
+     {0x1F3F8A, 0x8EABFF, 0x111111, 0xF2F2F2, 0x9C553D, 0xE9A385, 0xC2185B, 0xFF6FA8, 0x0055BF, 0xF2CD37}},
     {"onInk", &Palette::onInk,
      {0xFFFFFF, 0x0F1730, 0xFFFFFF, 0x111111, 0xFFFFFF, 0x2A1A12, 0xFFFFFF, 0x2A0716, 0xFFFFFF, 0x05131D}},
     {"window", &Palette::window,
@@ -32,11 +32,11 @@ const ColorRow colorTable[] = {
     {"line", &Palette::line,
      {0xDCDFE4, 0x333845, 0xD9D9D9, 0x303030, 0xE7D8C6, 0x46392F, 0xF0D5E1, 0x4A2F3D, 0x05131D, 0x6C6E68}},
     {"muted", &Palette::muted,
-     {0x5F6675, 0x9AA1B0, 0x666666, 0x9A9A9A, 0x8A7766, 0xB9A796, 0x8D6577, 0xC39AAE, 0x6C6E68, 0xA0A5A9}},
+     {0x5F6675, 0x9AA1B0, 0x666666, 0x9A9A9A, 0x756557, 0xB9A796, 0x876172, 0xC39AAE, 0x666762, 0xA7ABAF}},
     {"ok", &Palette::ok,
-     {0x1F6F4F, 0x74D0A2, 0x111111, 0xF2F2F2, 0x5F8F6E, 0x9CC8A7, 0x2F7D5B, 0x7FD3AC, 0x237841, 0xBBE90B}},
+     {0x1F6F4F, 0x74D0A2, 0x111111, 0xF2F2F2, 0x4B7056, 0x9CC8A7, 0x2E7958, 0x7FD3AC, 0x227640, 0xBBE90B}},
     {"warn", &Palette::warn,
-     {0xA5441B, 0xF0A070, 0x111111, 0xF2F2F2, 0xA8661F, 0xE8B070, 0xB2471F, 0xFFAB80, 0xA95500, 0xFE8A18}},
+     {0xA5441B, 0xF0A070, 0x111111, 0xF2F2F2, 0x955A1B, 0xE8B070, 0xB2471F, 0xFFAB80, 0xA15100, 0xFE8E20}},
 };
 
 QColor rgb(quint32 value)
@@ -92,10 +92,10 @@ TEST(Palette, ShapesAndExtras)
     const Palette brick = Palette::named(PaletteID::brick);
     EXPECT_EQ(brick.headingColor->resolved(AppearanceName::light), rgb(0x05131D));
     EXPECT_EQ(brick.headingColor->resolved(AppearanceName::dark), rgb(0xFFFFFF));
-    for (AppearanceName look : {AppearanceName::light, AppearanceName::dark}) {
-        EXPECT_EQ(brick.switchColor->resolved(look), rgb(0xC91A09));
+    EXPECT_EQ(brick.switchColor->resolved(AppearanceName::light), rgb(0xC91A09));
+    EXPECT_EQ(brick.switchColor->resolved(AppearanceName::dark), rgb(0xEF5340));
+    for (AppearanceName look : {AppearanceName::light, AppearanceName::dark})
         EXPECT_EQ(brick.switchKnobColor->resolved(look), QColor(Qt::white));
-    }
 }
 
 TEST(Palette, BrickTilesInOrderAndPickedModuloTheirCount)

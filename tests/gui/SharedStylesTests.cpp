@@ -1,5 +1,6 @@
 #include "UI/AppIconArtwork.h"
 #include "UI/ApplicationAppearance.h"
+#include "UI/Contrast.h"
 #include "UI/InkSwitch.h"
 #include "UI/InkToggle.h"
 #include "UI/PaletteBox.h"
@@ -62,9 +63,11 @@ TEST_F(SharedStylesTest, ASwitchOffThenTappedOnShowsEveryLayerInThePalettesColou
 
         QImage off = renderOver(button, background);
         EXPECT_TRUE(near(off.pixelColor(13, 8), Qt::white)) << name << ": knob is white and leading";
-        const QColor offTrack = blend(background, p.muted.resolved(), 0.35);
-        EXPECT_TRUE(near(off.pixelColor(30, 8), offTrack))
-            << name << ": " << describe(off.pixelColor(30, 8)) << " vs " << describe(offTrack);
+        // Subdued, yet a control that can be seen on what is behind it.
+        const QColor offTrack = off.pixelColor(30, 8);
+        EXPECT_GE(Contrast::ratio(offTrack, background), Contrast::controlMinimum) << name << ": " << describe(offTrack);
+        EXPECT_LE(Contrast::ratio(offTrack, background), Contrast::ratio(p.muted.resolved(), background))
+            << name << ": " << describe(offTrack) << " is stronger than the subdued text";
 
         QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, QPoint(18, 8));
         EXPECT_TRUE(toggle->isChecked()) << name;

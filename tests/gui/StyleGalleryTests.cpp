@@ -1,5 +1,6 @@
 #include "UI/AppIconArtwork.h"
 #include "UI/ApplicationAppearance.h"
+#include "UI/Contrast.h"
 #include "UI/InkSwitch.h"
 #include "UI/InkToggle.h"
 #include "UI/PaletteBox.h"
@@ -235,8 +236,12 @@ TEST_P(StyleGallery, RendersTheSharedStylesInThePalettesColours)
     expectNear(at(on, QPoint(23, 8)), (p.switchKnobColor ? *p.switchKnobColor : p.onInk).resolved(),
                "switched-on knob");
     InkSwitch *off = singleToggle->switchButton();
-    expectNear(at(off, QPoint(30, 8)), blend(p.sidebar.resolved(), p.muted.resolved(), 0.35),
-               "switched-off track over the box");
+    // Subdued, yet a control that can be seen on the box.
+    const QColor offTrack = at(off, QPoint(30, 8));
+    EXPECT_GE(Contrast::ratio(offTrack, p.sidebar.resolved()), Contrast::controlMinimum)
+        << "switched-off track over the box: " << describe(offTrack);
+    EXPECT_LE(Contrast::ratio(offTrack, p.sidebar.resolved()), Contrast::ratio(p.muted.resolved(), p.sidebar.resolved()))
+        << "switched-off track over the box: " << describe(offTrack) << " is stronger than the subdued text";
     expectNear(at(off, QPoint(13, 8)), Qt::white, "switched-off knob");
 
     for (int i = 0; i < p.tiles.size(); ++i) {

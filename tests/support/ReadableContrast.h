@@ -1,6 +1,7 @@
 #pragma once
 
 #include "UI/Contrast.h"
+#include "UI/InkSwitch.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -55,7 +56,8 @@ struct ReadArea
 // Every text and control of `root` as rendered in `image` (drawn from `root` at its origin), with
 // what it needs: 4.5:1 for texts, 3:1 for icons, outlines and large text, measured in the pixels.
 // Texts are the visible labels, buttons and fields with a text, and the visible rows of lists;
-// controls that cannot be used now are left out, as the guidelines leave them out.
+// a switch is its track against what is behind it; controls that cannot be used now are left
+// out, as the guidelines leave them out.
 inline std::vector<ReadArea> readAreas(QWidget *root, const QImage &image)
 {
     constexpr qreal bodyMinimum = 4.5;
@@ -81,6 +83,16 @@ inline std::vector<ReadArea> readAreas(QWidget *root, const QImage &image)
                 check(visibleRect(label), largeMinimum, name + QStringLiteral(" (symbol)"));
             else if (!label->text().trimmed().isEmpty())
                 check(visibleRect(label), largeText(label) ? largeMinimum : bodyMinimum, name + u' ' + label->text());
+        } else if (const auto *toggle = qobject_cast<InkSwitch *>(widget)) {
+            // A switch draws no text, only its track, which must stand out from what is behind it:
+            // measured in the free end of the track against the pixel just before the switch.
+            const QRect area = visibleRect(toggle);
+            const int freeEnd = toggle->isChecked() ? area.left() + 4 : area.right() - 4;
+            const QPoint inTrack(freeEnd, area.center().y());
+            const QPoint behind(area.left() - 2, area.center().y());
+            if (image.rect().contains(inTrack) && image.rect().contains(behind))
+                areas.push_back({(name + QStringLiteral(" (track) ") + toggle->text()).toStdString(),
+                                 Contrast::ratio(image.pixelColor(inTrack), image.pixelColor(behind)), largeMinimum});
         } else if (const auto *button = qobject_cast<QAbstractButton *>(widget)) {
             // Inside the outline, which the control check below measures on its own.
             const QRect inner = visibleRect(button).adjusted(3, 3, -3, -3);

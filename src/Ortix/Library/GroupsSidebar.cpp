@@ -7,6 +7,7 @@
 #include "Panels/SemanticStyle.h"
 #include "Store/Store.h"
 #include "UI/AppearanceSettings.h"
+#include "UI/Contrast.h"
 #include "UI/ControlStyle.h"
 #include "UI/Palette.h"
 #include "UI/SystemSymbol.h"
@@ -116,8 +117,15 @@ void GroupsSidebar::refresh()
     for (const SnippetGroup &group : store.groups())
         total += group.snippets.size();
     m_count->setText(loc.localized(QStringLiteral("snippets.count"), {qlonglong(total)}));
-    m_count->setStyleSheet(QStringLiteral("color: %1;").arg(SemanticStyle::css(SemanticStyle::tertiaryLabel(this))));
-    m_header->setStyleSheet(QStringLiteral("color: %1;").arg(SemanticStyle::css(SemanticStyle::secondaryLabel(this))));
+    // The levels are worked out on the window colour; this pane is painted in the sidebar's,
+    // which in some palettes is a good deal lighter.
+    const QColor sidebar = Palette::named(m_tab.appearance().palette()).sidebar.resolved();
+    const auto onSidebar = [this, &sidebar](const QColor &level) {
+        return QStringLiteral("color: %1;").arg(SemanticStyle::css(
+            Contrast::reaching(level, SemanticStyle::primaryLabel(this), sidebar, Contrast::textMinimum)));
+    };
+    m_count->setStyleSheet(onSidebar(SemanticStyle::tertiaryLabel(this)));
+    m_header->setStyleSheet(onSidebar(SemanticStyle::secondaryLabel(this)));
     m_view->viewport()->update();
     update();
 }

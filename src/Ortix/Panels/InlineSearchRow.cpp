@@ -4,6 +4,7 @@
 #include "Placeholders/MacroPreview.h"
 #include "Panels/OneLineLabel.h"
 #include "Panels/SemanticStyle.h"
+#include "UI/Contrast.h"
 #include "Text/Text.h"
 #include "UI/Typography.h"
 
@@ -17,22 +18,21 @@
 
 namespace {
 
-// On the accent colour every text is white, at these strengths.
+// On the accent colour every text is white, at these strengths, as far as each still reads.
 constexpr qreal selectedPreviewAlpha = 0.8;
 constexpr qreal selectedDetailAlpha = 0.75;
-constexpr qreal selectedChipFillAlpha = 0.2;
+// A shade of the accent, so the white trigger on it reads as well as on the accent itself.
+constexpr qreal selectedChipShadeAlpha = 0.2;
 constexpr qreal chipFillAlpha = 0.12;
-constexpr qreal badgeAlpha = 0.6;
 // A group name is cut no shorter than this while the text beside it wants the room.
 constexpr int groupMinimumWidth = 160;
 constexpr int rowSpacing = 10;
 constexpr int textToGroupGap = 8;
 
-QColor white(qreal alpha)
+// White laid over `accent` at `share`, taken back toward white as far as it must go to be read.
+QColor whiteOn(const QColor &accent, qreal share)
 {
-    QColor color(Qt::white);
-    color.setAlphaF(alpha);
-    return color;
+    return Contrast::reaching(Contrast::mixed(accent, Qt::white, share), Qt::white, accent, Contrast::textMinimum);
 }
 
 QColor withAlpha(QColor color, qreal alpha)
@@ -188,14 +188,15 @@ void InlineSearchRow::applyColors()
 {
     const QColor primary = m_selected ? QColor(Qt::white) : SemanticStyle::primaryLabel(this);
     const QColor secondary = SemanticStyle::secondaryLabel(this);
-    const QColor chipFill = m_selected ? white(selectedChipFillAlpha) : withAlpha(secondary, chipFillAlpha);
+    const QColor accent = SemanticStyle::accent(this);
+    const QColor chipFill = m_selected ? withAlpha(Qt::black, selectedChipShadeAlpha) : withAlpha(secondary, chipFillAlpha);
 
     m_chip->setStyleSheet(QStringLiteral("%1 background: %2; border-radius: 4px; padding: 2px 6px;")
                               .arg(colorRule(primary), SemanticStyle::css(chipFill)));
     if (m_label)
         m_label->setStyleSheet(colorRule(primary));
-    m_preview->setStyleSheet(colorRule(m_selected ? white(selectedPreviewAlpha) : secondary));
-    m_group->setStyleSheet(colorRule(m_selected ? white(selectedDetailAlpha) : secondary));
+    m_preview->setStyleSheet(colorRule(m_selected ? whiteOn(accent, selectedPreviewAlpha) : secondary));
+    m_group->setStyleSheet(colorRule(m_selected ? whiteOn(accent, selectedDetailAlpha) : secondary));
     if (m_badge)
-        m_badge->setStyleSheet(colorRule(m_selected ? white(selectedDetailAlpha) : withAlpha(secondary, badgeAlpha)));
+        m_badge->setStyleSheet(colorRule(m_selected ? whiteOn(accent, selectedDetailAlpha) : SemanticStyle::tertiaryLabel(this)));
 }

@@ -43,10 +43,7 @@ QColor readableLevel(const QWidget *widget, qreal share)
 {
     const QColor text = widget->palette().color(QPalette::WindowText);
     const QColor window = backdrop(widget);
-    const auto channel = [share](int over, int ink) { return qRound(over + (ink - over) * share); };
-    const QColor laid(channel(window.red(), text.red()), channel(window.green(), text.green()),
-                      channel(window.blue(), text.blue()));
-    return Contrast::reaching(laid, text, window, readableOnSurfaces);
+    return Contrast::reaching(Contrast::mixed(window, text, share), text, window, readableOnSurfaces);
 }
 
 } // namespace

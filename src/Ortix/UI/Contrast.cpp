@@ -19,13 +19,13 @@ qreal luminance(const QColor &color)
     return 0.2126 * linear(rgb.redF()) + 0.7152 * linear(rgb.greenF()) + 0.0722 * linear(rgb.blueF());
 }
 
-QColor mix(const QColor &from, const QColor &to, qreal share)
+} // namespace
+
+QColor mixed(const QColor &from, const QColor &to, qreal share)
 {
     const auto channel = [share](int a, int b) { return qRound(a + (b - a) * share); };
     return QColor(channel(from.red(), to.red()), channel(from.green(), to.green()), channel(from.blue(), to.blue()));
 }
-
-} // namespace
 
 qreal ratio(const QColor &a, const QColor &b)
 {
@@ -37,7 +37,7 @@ qreal ratio(const QColor &a, const QColor &b)
 QColor reaching(const QColor &color, const QColor &toward, const QColor &background, qreal minimum)
 {
     for (int step = 0; step <= mixSteps; ++step) {
-        const QColor candidate = mix(color, toward, qreal(step) / mixSteps);
+        const QColor candidate = mixed(color, toward, qreal(step) / mixSteps);
         if (ratio(candidate, background) >= minimum)
             return candidate;
     }

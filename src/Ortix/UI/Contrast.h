@@ -14,6 +14,10 @@ inline constexpr qreal textMinimum = 4.5;
 // From 1 (the same luminance) to 21 (black on white); opacity is ignored.
 qreal ratio(const QColor &a, const QColor &b);
 
+// `from` taken `share` of the way to `to`, channel by channel: a colour laid over another at that
+// strength, made opaque.
+QColor mixed(const QColor &from, const QColor &to, qreal share);
+
 // `color` moved toward `toward` just far enough to stand out from `background` by `minimum`, so a
 // palette's divider colour becomes an outline that can be seen; `toward` when even that falls short.
 QColor reaching(const QColor &color, const QColor &toward, const QColor &background, qreal minimum = controlMinimum);

@@ -110,6 +110,8 @@ QPalette ControlStyle::surfaced(QPalette roles, const Palette &palette, const QC
         roles.setColor(group, QPalette::AlternateBase, palette.field.resolved());
         roles.setColor(group, QPalette::Button, palette.field.resolved());
         roles.setColor(group, QPalette::Mid, palette.line.resolved());
+        // The palette's subdued text reads on each of its surfaces, which a field's hint must.
+        roles.setColor(group, QPalette::PlaceholderText, palette.muted.resolved());
     }
     // A button that cannot be pressed still says what it would do: its text is subdued, not
     // the base style's grey that all but vanishes on the field colour in the dark look.

@@ -1,5 +1,6 @@
 #include "UI/InkSwitch.h"
 
+#include "UI/Contrast.h"
 #include "UI/PaletteEnvironment.h"
 
 #include <QAccessible>
@@ -160,8 +161,14 @@ void InkSwitch::paintEvent(QPaintEvent *)
     const bool brick = p.id == PaletteID::brick;
     const qreal t = m_knobPosition;
 
-    QColor offTrack = p.muted.resolved();
-    offTrack.setAlphaF(offTrackOpacity);
+    // The subdued colour laid faintly over the window, then taken toward the subdued colour just
+    // far enough that the track of a switch that is off still shows where the control is, on
+    // whichever of the palette's surfaces the switch sits.
+    const QColor behind = palette().color(QPalette::Window);
+    const QColor muted = p.muted.resolved();
+    QColor offTrack = Contrast::mixed(behind, muted, offTrackOpacity);
+    for (const QColor &surface : {behind, p.window.resolved(), p.sidebar.resolved(), p.field.resolved()})
+        offTrack = Contrast::reaching(offTrack, muted, surface, Contrast::controlMinimum);
     const QColor onTrack = (p.switchColor ? *p.switchColor : p.ink).resolved();
     const QColor onKnob = (p.switchKnobColor ? *p.switchKnobColor : p.onInk).resolved();
     const QColor offKnob = Qt::white;
