@@ -4,6 +4,7 @@
 #include "Platform/ClipboardService.h"
 #include "Platform/FrontApplicationService.h"
 #include "Store/Store.h"
+#include "WindowManagerSuite.h"
 #include "X11TestSupport.h"
 
 #include <QApplication>
@@ -19,18 +20,10 @@ namespace {
 // with xdotool into another program (a Tk text widget), the engine hearing them through raw
 // input, the injector at the program's own pace, and the target's text read back. Every wait
 // polls generously, so a loaded machine is slow but not wrong.
-class ExpansionRoad : public ::testing::Test {
+class ExpansionRoad : public WindowManagerSuite<> {
 protected:
-    static constexpr int generousWaitMs = 15000;
     // How long a thing that must not happen is given to happen anyway: well over an injection.
     static constexpr int quietMs = 2000;
-
-    // One window manager for the whole run: a new one on the same server can find the old one's
-    // marks on the root window and be taken as ready before it manages anything.
-    static void SetUpTestSuite() { s_windowManager = X11Test::WindowManager::start(); }
-    static void TearDownTestSuite() { s_windowManager.reset(); }
-
-    void SetUp() override { ASSERT_TRUE(s_windowManager) << "openbox did not start"; }
 
     void TearDown() override
     {
@@ -129,7 +122,6 @@ protected:
         EXPECT_EQ(store().expansionCount(), 0);
     }
 
-    static inline std::unique_ptr<X11Test::WindowManager> s_windowManager;
     std::unique_ptr<ExpansionRuntime> m_runtime;
     std::vector<std::unique_ptr<X11Test::TkTarget>> m_targets;
 };

@@ -7,6 +7,7 @@
 #include "Platform/X11/QtPrimarySelectionService.h"
 #include "SnippetFixtures.h"
 #include "Store/Store.h"
+#include "WindowManagerSuite.h"
 #include "X11TestSupport.h"
 
 #include <QClipboard>
@@ -33,15 +34,8 @@ struct TerminalCase {
     bool shell;               // bash rather than cat
 };
 
-class TerminalExpansion : public ::testing::TestWithParam<TerminalCase> {
+class TerminalExpansion : public WindowManagerSuite<::testing::TestWithParam<TerminalCase>> {
 protected:
-    static constexpr int generousWaitMs = 15000;
-
-    static void SetUpTestSuite() { s_windowManager = X11Test::WindowManager::start(); }
-    static void TearDownTestSuite() { s_windowManager.reset(); }
-
-    void SetUp() override { ASSERT_TRUE(s_windowManager) << "openbox did not start"; }
-
     void TearDown() override
     {
         if (m_terminal.state() != QProcess::NotRunning) {
@@ -112,7 +106,6 @@ protected:
         return ::testing::AssertionFailure() << "the program in the terminal read \"" << seen.toStdString() << '"';
     }
 
-    static inline std::unique_ptr<X11Test::WindowManager> s_windowManager;
     std::unique_ptr<ExpansionRuntime> m_runtime;
     QTemporaryDir m_files;
     QProcess m_terminal;

@@ -4,6 +4,7 @@
 #include "Platform/FrontApplicationService.h"
 #include "SnippetFixtures.h"
 #include "Store/Store.h"
+#include "WindowManagerSuite.h"
 #include "X11TestSupport.h"
 #include "X11Typist.h"
 
@@ -139,15 +140,8 @@ std::string toolkitLabel(Toolkit toolkit)
 // Keys typed on a keyboard of their own while an expansion goes in, in a Tk text widget, a GTK 3
 // text view and a Qt text edit: either nothing was expanded and every key stands as typed, or the
 // whole expansion is in, with every key typed meanwhile after it (at its cursor mark), in order.
-class TypingOnBase : public ::testing::Test {
+class TypingOnBase : public WindowManagerSuite<> {
 protected:
-    static constexpr int generousWaitMs = 15000;
-
-    static void SetUpTestSuite() { s_windowManager = X11Test::WindowManager::start(); }
-    static void TearDownTestSuite() { s_windowManager.reset(); }
-
-    void SetUp() override { ASSERT_TRUE(s_windowManager) << "openbox did not start"; }
-
     void TearDown() override
     {
         m_typist.reset();
@@ -275,7 +269,6 @@ protected:
         }
     }
 
-    static inline std::unique_ptr<X11Test::WindowManager> s_windowManager;
     std::unique_ptr<ExpansionRuntime> m_runtime;
     std::unique_ptr<TextTarget> m_target;
     std::unique_ptr<Typist> m_typist;
@@ -291,7 +284,6 @@ class SteadyTyping : public TypingOnBase, public ::testing::WithParamInterface<s
 protected:
     Toolkit toolkit() const override { return std::get<0>(GetParam()); }
 };
-
 
 // The next key at every moment from at once to well after the paste: the trigger and the keys as
 // typed, or the expansion and then the keys; never a part of either.
@@ -328,7 +320,6 @@ TEST_P(SteadyTyping, NoTextIsLostAndTheTriggersExpand)
 {
     ASSERT_NO_FATAL_FAILURE(typeTheSentence(std::get<1>(GetParam())));
 }
-
 
 // Keys typed while a long paste goes in and the cursor walks back to its mark, and while a text,
 // a Tab and a text go in one after the other: all of them at the cursor, after the expansion.
