@@ -171,8 +171,9 @@ Store::SaveOutcome Store::saveWithin(std::optional<std::chrono::milliseconds> lo
             publishRemoteChange();
         saveAttemptEnded(problem);
     } else {
+        // A copy of its own: a lambda cannot capture a structured binding in every compiler we build with.
         QMetaObject::invokeMethod(
-            this, [this, problem] { saveAttemptEnded(problem); }, Qt::QueuedConnection);
+            this, [this, problem = problem] { saveAttemptEnded(problem); }, Qt::QueuedConnection);
     }
     return outcome;
 }
