@@ -2,6 +2,7 @@
 
 #include "Snapshot/Snapshotter.h"
 #include "Support/AppLog.h"
+#include "Support/StateHome.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -11,15 +12,6 @@ namespace Log {
 namespace {
 
 constexpr quint64 logSizeLimitBytes = 10485760;
-
-QString stateHome()
-{
-    // XDG: a relative value is invalid and must be ignored.
-    const QString configured = qEnvironmentVariable("XDG_STATE_HOME");
-    if (!configured.isEmpty() && QDir::isAbsolutePath(configured))
-        return configured;
-    return QDir::homePath() + QStringLiteral("/.local/state");
-}
 
 AppLog &appLog()
 {
@@ -31,7 +23,7 @@ AppLog &appLog()
 
 QString fileURL()
 {
-    static const QString path = stateHome() + QStringLiteral("/Ortix/Ortix.log");
+    static const QString path = StateHome::path() + QStringLiteral("/Ortix/Ortix.log");
     return path;
 }
 

@@ -8,6 +8,7 @@
 #include "Store/SaveRetry.h"
 #include "Store/StoreMessages.h"
 #include "Model/DuplicateIDs.h"
+#include "Support/StateHome.h"
 #include "Support/SystemLog.h"
 
 #include <QDir>
@@ -71,12 +72,7 @@ QString Store::defaultLocalSupportDirectory()
 
 QString Store::defaultStateDirectory()
 {
-    // Qt 6.4 has no standard location for it: the base directory specification's default.
-    const QString configured = qEnvironmentVariable("XDG_STATE_HOME");
-    const QString base = QDir::isAbsolutePath(configured)
-        ? configured
-        : QDir::home().filePath(QStringLiteral(".local/state"));
-    return QDir(base).filePath(supportFolderName);
+    return QDir(StateHome::path()).filePath(supportFolderName);
 }
 
 Store::Location Store::resolveLocation(const QProcessEnvironment &environment,

@@ -1,8 +1,8 @@
 // Preloaded into a helper process (LD_PRELOAD) to make one folder as slow as a sync folder on a
 // poor network: every stat, open and read of a path under $ORTIX_SLOW_FOLDER first sleeps
 // $ORTIX_SLOW_MILLISECONDS. Everything else passes straight through to the C library.
-// The headers that declare the wrapped calls are left out on purpose: their C++ declarations carry
-// exception specifications that a plain definition would contradict.
+// The headers that declare the wrapped calls are left out on purpose: their C++ declarations are
+// marked as throwing nothing, which a plain definition here would contradict.
 #include <dlfcn.h>
 #include <sys/types.h>
 #include <time.h>
