@@ -2,6 +2,7 @@
 #include "StoreTestSupport.h"
 
 #include <QSignalSpy>
+#include <QThread>
 
 #include <cstdio>
 
@@ -24,14 +25,21 @@ TEST(DirectoryWatcherReports, EntriesOfTheFolderAndInPlaceWritesOfTheFile)
     // A missing folder (a sync folder removed, a volume not mounted) is not made by watching it;
     // its coming back, one level after the other, is reported.
     EXPECT_FALSE(QFileInfo::exists(root.filePath(QStringLiteral("comes"))));
+    // Each step down moves the watch, and says so: what was written into the folder before its
+    // watch was in place is looked for by whoever listens.
+    watching.clear();
     ASSERT_TRUE(QDir().mkdir(root.filePath(QStringLiteral("comes"))));
     EXPECT_TRUE(reports.wait(2000)) << "the folder above it made";
+    EXPECT_TRUE(watching.count() > 0 || watching.wait(2000)) << "the watch moved down";
     QTest::qWait(100);
     reports.clear();
+    watching.clear();
     ASSERT_TRUE(QDir().mkdir(folder));
     EXPECT_TRUE(reports.wait(2000)) << "the folder made";
+    EXPECT_TRUE(watching.count() > 0 || watching.wait(2000)) << "the watch moved to the folder";
     QTest::qWait(100);
     reports.clear();
+    watching.clear();
 
     const QString file = folder + QStringLiteral("/store.json");
     writeBytes(file, "{}");
@@ -67,6 +75,31 @@ TEST(DirectoryWatcherReports, EntriesOfTheFolderAndInPlaceWritesOfTheFile)
     ASSERT_TRUE(watching.wait(2000));
     writeBytes(file, "{\"version\": 1}");
     EXPECT_TRUE(reports.wait(2000)) << "started again";
+}
+
+// A folder removed while its watch is being set up (a sync client clearing it as the program
+// starts) is still followed: the watch falls back to the folder above, and its return is seen.
+TEST(DirectoryWatcherReports, AFolderThatGoesAsTheWatchComesUpIsFollowedBack)
+{
+    // The removal lands a little later each time, to meet the watch being set up somewhere.
+    for (int attempt = 0; attempt < 40; ++attempt) {
+        SCOPED_TRACE(attempt);
+        QTemporaryDir root;
+        const QString folder = root.filePath(QStringLiteral("library"));
+        ASSERT_TRUE(QDir().mkdir(folder));
+        DirectoryWatcher watcher(folder, QStringLiteral("store.json"));
+        QSignalSpy reports(&watcher, &StoreWatching::changed);
+        QSignalSpy watching(&watcher, &StoreWatching::watching);
+        watcher.start();
+        QThread::usleep(static_cast<unsigned long>(attempt) * 10);
+        ASSERT_TRUE(QDir().rmdir(folder));
+        ASSERT_TRUE(watching.wait(2000));
+        QTest::qWait(50);
+        reports.clear();
+        ASSERT_TRUE(QDir().mkdir(folder));
+        writeBytes(folder + QStringLiteral("/store.json"), "{}");
+        ASSERT_TRUE(reports.wait(2000)) << "the folder's return";
+    }
 }
 
 TEST_F(StoreWatchingOutsideChanges, TheStoresOwnSavesAreIgnored)
@@ -199,10 +232,7 @@ TEST_F(StoreWatchingOutsideChanges, ARemovedFileEmptiesTheLibraryOrMakesAChosenO
 
 // A sync folder removed or unmounted while the program runs: nothing is emptied, no edit raises
 // a false "changed elsewhere" or makes the folder again, and its return is noticed.
-// Left out of the runs for now: when the folder comes back with another version written at once,
-// the watch on the returned folder is sometimes set up after the write, and the change is not
-// seen until the next one (1 run in 3 on an 8-core machine).
-TEST_F(StoreWatchingOutsideChanges, DISABLED_AVanishedFolderKeepsTheLibraryAndItsReturnIsNoticed)
+TEST_F(StoreWatchingOutsideChanges, AVanishedFolderKeepsTheLibraryAndItsReturnIsNoticed)
 {
     for (const bool backAsItWas : {true, false}) {
         SCOPED_TRACE(backAsItWas ? "back as it was" : "back with another version");

@@ -19,9 +19,11 @@ public:
     {
         m_watcher = new QFileSystemWatcher(this);
         connect(m_watcher, &QFileSystemWatcher::directoryChanged, this, [this] {
-            followFolder();
+            const bool moved = followFolder();
             followFile();
             Q_EMIT changed();
+            if (moved)
+                Q_EMIT watching();
         });
         connect(m_watcher, &QFileSystemWatcher::fileChanged, this, [this] {
             // A replaced or deleted file drops out of the watch; the replacement is followed anew.
@@ -38,24 +40,48 @@ Q_SIGNALS:
     void watching();
 
 private:
-    void followFolder()
+    // Moves the watch to the library's folder, or to the nearest folder above it that exists;
+    // true when it moved.
+    bool followFolder()
     {
         // The folder is not made here: a sync folder that was removed or a volume not mounted
         // must not come back as an empty folder of ours. The nearest folder above it that exists
         // is watched instead, step by step down as the missing ones appear, so its return is seen.
+        bool moved = false;
+        QString target = nearestExistingFolder();
+        while (!target.isEmpty()) {
+            const QStringList watched = m_watcher->directories();
+            if (watched == QStringList{target})
+                return moved;
+            if (!watched.isEmpty())
+                m_watcher->removePaths(watched);
+            moved = true;
+            // A folder that exists and still cannot be watched (no permission, no inotify watch
+            // left) leaves the watcher silent.
+            const bool added = m_watcher->addPath(target);
+            if (!added && QFileInfo(target).isDir())
+                return moved;
+            // Between the look and the watch the folder may have gone, or a missing one below it
+            // come back: neither is reported to a watch that was not in place yet, so the
+            // folders are looked at again until the watch sits where the look says it should.
+            const QString now = nearestExistingFolder();
+            if (added && now == target)
+                return moved;
+            target = now;
+        }
+        return moved;
+    }
+
+    QString nearestExistingFolder() const
+    {
         QString target = QDir::cleanPath(QFileInfo(m_directory).absoluteFilePath());
         while (!QFileInfo(target).isDir()) {
             const QString parent = QFileInfo(target).path();
             if (parent == target)
-                return;
+                return QString();
             target = parent;
         }
-        const QStringList watched = m_watcher->directories();
-        if (watched == QStringList{target})
-            return;
-        if (!watched.isEmpty())
-            m_watcher->removePaths(watched);
-        m_watcher->addPath(target);
+        return target;
     }
 
     void followFile()

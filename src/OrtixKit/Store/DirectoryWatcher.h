@@ -24,7 +24,8 @@ public:
 
     // A missing folder is not created: the nearest existing folder above it is watched until it
     // appears. A folder that cannot be watched leaves the watcher silent, without an error. The
-    // watch is set up on the watcher's thread after start() returns: watching() says when.
+    // watch is set up on the watcher's thread after start() returns: watching() says when, and
+    // again each time the watch moves between the folder and the ones above it.
     void start() override;
     void stop() override;
 

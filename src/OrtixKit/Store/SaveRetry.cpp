@@ -21,10 +21,14 @@ void SaveRetry::failed(const QString &watchFolder)
         m_watcher.reset();
     if (!watchFolder.isEmpty() && !m_watcher) {
         m_watcher = std::make_unique<DirectoryWatcher>(watchFolder, QString());
-        connect(m_watcher.get(), &StoreWatching::changed, this, [this] {
+        const auto soon = [this] {
             if (m_timer.isActive() && m_timer.remainingTimeAsDuration() > afterFolderChange)
                 m_timer.start(afterFolderChange);
-        });
+        };
+        connect(m_watcher.get(), &StoreWatching::changed, this, soon);
+        // The watch comes up a moment after the failure: a folder made writable meanwhile sends
+        // no report, so the save is tried once as soon as the watch is in place.
+        connect(m_watcher.get(), &StoreWatching::watching, this, soon);
         m_watcher->start();
     }
 }

@@ -17,7 +17,8 @@ public:
 
 Q_SIGNALS:
     void changed();
-    // The watch is in place (a watcher may set it up after start() returns); a change made before
-    // it was is not reported.
+    // The watch is in place (a watcher may set it up after start() returns), or has moved to
+    // another folder (a missing folder came back, or went and the one above it is watched now).
+    // A change made before it got there is not reported: whoever listens looks once for itself.
     void watching();
 };
