@@ -4,13 +4,16 @@
 // schedules the debounced save) and of the daily backup a start makes (written on the save queue,
 // against writing it on the spot), and decoding alone: the direct reader of the file against the
 // QJsonDocument tree it replaced, and the look for records that share an id that every load makes.
-// The goal is under 0.5 s each for 100,000 snippets.
+// The goal is under 0.5 s each for 100,000 snippets. Also the trigger checks the library page asks
+// when a snippet is chosen: making their index (once per change of a trigger) and then asking it
+// (once per snippet chosen).
 #include "Store/Store.h"
 
 #include "BenchLibrary.h"
 #include "Model/DuplicateIDs.h"
 #include "Model/JsonField.h"
 #include "Model/LibraryReader.h"
+#include "Matching/TriggerCheckIndex.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -136,6 +139,30 @@ void BM_RebuildIndex(benchmark::State &state)
     }
 }
 
+void BM_TriggerCheckIndexBuild(benchmark::State &state)
+{
+    const QList<SnippetGroup> groups = BenchLibrary::generate(int(state.range(0)));
+    const AppSettings settings;
+    for (auto _ : state) {
+        const TriggerCheckIndex index(groups, settings);
+        benchmark::DoNotOptimize(index.conflictingSnippetIDs().size());
+    }
+}
+
+// The claims and overlaps of one snippet's trigger, as choosing it in the library page asks them.
+void BM_TriggerChecksOfOneSnippet(benchmark::State &state)
+{
+    const QList<SnippetGroup> groups = BenchLibrary::generate(int(state.range(0)));
+    const AppSettings settings;
+    const TriggerCheckIndex index(groups, settings);
+    const SnippetGroup &group = groups.at(groups.size() / 2);
+    const Snippet &snippet = group.snippets.at(group.snippets.size() / 2);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(index.snippetsClaiming(snippet.abbreviation, group.id, snippet.id).size());
+        benchmark::DoNotOptimize(index.snippetsOverlapping(snippet.abbreviation, group.id, snippet.id).size());
+    }
+}
+
 } // namespace
 
 BENCHMARK(BM_Load)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
@@ -146,6 +173,8 @@ BENCHMARK(BM_DailyBackupOnMainThread)
     ->ArgsProduct({{1000, 10000, 100000}, {0, 1}})->ArgNames({"", "inBackground"})->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Decode)->ArgsProduct({{1000, 10000, 100000}, {0, 1}})->ArgNames({"", "direct"})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RebuildIndex)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TriggerCheckIndexBuild)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TriggerChecksOfOneSnippet)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char **argv)
 {

@@ -438,6 +438,65 @@ TEST_F(SnippetsTabTest, ConflictMarkersComeFromOneConflictSetPerRefresh)
     EXPECT_FALSE(conflicting(off.id));
 }
 
+// The warnings and markers are kept with the library between selections: an edit made elsewhere
+// that makes or ends a conflict or an overlap shows at once in the open editor and on the rows,
+// and so does one typed in the editor, once the list catches up with the typing.
+TEST_F(SnippetsTabTest, ConflictWarningsAndMarkersFollowEditsElsewhere)
+{
+    AppSettings settings = store.settings();
+    settings.expandImmediately = true;
+    store.setSettings(settings);
+    const Snippet sig = modified(QStringLiteral("sig"), 1);
+    Snippet other = modified(QStringLiteral("addr"), 2);
+    const Snippet note = modified(QStringLiteral("note"), 3);
+    store.setGroups({named(QStringLiteral("Work"), {sig, other, note})});
+    const QUuid work = store.groups().first().id;
+    auto tab = makeTab();
+    SnippetListModel *model = tab->list()->model();
+    const auto marked = [model](const QUuid &id) {
+        return model->index(model->row(id)).data(SnippetListModel::ConflictingRole).toBool();
+    };
+    tab->selectSnippet(sig.id);
+    QApplication::processEvents();
+    SnippetEditor *editor = tab->editor();
+    ASSERT_TRUE(editor);
+    // Choosing snippet after snippet asks the library as it stands.
+    tab->selectSnippet(note.id);
+    tab->selectSnippet(sig.id);
+    EXPECT_TRUE(editor->conflictRow()->isHidden());
+    EXPECT_TRUE(editor->overlapRow()->isHidden());
+    EXPECT_FALSE(marked(sig.id));
+
+    other.abbreviation = QStringLiteral("sig");
+    store.updateSnippet(other, work);
+    EXPECT_FALSE(editor->conflictRow()->isHidden());
+    EXPECT_TRUE(marked(sig.id));
+    EXPECT_TRUE(marked(other.id));
+
+    other.abbreviation = QStringLiteral("signature");
+    store.updateSnippet(other, work);
+    EXPECT_TRUE(editor->conflictRow()->isHidden());
+    EXPECT_FALSE(editor->overlapRow()->isHidden());
+    EXPECT_FALSE(marked(sig.id));
+    EXPECT_FALSE(marked(other.id));
+
+    tab->setSnippetEnabled(SearchHit{other, work, QStringLiteral("Work"), 0}, false);
+    EXPECT_TRUE(editor->overlapRow()->isHidden());
+
+    // Typed in the editor of another snippet: its warning at once, the markers after the pause.
+    tab->selectSnippet(note.id);
+    QLineEdit *field = tab->editor()->abbreviationField();
+    field->selectAll();
+    QTest::keyClicks(field, QStringLiteral("sig"));
+    EXPECT_FALSE(tab->editor()->conflictRow()->isHidden());
+    QTest::qWait(SnippetsTab::listRefreshDelayMs + 100);
+    EXPECT_TRUE(marked(sig.id));
+    EXPECT_TRUE(marked(note.id));
+    EXPECT_FALSE(marked(other.id)) << "a switched-off snippet competes for nothing";
+    tab->selectSnippet(sig.id);
+    EXPECT_FALSE(tab->editor()->conflictRow()->isHidden());
+}
+
 // A new search is read from its best hits, wherever the selected snippet stands in it; a refresh of
 // the same list (the library changed elsewhere) leaves the list where the user scrolled it.
 TEST_F(SnippetsTabTest, ANewSearchStartsAtTheTopAndARefreshKeepsThePlace)

@@ -16,7 +16,7 @@
 // library (which the model shares, not copies), so a search that finds most of a large library
 // costs no copy of what it found: a row's hit is made when the view asks for it. What the rows
 // need besides the hit (the prefix in force for each group, the snippets that share a trigger) is
-// computed once per refresh, never per row: the conflict set alone is a pass over the whole library.
+// taken once per refresh, never per row: the store keeps the conflict set with its library.
 class SnippetListModel final : public QAbstractListModel
 {
     Q_OBJECT

@@ -207,17 +207,10 @@ void SnippetListPane::refresh()
     m_clear->setIcon(SystemSymbol::icon(QStringLiteral("xmark.circle.fill"), secondary));
     m_clear->setToolTip(loc.localized(QStringLiteral("snippets.clearSearch")));
 
-    // Once per refresh: each is a pass over the whole library.
+    // Both are kept with the library they were made from: a new selection, group or search
+    // reuses the conflict set, and the store follows an edit of one trigger without a new pass.
     const std::vector<SnippetSearch::Place> &places = m_tab.visiblePlaces();
-    // The set changes only with the library: a new selection, group or search reuses it.
-    if (!m_conflictsFresh || m_conflictsGroups.constData() != store.groups().constData()
-        || m_conflictsGroups.size() != store.groups().size() || m_conflictsPrefix != store.settings().prefix) {
-        m_conflicting = store.conflictingSnippetIDs();
-        m_conflictsGroups = store.groups();
-        m_conflictsPrefix = store.settings().prefix;
-        m_conflictsFresh = true;
-    }
-    const QSet<QUuid> &conflicting = m_conflicting;
+    const QSet<QUuid> conflicting = store.conflictingSnippetIDs();
     QHash<QUuid, QString> prefixes;
     for (const SnippetGroup &group : store.groups())
         prefixes.insert(group.id, store.prefix(group));
@@ -225,31 +218,14 @@ void SnippetListPane::refresh()
 
     const Scope scope = searching ? Scope{true, m_tab.searchText(), std::nullopt, SnippetSort{}}
                                   : Scope{false, QString(), m_tab.selectedGroupID(), m_tab.sort()};
-    const std::optional<QUuid> selected = m_tab.selectedSnippetID();
-    QScrollBar *bar = m_view->verticalScrollBar();
-    const int place = bar->value();
+    const int place = m_view->verticalScrollBar()->value();
 
     m_syncing = true;
     m_model->setRows(store.groups(), places, conflicting, std::move(prefixes), searching);
     m_model->setJustAdded(m_tab.justAddedID());
-    const int row = selected ? m_model->row(*selected) : -1;
-    // Marking the selected row must not scroll to it: where the list stands is settled below.
-    const bool autoScroll = m_view->hasAutoScroll();
-    m_view->setAutoScroll(false);
-    if (row >= 0)
-        m_view->selectionModel()->setCurrentIndex(m_model->index(row), QItemSelectionModel::ClearAndSelect);
-    else
-        m_view->selectionModel()->clear();
-    m_view->setAutoScroll(autoScroll);
     m_syncing = false;
-    if (scope != m_shownScope)
-        bar->setValue(0);
-    else if (selected != m_shownSelection && row >= 0)
-        m_view->scrollTo(m_model->index(row), QAbstractItemView::EnsureVisible);
-    else
-        bar->setValue(place);
+    markSelection(place, scope != m_shownScope);
     m_shownScope = scope;
-    m_shownSelection = selected;
 
     m_body->setCurrentWidget(count == 0 ? m_empty : static_cast<QWidget *>(m_view));
     const QColor tertiary = SemanticStyle::tertiaryLabel(this);
@@ -277,7 +253,6 @@ void SnippetListPane::refresh()
     m_add->setEnabled(!store.groups().isEmpty());
     m_remove->setIcon(SystemSymbol::icon(QStringLiteral("minus"), primary));
     m_remove->setToolTip(loc.localized(QStringLiteral("snippets.delete.help")));
-    m_remove->setEnabled(m_tab.selectedSnippetID().has_value());
 
     m_found->setVisible(searching);
     m_found->setText(loc.localized(QStringLiteral("snippets.found"), {qlonglong(count)}));
@@ -291,6 +266,36 @@ void SnippetListPane::refresh()
             m_sort->addItem(loc.localized(SnippetSorts::titleKey(sort)));
         m_sort->setCurrentIndex(int(SnippetSorts::allCases().indexOf(m_tab.sort())));
     }
+}
+
+void SnippetListPane::showSelection()
+{
+    markSelection(m_view->verticalScrollBar()->value(), false);
+}
+
+void SnippetListPane::markSelection(int place, bool newList)
+{
+    const std::optional<QUuid> selected = m_tab.selectedSnippetID();
+    const int row = selected ? m_model->row(*selected) : -1;
+    m_syncing = true;
+    // Marking the selected row must not scroll to it: where the list stands is settled below.
+    const bool autoScroll = m_view->hasAutoScroll();
+    m_view->setAutoScroll(false);
+    if (row >= 0)
+        m_view->selectionModel()->setCurrentIndex(m_model->index(row), QItemSelectionModel::ClearAndSelect);
+    else
+        m_view->selectionModel()->clear();
+    m_view->setAutoScroll(autoScroll);
+    m_syncing = false;
+    QScrollBar *bar = m_view->verticalScrollBar();
+    if (newList)
+        bar->setValue(0);
+    else if (selected != m_shownSelection && row >= 0)
+        m_view->scrollTo(m_model->index(row), QAbstractItemView::EnsureVisible);
+    else
+        bar->setValue(place);
+    m_shownSelection = selected;
+    m_remove->setEnabled(selected.has_value());
 }
 
 void SnippetListPane::focusSearch()

@@ -34,6 +34,9 @@ public:
     explicit SnippetListPane(SnippetsTab &tab, QWidget *parent = nullptr);
 
     void refresh();
+    // Marks the selected snippet's row, for a change of the selection alone: the rows and their
+    // looks stay as the last refresh made them.
+    void showSelection();
     void focusSearch();
     // Highlights the row of a new snippet and scrolls it to the centre; none ends the highlight.
     void showJustAdded(const std::optional<QUuid> &id);
@@ -57,6 +60,9 @@ private:
     QWidget *makeEmptyState();
     QWidget *makeFooter();
     void scrollToCentre(int row);
+    // Selects the selected snippet's row without scrolling to it, then puts the list at its top
+    // for a new list, at the row for a new selection, else back at `place`.
+    void markSelection(int place, bool newList);
 
     SnippetsTab &m_tab;
     QWidget *m_searchBox = nullptr;
@@ -86,10 +92,4 @@ private:
     };
     std::optional<Scope> m_shownScope;
     std::optional<QUuid> m_shownSelection;
-    // The conflict set and the library value it was computed from (shared, so holding it is
-    // free, and an unchanged library is recognised by its data).
-    QSet<QUuid> m_conflicting;
-    QList<SnippetGroup> m_conflictsGroups;
-    QString m_conflictsPrefix;
-    bool m_conflictsFresh = false;
 };

@@ -181,7 +181,14 @@ void SnippetsTab::selectSnippet(const std::optional<QUuid> &snippetID)
         return;
     m_selectedSnippetID = snippetID;
     showSelectedSnippet();
-    refresh();
+    // Only the selection moved: the rows, the groups and the looks stay as the last refresh made
+    // them, unless the list is still to catch up with typing in the editor.
+    if (m_listRefresh.isActive()) {
+        refresh();
+        return;
+    }
+    m_list->showSelection();
+    Q_EMIT stateChanged();
 }
 
 void SnippetsTab::setSearchText(const QString &text)

@@ -11,8 +11,9 @@
 
 #include <optional>
 
-// Warnings about triggers for the library manager and quick add. The Store forwards to these with
-// its groups and settings; every hit has score 0 and the results keep library order.
+// Warnings about triggers for the library manager and quick add; every hit has score 0 and the
+// results keep library order. Each call here arranges the whole library for one question: the
+// Store keeps a TriggerCheckIndex of its library instead, which answers the same.
 namespace TriggerChecks {
 
 // Snippets that share a trigger as the index keys it (lower-cased unless typed in exact case):

@@ -2,6 +2,7 @@
 
 #include "Model/JsonDecodeError.h"
 #include "Matching/SnippetSearchIndex.h"
+#include "Matching/TriggerCheckIndex.h"
 #include "Store/DirectoryWatcher.h"
 #include "Store/FileCoordinator.h"
 #include "Store/PrivateFiles.h"

@@ -35,6 +35,7 @@
 
 class SaveRetry;
 class SnippetSearchIndex;
+class TriggerCheckIndex;
 
 // The one owner of the snippet library, in memory and on disk. Every window, panel and menu reads
 // the library from here and every change goes through here. The published state (the properties
@@ -540,6 +541,9 @@ private:
     // Follows the edit in the trigger index; false, changing nothing, when only a rebuild can.
     bool followInMatcher(const SnippetEdit &edit);
     void followInSearchIndex(const SnippetEdit &edit);
+    void followInTriggerChecks(const SnippetEdit &edit);
+    // The trigger checks' index of m_groups, made again when it describes another library.
+    const TriggerCheckIndex &triggerChecks() const;
 
     // Edits (StoreEdits.cpp)
     void mergeImported(const QList<SnippetGroup> &groups);
@@ -601,6 +605,10 @@ private:
     // edits and dropped by every other change, so a library that is only typed into never pays
     // for them.
     mutable std::unique_ptr<SnippetSearchIndex> m_searchIndex;
+    // The triggers of m_groups arranged for the trigger checks: made by the first check, followed
+    // through single edits and dropped by every other change, so that choosing snippet after
+    // snippet asks the same tables while the library stays as it is.
+    mutable std::unique_ptr<TriggerCheckIndex> m_triggerChecks;
     AppSettings m_settings;
     qint64 m_expansionCount = 0;
     bool m_didFinishOnboarding = false;

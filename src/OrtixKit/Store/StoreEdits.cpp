@@ -1,6 +1,7 @@
 #include "Store/Store.h"
 
 #include "Matching/SnippetSearchIndex.h"
+#include "Matching/TriggerCheckIndex.h"
 
 // Every edit builds the new list of groups and assigns it once, so observers see one change, one
 // debounced save follows and the indexes are up to date before the edit returns. An edit of one
@@ -36,6 +37,8 @@ SnippetGroup Store::addGroup(const QString &name)
     // An empty group adds no trigger; the search index only learns of the group.
     if (m_searchIndex)
         m_searchIndex->appendGroup();
+    if (m_triggerChecks)
+        m_triggerChecks->follow(m_groups);
     Q_EMIT groupsChanged(m_groups);
     return group;
 }

@@ -2,7 +2,7 @@
 
 #include "Matching/SnippetSearch.h"
 #include "Matching/SnippetSearchIndex.h"
-#include "Matching/TriggerChecks.h"
+#include "Matching/TriggerCheckIndex.h"
 #include "Matching/Triggers.h"
 
 #include <utility>
@@ -11,6 +11,7 @@ void Store::rebuildIndex()
 {
     Matcher rebuilt = Matcher::build(m_groups, m_settings);
     m_searchIndex.reset();
+    m_triggerChecks.reset();
     std::lock_guard lock(m_matcherLock);
     m_matcher = std::move(rebuilt);
 }
@@ -20,6 +21,7 @@ void Store::publishEdit(const QList<SnippetGroup> &groups, const SnippetEdit &ed
     m_groups = groups;
     scheduleSave();
     followInSearchIndex(edit);
+    followInTriggerChecks(edit);
     if (!followInMatcher(edit)) {
         Matcher rebuilt = Matcher::build(m_groups, m_settings);
         std::lock_guard lock(m_matcherLock);
@@ -44,6 +46,18 @@ void Store::followInSearchIndex(const SnippetEdit &edit)
     // A search index that does not fit the library is never used; it is made again.
     if (!m_searchIndex->fits(m_groups))
         m_searchIndex.reset();
+}
+
+void Store::followInTriggerChecks(const SnippetEdit &edit)
+{
+    if (!m_triggerChecks)
+        return;
+    if (edit.before && edit.after)
+        m_triggerChecks->replaceSnippet(m_groups, edit.group, edit.position, *edit.before);
+    else if (edit.after)
+        m_triggerChecks->insertSnippet(m_groups, edit.group, edit.position);
+    else if (edit.before)
+        m_triggerChecks->removeSnippet(m_groups, edit.group, edit.position, *edit.before);
 }
 
 bool Store::followInMatcher(const SnippetEdit &edit)
@@ -130,21 +144,28 @@ std::vector<SnippetSearch::Place> Store::searchPlaces(const QString &query, bool
     return SnippetSearch::rank(query, m_groups, *m_searchIndex, includeDisabled, limit);
 }
 
+const TriggerCheckIndex &Store::triggerChecks() const
+{
+    if (!m_triggerChecks || !m_triggerChecks->describes(m_groups, m_settings))
+        m_triggerChecks = std::make_unique<TriggerCheckIndex>(m_groups, m_settings);
+    return *m_triggerChecks;
+}
+
 QSet<QUuid> Store::conflictingSnippetIDs() const
 {
-    return TriggerChecks::conflictingSnippetIDs(m_groups, m_settings);
+    return triggerChecks().conflictingSnippetIDs();
 }
 
 QList<SearchHit> Store::snippetsClaiming(const QString &abbreviation,
                                          const std::optional<QUuid> &groupID,
                                          const QUuid &excluding) const
 {
-    return TriggerChecks::snippetsClaiming(abbreviation, groupID, excluding, m_groups, m_settings);
+    return triggerChecks().snippetsClaiming(abbreviation, groupID, excluding);
 }
 
 QList<SearchHit> Store::snippetsOverlapping(const QString &abbreviation,
                                             const std::optional<QUuid> &groupID,
                                             const QUuid &excluding) const
 {
-    return TriggerChecks::snippetsOverlapping(abbreviation, groupID, excluding, m_groups, m_settings);
+    return triggerChecks().snippetsOverlapping(abbreviation, groupID, excluding);
 }

@@ -1,0 +1,301 @@
+#include "Matching/TriggerCheckIndex.h"
+
+#include "Matching/Triggers.h"
+#include "Text/Text.h"
+
+#include <algorithm>
+#include <string_view>
+#include <utility>
+
+namespace {
+
+bool isAscii(QStringView text)
+{
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
+}
+
+// Plain (ASCII) text is its own composed form and lowers letter by letter; the lowered text shares
+// the original when it has no capitals.
+QString asciiLowered(const QString &text)
+{
+    const auto isCapital = [](QChar c) { return c.unicode() >= u'A' && c.unicode() <= u'Z'; };
+    if (std::none_of(text.begin(), text.end(), isCapital))
+        return text;
+    QString lowered = text;
+    for (QChar &c : lowered) {
+        if (isCapital(c))
+            c = QChar(c.unicode() + (u'a' - u'A'));
+    }
+    return lowered;
+}
+
+// Keys compare as plain code units, inlined: sorting a large library's keys makes millions of
+// comparisons of short texts.
+std::u16string_view units(QStringView text)
+{
+    return {text.utf16(), size_t(text.size())};
+}
+
+// -1, 0 or 1 as `a` comes before, with or after `b` (two words each, compared in turn).
+int compareHeads(const std::array<quint64, 2> &a, const std::array<quint64, 2> &b)
+{
+    if (a[0] != b[0])
+        return a[0] < b[0] ? -1 : 1;
+    if (a[1] != b[1])
+        return a[1] < b[1] ? -1 : 1;
+    return 0;
+}
+
+} // namespace
+
+TriggerCheckIndex::TriggerCheckIndex(const QList<SnippetGroup> &groups, const AppSettings &settings)
+    : m_groups(groups)
+    , m_settings(settings)
+{
+    qsizetype count = 0;
+    for (const SnippetGroup &group : std::as_const(m_groups))
+        count += group.snippets.size();
+    m_exact.reserve(size_t(count));
+    m_competing.reserve(size_t(count));
+    m_blind.reserve(size_t(count));
+    for (qsizetype g = 0; g < m_groups.size(); ++g) {
+        const SnippetGroup &group = m_groups.at(g);
+        const QString prefix = groupPrefix(g);
+        for (qsizetype s = 0; s < group.snippets.size(); ++s) {
+            const Snippet &snippet = group.snippets.at(s);
+            if (snippet.abbreviation.isEmpty())
+                continue;
+            Keys keys = keysOf(prefix + snippet.abbreviation);
+            m_exact.push_back(entry(keys.exact, Place{g, s}));
+            if (!isLive(g, snippet))
+                continue;
+            m_competing.push_back(entry(snippet.matchesCaseInsensitively() ? keys.blind : keys.exact, Place{g, s}));
+            m_blind.push_back(entry(std::move(keys.blind), Place{g, s}));
+        }
+    }
+    sortTable(m_exact);
+    sortTable(m_competing);
+    sortTable(m_blind);
+}
+
+TriggerCheckIndex::Head TriggerCheckIndex::headOf(QStringView key)
+{
+    Head head{0, 0};
+    for (qsizetype i = 0; i < std::min<qsizetype>(key.size(), 8); ++i)
+        head[size_t(i / 4)] |= quint64(key[i].unicode()) << (16 * (3 - i % 4));
+    return head;
+}
+
+TriggerCheckIndex::Entry TriggerCheckIndex::entry(QString key, const Place &place)
+{
+    const Head head = headOf(key);
+    return Entry{head, std::move(key), place};
+}
+
+void TriggerCheckIndex::sortTable(Table &table)
+{
+    std::sort(table.begin(), table.end(), [](const Entry &a, const Entry &b) {
+        if (const int heads = compareHeads(a.head, b.head))
+            return heads < 0;
+        const int order = units(a.key).compare(units(b.key));
+        return order < 0 || (order == 0 && a.place < b.place);
+    });
+}
+
+TriggerCheckIndex::Table::const_iterator TriggerCheckIndex::runOf(const Table &table, QStringView key)
+{
+    const Head head = headOf(key);
+    return std::lower_bound(table.cbegin(), table.cend(), units(key),
+                            [&head](const Entry &entry, std::u16string_view sought) {
+                                const int heads = compareHeads(entry.head, head);
+                                return heads != 0 ? heads < 0 : units(entry.key) < sought;
+                            });
+}
+
+void TriggerCheckIndex::insertEntry(Table &table, Entry entry)
+{
+    auto at = runOf(table, entry.key);
+    while (at != table.cend() && at->key == entry.key && at->place < entry.place)
+        ++at;
+    table.insert(at, std::move(entry));
+}
+
+void TriggerCheckIndex::eraseEntry(Table &table, const QString &key, const Place &place)
+{
+    for (auto at = runOf(table, key); at != table.cend() && at->key == key; ++at) {
+        if (at->place == place) {
+            table.erase(at);
+            return;
+        }
+    }
+}
+
+bool TriggerCheckIndex::describes(const QList<SnippetGroup> &groups, const AppSettings &settings) const
+{
+    return groups.constData() == m_groups.constData() && groups.size() == m_groups.size()
+        && settings.prefix == m_settings.prefix;
+}
+
+TriggerCheckIndex::Keys TriggerCheckIndex::keysOf(const QString &trigger)
+{
+    if (isAscii(trigger))
+        return Keys{trigger, asciiLowered(trigger)};
+    // Lowered from the composed form, as Text::lowerCanonical does, without composing it twice.
+    const QString composed = Text::canonical(trigger);
+    return Keys{composed, Text::canonical(Text::lower(composed))};
+}
+
+QString TriggerCheckIndex::groupPrefix(qsizetype group) const
+{
+    return Triggers::prefix(m_groups.at(group), m_settings);
+}
+
+bool TriggerCheckIndex::isLive(qsizetype group, const Snippet &snippet) const
+{
+    return m_groups.at(group).enabled && snippet.enabled && !snippet.abbreviation.isEmpty();
+}
+
+QSet<QUuid> TriggerCheckIndex::conflictingSnippetIDs() const
+{
+    // Made when first asked after a change: a keystroke in a trigger changes it, a list shows it
+    // once the typing pauses.
+    if (!m_conflicting) {
+        QSet<QUuid> conflicting;
+        for (auto run = m_competing.cbegin(); run != m_competing.cend();) {
+            auto end = run + 1;
+            while (end != m_competing.cend() && end->key == run->key)
+                ++end;
+            for (auto it = run; end - run > 1 && it != end; ++it)
+                conflicting.insert(m_groups.at(it->place.group).snippets.at(it->place.snippet).id);
+            run = end;
+        }
+        m_conflicting = std::move(conflicting);
+    }
+    return *m_conflicting;
+}
+
+QList<SearchHit> TriggerCheckIndex::snippetsClaiming(const QString &abbreviation, const std::optional<QUuid> &groupID,
+                                                     const QUuid &excluding) const
+{
+    if (abbreviation.isEmpty())
+        return {};
+    const QString target = keysOf(Triggers::prefix(groupID, m_groups, m_settings) + abbreviation).exact;
+    Places places;
+    for (auto it = runOf(m_exact, target); it != m_exact.cend() && it->key == target; ++it) {
+        if (m_groups.at(it->place.group).snippets.at(it->place.snippet).id != excluding)
+            places.push_back(it->place);
+    }
+    return hitsAt(std::move(places));
+}
+
+QList<SearchHit> TriggerCheckIndex::snippetsOverlapping(const QString &abbreviation,
+                                                        const std::optional<QUuid> &groupID,
+                                                        const QUuid &excluding) const
+{
+    if (abbreviation.isEmpty())
+        return {};
+    const QString target = keysOf(Triggers::prefix(groupID, m_groups, m_settings) + abbreviation).blind;
+    Places places;
+    const auto take = [&](const Place &place) {
+        if (m_groups.at(place.group).snippets.at(place.snippet).id != excluding)
+            places.push_back(place);
+    };
+    // Shorter triggers that start the target: each is one of its beginnings, ending between two
+    // characters.
+    for (qsizetype length = 1; length < target.size(); ++length) {
+        const QStringView beginning = QStringView(target).first(length);
+        for (auto it = runOf(m_blind, beginning); it != m_blind.cend() && it->key == beginning; ++it) {
+            if (Text::startsWithCanonical(target, it->key))
+                take(it->place);
+        }
+    }
+    // Longer triggers that the target starts: they follow it.
+    for (auto it = runOf(m_blind, target); it != m_blind.cend() && it->key.startsWith(target); ++it) {
+        if (it->key.size() > target.size() && Text::startsWithCanonical(it->key, target))
+            take(it->place);
+    }
+    std::sort(places.begin(), places.end());
+    return hitsAt(std::move(places));
+}
+
+QList<SearchHit> TriggerCheckIndex::hitsAt(Places places) const
+{
+    QList<SearchHit> hits;
+    hits.reserve(qsizetype(places.size()));
+    for (const Place &place : places) {
+        const SnippetGroup &group = m_groups.at(place.group);
+        hits.append(SearchHit{group.snippets.at(place.snippet), group.id, group.name, 0});
+    }
+    return hits;
+}
+
+void TriggerCheckIndex::follow(const QList<SnippetGroup> &groups)
+{
+    m_groups = groups;
+}
+
+void TriggerCheckIndex::replaceSnippet(const QList<SnippetGroup> &groups, qsizetype group, qsizetype position,
+                                       const Snippet &before)
+{
+    const Snippet &after = groups.at(group).snippets.at(position);
+    const bool sameTrigger = before.abbreviation == after.abbreviation && before.enabled == after.enabled
+        && before.matchesCaseInsensitively() == after.matchesCaseInsensitively();
+    if (!sameTrigger)
+        remove(group, position, before);
+    m_groups = groups;
+    if (!sameTrigger)
+        add(group, position, after);
+}
+
+void TriggerCheckIndex::insertSnippet(const QList<SnippetGroup> &groups, qsizetype group, qsizetype position)
+{
+    shiftPlaces(group, position, 1);
+    m_groups = groups;
+    add(group, position, m_groups.at(group).snippets.at(position));
+}
+
+void TriggerCheckIndex::removeSnippet(const QList<SnippetGroup> &groups, qsizetype group, qsizetype position,
+                                      const Snippet &removed)
+{
+    remove(group, position, removed);
+    shiftPlaces(group, position + 1, -1);
+    m_groups = groups;
+}
+
+void TriggerCheckIndex::shiftPlaces(qsizetype group, qsizetype position, qsizetype shift)
+{
+    for (Table *table : {&m_exact, &m_competing, &m_blind}) {
+        for (Entry &entry : *table) {
+            if (entry.place.group == group && entry.place.snippet >= position)
+                entry.place.snippet += shift;
+        }
+    }
+}
+
+void TriggerCheckIndex::add(qsizetype group, qsizetype position, const Snippet &snippet)
+{
+    if (snippet.abbreviation.isEmpty())
+        return;
+    const Place place{group, position};
+    Keys keys = keysOf(groupPrefix(group) + snippet.abbreviation);
+    insertEntry(m_exact, entry(keys.exact, place));
+    if (!isLive(group, snippet))
+        return;
+    insertEntry(m_competing, entry(snippet.matchesCaseInsensitively() ? keys.blind : keys.exact, place));
+    insertEntry(m_blind, entry(std::move(keys.blind), place));
+    m_conflicting.reset();
+}
+
+void TriggerCheckIndex::remove(qsizetype group, qsizetype position, const Snippet &snippet)
+{
+    if (snippet.abbreviation.isEmpty())
+        return;
+    const Place place{group, position};
+    const Keys keys = keysOf(groupPrefix(group) + snippet.abbreviation);
+    eraseEntry(m_exact, keys.exact, place);
+    if (!isLive(group, snippet))
+        return;
+    eraseEntry(m_competing, snippet.matchesCaseInsensitively() ? keys.blind : keys.exact, place);
+    eraseEntry(m_blind, keys.blind, place);
+    m_conflicting.reset();
+}

@@ -1,0 +1,105 @@
+#pragma once
+
+#include "Model/AppSettings.h"
+#include "Matching/SearchHit.h"
+#include "Model/SnippetGroup.h"
+
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <QStringView>
+#include <QUuid>
+
+#include <array>
+#include <compare>
+#include <optional>
+#include <vector>
+
+// The library's triggers arranged for the trigger checks (see TriggerChecks.h), so that choosing
+// a snippet in a large library asks a table instead of composing and comparing every trigger:
+// the exact triggers by their composed form, the case-blind ones in sorted order for the
+// overlaps, and the keys the trigger index competes for. Made from one value of the library,
+// which it shares, and followed through edits of single snippets; its answers are those of a
+// scan of the groups it was made from.
+class TriggerCheckIndex {
+public:
+    TriggerCheckIndex(const QList<SnippetGroup> &groups, const AppSettings &settings);
+
+    // Whether this index answers for these groups and settings: the same value of the library
+    // (shared data, not an equal copy) under the same library prefix.
+    bool describes(const QList<SnippetGroup> &groups, const AppSettings &settings) const;
+
+    QSet<QUuid> conflictingSnippetIDs() const;
+    QList<SearchHit> snippetsClaiming(const QString &abbreviation, const std::optional<QUuid> &groupID,
+                                      const QUuid &excluding) const;
+    QList<SearchHit> snippetsOverlapping(const QString &abbreviation, const std::optional<QUuid> &groupID,
+                                         const QUuid &excluding) const;
+
+    // The library became `groups` by an edit that moved no snippet and changed no trigger, group
+    // or prefix (a content edit, an empty group appended).
+    void follow(const QList<SnippetGroup> &groups);
+    // The library became `groups` by replacing snippet `position` of group `group`, which was
+    // `before`; every other snippet kept its place.
+    void replaceSnippet(const QList<SnippetGroup> &groups, qsizetype group, qsizetype position,
+                        const Snippet &before);
+    // The library became `groups` by inserting snippet `position` into group `group`, or by
+    // removing `removed` from there; the snippets after it in that group moved by one.
+    void insertSnippet(const QList<SnippetGroup> &groups, qsizetype group, qsizetype position);
+    void removeSnippet(const QList<SnippetGroup> &groups, qsizetype group, qsizetype position,
+                       const Snippet &removed);
+
+private:
+    struct Place {
+        qsizetype group = 0;
+        qsizetype snippet = 0;
+        auto operator<=>(const Place &) const = default;
+    };
+    // A snippet's trigger as it is compared: composed (exact case) and lowered and composed.
+    struct Keys {
+        QString exact;
+        QString blind;
+    };
+    // The first eight code units of a key, packed so that comparing heads orders keys as comparing
+    // their units does: most keys are told apart without reading their texts.
+    using Head = std::array<quint64, 2>;
+    struct Entry {
+        Head head;
+        QString key;
+        Place place;
+    };
+    // Entries ordered by key in code units, then by place: the entries of one key are one run, in
+    // library order, and the keys that start with a text follow that text.
+    using Table = std::vector<Entry>;
+    using Places = std::vector<Place>;
+
+    static Keys keysOf(const QString &trigger);
+    QString groupPrefix(qsizetype group) const;
+    // Whether the trigger index sees the snippet of that group: the overlaps and conflicts count
+    // only those.
+    bool isLive(qsizetype group, const Snippet &snippet) const;
+
+    static Head headOf(QStringView key);
+    static Entry entry(QString key, const Place &place);
+    static void sortTable(Table &table);
+    // The first entry whose key is not before `key`.
+    static Table::const_iterator runOf(const Table &table, QStringView key);
+    static void insertEntry(Table &table, Entry entry);
+    static void eraseEntry(Table &table, const QString &key, const Place &place);
+
+    // Moves the places of group `group` from `position` on by `shift`; the order of every table
+    // stays as it is.
+    void shiftPlaces(qsizetype group, qsizetype position, qsizetype shift);
+    void add(qsizetype group, qsizetype position, const Snippet &snippet);
+    void remove(qsizetype group, qsizetype position, const Snippet &snippet);
+    QList<SearchHit> hitsAt(Places places) const;
+
+    QList<SnippetGroup> m_groups;
+    AppSettings m_settings;
+    // The composed trigger of every snippet, enabled or not.
+    Table m_exact;
+    // What the trigger index keys each live snippet by: lowered unless it matches in exact case.
+    Table m_competing;
+    // The lowered trigger of each live snippet.
+    Table m_blind;
+    mutable std::optional<QSet<QUuid>> m_conflicting;
+};
