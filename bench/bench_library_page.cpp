@@ -6,6 +6,7 @@
 #include "Library/SnippetEditor.h"
 #include "Library/SnippetListPane.h"
 #include "Library/SnippetsTab.h"
+#include "Library/TextAreaLoader.h"
 #include "Localization/LocalizationManager.h"
 #include "Store/Store.h"
 #include "UI/AppearanceSettings.h"
@@ -13,6 +14,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRandomGenerator>
@@ -208,18 +210,40 @@ struct BigSnippetPage {
     std::unique_ptr<SnippetsTab> tab;
 };
 
-// Choosing the big snippet in the list, from a small one: the editor opens on it.
+// Runs events until the editor's text area holds the whole text (a long one is built beside the
+// main thread), and gives the longest time one visit to the event loop held the main thread.
+double eventsUntilTheTextIsIn(SnippetsTab &tab)
+{
+    double longest = 0;
+    QElapsedTimer visit;
+    do {
+        visit.start();
+        QApplication::processEvents(QEventLoop::AllEvents);
+        longest = std::max(longest, visit.nsecsElapsed() / 1e6);
+    } while (tab.editor()->textLoader()->isLoading());
+    return longest;
+}
+
+// Choosing the big snippet in the list, from a small one, until the editor shows the whole text.
+// "held_ms" is the longest the main thread was held at once on the way: the choice and its first
+// events, or a later visit to the event loop.
 void selectBigSnippet(benchmark::State &state)
 {
     BigSnippetPage fixture(state.range(0), state.range(1));
+    double held = 0;
     for (auto _ : state) {
         state.PauseTiming();
         fixture.tab->selectSnippet(fixture.small);
-        QApplication::processEvents();
+        eventsUntilTheTextIsIn(*fixture.tab);
         state.ResumeTiming();
+        QElapsedTimer choice;
+        choice.start();
         fixture.tab->selectSnippet(fixture.big);
         QApplication::processEvents();
+        held = std::max(held, choice.nsecsElapsed() / 1e6);
+        held = std::max(held, eventsUntilTheTextIsIn(*fixture.tab));
     }
+    state.counters["held_ms"] = held;
 }
 
 // A key typed at the end of the big snippet, and taken back by the next.
@@ -227,7 +251,7 @@ void bigSnippetKeystroke(benchmark::State &state)
 {
     BigSnippetPage fixture(state.range(0), state.range(1));
     fixture.tab->selectSnippet(fixture.big);
-    QApplication::processEvents();
+    eventsUntilTheTextIsIn(*fixture.tab);
     typeAtTheEnd(state, *fixture.tab);
 }
 
@@ -252,7 +276,7 @@ BENCHMARK(searchKeystroke)->Apply(sizes);
 BENCHMARK(selectSnippet)->Apply(sizes);
 BENCHMARK(editorKeystroke)->Apply(sizes);
 BENCHMARK(editorKeystroke)->Args({100, 1})->Unit(benchmark::kMillisecond);
-BENCHMARK(selectBigSnippet)->Apply(snippetSizes)->Iterations(2);
+BENCHMARK(selectBigSnippet)->Apply(snippetSizes)->Iterations(5);
 BENCHMARK(bigSnippetKeystroke)->Apply(snippetSizes)->Iterations(4);
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "Library/FillInForm.h"
 #include "Library/GroupsSidebar.h"
 #include "Library/ManagerView.h"
+#include "Library/PreviewText.h"
 #include "Library/SnippetEditor.h"
 #include "UI/ApplicationAppearance.h"
 #include "UI/Contrast.h"
@@ -104,7 +105,7 @@ TEST_P(LibraryGallery, RendersThePageWithAConflictAndAFillInForm)
     expectNear(image.pixelColor(4, 4), palette.window.resolved(), "top bar");
     QWidget *sidebar = tab->sidebar();
     expectNear(at(sidebar, QPoint(3, sidebar->height() - 70)), palette.sidebar.resolved(), "sidebar");
-    QWidget *previewBox = editor->previewLabel()->parentWidget();
+    QWidget *previewBox = editor->preview()->parentWidget();
     expectNear(at(previewBox, QPoint(previewBox->width() / 2, 3)), palette.field.resolved(), "preview");
     QWidget *banner = view.findChild<QWidget *>(QStringLiteral("permissionBanner"));
     expectNear(at(banner, QPoint(banner->width() / 2, banner->height() - 1)), palette.warn.resolved(), "banner bar");

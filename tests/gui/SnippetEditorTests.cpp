@@ -3,7 +3,9 @@
 #include "Library/FillInForm.h"
 #include "Library/InsertBar.h"
 #include "Library/KeyRecorder.h"
+#include "Library/PreviewText.h"
 #include "Library/SnippetEditor.h"
+#include "Library/TextAreaLoader.h"
 #include "Panels/QuickAddText.h"
 #include "UI/InkToggle.h"
 
@@ -12,6 +14,8 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QTest>
+#include <QTextDocument>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -77,12 +81,14 @@ TEST_F(SnippetEditorTest, ALongContentIsEditedInFullUpToTheLimitAndKeptWholeBeyo
     for (const auto &c : cases) {
         changes.clear();
         auto editor = open(withContent(c.content));
+        EXPECT_EQ(editor->displayText(), c.content) << c.name;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !editor->textLoader()->isLoading(); })) << c.name;
         EXPECT_EQ(editor->showsExcerpt(), c.excerpt) << c.name;
         EXPECT_EQ(editor->textArea()->isReadOnly(), c.excerpt) << c.name;
         EXPECT_EQ(editor->excerptNotice()->isVisible(), c.excerpt) << c.name;
         EXPECT_EQ(editor->insertBar()->isEnabled(), !c.excerpt) << c.name;
         EXPECT_EQ(editor->displayText(), c.content) << c.name;
-        EXPECT_LE(editor->previewLabel()->text().size(), SnippetEditor::previewLength + 1) << c.name;
+        EXPECT_LE(editor->preview()->text().size(), SnippetEditor::previewLength + 1) << c.name;
         if (c.excerpt)
             EXPECT_LE(editor->textArea()->toPlainText().size(), QuickAddText::excerptLength + 1) << c.name;
         else
@@ -95,6 +101,45 @@ TEST_F(SnippetEditorTest, ALongContentIsEditedInFullUpToTheLimitAndKeptWholeBeyo
         EXPECT_EQ(changes.last().label, QStringLiteral("Long")) << c.name;
         EXPECT_TRUE(changes.last().content == typed) << c.name;
     }
+}
+
+// A long content's text area fills beside the main thread. What reaches the area before it is
+// full (a key, a paste, a click) waits for it and is kept where the caret is; nothing that
+// arrives meanwhile is taken for an edit, and choosing another snippet drops the unfinished one.
+TEST_F(SnippetEditorTest, ALongContentStillFillingTakesTheFirstKeyAtTheCaret)
+{
+    QString content;
+    while (content.size() < TextAreaLoader::backgroundLength * 4)
+        content += QStringLiteral("lorem ipsum dolor sit amet consectetur\n");
+    auto editor = open(withContent(content));
+    ASSERT_TRUE(editor->textLoader()->isLoading());
+    EXPECT_TRUE(editor->textArea()->isReadOnly());
+    EXPECT_EQ(editor->displayText(), content);
+    EXPECT_TRUE(changes.isEmpty());
+
+    editor->textArea()->setFocus();
+    QTest::keyClicks(editor->textArea(), QStringLiteral("!"));
+    EXPECT_FALSE(editor->textLoader()->isLoading());
+    EXPECT_FALSE(editor->textArea()->isReadOnly());
+    ASSERT_EQ(changes.size(), 1);
+    EXPECT_TRUE(changes.last().content == u'!' + content);
+    EXPECT_TRUE(editor->textArea()->toPlainText() == u'!' + content);
+    ASSERT_TRUE(editor->textArea()->document()->isUndoAvailable());
+    editor->textArea()->undo();
+    EXPECT_TRUE(editor->textArea()->toPlainText() == content) << "the undo takes back the key, not the text";
+    EXPECT_FALSE(editor->textArea()->document()->isUndoAvailable());
+
+    // Another snippet chosen before the long one is in: the long one never shows up.
+    changes.clear();
+    editor->load(withContent(content + u'?'), false);
+    ASSERT_TRUE(editor->textLoader()->isLoading());
+    Snippet small = withContent(QStringLiteral("short"));
+    small.id = QUuid::createUuid();
+    editor->load(small, false);
+    EXPECT_FALSE(editor->textLoader()->isLoading());
+    QTest::qWait(200);
+    EXPECT_EQ(editor->textArea()->toPlainText(), QStringLiteral("short"));
+    EXPECT_TRUE(changes.isEmpty());
 }
 
 TEST_F(SnippetEditorTest, OpeningNeverWritesAndTheFirstEditStoresTheStorageForm)

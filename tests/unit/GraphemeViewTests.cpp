@@ -1,4 +1,4 @@
-// GraphemeView takes the break rules only between the sure boundaries of ASCII text; its clusters
+// GraphemeView takes the break rules only between the sure boundaries of Latin text; its clusters
 // must be exactly those of the rules applied to the whole text, whatever sits around the ASCII.
 #include "Text/GraphemeView.h"
 #include "Text/Text.h"
@@ -38,7 +38,8 @@ TEST(GraphemeView, ClustersAreThoseOfTheBreakRulesOnTheWholeText)
         QString(QChar(0x200d)), QString(QChar(0xfe0f)), QString(QChar(0x20e3)), QStringLiteral("\U0001F468"),
         QStringLiteral("\U0001F1EE"), QStringLiteral("\U0001F1F9"), QString(QChar(0x1100)), QString(QChar(0x1161)),
         QString(QChar(0x11a8)), QString(QChar(0xac00)), QString(QChar(0x0600)), QString(QChar(0x0903)),
-        QString(QChar(0x0915)), QStringLiteral("\u00e8"), QString(QChar(0x00a9)), QString(QChar(0xd800)),
+        QString(QChar(0x0915)), QStringLiteral("\u00e8"), QString(QChar(0x00a9)), QString(QChar(0x0085)),
+        QString(QChar(0x00ad)), QString(QChar(0x02ff)), QString(QChar(0x0300)), QString(QChar(0xd800)),
         QString(QChar(0xdc00)),
     };
     QRandomGenerator random(20261216);

@@ -18,6 +18,8 @@ TEST(TextLength, CountsGraphemeClustersNotCodeUnits)
         {familyEmoji, 1},
         {flag + flag, 2},
         {QStringLiteral("\r\n"), 1},
+        {QStringLiteral("a\rb\n\r"), 5},
+        {QStringLiteral("caf\u00e9 \u00a9\u02ff\u0085"), 8},
         {QStringLiteral("a") + eAcuteDecomposed + familyEmoji, 3},
     };
     for (const auto &c : cases)

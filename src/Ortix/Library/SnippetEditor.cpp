@@ -4,6 +4,8 @@
 #include "Library/InsertBar.h"
 #include "Library/KeyRecorder.h"
 #include "Library/ManagerBanners.h"
+#include "Library/PreviewText.h"
+#include "Library/TextAreaLoader.h"
 #include "Localization/LocalizationManager.h"
 #include "Matching/CaseAdapter.h"
 #include "Model/LanguageResolver.h"
@@ -224,6 +226,7 @@ QWidget *SnippetEditor::makeContent(QWidget *parent)
     m_text->setFont(SemanticStyle::monospaced(TextStyle::body));
     m_text->setMinimumHeight(contentMinimumHeight);
     m_text->setTabChangesFocus(false);
+    m_textLoader = new TextAreaLoader(m_text);
     connect(m_text, &QPlainTextEdit::textChanged, this, &SnippetEditor::contentEdited);
     m_excerptNotice = plainLabel(section, TextStyle::subheadline);
     m_excerptNotice->setObjectName(QStringLiteral("excerptNotice"));
@@ -250,10 +253,9 @@ QWidget *SnippetEditor::makePreview(QWidget *parent)
     m_previewBox->setObjectName(QStringLiteral("previewBox"));
     auto *inside = new QVBoxLayout(m_previewBox);
     inside->setContentsMargins(10, 10, 10, 10);
-    m_preview = plainLabel(m_previewBox);
+    m_preview = new PreviewText(m_previewBox);
     m_preview->setObjectName(QStringLiteral("preview"));
-    m_preview->setWordWrap(true);
-    m_preview->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    m_preview->setFont(Typography::sized(TextStyle::body));
     inside->addWidget(m_preview);
     column->addWidget(m_previewBox);
     return section;
@@ -379,10 +381,10 @@ void SnippetEditor::fillFields()
     // The first filling is no edit: opening a snippet never writes it.
     const QString display = PlaceholderSyntax::toDisplay(m_snippet.content, language());
     m_showsExcerpt = !editsInFull(display);
-    m_text->setReadOnly(m_showsExcerpt);
     m_insertBar->setEnabled(!m_showsExcerpt);
     m_excerptNotice->setVisible(m_showsExcerpt);
-    m_text->setPlainText(m_showsExcerpt ? QuickAddText::excerpt(display) + QStringLiteral("\u2026") : display);
+    m_textLoader->load(m_showsExcerpt ? QuickAddText::excerpt(display) + QStringLiteral("\u2026") : display,
+                       m_showsExcerpt);
     m_filling = false;
     refresh();
 }
@@ -396,6 +398,7 @@ void SnippetEditor::adopt(const Snippet &snippet)
 void SnippetEditor::unload()
 {
     m_focusAbbreviation.stop();
+    m_textLoader->cancel();
     closeInsertSteps();
 }
 
@@ -459,13 +462,15 @@ void SnippetEditor::contentEdited()
 
 QString SnippetEditor::displayText() const
 {
-    return m_showsExcerpt ? PlaceholderSyntax::toDisplay(m_snippet.content, language()) : m_text->toPlainText();
+    return m_showsExcerpt || m_textLoader->isLoading() ? PlaceholderSyntax::toDisplay(m_snippet.content, language())
+                                                       : m_text->toPlainText();
 }
 
 void SnippetEditor::appendDisplay(const QString &text)
 {
     if (m_showsExcerpt)
         return;
+    m_textLoader->finish();
     QTextCursor end(m_text->document());
     end.movePosition(QTextCursor::End);
     end.insertText(text);
@@ -618,6 +623,8 @@ void SnippetEditor::refresh()
     m_placeholdersHelp->setText(m_loc.localized(QStringLiteral("editor.placeholders.help")));
     m_excerptNotice->setText(m_loc.localized(QStringLiteral("editor.excerpt")));
     m_preview->setText(previewText());
+    m_preview->copyAction()->setText(m_loc.localized(QStringLiteral("menu.copy")));
+    m_preview->selectAllAction()->setText(m_loc.localized(QStringLiteral("menu.selectAll")));
 
     m_filling = true;
     m_enabled->setText(m_loc.localized(QStringLiteral("editor.enabled")));
@@ -685,7 +692,10 @@ void SnippetEditor::refresh()
     };
     m_dates->setText(m_loc.localized(QStringLiteral("editor.dates"),
                                      {dateText(m_snippet.createdAt), dateText(m_snippet.modifiedAt)}));
-    m_count->setText(m_loc.localized(QStringLiteral("editor.charCount"), {qlonglong(Text::length(m_snippet.content))}));
+    // Counted again only when the content changed: a long one takes a while to count.
+    if (!m_counted || !m_counted->first.isSharedWith(m_snippet.content))
+        m_counted = std::pair(m_snippet.content, Text::length(m_snippet.content));
+    m_count->setText(m_loc.localized(QStringLiteral("editor.charCount"), {qlonglong(m_counted->second)}));
 
     for (const FieldLabel &label : std::as_const(m_fieldLabels))
         label.text->setText(m_loc.localized(label.key));

@@ -10,6 +10,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <optional>
 #include <utility>
 
 class AppearanceSettings;
@@ -18,6 +19,7 @@ class InkToggle;
 class InsertBar;
 #include "Library/KeyRecorder.h"
 class LocalizationManager;
+class PreviewText;
 class QFrame;
 class QGridLayout;
 class QLabel;
@@ -25,6 +27,7 @@ class QLineEdit;
 class QPlainTextEdit;
 class QVBoxLayout;
 class Store;
+class TextAreaLoader;
 
 // The editor pane of one snippet: abbreviation (after the group's prefix) and label, the
 // warnings about triggers that collide or overlap, the content in the display placeholder syntax
@@ -98,7 +101,9 @@ public:
     QLabel *prefixLabel() const { return m_prefix; }
     QLineEdit *labelField() const { return m_label; }
     QPlainTextEdit *textArea() const { return m_text; }
-    QLabel *previewLabel() const { return m_preview; }
+    // The text area's document while a long content is still being built for it.
+    TextAreaLoader *textLoader() const { return m_textLoader; }
+    PreviewText *preview() const { return m_preview; }
     QLabel *excerptNotice() const { return m_excerptNotice; }
     QLabel *conflictWarning() const { return m_conflictText; }
     QLabel *overlapWarning() const { return m_overlapText; }
@@ -174,7 +179,10 @@ private:
     QLabel *m_placeholdersHelp = nullptr;
     QLabel *m_excerptNotice = nullptr;
     QFrame *m_previewBox = nullptr;
-    QLabel *m_preview = nullptr;
+    PreviewText *m_preview = nullptr;
+    TextAreaLoader *m_textLoader = nullptr;
+    // The content last counted for the footer, and its length in characters.
+    std::optional<std::pair<QString, qsizetype>> m_counted;
     InkToggle *m_enabled = nullptr;
     InkToggle *m_adaptCase = nullptr;
     QLabel *m_adaptHelp = nullptr;

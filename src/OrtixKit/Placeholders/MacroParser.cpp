@@ -133,6 +133,13 @@ std::optional<Consumed> parsePlaceholder(const GraphemeView &rest)
 MacroTokens parse(const QString &content)
 {
     MacroTokens tokens;
+    // Every placeholder starts with "%": a text without one is a single run of text, found without
+    // reading a long snippet cluster by cluster.
+    if (!content.contains(u'%')) {
+        if (!content.isEmpty())
+            tokens.append(MacroToken::Text{content});
+        return tokens;
+    }
     const GraphemeView characters(content);
     // The pending text is always one run of whole characters, kept as where it began.
     qsizetype pendingStart = 0;

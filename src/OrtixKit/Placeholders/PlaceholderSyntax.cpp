@@ -225,6 +225,9 @@ const QHash<QString, QString> &englishFromItalian()
 
 QString toDisplay(const QString &storage, Language language)
 {
+    // No placeholder and no brace to escape: the display text is the storage text.
+    if (!storage.contains(u'%') && !storage.contains(u'{'))
+        return storage;
     // The pieces of the display text, each marked as literal text (plain text, or a placeholder
     // kept in its storage form) or as a display placeholder.
     QString raw;
@@ -278,6 +281,10 @@ QString toDisplay(const QString &storage, Language language)
 
 QString toStorage(const QString &display)
 {
+    // Only braces convert: a text without one is stored as it reads, which spares a long snippet
+    // a walk over its clusters on every key typed in it.
+    if (!display.contains(u'{'))
+        return display;
     const GraphemeView characters(display);
     const qsizetype count = characters.size();
     // The first "}" at or after each character, found in one pass so that a text full of "{"

@@ -4,15 +4,30 @@
 
 namespace Text {
 
-// True when a cluster boundary lies before text[i] whatever surrounds it: between two ASCII
-// characters there always is one, but for CR LF (no ASCII character extends, joins or prepends).
-// Only the stretches between such boundaries need the break rules, and since each starts and ends
-// next to an ASCII character, no rule looks across its ends.
+// True when a cluster boundary lies before text[i] whatever surrounds it: between two characters
+// below U+0300 (ASCII, Latin-1 and the Latin extensions) there always is one, but for CR LF. None
+// of them extends, joins, prepends or pairs: the first combining mark is U+0300. Only the
+// stretches between such boundaries need the break rules, and since each starts and ends next to
+// such a character, no rule looks across its ends. Accented European text thus costs a
+// comparison per character, not a run of the break rules per word.
+constexpr char16_t firstCombiningMark = 0x0300;
+
 inline bool isSureBoundary(QStringView text, qsizetype i)
 {
     const char16_t before = text[i - 1].unicode();
     const char16_t after = text[i].unicode();
-    return before < 0x80 && after < 0x80 && !(before == u'\r' && after == u'\n');
+    return before < firstCombiningMark && after < firstCombiningMark && !(before == u'\r' && after == u'\n');
+}
+
+// True when every code unit of `text` is a cluster of its own, by the rule above.
+inline bool isOneUnitPerCluster(QStringView text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t unit = text[i].unicode();
+        if (unit >= firstCombiningMark || (unit == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n'))
+            return false;
+    }
+    return true;
 }
 
 } // namespace Text

@@ -131,6 +131,8 @@ QStringList graphemes(const QString &text)
 
 qsizetype length(const QString &text)
 {
+    if (isOneUnitPerCluster(text))
+        return text.size();
     qsizetype count = 0;
     forEachGrapheme(text, [&](qsizetype, qsizetype) {
         ++count;
