@@ -1,4 +1,4 @@
-#include "Matching/TriggerChecks.h"
+#include "Matching/TriggerCheckIndex.h"
 
 #include "SnippetFixtures.h"
 
@@ -54,8 +54,8 @@ TEST(TriggerChecksConflicts, SnippetsSharingAnIndexKey)
     };
     const QSet<QUuid> expected{ab.id, ab2.id, bare.id, exactLower.id, looseUpper.id, adapting.id,
                                loosePq.id, composed.id, decomposed.id};
-    EXPECT_EQ(TriggerChecks::conflictingSnippetIDs(groups, backslash()), expected);
-    EXPECT_TRUE(TriggerChecks::conflictingSnippetIDs({}, backslash()).isEmpty());
+    EXPECT_EQ(TriggerCheckIndex(groups, backslash()).conflictingSnippetIDs(), expected);
+    EXPECT_TRUE(TriggerCheckIndex({}, backslash()).conflictingSnippetIDs().isEmpty());
 }
 
 TEST(TriggerChecksClaims, ExactTriggerOfAnySnippetButTheEditedOne)
@@ -69,21 +69,18 @@ TEST(TriggerChecksClaims, ExactTriggerOfAnySnippetButTheEditedOne)
     const QList<SnippetGroup> groups{main, disabled, semicolon, bare};
     const AppSettings settings = backslash();
 
-    const auto hits = TriggerChecks::snippetsClaiming(QStringLiteral("ty"), std::nullopt, edited.id, groups, settings);
+    const TriggerCheckIndex checks(groups, settings);
+
+    const auto hits = checks.snippetsClaiming(QStringLiteral("ty"), std::nullopt, edited.id);
     EXPECT_EQ(abbreviations(hits), (QStringList{"ty", "ty", "\\ty"}));
     EXPECT_EQ(hits.at(0).snippet.id, main.snippets.at(1).id);
     EXPECT_EQ(hits.at(1).groupID, disabled.id);
     EXPECT_EQ(hits.at(2).groupID, bare.id);
 
-    EXPECT_EQ(TriggerChecks::snippetsClaiming(QStringLiteral("ty"), QUuid::createUuid(), edited.id, groups, settings),
-              hits);
-    EXPECT_EQ(abbreviations(TriggerChecks::snippetsClaiming(QStringLiteral("ty"), semicolon.id, edited.id, groups,
-                                                            settings)),
-              QStringList{"ty"});
-    EXPECT_EQ(TriggerChecks::snippetsClaiming(QStringLiteral("ty"), semicolon.id, edited.id, groups, settings)
-                  .first().groupID,
-              semicolon.id);
-    EXPECT_TRUE(TriggerChecks::snippetsClaiming(QString(), std::nullopt, edited.id, groups, settings).isEmpty());
+    EXPECT_EQ(checks.snippetsClaiming(QStringLiteral("ty"), QUuid::createUuid(), edited.id), hits);
+    EXPECT_EQ(abbreviations(checks.snippetsClaiming(QStringLiteral("ty"), semicolon.id, edited.id)), QStringList{"ty"});
+    EXPECT_EQ(checks.snippetsClaiming(QStringLiteral("ty"), semicolon.id, edited.id).first().groupID, semicolon.id);
+    EXPECT_TRUE(checks.snippetsClaiming(QString(), std::nullopt, edited.id).isEmpty());
 }
 
 TEST(TriggerChecksOverlaps, EnabledTriggersThatStartOrAreStartedByTheTarget)
@@ -97,10 +94,10 @@ TEST(TriggerChecksOverlaps, EnabledTriggersThatStartOrAreStartedByTheTarget)
         group({snippet(QStringLiteral("ty"))}, QStringLiteral(";")),
         group({snippet(QStringLiteral("\\"))}, QString()),   // the bare prefix starts every trigger
     };
-    const auto hits = TriggerChecks::snippetsOverlapping(QStringLiteral("ty"), std::nullopt, edited.id, groups,
-                                                         backslash());
+    const TriggerCheckIndex checks(groups, backslash());
+    const auto hits = checks.snippetsOverlapping(QStringLiteral("ty"), std::nullopt, edited.id);
     EXPECT_EQ(abbreviations(hits), (QStringList{"t", "typo", "TYPE", "\\"}));
-    EXPECT_TRUE(TriggerChecks::snippetsOverlapping(QString(), std::nullopt, edited.id, groups, backslash()).isEmpty());
+    EXPECT_TRUE(checks.snippetsOverlapping(QString(), std::nullopt, edited.id).isEmpty());
 }
 
 // Plain triggers are told apart without being composed; accented and decomposed ones are still
@@ -111,14 +108,12 @@ TEST(TriggerChecksClaims, AccentedTriggersCompareComposedBesidePlainOnes)
     const QList<SnippetGroup> groups{group({snippet(QStringLiteral("caf\u00e9")), snippet(QStringLiteral("cafe\u0301")),
                                             snippet(QStringLiteral("cafe")), snippet(QStringLiteral("CAF\u00c9")),
                                             snippet(QStringLiteral("CAFE")), snippet(QStringLiteral("cab")), edited})};
-    EXPECT_EQ(abbreviations(TriggerChecks::snippetsClaiming(QStringLiteral("cafe\u0301"), std::nullopt, edited.id,
-                                                            groups, backslash())),
+    const TriggerCheckIndex checks(groups, backslash());
+    EXPECT_EQ(abbreviations(checks.snippetsClaiming(QStringLiteral("cafe\u0301"), std::nullopt, edited.id)),
               (QStringList{QStringLiteral("caf\u00e9"), QStringLiteral("cafe\u0301")}));
-    EXPECT_EQ(abbreviations(TriggerChecks::snippetsClaiming(QStringLiteral("cafe"), std::nullopt, edited.id, groups,
-                                                            backslash())),
+    EXPECT_EQ(abbreviations(checks.snippetsClaiming(QStringLiteral("cafe"), std::nullopt, edited.id)),
               QStringList{QStringLiteral("cafe")});
-    EXPECT_EQ(abbreviations(TriggerChecks::snippetsOverlapping(QStringLiteral("caf"), std::nullopt, edited.id, groups,
-                                                               backslash())),
+    EXPECT_EQ(abbreviations(checks.snippetsOverlapping(QStringLiteral("caf"), std::nullopt, edited.id)),
               (QStringList{QStringLiteral("caf\u00e9"), QStringLiteral("cafe\u0301"), QStringLiteral("cafe"),
                            QStringLiteral("CAF\u00c9"), QStringLiteral("CAFE")}));
 }

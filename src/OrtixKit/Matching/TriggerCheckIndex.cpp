@@ -48,6 +48,21 @@ int compareHeads(const std::array<quint64, 2> &a, const std::array<quint64, 2> &
 
 } // namespace
 
+template <typename Visit>
+void TriggerCheckIndex::fileUnder(const QString &prefix, qsizetype group, const Snippet &snippet, Visit &&visit)
+{
+    if (snippet.abbreviation.isEmpty())
+        return;
+    Keys keys = keysOf(prefix + snippet.abbreviation);
+    if (!isLive(group, snippet)) {
+        visit(m_exact, std::move(keys.exact));
+        return;
+    }
+    visit(m_exact, keys.exact);
+    visit(m_competing, snippet.matchesCaseInsensitively() ? keys.blind : keys.exact);
+    visit(m_blind, std::move(keys.blind));
+}
+
 TriggerCheckIndex::TriggerCheckIndex(const QList<SnippetGroup> &groups, const AppSettings &settings)
     : m_groups(groups)
     , m_settings(settings)
@@ -62,15 +77,9 @@ TriggerCheckIndex::TriggerCheckIndex(const QList<SnippetGroup> &groups, const Ap
         const SnippetGroup &group = m_groups.at(g);
         const QString prefix = groupPrefix(g);
         for (qsizetype s = 0; s < group.snippets.size(); ++s) {
-            const Snippet &snippet = group.snippets.at(s);
-            if (snippet.abbreviation.isEmpty())
-                continue;
-            Keys keys = keysOf(prefix + snippet.abbreviation);
-            m_exact.push_back(entry(keys.exact, Place{g, s}));
-            if (!isLive(g, snippet))
-                continue;
-            m_competing.push_back(entry(snippet.matchesCaseInsensitively() ? keys.blind : keys.exact, Place{g, s}));
-            m_blind.push_back(entry(std::move(keys.blind), Place{g, s}));
+            fileUnder(prefix, g, group.snippets.at(s), [&](Table &table, QString key) {
+                table.push_back(entry(std::move(key), Place{g, s}));
+            });
         }
     }
     sortTable(m_exact);
@@ -274,28 +283,16 @@ void TriggerCheckIndex::shiftPlaces(qsizetype group, qsizetype position, qsizety
 
 void TriggerCheckIndex::add(qsizetype group, qsizetype position, const Snippet &snippet)
 {
-    if (snippet.abbreviation.isEmpty())
-        return;
     const Place place{group, position};
-    Keys keys = keysOf(groupPrefix(group) + snippet.abbreviation);
-    insertEntry(m_exact, entry(keys.exact, place));
-    if (!isLive(group, snippet))
-        return;
-    insertEntry(m_competing, entry(snippet.matchesCaseInsensitively() ? keys.blind : keys.exact, place));
-    insertEntry(m_blind, entry(std::move(keys.blind), place));
+    fileUnder(groupPrefix(group), group, snippet,
+              [&](Table &table, QString key) { insertEntry(table, entry(std::move(key), place)); });
     m_conflicting.reset();
 }
 
 void TriggerCheckIndex::remove(qsizetype group, qsizetype position, const Snippet &snippet)
 {
-    if (snippet.abbreviation.isEmpty())
-        return;
     const Place place{group, position};
-    const Keys keys = keysOf(groupPrefix(group) + snippet.abbreviation);
-    eraseEntry(m_exact, keys.exact, place);
-    if (!isLive(group, snippet))
-        return;
-    eraseEntry(m_competing, snippet.matchesCaseInsensitively() ? keys.blind : keys.exact, place);
-    eraseEntry(m_blind, keys.blind, place);
+    fileUnder(groupPrefix(group), group, snippet,
+              [&](Table &table, const QString &key) { eraseEntry(table, key, place); });
     m_conflicting.reset();
 }

@@ -15,12 +15,12 @@
 #include <optional>
 #include <vector>
 
-// The library's triggers arranged for the trigger checks (see TriggerChecks.h), so that choosing
-// a snippet in a large library asks a table instead of composing and comparing every trigger:
-// the exact triggers by their composed form, the case-blind ones in sorted order for the
-// overlaps, and the keys the trigger index competes for. Made from one value of the library,
-// which it shares, and followed through edits of single snippets; its answers are those of a
-// scan of the groups it was made from.
+// Warnings about triggers for the library manager and quick add. The library's triggers are
+// arranged so that choosing a snippet in a large library asks a table instead of composing and
+// comparing every trigger: the exact triggers by their composed form, the case-blind ones in
+// sorted order for the overlaps, and the keys the trigger index competes for. Made from one value
+// of the library, which it shares, and followed through edits of single snippets (the Store keeps
+// one); its answers are those of a scan of the groups it was made from.
 class TriggerCheckIndex {
 public:
     TriggerCheckIndex(const QList<SnippetGroup> &groups, const AppSettings &settings);
@@ -29,9 +29,17 @@ public:
     // (shared data, not an equal copy) under the same library prefix.
     bool describes(const QList<SnippetGroup> &groups, const AppSettings &settings) const;
 
+    // Every hit below has score 0, and the hits keep library order.
+
+    // Snippets that share a trigger as the trigger index keys it (lower-cased unless typed in
+    // exact case): typed in that form, only one of them can expand.
     QSet<QUuid> conflictingSnippetIDs() const;
+    // Snippets, enabled or not, whose trigger is exactly (case included) the trigger `abbreviation`
+    // would have in the group `groupID`; the snippet being edited is left out.
     QList<SearchHit> snippetsClaiming(const QString &abbreviation, const std::optional<QUuid> &groupID,
                                       const QUuid &excluding) const;
+    // Enabled triggers that start that trigger or that it starts, ignoring case: with immediate
+    // expansion the shorter one fires before the longer can be typed.
     QList<SearchHit> snippetsOverlapping(const QString &abbreviation, const std::optional<QUuid> &groupID,
                                          const QUuid &excluding) const;
 
@@ -73,6 +81,11 @@ private:
     using Places = std::vector<Place>;
 
     static Keys keysOf(const QString &trigger);
+    // Calls visit(table, key) for each table the trigger of `snippet` belongs in, with the key it
+    // is filed under there: every trigger by its exact form, a live one also by the key it
+    // competes for and by its lowered form. `prefix` is the prefix of group `group`.
+    template <typename Visit>
+    void fileUnder(const QString &prefix, qsizetype group, const Snippet &snippet, Visit &&visit);
     QString groupPrefix(qsizetype group) const;
     // Whether the trigger index sees the snippet of that group: the overlaps and conflicts count
     // only those.

@@ -22,9 +22,8 @@ inline bool isSureBoundary(QStringView text, qsizetype i)
 // True when every code unit of `text` is a cluster of its own, by the rule above.
 inline bool isOneUnitPerCluster(QStringView text)
 {
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t unit = text[i].unicode();
-        if (unit >= firstCombiningMark || (unit == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n'))
+    for (qsizetype i = 1; i < text.size(); ++i) {
+        if (!isSureBoundary(text, i))
             return false;
     }
     return true;
