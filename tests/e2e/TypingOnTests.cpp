@@ -9,8 +9,10 @@
 #include "X11Typist.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QMap>
 #include <QProcess>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -122,7 +124,81 @@ const QString gtkTextView = QStringLiteral(
     "GLib.io_add_watch(sys.stdin, GLib.IO_IN | GLib.IO_HUP, command)\n"
     "Gtk.main()\n");
 
-enum class Toolkit { tk, gtk, qt };
+// xterm as it comes installed, running a program that reads its terminal raw and keeps the line
+// as a user sees it: each byte as typed, a BackSpace (DEL or ^H) taking back the last character.
+// The line goes to a file after every change; a "clear" file asks it to start again.
+const QString rawLineReader = QStringLiteral(
+    "import os, select, sys, tty\n"
+    "folder = sys.argv[1]\n"
+    "line, pending = '', b''\n"
+    "def keep():\n"
+    "    with open(folder + '/line.tmp', 'w', encoding='utf-8') as f: f.write(line)\n"
+    "    os.replace(folder + '/line.tmp', folder + '/line')\n"
+    "tty.setraw(0)\n"
+    "keep()\n"
+    "while True:\n"
+    "    ready, _, _ = select.select([0], [], [], 0.02)\n"
+    "    if os.path.exists(folder + '/clear'):\n"
+    "        line, pending = '', b''; keep(); os.remove(folder + '/clear')\n"
+    "    if not ready: continue\n"
+    "    for byte in os.read(0, 4096):\n"
+    "        if byte in (0x7f, 0x08):\n"
+    "            pending = b''; line = line[:-1]\n"
+    "        else:\n"
+    "            pending += bytes([byte])\n"
+    "            try: line += pending.decode('utf-8'); pending = b''\n"
+    "            except UnicodeDecodeError: pass\n"
+    "    keep()\n");
+
+class TerminalTarget final : public TextTarget {
+public:
+    static std::unique_ptr<TerminalTarget> start()
+    {
+        auto target = std::unique_ptr<TerminalTarget>(new TerminalTarget);
+        if (!target->m_files.isValid())
+            return nullptr;
+        target->m_process.start(QStringLiteral("xterm"),
+                                {QStringLiteral("-e"), QStringLiteral("/usr/bin/python3"), QStringLiteral("-c"),
+                                 rawLineReader, target->m_files.path()});
+        if (!target->m_process.waitForStarted())
+            return nullptr;
+        // Reading once its line file is there.
+        if (!X11Test::waitFor([&] { return QFile::exists(target->file(QStringLiteral("line"))); }, 10'000))
+            return nullptr;
+        return target;
+    }
+    ~TerminalTarget() override
+    {
+        m_process.kill();
+        m_process.waitForFinished(2000);
+    }
+    QString text() override
+    {
+        QFile line(file(QStringLiteral("line")));
+        return line.open(QIODevice::ReadOnly) ? QString::fromUtf8(line.readAll()) : QStringLiteral("<no answer>");
+    }
+    bool clear() override
+    {
+        QFile request(file(QStringLiteral("clear")));
+        if (!request.open(QIODevice::WriteOnly))
+            return false;
+        request.close();
+        return X11Test::waitFor([&] { return !request.exists(); }, 10'000);
+    }
+    bool isFront(const Platform::FrontApplication &front) const override
+    {
+        return front.bundleIdentifier == QStringLiteral("XTerm");
+    }
+
+private:
+    TerminalTarget() = default;
+    QString file(const QString &name) const { return m_files.filePath(name); }
+
+    QTemporaryDir m_files;
+    QProcess m_process;
+};
+
+enum class Toolkit { tk, gtk, qt, xterm };
 
 std::string toolkitLabel(Toolkit toolkit)
 {
@@ -133,12 +209,14 @@ std::string toolkitLabel(Toolkit toolkit)
         return "Gtk3";
     case Toolkit::qt:
         return "Qt";
+    case Toolkit::xterm:
+        return "Xterm";
     }
     return {};
 }
 
 // Keys typed on a keyboard of their own while an expansion goes in, in a Tk text widget, a GTK 3
-// text view and a Qt text edit: either nothing was expanded and every key stands as typed, or the
+// text view, a Qt text edit and (for steady typing) xterm: either nothing was expanded and every key stands as typed, or the
 // whole expansion is in, with every key typed meanwhile after it (at its cursor mark), in order.
 class TypingOnBase : public WindowManagerSuite<> {
 protected:
@@ -176,6 +254,9 @@ protected:
             break;
         case Toolkit::qt:
             m_target = LineTarget::start(QStringLiteral(ORTIX_QT_TEXT_TARGET), {});
+            break;
+        case Toolkit::xterm:
+            m_target = TerminalTarget::start();
             break;
         }
         ASSERT_TRUE(m_target) << "the target did not start";
@@ -387,12 +468,20 @@ TEST_P(TypingOn, EscapeStopsALongSnippetAndTheKeyboardIsFreeAfterwards)
 INSTANTIATE_TEST_SUITE_P(Toolkits, TypingOn, ::testing::Values(Toolkit::tk, Toolkit::gtk, Toolkit::qt),
                          [](const ::testing::TestParamInfo<Toolkit> &param) { return toolkitLabel(param.param); });
 
+std::string paceLabel(const ::testing::TestParamInfo<std::tuple<Toolkit, int>> &param)
+{
+    return toolkitLabel(std::get<0>(param.param)) + "At" + std::to_string(std::get<1>(param.param)) + "ms";
+}
+
 INSTANTIATE_TEST_SUITE_P(Paces, SteadyTyping,
                          ::testing::Combine(::testing::Values(Toolkit::tk, Toolkit::gtk, Toolkit::qt),
                                             ::testing::Values(100, 150, 200, 250, 300, 400)),
-                         [](const ::testing::TestParamInfo<std::tuple<Toolkit, int>> &param) {
-                             return toolkitLabel(std::get<0>(param.param)) + "At" + std::to_string(std::get<1>(param.param))
-                                 + "ms";
-                         });
+                         paceLabel);
+
+// A terminal pastes its own way (Shift+Insert through PRIMARY for xterm): the sentence there too,
+// at the paces a user types.
+INSTANTIATE_TEST_SUITE_P(TerminalPaces, SteadyTyping,
+                         ::testing::Combine(::testing::Values(Toolkit::xterm), ::testing::Values(150, 200, 250, 300, 400)),
+                         paceLabel);
 
 } // namespace
