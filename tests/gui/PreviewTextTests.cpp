@@ -98,11 +98,11 @@ TEST(PreviewText, TheMouseAndTheKeyboardSelectAndCopy)
     EXPECT_EQ(clipboard->text(), QStringLiteral("first line here"));
     EXPECT_EQ(windowCopies, 0);
 
-    // A double click selects the word under the pointer.
+    // A double click selects the word under the pointer, without the space after it.
     const int secondLine = line + line / 2;
     const int insideSecond = QFontMetrics(preview.font()).horizontalAdvance(QStringLiteral("sec"));
     QTest::mouseDClick(&preview, Qt::LeftButton, Qt::NoModifier, QPoint(insideSecond, secondLine));
-    EXPECT_EQ(preview.selectedText().trimmed(), QStringLiteral("second"));
+    EXPECT_EQ(preview.selectedText(), QStringLiteral("second"));
 
     QTest::keyClick(&preview, Qt::Key_A, Qt::ControlModifier);
     EXPECT_EQ(preview.selectedText(), preview.text());

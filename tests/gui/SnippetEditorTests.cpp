@@ -514,6 +514,27 @@ TEST_F(SnippetEditorTest, InsertBarStepsHandTheKeyboardBackToTheFieldInUse)
     }
 }
 
+// Clicking the page between the fields, as a user does to dismiss something or by mistake,
+// leaves the keyboard where the user was typing: the next keys land in the text.
+TEST_F(SnippetEditorTest, AClickBetweenTheFieldsKeepsTheKeyboardInTheFieldInUse)
+{
+    auto editor = open(withContent(QStringLiteral("a")));
+    editor->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(editor.get()));
+    typeAtEnd(*editor, QStringLiteral("b"));
+    ASSERT_EQ(QApplication::focusWidget(), editor->textArea());
+
+    QWidget *page = editor->widget();
+    const QPoint background(4, page->height() / 2);
+    ASSERT_EQ(page->childAt(background), nullptr) << "the point is not the page's own background";
+    QTest::mouseClick(page, Qt::LeftButton, Qt::NoModifier, background);
+
+    EXPECT_EQ(QApplication::focusWidget(), editor->textArea());
+    if (QWidget *focused = QApplication::focusWidget())
+        QTest::keyClicks(focused, QStringLiteral("c"));
+    EXPECT_EQ(editor->displayText(), QStringLiteral("abc"));
+}
+
 // The page's side of the editor's contract: edits are stamped and written; a change made
 // elsewhere becomes the working copy; a snippet that went is never written back.
 TEST_F(SnippetEditorTest, WorkingCopyFollowsTheLibraryAndNeverWritesAStaleCopyBack)

@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QTextBoundaryFinder>
 #include <QTextOption>
 
 #include <algorithm>
@@ -237,12 +238,15 @@ void PreviewText::mouseDoubleClickEvent(QMouseEvent *event)
         QWidget::mouseDoubleClickEvent(event);
         return;
     }
-    const QTextLayout &layout = layoutAt(contentsRect().width());
+    // The word under the pointer alone, without the space after it, as a text field selects it.
     const int at = positionAt(event->position().toPoint());
-    const int end = layout.nextCursorPosition(at, QTextLayout::SkipWords);
-    const int start = layout.previousCursorPosition(end, QTextLayout::SkipWords);
+    QTextBoundaryFinder words(QTextBoundaryFinder::Word, m_text);
+    words.setPosition(at);
+    const qsizetype start = words.isAtBoundary() ? at : words.toPreviousBoundary();
+    words.setPosition(at);
+    const qsizetype end = words.toNextBoundary();
     m_selecting = true;
-    select(start, end);
+    select(int(std::max<qsizetype>(start, 0)), int(end < 0 ? m_text.size() : end));
 }
 
 bool PreviewText::event(QEvent *event)

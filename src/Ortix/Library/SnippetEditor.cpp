@@ -88,6 +88,9 @@ SnippetEditor::SnippetEditor(Store &store, LocalizationManager &loc, AppearanceS
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // A click on the page between the fields leaves the keyboard in the field the user was typing
+    // in, as on the settings page: taken by the scroll area, the next keys would go nowhere.
+    setFocusPolicy(Qt::NoFocus);
 
     m_page = new QWidget(this);
     m_page->setObjectName(QStringLiteral("editorPage"));
