@@ -20,6 +20,7 @@
 #include "Store/Store.h"
 #include "Text/Text.h"
 #include "UI/AppearanceSettings.h"
+#include "UI/ApplicationAppearance.h"
 #include "UI/MainWindowState.h"
 #include "UI/WindowFit.h"
 #include "Library/SnippetEditor.h"
@@ -121,6 +122,8 @@ protected:
     void TearDown() override
     {
         delegate.reset();
+        // The look a delegate chose is the whole application's; the next test starts from none.
+        ApplicationAppearance::instance()->setForced(ApplicationAppearance::Forced::none);
         qunsetenv("ORTIX_STORE_DIR");
         qunsetenv("ORTIX_SNAPSHOT_DIR");
         clearDefaults();

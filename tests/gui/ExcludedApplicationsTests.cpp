@@ -97,7 +97,8 @@ TEST_F(ExcludedApplicationsTest, ChooserAddsSeveralAtOnceSkippingListedOnes)
         return ApplicationChooser::choose(parent, loc, &windows);
     };
     clickButton(QStringLiteral("settings.excluded.add"));
-    EXPECT_TRUE(answered);
+    // The rows below exist only once the chooser answered: stop here rather than read through null.
+    ASSERT_TRUE(answered);
     EXPECT_EQ(store.settings().excludedBundleIDs,
               (QStringList{QStringLiteral("Tk"), QStringLiteral("XTerm"), QStringLiteral("vendor-mail")}));
     EXPECT_EQ(find(QStringLiteral("excluded:vendor-mail"))->findChild<QLabel *>(QStringLiteral("row2Title"))->text(),

@@ -2,28 +2,30 @@
 
 #include <QDeadlineTimer>
 #include <QFile>
-#include <QTemporaryDir>
 #include <QThread>
 
 #include <gtest/gtest.h>
 
 namespace {
 
-// ctest runs every case in its own process, so the log's one-time location is this test's.
+// The log's place is fixed at its first use in the process, which may have been an earlier test of
+// the suite: the state home is the one the process started with (the suite's own, see TestHome).
 TEST(Log, LivesInTheStateHomeAndWritesThere)
 {
-    QTemporaryDir state;
-    qputenv("XDG_STATE_HOME", state.path().toUtf8());
-    EXPECT_EQ(Log::fileURL(), state.path() + QStringLiteral("/Ortix/Ortix.log"));
+    const QString state = QString::fromLocal8Bit(qgetenv("XDG_STATE_HOME"));
+    ASSERT_FALSE(state.isEmpty());
+    EXPECT_EQ(Log::fileURL(), state + QStringLiteral("/Ortix/Ortix.log"));
 
+    // Earlier tests of the suite may have written to the same log: wait for this line to land last.
+    const QByteArray line = "] preferences copied from ortixlegacy.Ortix\n";
     Log::write(QStringLiteral("preferences copied from ortixlegacy.Ortix"));
     QByteArray bytes;
     for (QDeadlineTimer deadline(5000); !deadline.hasExpired(); QThread::msleep(10)) {
         QFile file(Log::fileURL());
-        if (file.open(QIODevice::ReadOnly) && (bytes = file.readAll()).endsWith('\n'))
+        if (file.open(QIODevice::ReadOnly) && (bytes = file.readAll()).endsWith(line))
             break;
     }
-    EXPECT_TRUE(bytes.endsWith("] preferences copied from ortixlegacy.Ortix\n")) << bytes.constData();
+    EXPECT_TRUE(bytes.endsWith(line)) << bytes.right(200).constData();
     EXPECT_TRUE(bytes.startsWith('['));
 }
 

@@ -1,4 +1,5 @@
 #include "Snapshot/OffscreenNotices.h"
+#include "PendingExitReset.h"
 #include "TestHome.h"
 
 #include <QApplication>
@@ -23,5 +24,6 @@ int main(int argc, char **argv)
     if (QGuiApplication::platformName() == QStringLiteral("offscreen"))
         OffscreenNotices::silence();
     ::testing::InitGoogleTest(&argc, argv);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new PendingExitReset);
     return RUN_ALL_TESTS();
 }

@@ -1,3 +1,4 @@
+#include "PendingExitReset.h"
 #include "TestHome.h"
 #include "XvfbServer.h"
 
@@ -39,6 +40,7 @@ int main(int argc, char **argv)
     {
         QApplication app(argc, argv);
         ::testing::InitGoogleTest(&argc, argv);
+        ::testing::UnitTest::GetInstance()->listeners().Append(new PendingExitReset);
         result = RUN_ALL_TESTS();
     }
     return result;
