@@ -3,6 +3,7 @@
 #include "ExpansionRuntime.h"
 #include "Platform/Backend.h"
 #include "Platform/FrontApplicationService.h"
+#include "SelectionKeeper.h"
 #include "Store/Store.h"
 #include "WindowManagerSuite.h"
 #include "X11TestSupport.h"
@@ -14,6 +15,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+
+#include <signal.h>
 
 namespace {
 
@@ -145,6 +148,42 @@ TEST_F(InjectionStop, DISABLED_KeysTypedDuringTheInjectionStayWhereTheUserTypedT
     }
     // The sweep covers the ways it can end, not only one of them.
     EXPECT_GE(outcomes.size(), 2) << "outcomes: " << QStringList(outcomes.keys()).join(u" | ").toStdString();
+}
+
+// The target stops (SIGSTOP, as a debugger or a job-control stop does) right after the trigger
+// and is continued well after the paste's limit: it then performs the BackSpaces and the paste
+// chord waiting in its queue. What it pastes is the expansion, never the clipboard the user had
+// copied in another program, and that clipboard is back afterwards.
+TEST_F(InjectionStop, ATargetStoppedDuringThePasteNeverPastesTheUsersClipboard)
+{
+    const QString copied = QString::fromUtf8("the user's own words – ✓");
+    const std::unique_ptr<X11Test::TkTarget> keeper = X11Test::TkTarget::start(QStringLiteral("keeper"));
+    ASSERT_TRUE(keeper) << "wish did not start";
+    ASSERT_TRUE(X11Test::keepSelections(*keeper, copied, QStringLiteral("selected")));
+    ASSERT_NO_FATAL_FAILURE(startWith({snippet(QStringLiteral("sig"), QStringLiteral("<Sig-OK>"))}));
+    ASSERT_TRUE(target().eval(QStringLiteral(".t insert end {x }; set _ ok")));
+
+    const qint64 pid = target().pid();
+    // One shell, so the stop comes 42 ms after the last key and not after a round of the test's.
+    ASSERT_TRUE(X11Test::run(QStringLiteral("sh"), {QStringLiteral("-c"),
+                                                    QStringLiteral("xdotool type --delay 30 '\\sig' && sleep 0.042 && "
+                                                                   "kill -STOP %1")
+                                                        .arg(pid)}));
+    // Past the two seconds the program waits for the paste to be fetched.
+    X11Test::settle(3500);
+    ASSERT_EQ(::kill(pid_t(pid), SIGCONT), 0);
+
+    const QString text = settledText(target());
+    EXPECT_TRUE(text == QStringLiteral("x <Sig-OK>") || text == QStringLiteral("x \\sig"))
+        << "the line reads \"" << text.toStdString() << '"';
+    std::optional<QString> seen;
+    EXPECT_TRUE(X11Test::waitFor(
+        [&] {
+            seen = X11Test::selectionText(*keeper, QStringLiteral("CLIPBOARD"));
+            return seen == copied;
+        },
+        generousWaitMs))
+        << "the clipboard holds " << seen.value_or(QStringLiteral("nothing (no owner)")).toStdString();
 }
 
 // A long run of key tokens stops at the user's Escape, at the pause key, and when another window

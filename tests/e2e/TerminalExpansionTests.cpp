@@ -5,10 +5,12 @@
 #include "Platform/ClipboardService.h"
 #include "Platform/FrontApplicationService.h"
 #include "Platform/X11/QtPrimarySelectionService.h"
+#include "SelectionKeeper.h"
 #include "SnippetFixtures.h"
 #include "Store/Store.h"
 #include "WindowManagerSuite.h"
 #include "X11TestSupport.h"
+#include "X11Typist.h"
 
 #include <QClipboard>
 #include <QDir>
@@ -45,12 +47,17 @@ protected:
         m_runtime.reset();
     }
 
-    void startRuntime()
+    // Snippets by abbreviation and content; "sig" alone by default.
+    void startRuntime(const QList<std::pair<QString, QString>> &snippets = {{QStringLiteral("sig"), QStringLiteral("Sig-OK")}})
     {
-        Snippet snippet = Fixtures::snippet(QStringLiteral("sig"), {}, {}, QStringLiteral("Sig-OK"));
-        snippet.createdAt = snippet.modifiedAt = QDateTime::currentDateTimeUtc().addSecs(-60);
+        QList<Snippet> made;
+        for (const auto &[abbreviation, content] : snippets) {
+            Snippet snippet = Fixtures::snippet(abbreviation, {}, {}, content);
+            snippet.createdAt = snippet.modifiedAt = QDateTime::currentDateTimeUtc().addSecs(-60);
+            made.append(snippet);
+        }
         StoreData library;
-        library.groups = {Fixtures::group({snippet})};
+        library.groups = {Fixtures::group(made)};
         library.version = StoreData::requiredVersion(library.groups);
         m_runtime = ExpansionRuntime::start(library);
         ASSERT_TRUE(m_runtime) << "the runtime did not start";
@@ -106,6 +113,17 @@ protected:
         return ::testing::AssertionFailure() << "the program in the terminal read \"" << seen.toStdString() << '"';
     }
 
+    // Types the trigger and waits until the expansion was counted, then types "x" and Return.
+    void expandThenTypeX(const QString &trigger)
+    {
+        const int counted = m_runtime->store().expansionCount();
+        ASSERT_TRUE(X11Test::xdotool({"type", "--delay", "30", trigger}));
+        ASSERT_TRUE(X11Test::waitFor([&] { return m_runtime->store().expansionCount() == counted + 1; }, generousWaitMs))
+            << "expansions counted: " << m_runtime->store().expansionCount();
+        ASSERT_TRUE(X11Test::xdotool({"type", "--delay", "30", "x"}));
+        ASSERT_TRUE(X11Test::xdotool({"key", "Return"}));
+    }
+
     std::unique_ptr<ExpansionRuntime> m_runtime;
     QTemporaryDir m_files;
     QProcess m_terminal;
@@ -136,6 +154,44 @@ TEST_P(TerminalExpansion, TheLineReadsTheExpansionFollowedByTheNextKey)
     EXPECT_TRUE(X11Test::waitFor([&] { return primary->text() == primaryBefore; }, generousWaitMs))
         << "PRIMARY holds " << primary->text().value_or(QStringLiteral("nothing")).toStdString();
     EXPECT_EQ(clipboard.text(), clipboardBefore);
+}
+
+// The user copied in one program and selected in another before expanding: after a snippet of one
+// text and after one of texts around a key, both selections hold what they held, byte for byte,
+// whichever of them the paste went through.
+TEST_P(TerminalExpansion, BothSelectionsComeBackAfterSingleAndMultiStepSnippets)
+{
+    const TerminalCase &terminal = GetParam();
+    const QString copied = QString::fromUtf8("copied: Grüße – ✓ 1");
+    const QString selected = QString::fromUtf8("selected: naïve ü ₂");
+    const std::unique_ptr<X11Test::TkTarget> keeper = X11Test::TkTarget::start(QStringLiteral("keeper"));
+    ASSERT_TRUE(keeper) << "wish did not start";
+    ASSERT_TRUE(X11Test::keepSelections(*keeper, copied, selected));
+    ASSERT_NO_FATAL_FAILURE(startRuntime({{QStringLiteral("sig"), QStringLiteral("Sig-OK")},
+                                          {QStringLiteral("two"), QStringLiteral("one%key:return%two")}}));
+    ASSERT_NO_FATAL_FAILURE(startTerminal(terminal));
+
+    const struct {
+        const char *trigger;
+        const char *lines;
+    } snippets[] = {{"\\sig", "Sig-OKx\n"}, {"\\two", "one\ntwox\n"}};
+    QString lines;
+    for (const auto &snippet : snippets) {
+        SCOPED_TRACE(snippet.trigger);
+        ASSERT_NO_FATAL_FAILURE(expandThenTypeX(QString::fromLatin1(snippet.trigger)));
+        lines += QString::fromLatin1(snippet.lines);
+        EXPECT_TRUE(linesBecome(lines));
+        for (const auto &[selection, text] : {std::pair{"PRIMARY", selected}, std::pair{"CLIPBOARD", copied}}) {
+            std::optional<QString> seen;
+            EXPECT_TRUE(X11Test::waitFor(
+                [&] {
+                    seen = X11Test::selectionText(*keeper, QString::fromLatin1(selection));
+                    return seen == text;
+                },
+                generousWaitMs))
+                << selection << " holds " << seen.value_or(QStringLiteral("nothing (no owner)")).toStdString();
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(AsInstalled, TerminalExpansion,
@@ -196,6 +252,48 @@ TEST_P(TerminalSelectionCopy, TakesTheSelectionAndNeverInterruptsTheProgram)
 INSTANTIATE_TEST_SUITE_P(AsInstalled, TerminalSelectionCopy,
                          ::testing::Values(TerminalCase{"XtermCat", "xterm", "XTerm", false},
                                            TerminalCase{"UrxvtCat", "urxvt", "URxvt", false}),
+                         [](const ::testing::TestParamInfo<TerminalCase> &terminal) {
+                             return std::string(terminal.param.name);
+                         });
+
+} // namespace
+
+namespace {
+
+// urxvt as installed asks "Pasting 2 control characters, continue? (y/n)" before a paste with a
+// line break or a tab, and the keys the user types next would answer it. A snippet of several
+// lines goes in without that question, and the keys typed right after the trigger follow it.
+using UrxvtMultiLine = TerminalExpansion;
+
+TEST_P(UrxvtMultiLine, AMultiLineSnippetGoesInWithoutAPromptAndTheNextKeysFollowIt)
+{
+    const TerminalCase &terminal = GetParam();
+    // A Tab at the shell's prompt would complete a command name instead.
+    const QString address = terminal.shell ? QStringLiteral("Ann Smith\nMain St 4\nRome")
+                                           : QStringLiteral("Ann Smith\nMain St\t4\nRome");
+    ASSERT_NO_FATAL_FAILURE(startRuntime({{QStringLiteral("addr"), address}}));
+    ASSERT_NO_FATAL_FAILURE(startTerminal(terminal));
+
+    // On a keyboard of its own, which the program holds while it types: "xyz" and Return come
+    // as soon as the first line arrived, while the others still go in.
+    const std::unique_ptr<X11Test::Typist> typist = X11Test::Typist::create();
+    ASSERT_TRUE(typist) << "no keyboard of its own for the typist";
+    ASSERT_TRUE(X11Test::waitFor(
+        [&] { return typist->followCoreFocus(m_runtime->backend().frontApplication().frontApplication().windowId); },
+        generousWaitMs))
+        << "the terminal never got the keyboard";
+    ASSERT_TRUE(typist->play(X11Test::Typist::strokes(QStringLiteral("\\addr"), 60, 50)));
+    ASSERT_TRUE(X11Test::waitFor([&] { return lines().startsWith(QStringLiteral("Ann Smith\n")); }, generousWaitMs))
+        << "the first line never reached the program: \"" << lines().toStdString() << '"';
+    ASSERT_TRUE(typist->play(X11Test::Typist::strokes(QStringLiteral("xyz\n"), 60, 50)));
+
+    EXPECT_TRUE(linesBecome(address + QStringLiteral("xyz\n")));
+    EXPECT_TRUE(X11Test::waitFor([&] { return m_runtime->store().expansionCount() == 1; }, generousWaitMs));
+}
+
+INSTANTIATE_TEST_SUITE_P(AsInstalled, UrxvtMultiLine,
+                         ::testing::Values(TerminalCase{"UrxvtCat", "urxvt", "URxvt", false},
+                                           TerminalCase{"UrxvtBash", "urxvt", "URxvt", true}),
                          [](const ::testing::TestParamInfo<TerminalCase> &terminal) {
                              return std::string(terminal.param.name);
                          });

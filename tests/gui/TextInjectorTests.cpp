@@ -182,6 +182,122 @@ TEST_F(TextInjectorTest, AnInsertWithNothingToEraseStillPastesTheWayTheTerminalD
     EXPECT_EQ(backend.clipboard().primarySelection()->text(), QStringLiteral("selected"));
 }
 
+// Texts around a key in a terminal that pastes from PRIMARY: the second paste must not take the
+// first one's text for the user's selection, and what was saved goes back to PRIMARY, not to the
+// clipboard.
+TEST_F(TextInjectorTest, TextsAroundAKeyInATerminalGiveBackPrimaryAndLeaveTheClipboardAlone)
+{
+    Platform::FakeClipboardService &primary = *backend.clipboard().primarySelection();
+    primary.setForeignText(QStringLiteral("selected in the window"));
+    backend.frontApplication().setFrontApplication(terminal);
+    TextInjector::Request request = textRequest(2, QString());
+    request.segments = QList<RenderSegment>{RenderSegment::Text{"a"}, RenderSegment::Key{"tab"}, RenderSegment::Text{"b"}};
+
+    EXPECT_TRUE(run(request));
+
+    using Chord = InjectionTimeline::PasteChord;
+    EXPECT_EQ(timeline.events(), InjectionTimeline::erasedAndPasted(2, "a", Chord::shiftInsert)
+                                     + InjectionTimeline::tap("tab") + InjectionTimeline::paste("b", Chord::shiftInsert)
+                                     + QStringList{"restore primary"});
+    EXPECT_EQ(primary.text(), QStringLiteral("selected in the window"));
+    EXPECT_EQ(backend.clipboard().text(), QStringLiteral("what the user copied"));
+    EXPECT_TRUE(backend.clipboard().writes().isEmpty()) << "the clipboard was written to";
+}
+
+// urxvt asks before it pastes a control character, and the user's next keys would answer: line
+// breaks and tabs go in as keys between pasted runs, each key after the run before it was fetched.
+TEST_F(TextInjectorTest, ATerminalThatAsksBeforeControlCharactersGetsRunsWithKeysBetween)
+{
+    using Chord = InjectionTimeline::PasteChord;
+    Platform::FakeClipboardService &primary = *backend.clipboard().primarySelection();
+    backend.frontApplication().setFrontApplication({QStringLiteral("URxvt"), 5151, 0x1400001});
+    const auto pasted = [](const char *text) { return InjectionTimeline::paste(QString::fromUtf8(text), Chord::shiftInsert); };
+    const struct {
+        const char *name;
+        int backspaces;
+        QString text;
+        QStringList events;
+    } cases[] = {
+        {"lines, a tab and a stray control character", 3, QStringLiteral("Ann\nMain St\t4\r\nRome\x01"),
+         QStringList{"primary:Ann"} + InjectionTimeline::tap("bs", 3) + pasted("Ann").mid(1) + InjectionTimeline::tap("return")
+             + pasted("Main St") + InjectionTimeline::tap("tab") + pasted("4") + InjectionTimeline::tap("return")
+             + pasted("Rome") + QStringList{"restore primary"}},
+        // Nothing to write ahead of the erase: the first key goes right after it.
+        {"beginning and ending with a line break", 1, QStringLiteral("\nx\n"),
+         InjectionTimeline::tap("bs") + InjectionTimeline::tap("return") + pasted("x") + InjectionTimeline::tap("return")
+             + QStringList{"restore primary"}},
+        {"a line break alone", 1, QStringLiteral("\n"), InjectionTimeline::tap("bs") + InjectionTimeline::tap("return")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        timeline.clear();
+        primary.setForeignText(QStringLiteral("selected in the window"));
+        EXPECT_TRUE(run(textRequest(c.backspaces, c.text)));
+        EXPECT_EQ(timeline.events(), c.events);
+        EXPECT_EQ(primary.text(), QStringLiteral("selected in the window"));
+    }
+}
+
+// A target stopped (a debugger, a job-control stop) before it read its paste key fetches the text
+// only when it runs again: until then the clipboard keeps the expansion, so that its queued paste
+// never finds the user's own clipboard; once it fetched, or ran a while without asking, the
+// user's clipboard comes back.
+TEST_F(TextInjectorTest, AStoppedTargetFindsTheExpansionWhenItRunsAgainAndThenTheClipboardComesBack)
+{
+    TextInjector::Pauses pauses = fastPauses();
+    pauses.fetchLimit = 300ms;
+    makeInjector(pauses);
+    backend.clipboard().setTargetFetchesAtOnce(false);
+    const struct {
+        const char *name;
+        bool fetchesWhenContinued;
+    } cases[] = {{"fetches", true}, {"never asks", false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        backend.clipboard().setForeignText(QStringLiteral("what the user copied"));
+        backend.frontApplication().setStopped(*editor.pid, true);
+        const LogWatch log;
+
+        EXPECT_FALSE(run(textRequest(2, QStringLiteral("pasted"))));
+        EXPECT_TRUE(log.lines().contains(QStringLiteral("expansion failed — the text did not arrive")));
+        QTest::qWait(600);
+        EXPECT_EQ(backend.clipboard().text(), QStringLiteral("pasted")) << "given back while the target is stopped";
+
+        backend.frontApplication().setStopped(*editor.pid, false);
+        QElapsedTimer elapsed;
+        elapsed.start();
+        if (c.fetchesWhenContinued) {
+            QTest::qWait(100);
+            EXPECT_EQ(backend.clipboard().text(), QStringLiteral("pasted"));
+            backend.clipboard().fetchTransientText();
+        }
+        EXPECT_TRUE(QTest::qWaitFor([&] { return backend.clipboard().text() == QStringLiteral("what the user copied"); }, 5000));
+        if (!c.fetchesWhenContinued) {
+            EXPECT_GE(elapsed.elapsed(), 300) << "a target just continued gets the time a paste may take";
+        }
+    }
+}
+
+// A second expansion while the first one's text still waits for a stopped target: the user's
+// clipboard is what it saves and gives back, not the first expansion.
+TEST_F(TextInjectorTest, AnExpansionWhileAnotherWaitsForAStoppedTargetSavesTheUsersClipboard)
+{
+    TextInjector::Pauses pauses = fastPauses();
+    pauses.fetchLimit = 300ms;
+    makeInjector(pauses);
+    backend.clipboard().setTargetFetchesAtOnce(false);
+    backend.frontApplication().setStopped(*editor.pid, true);
+    EXPECT_FALSE(run(textRequest(2, QStringLiteral("first"))));
+    ASSERT_EQ(backend.clipboard().text(), QStringLiteral("first"));
+
+    backend.frontApplication().setFrontApplication(browser);
+    backend.clipboard().setTargetFetchesAtOnce(true);
+    EXPECT_TRUE(run(textRequest(2, QStringLiteral("second"))));
+    EXPECT_EQ(backend.clipboard().text(), QStringLiteral("what the user copied"));
+    QTest::qWait(200);
+    EXPECT_EQ(backend.clipboard().text(), QStringLiteral("what the user copied"));
+}
+
 TEST_F(TextInjectorTest, SegmentsGoOutInOrderAndTheClipboardComesBackAfterTheLastText)
 {
     TextInjector::Request request = textRequest(2, QStringLiteral("ignored with segments"));

@@ -19,12 +19,20 @@ bool pastesPrimaryWithShiftInsert(const Platform::FrontApplication &application)
     return classes.contains(application.bundleIdentifier, Qt::CaseInsensitive);
 }
 
+// The rxvt family with its perl extensions, whose default set asks before pasting control
+// characters.
+bool asksBeforePastingControlCharacters(const Platform::FrontApplication &application)
+{
+    static const QStringList classes{QStringLiteral("urxvt"), QStringLiteral("rxvt")};
+    return classes.contains(application.bundleIdentifier, Qt::CaseInsensitive);
+}
+
 } // namespace
 
 PasteKey PasteKey::forApplication(const Platform::FrontApplication &application)
 {
     if (pastesPrimaryWithShiftInsert(application))
-        return {{VirtualKeyTable::shift}, insertKey, Selection::primary};
+        return {{VirtualKeyTable::shift}, insertKey, Selection::primary, asksBeforePastingControlCharacters(application)};
     if (Platform::FrontApplicationService::isTerminal(application))
         return {{VirtualKeyTable::control, VirtualKeyTable::shift}, vKey, Selection::clipboard};
     return {{VirtualKeyTable::control}, vKey, Selection::clipboard};

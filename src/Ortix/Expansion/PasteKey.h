@@ -16,6 +16,9 @@ struct PasteKey {
     QList<quint16> modifiers;  // virtual key codes, pressed in this order
     quint16 key = 0;           // virtual key code
     Selection selection = Selection::clipboard;
+    // The target asks before pasting a text with control characters in it (urxvt's confirm-paste
+    // extension, loaded out of the box): such text goes in as runs with keys between (PasteRuns).
+    bool asksBeforeControlCharacters = false;
 
     // Control+V in ordinary windows; Control+Shift+V in the terminal emulators that bind it (the
     // VTE- and Qt-based ones and most newer ones); Shift+Insert with the PRIMARY selection in

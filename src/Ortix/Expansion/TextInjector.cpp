@@ -7,6 +7,7 @@
 #include "Platform/KeyPoster.h"
 #include "Platform/KeyboardGrab.h"
 #include "Support/SerialQueue.h"
+#include "Expansion/PasteRuns.h"
 #include "Expansion/SystemSound.h"
 #include "Text/Text.h"
 #include "Keys/VirtualKeyTable.h"
@@ -14,6 +15,7 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QThread>
+#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
@@ -30,6 +32,9 @@ namespace {
 // trigger was typed before it.
 constexpr quint16 eraseKey = 51;
 constexpr quint16 leftArrowKey = 123;
+
+// How often a paste held back for a stopped target looks whether it may give the selection back.
+constexpr std::chrono::milliseconds lateRestorePoll{50};
 
 // The modifiers of a key token in the order they go down; they come up in the reverse order.
 struct ModifierKey {
@@ -141,6 +146,10 @@ void TextInjector::shutDown()
         Log::write(QStringLiteral("keyboards released before quitting"));
     }
 
+    // A paste held back for a stopped target cannot be served once the program is gone.
+    for (const LateRestore &late : std::exchange(m_lateRestores, {}))
+        putBack(*late.restore.selection, late.restore.snapshot, late.restore.pasted);
+
     std::optional<PendingRestore> pending;
     {
         const std::lock_guard lock(m_lock);
@@ -186,8 +195,8 @@ bool TextInjector::inject(const Request &request)
     m_lastPasteAt.reset();
     m_written.clear();
     m_writtenTo = nullptr;
-    m_snapshot.reset();
-    m_snapshotOf = nullptr;
+    m_saved.clear();
+    m_target = {};
     m_writtenAhead = false;
     if (!pause(m_pauses.start))
         return false;
@@ -331,16 +340,21 @@ bool TextInjector::writeAhead(const QString &text)
     // (mayGoOn sets the paste key before it writes).
     Platform::ClipboardService *selection = nullptr;
     Platform::ClipboardSnapshot saved;
+    QString ahead;
     const bool goOn = mayGoOn({}, [&] {
+        ahead = firstRun(text);
+        if (ahead.isEmpty())
+            return;
         selection = &pasteSelection();
-        saved = selection->snapshot();
-        selection->writeTransientText(text);
+        saved = userSnapshot(*selection);
+        writeTransientText(*selection, ahead);
     });
-    if (!goOn || !selection)
+    if (!goOn)
         return false;
-    m_snapshot = std::move(saved);
-    m_snapshotOf = selection;
-    m_written = text;
+    if (!selection)
+        return true;  // it begins with a key: nothing to write ahead
+    m_saved.append({selection, std::move(saved)});
+    m_written = ahead;
     m_writtenTo = selection;
     m_writtenAhead = true;
     m_writtenAt = Clock::now();
@@ -356,14 +370,12 @@ bool TextInjector::injectKeys(const Request &request)
         firstText = run ? run->text : QString();
     }
     if (request.backspaces > 0 && !firstText.isEmpty() && !writeAhead(firstText)) {
-        restoreClipboard(m_snapshot.value_or(Platform::ClipboardSnapshot{}), m_written, Clock::now(),
-                         request.restoreClipboardAfter);
+        restoreClipboard(Clock::now(), request.restoreClipboardAfter);
         return false;
     }
     if (!erase(request.backspaces) || !pause(m_pauses.afterErasing)) {
         letGo();
-        restoreClipboard(m_snapshot.value_or(Platform::ClipboardSnapshot{}), m_written, Clock::now(),
-                         request.restoreClipboardAfter);
+        restoreClipboard(Clock::now(), request.restoreClipboardAfter);
         return false;
     }
 
@@ -373,8 +385,7 @@ bool TextInjector::injectKeys(const Request &request)
     const Clock::time_point pastedAt = Clock::now();
     const auto restore = [&] {
         letGo();
-        return restoreClipboard(m_snapshot.value_or(Platform::ClipboardSnapshot{}), m_written, pastedAt,
-                                request.restoreClipboardAfter);
+        return restoreClipboard(pastedAt, request.restoreClipboardAfter);
     };
     // Stopped halfway, the user's clipboard still comes back, once the target has what was pasted.
     const auto stopped = [&] {
@@ -388,9 +399,9 @@ bool TextInjector::injectKeys(const Request &request)
         for (const RenderSegment &segment : segments) {
             if (const auto *key = segment.as<RenderSegment::Key>()) {
                 // A key token may copy (Control-C): the user's clipboard is saved before it.
-                if (!m_snapshot && !onMainThread([&] { m_snapshot = m_clipboard.snapshot(); }))
+                if (!savedFrom(&m_clipboard)
+                    && !onMainThread([&] { m_saved.append({&m_clipboard, userSnapshot(m_clipboard)}); }))
                     return stopped();
-                m_snapshotOf = &m_clipboard;
                 if (!press(key->key) || !pause(m_pauses.afterKeySegment))
                     return stopped();
             } else if (const auto *run = segment.as<RenderSegment::Text>(); run && !run->text.isEmpty()) {
@@ -452,8 +463,10 @@ bool TextInjector::mayGoOn(const std::function<void()> &first, const std::functi
             }
             // Known before `then`, which may write to the selection the paste key reads. The
             // injector's thread waits for this visit, so the field is not shared meanwhile.
-            if (settling)
+            if (settling) {
                 m_pasteKey = PasteKey::forApplication(front);
+                m_target = front;
+            }
             if (!typed && !moved && then)
                 then();
         }))
@@ -483,6 +496,39 @@ bool TextInjector::erase(int count)
 
 bool TextInjector::paste(const QString &text)
 {
+    // How the target pastes is known once the front window was looked at.
+    if (m_settling && !mayGoOn())
+        return false;
+    if (!m_pasteKey.asksBeforeControlCharacters)
+        return pasteRun(text);
+    for (const PasteRuns::Run &run : PasteRuns::split(text)) {
+        if (!run.text.isEmpty()) {
+            if (!pasteRun(run.text))
+                return false;
+            continue;
+        }
+        // The target inserts a paste when the answer to its request arrives: a key sent before
+        // the text was fetched would go in ahead of it.
+        if (m_lastPasteAt) {
+            if (waitForFetch(*m_lastPasteAt + m_pauses.fetchLimit) != Fetch::fetched || !pause(m_pauses.aroundPasteKey))
+                return false;
+        }
+        if (!chord({}, run.key))
+            return false;
+    }
+    return true;
+}
+
+QString TextInjector::firstRun(const QString &text) const
+{
+    if (!m_pasteKey.asksBeforeControlCharacters)
+        return text;
+    const QList<PasteRuns::Run> runs = PasteRuns::split(text);
+    return runs.isEmpty() ? QString() : runs.constFirst().text;
+}
+
+bool TextInjector::pasteRun(const QString &text)
+{
     // The text of an earlier segment must be in the target before the next one replaces it.
     if (m_lastPasteAt) {
         switch (waitForFetch(*m_lastPasteAt + m_pauses.fetchLimit)) {
@@ -496,24 +542,19 @@ bool TextInjector::paste(const QString &text)
     // Written before the erase: the chord's own check is the step's.
     if (std::exchange(m_writtenAhead, false) && m_written == text)
         return pauseUntil(m_writtenAt + m_pauses.afterClipboardWrite) && pressPasteKey();
-    // Which selection the paste goes through is known once the front window was looked at.
-    if (m_settling && !mayGoOn())
-        return false;
     Platform::ClipboardService &selection = pasteSelection();
     // Saving the user's selection (the first time), the check and the write share one visit to
     // the main thread, in that order.
-    const bool saving = !m_snapshot || m_snapshotOf != &selection;
+    const bool saving = !savedFrom(&selection);
     Platform::ClipboardSnapshot saved;
     bool written = false;
-    const bool goOn = mayGoOn([&] { if (saving) saved = selection.snapshot(); },
+    const bool goOn = mayGoOn([&] { if (saving) saved = userSnapshot(selection); },
                               [&] {
-                                  selection.writeTransientText(text);
+                                  writeTransientText(selection, text);
                                   written = true;
                               });
-    if (saving && goOn) {
-        m_snapshot = std::move(saved);
-        m_snapshotOf = &selection;
-    }
+    if (saving && goOn)
+        m_saved.append({&selection, std::move(saved)});
     if (!goOn || !written)
         return false;
     m_written = text;
@@ -600,7 +641,7 @@ bool TextInjector::moveCursorLeft(int count)
     return true;
 }
 
-TextInjector::Fetch TextInjector::waitForFetch(Clock::time_point deadline, const std::function<void()> &then)
+TextInjector::Fetch TextInjector::waitForFetch(Clock::time_point deadline, const std::function<void(bool unfetched)> &then)
 {
     Platform::ClipboardService &selection = m_writtenTo ? *m_writtenTo : m_clipboard;
     for (;;) {
@@ -610,7 +651,7 @@ TextInjector::Fetch TextInjector::waitForFetch(Clock::time_point deadline, const
                 waiting = selection.ownsClipboard() && !selection.transientTextFetched();
                 over = !waiting || Clock::now() >= deadline;
                 if (over && then)
-                    then();
+                    then(waiting);
             }))
             return Fetch::stopped;
         if (over)
@@ -620,12 +661,15 @@ TextInjector::Fetch TextInjector::waitForFetch(Clock::time_point deadline, const
     }
 }
 
-bool TextInjector::restoreClipboard(const Platform::ClipboardSnapshot &snapshot, const QString &pasted,
-                                    Clock::time_point pastedAt, double minimumDelay)
+bool TextInjector::restoreClipboard(Clock::time_point pastedAt, double minimumDelay)
 {
-    if (pasted.isEmpty() || !m_writtenTo)
+    if (m_written.isEmpty() || !m_writtenTo)
         return true;  // nothing was written, so there is nothing to take back
     Platform::ClipboardService &selection = *m_writtenTo;
+    // Given back to the selection it was read from, never to the other one.
+    const Platform::ClipboardSnapshot *saved = savedFrom(&selection);
+    const Platform::ClipboardSnapshot snapshot = saved ? *saved : Platform::ClipboardSnapshot{};
+    const QString &pasted = m_written;
 
     // Until it is done, quitting puts the snapshot back itself.
     {
@@ -644,12 +688,16 @@ bool TextInjector::restoreClipboard(const Platform::ClipboardSnapshot &snapshot,
         std::isnan(minimumDelay) ? floorSeconds : std::clamp(minimumDelay, floorSeconds, ceilingSeconds);
     if (!pauseUntil(pastedAt + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds))))
         return false;
-    // Put back in the visit that finds the text fetched.
-    const auto putBackNow = [&] { putBack(selection, snapshot, pasted); };
+    // Put back in the visit that finds the text fetched. One still unfetched stays while the target
+    // is stopped: its paste key waits in its queue and would read whatever is there when it runs.
+    const auto putBackNow = [&](bool unfetched) {
+        if (!unfetched || !holdForStoppedTarget({&selection, snapshot, pasted}))
+            putBack(selection, snapshot, pasted);
+    };
     Fetch fetch = Fetch::fetched;
     if (m_lastPasteAt)
         fetch = waitForFetch(*m_lastPasteAt + m_pauses.fetchLimit, putBackNow);
-    else if (!onMainThread(putBackNow))
+    else if (!onMainThread([&] { putBackNow(false); }))
         fetch = Fetch::stopped;
     if (fetch == Fetch::stopped)
         return false;
@@ -660,6 +708,82 @@ bool TextInjector::restoreClipboard(const Platform::ClipboardSnapshot &snapshot,
         return false;
     }
     return true;
+}
+
+const Platform::ClipboardSnapshot *TextInjector::savedFrom(const Platform::ClipboardService *selection) const
+{
+    for (const SavedSelection &saved : m_saved) {
+        if (saved.selection == selection)
+            return &saved.snapshot;
+    }
+    return nullptr;
+}
+
+Platform::ClipboardSnapshot TextInjector::userSnapshot(Platform::ClipboardService &selection)
+{
+    // Still the expansion there: the user's own contents are the ones waiting to go back.
+    for (const LateRestore &late : std::as_const(m_lateRestores)) {
+        if (late.restore.selection == &selection && selection.ownsClipboard())
+            return late.restore.snapshot;
+    }
+    return selection.snapshot();
+}
+
+void TextInjector::writeTransientText(Platform::ClipboardService &selection, const QString &text)
+{
+    // This injection saved what the user had there (see userSnapshot) and gives it back itself;
+    // a watch for an earlier paste must not give it back while this one waits to be fetched.
+    m_lateRestores.removeIf([&](const LateRestore &late) { return late.restore.selection == &selection; });
+    if (m_lateRestores.isEmpty() && m_lateRestoreWatch)
+        m_lateRestoreWatch->stop();
+    selection.writeTransientText(text);
+}
+
+bool TextInjector::holdForStoppedTarget(const PendingRestore &restore)
+{
+    if (!m_frontApplication.isStopped(m_target))
+        return false;
+    Log::write(QStringLiteral("the target is stopped — the clipboard comes back once it ran again"));
+    m_lateRestores.append({restore, m_target, std::nullopt});
+    if (!m_lateRestoreWatch) {
+        m_lateRestoreWatch = new QTimer(this);
+        m_lateRestoreWatch->setInterval(lateRestorePoll);
+        connect(m_lateRestoreWatch, &QTimer::timeout, this, &TextInjector::checkLateRestore);
+    }
+    m_lateRestoreWatch->start();
+    return true;
+}
+
+void TextInjector::checkLateRestore()
+{
+    const Clock::time_point now = Clock::now();
+    for (qsizetype i = 0; i < m_lateRestores.size();) {
+        LateRestore &late = m_lateRestores[i];
+        Platform::ClipboardService &selection = *late.restore.selection;
+        bool over = false;
+        if (!selection.ownsClipboard()) {
+            over = true;  // the user or another program put something there: theirs now
+        } else if (selection.transientTextFetched()) {
+            // Running again, the target pasted the expansion: the user's clipboard can go back.
+            putBack(selection, late.restore.snapshot, late.restore.pasted);
+            Log::write(QStringLiteral("the stopped target fetched the text once it ran again"));
+            over = true;
+        } else if (m_frontApplication.isStopped(late.target)) {
+            late.runningSince.reset();
+        } else if (!late.runningSince) {
+            late.runningSince = now;
+        } else if (now - *late.runningSince >= m_pauses.fetchLimit) {
+            // It ran for as long as a paste may take and did not ask: it does not take this key.
+            putBack(selection, late.restore.snapshot, late.restore.pasted);
+            over = true;
+        }
+        if (over)
+            m_lateRestores.removeAt(i);
+        else
+            ++i;
+    }
+    if (m_lateRestores.isEmpty())
+        m_lateRestoreWatch->stop();
 }
 
 void TextInjector::putBack(Platform::ClipboardService &selection, const Platform::ClipboardSnapshot &snapshot,

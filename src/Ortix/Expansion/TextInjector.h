@@ -19,6 +19,7 @@
 #include <mutex>
 #include <optional>
 
+class QTimer;
 class SerialQueue;
 
 namespace Platform {
@@ -33,7 +34,9 @@ class KeyPoster;
 // reads that one), moves the cursor back with Left Arrow presses and presses the keys that key
 // placeholders ask for, all as synthetic keys. The user's clipboard is saved before the paste and
 // put back afterwards, but only while it still holds what was pasted. A paste the target never
-// fetched fails the injection: nothing arrived, so nothing counts as expanded.
+// fetched fails the injection: nothing arrived, so nothing counts as expanded. A target that was
+// stopped then still has the paste key in its queue: the selection keeps the text until it ran
+// again, so that whatever it pastes is the expansion and never the user's clipboard.
 //
 // Every injection runs on the serial queue "ortix.injector", one after the other, and sleeps there
 // between keys so the target sees them in order and at a pace it can follow. The clipboard and the
@@ -147,6 +150,13 @@ public:
     void shutDown();
 
 private:
+    // A clipboard snapshot waiting to be put back, and the text that must still be there for it.
+    struct PendingRestore {
+        Platform::ClipboardService *selection = nullptr;
+        Platform::ClipboardSnapshot snapshot;
+        QString pasted;
+    };
+
     // One injection on the queue; false once it was cancelled or stopped.
     bool inject(const Request &request);
     bool injectKeys(const Request &request);
@@ -168,6 +178,8 @@ private:
     bool mayGoOn(const std::function<void()> &first = {}, const std::function<void()> &then = {});
 
     bool erase(int count);
+    // Pastes `text` in one go, or, where the target asks before pasting control characters, its
+    // runs of other characters with Return and Tab pressed between them.
     bool paste(const QString &text);
     bool pressPasteKey();
     // The selection the target's paste key reads.
@@ -178,8 +190,24 @@ private:
     bool chord(const QList<quint16> &modifiers, quint16 key);
     // False, with one line in the log, when the target never fetched the text of the last paste;
     // false too when the injector shuts down first.
-    bool restoreClipboard(const Platform::ClipboardSnapshot &snapshot, const QString &pasted,
-                          std::chrono::steady_clock::time_point pastedAt, double minimumDelay);
+    bool restoreClipboard(std::chrono::steady_clock::time_point pastedAt, double minimumDelay);
+    // On the main thread: what the user had on `selection`. While a late paste still keeps the
+    // expansion there, that is the snapshot waiting for it.
+    Platform::ClipboardSnapshot userSnapshot(Platform::ClipboardService &selection);
+    // On the main thread: writes the text to paste, taking over from a late restore there.
+    void writeTransientText(Platform::ClipboardService &selection, const QString &text);
+    // The snapshot this injection saved from `selection`, if any.
+    const Platform::ClipboardSnapshot *savedFrom(const Platform::ClipboardService *selection) const;
+    // On the main thread, at the fetch limit: keeps the expansion on the selection while the
+    // target is stopped; false when it is not and the snapshot may go back now.
+    bool holdForStoppedTarget(const PendingRestore &restore);
+    // One look of the late-restore watch (main thread).
+    void checkLateRestore();
+    // Pastes one run of text in one go.
+    bool pasteRun(const QString &text);
+    // What goes on the selection ahead of the erase for a paste of `text`: all of it, or its first
+    // run where the target takes control characters as keys; empty when it begins with a key.
+    QString firstRun(const QString &text) const;
     // On the main thread: the snapshot goes back while the selection still holds `pasted`.
     static void putBack(Platform::ClipboardService &selection, const Platform::ClipboardSnapshot &snapshot,
                         const QString &pasted);
@@ -189,8 +217,10 @@ private:
         stopped,     // the injector shuts down
     };
     // Waits until the target has fetched the text of the last paste, or the selection changed
-    // hands, or `deadline`, then runs `then` on the main thread in the visit that found it so.
-    Fetch waitForFetch(std::chrono::steady_clock::time_point deadline, const std::function<void()> &then = {});
+    // hands, or `deadline`, then runs `then` on the main thread in the visit that found it so,
+    // telling it whether the text is still waiting to be fetched.
+    Fetch waitForFetch(std::chrono::steady_clock::time_point deadline,
+                       const std::function<void(bool unfetched)> &then = {});
 
     // A key down and up back to back; the up is skipped when the down could not be sent.
     bool tap(quint16 virtualKeyCode);
@@ -218,26 +248,36 @@ private:
     // Until the first step's check has looked at the front window once more; what it found.
     bool m_settling = false;
     PasteKey m_pasteKey;                // how the front window pastes
-    // The user's clipboard as it was before the injection's first key token or paste, and the
-    // selection it was read from.
-    std::optional<Platform::ClipboardSnapshot> m_snapshot;
-    Platform::ClipboardService *m_snapshotOf = nullptr;
+    // The user's clipboard as it was before the injection's first key token or paste, and PRIMARY
+    // as it was before the first paste through it: each labelled with the selection it was read
+    // from, as it goes back to that one only.
+    struct SavedSelection {
+        Platform::ClipboardService *selection = nullptr;
+        Platform::ClipboardSnapshot snapshot;
+    };
+    QList<SavedSelection> m_saved;
+    // The front window as the first step found it: the target whose paste may come late.
+    Platform::FrontApplication m_target;
     // The text writeAhead() put on the paste selection for the first paste, and when.
     bool m_writtenAhead = false;
     std::chrono::steady_clock::time_point m_writtenAt;
-
-    // A clipboard snapshot waiting to be put back, and the text that must still be there for it.
-    struct PendingRestore {
-        Platform::ClipboardService *selection = nullptr;
-        Platform::ClipboardSnapshot snapshot;
-        QString pasted;
-    };
 
     std::mutex m_lock;  // guards m_stopping, m_generation, m_pendingRestore and main-thread calls
     std::condition_variable m_wake;
     bool m_stopping = false;
     quint64 m_generation = 0;           // counts stopAll()
     std::optional<PendingRestore> m_pendingRestore;
+    // A paste whose target was stopped (a debugger, a job-control stop) when the limit passed: its
+    // paste key waits in the target's queue. The selection keeps the expansion until the target
+    // fetched it, or ran long enough after it went on without fetching; only then does the user's
+    // clipboard come back, so a late paste never pastes it. Main thread only.
+    struct LateRestore {
+        PendingRestore restore;
+        Platform::FrontApplication target;
+        std::optional<std::chrono::steady_clock::time_point> runningSince;
+    };
+    QList<LateRestore> m_lateRestores;
+    QTimer *m_lateRestoreWatch = nullptr;
     // The keyboards the running injection holds; set and cleared on the main thread.
     Platform::KeyboardGrab *m_heldGrab = nullptr;
 

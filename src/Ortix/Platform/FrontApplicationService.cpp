@@ -1,5 +1,6 @@
 #include "Platform/FrontApplicationService.h"
 
+#include <QFile>
 #include <QStringList>
 
 namespace Platform {
@@ -22,6 +23,22 @@ bool FrontApplicationService::isTerminal(const FrontApplication &application)
         QStringLiteral("roxterm"), QStringLiteral("deepin-terminal"), QStringLiteral("io.elementary.terminal"),
     };
     return terminals.contains(application.bundleIdentifier, Qt::CaseInsensitive);
+}
+
+bool FrontApplicationService::isStopped(const FrontApplication &application) const
+{
+    if (!application.pid || *application.pid <= 0)
+        return false;
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(*application.pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return false;
+    // "pid (name) state ...": the name may hold spaces and parentheses, the state follows the last.
+    const QByteArray line = stat.read(4096);
+    const qsizetype nameEnd = line.lastIndexOf(')');
+    if (nameEnd < 0 || nameEnd + 2 >= line.size())
+        return false;
+    const char state = line.at(nameEnd + 2);
+    return state == 'T' || state == 't';
 }
 
 } // namespace Platform

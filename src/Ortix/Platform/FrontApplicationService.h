@@ -40,6 +40,11 @@ public:
     // listed.
     virtual QStringList openWindowClasses() const { return {}; }
 
+    // True while the application's process is stopped (by a debugger or a job-control signal): it
+    // handles no event, the keys already sent to it included, until it is continued. False when
+    // the window names no process or the process is not on this machine's process table.
+    virtual bool isStopped(const FrontApplication &application) const;
+
     // Terminal emulators take Control-V as a control character: most paste with Control-Shift-V,
     // the xterm family with Shift-Insert (see PasteKey).
     static bool isTerminal(const FrontApplication &application);

@@ -3,6 +3,7 @@
 #include "Platform/FrontApplicationService.h"
 
 #include <QList>
+#include <QSet>
 
 namespace Platform {
 
@@ -29,6 +30,19 @@ public:
 
     QList<Activation> activations() const { return m_activations; }
 
+    // Stopped as the test says, whatever the process table holds.
+    bool isStopped(const FrontApplication &application) const override
+    {
+        return application.pid && m_stoppedPids.contains(*application.pid);
+    }
+    void setStopped(qint32 pid, bool stopped)
+    {
+        if (stopped)
+            m_stoppedPids.insert(pid);
+        else
+            m_stoppedPids.remove(pid);
+    }
+
     QStringList openWindowClasses() const override { return m_openWindowClasses; }
     void setOpenWindowClasses(const QStringList &classes) { m_openWindowClasses = classes; }
 
@@ -36,6 +50,7 @@ private:
     FrontApplication m_front;
     QList<Activation> m_activations;
     QStringList m_openWindowClasses;
+    QSet<qint32> m_stoppedPids;
 };
 
 } // namespace Platform

@@ -3,6 +3,7 @@
 #include "Platform/X11/X11Connection.h"
 
 #include <cstring>
+#include <limits>
 
 namespace Platform {
 namespace {
@@ -324,6 +325,42 @@ bool X11FrontApplicationService::activate(const FrontApplication &application, q
     }
     m_connection.flush();
     return !xcb_connection_has_error(c);
+}
+
+bool X11FrontApplicationService::isStopped(const FrontApplication &application) const
+{
+    if (application.pid || !application.windowId)
+        return FrontApplicationService::isStopped(application);
+    FrontApplication named = application;
+    named.pid = clientProcess(application.windowId);
+    return FrontApplicationService::isStopped(named);
+}
+
+std::optional<qint32> X11FrontApplicationService::clientProcess(xcb_window_t window) const
+{
+    xcb_connection_t *connection = m_connection.get();
+    if (!connection)
+        return std::nullopt;
+    // Client ids with processes came with version 1.2 of the extension.
+    const Xcb::Reply<xcb_res_query_version_reply_t> version(
+        xcb_res_query_version_reply(connection, xcb_res_query_version(connection, 1, 2), nullptr));
+    if (!version || (version->server_major == 1 && version->server_minor < 2))
+        return std::nullopt;
+    xcb_res_client_id_spec_t spec{window, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
+    const Xcb::Reply<xcb_res_query_client_ids_reply_t> ids(
+        xcb_res_query_client_ids_reply(connection, xcb_res_query_client_ids(connection, 1, &spec), nullptr));
+    if (!ids)
+        return std::nullopt;
+    for (xcb_res_client_id_value_iterator_t it = xcb_res_query_client_ids_ids_iterator(ids.get()); it.rem;
+         xcb_res_client_id_value_next(&it)) {
+        if (!(it.data->spec.mask & XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID)
+            || xcb_res_client_id_value_value_length(it.data) < 1)
+            continue;
+        const quint32 pid = *xcb_res_client_id_value_value(it.data);
+        if (pid > 0 && pid <= quint32(std::numeric_limits<qint32>::max()))
+            return qint32(pid);
+    }
+    return std::nullopt;
 }
 
 } // namespace Platform

@@ -24,6 +24,9 @@ public:
     bool activate(const FrontApplication &application, quint32 serverTime) override;
     // The window manager's _NET_CLIENT_LIST; without a window manager, the top-level windows.
     QStringList openWindowClasses() const override;
+    // A window without _NET_WM_PID (Tk names none) is looked up through the X server, which
+    // knows the process of each local client.
+    bool isStopped(const FrontApplication &application) const override;
 
 private:
     void handleEvent(const xcb_generic_event_t *event);
@@ -61,6 +64,8 @@ private:
     FrontRequests askFrontApplication() const;
     FrontApplication frontApplicationFrom(const FrontRequests &requests) const;
     bool hasWindowManager() const;
+    // The process of the local client that made `window`, from the X-Resource extension.
+    std::optional<qint32> clientProcess(xcb_window_t window) const;
     // The class part of a window's WM_CLASS; empty when it has none.
     QString windowClass(xcb_window_t window) const;
 
