@@ -21,33 +21,40 @@
 namespace {
 
 // What a window manager too busy to answer leaves behind: when the panel it watches hides, the
-// keyboard focus goes to the root window, and is put there again a moment later, after the
-// window manager's own handling of the closed panel.
-class RootFocus : public QObject {
+// window manager stops answering for a while, the keyboard focus goes to the root window, and
+// the closed panel stays named active until the window manager catches up.
+class BusyWindowManager : public QObject {
 public:
-    RootFocus()
-        : m_connection(xcb_connect(nullptr, &m_screen))
+    static constexpr int busyMs = 700;
+
+    explicit BusyWindowManager(X11Test::WindowManager &manager)
+        : m_manager(manager)
+        , m_connection(xcb_connect(nullptr, &m_screen))
     {
     }
-    ~RootFocus() override { xcb_disconnect(m_connection); }
+    ~BusyWindowManager() override
+    {
+        m_manager.setBusy(false);
+        xcb_disconnect(m_connection);
+    }
 
     bool isConnected() const { return !xcb_connection_has_error(m_connection); }
-    bool took() const { return m_took; }
+    bool happened() const { return m_happened; }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == QEvent::Hide && !m_took) {
-            m_took = true;
-            toRoot();
-            for (const int ms : {30, 80})
-                QTimer::singleShot(ms, this, [this] { toRoot(); });
+        if (event->type() == QEvent::Hide && !m_happened) {
+            m_happened = true;
+            m_manager.setBusy(true);
+            focusRoot();
+            QTimer::singleShot(busyMs, this, [this] { m_manager.setBusy(false); });
         }
         return QObject::eventFilter(watched, event);
     }
 
 private:
-    void toRoot()
+    void focusRoot()
     {
         xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(m_connection));
         for (int i = 0; i < m_screen && screens.rem; ++i)
@@ -56,9 +63,10 @@ private:
         free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
     }
 
+    X11Test::WindowManager &m_manager;
     int m_screen = 0;
     xcb_connection_t *m_connection;
-    bool m_took = false;
+    bool m_happened = false;
 };
 
 // The whole road of a typed abbreviation on a real X server: a library file on disk, keys typed
@@ -323,14 +331,14 @@ TEST_F(ExpansionRoad, AFillInFormCompletedInThePanelGoesIntoTheTarget)
 
 // A busy window manager can leave the focus on the root window once the panel is gone, with the
 // closed panel still named active: the target gets the keyboard back all the same, and the text.
-TEST_F(ExpansionRoad, TheTargetGetsTheKeyboardBackWhenTheFocusIsLeftOnTheRoot)
+TEST_F(ExpansionRoad, TheTargetGetsTheKeyboardBackWhenTheWindowManagerIsBusyAndTheFocusOnTheRoot)
 {
     ASSERT_NO_FATAL_FAILURE(
         startWith({snippet(QStringLiteral("hi"), QStringLiteral("Dear %filltext:name=who%, thanks."))}));
-    RootFocus rootFocus;
-    ASSERT_TRUE(rootFocus.isConnected());
-    ASSERT_NO_FATAL_FAILURE(fillInThePanel(QStringLiteral("Ann"), &rootFocus));
-    EXPECT_TRUE(rootFocus.took()) << "the focus was never put on the root";
+    BusyWindowManager busy(*s_windowManager);
+    ASSERT_TRUE(busy.isConnected());
+    ASSERT_NO_FATAL_FAILURE(fillInThePanel(QStringLiteral("Ann"), &busy));
+    EXPECT_TRUE(busy.happened()) << "the panel never hid";
     expectText(QStringLiteral("Dear Ann, thanks."));
     expectExpansions(1);
 }
