@@ -9,12 +9,65 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QTimer>
+
+#include <xcb/xcb.h>
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 
 namespace {
+
+// What a window manager too busy to answer leaves behind: when the panel it watches hides, the
+// window manager stops answering for a while, the keyboard focus goes to the root window, and
+// the closed panel stays named active until the window manager catches up.
+class BusyWindowManager : public QObject {
+public:
+    static constexpr int busyMs = 700;
+
+    explicit BusyWindowManager(X11Test::WindowManager &manager)
+        : m_manager(manager)
+        , m_connection(xcb_connect(nullptr, &m_screen))
+    {
+    }
+    ~BusyWindowManager() override
+    {
+        m_manager.setBusy(false);
+        xcb_disconnect(m_connection);
+    }
+
+    bool isConnected() const { return !xcb_connection_has_error(m_connection); }
+    bool happened() const { return m_happened; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Hide && !m_happened) {
+            m_happened = true;
+            m_manager.setBusy(true);
+            focusRoot();
+            QTimer::singleShot(busyMs, this, [this] { m_manager.setBusy(false); });
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void focusRoot()
+    {
+        xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(m_connection));
+        for (int i = 0; i < m_screen && screens.rem; ++i)
+            xcb_screen_next(&screens);
+        xcb_set_input_focus(m_connection, XCB_INPUT_FOCUS_POINTER_ROOT, screens.data->root, XCB_CURRENT_TIME);
+        free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
+    }
+
+    X11Test::WindowManager &m_manager;
+    int m_screen = 0;
+    xcb_connection_t *m_connection;
+    bool m_happened = false;
+};
 
 // The whole road of a typed abbreviation on a real X server: a library file on disk, keys typed
 // with xdotool into another program (a Tk text widget), the engine hearing them through raw
@@ -120,6 +173,28 @@ protected:
         X11Test::settle(quietMs);
         EXPECT_EQ(target().text(), text);
         EXPECT_EQ(store().expansionCount(), 0);
+    }
+
+    // Types the trigger of a snippet with one text field, waits for the panel to take the keyboard,
+    // types `value` and Return. `onClose`, when given, watches the panel from then on.
+    void fillInThePanel(const QString &value, QObject *onClose = nullptr)
+    {
+        type(QStringLiteral("\\hi"));
+        ASSERT_TRUE(X11Test::waitFor(
+            [&] {
+                QWidget *panel = m_runtime->panel();
+                // The cursor goes into the field once the panel has settled; the user waits for it.
+                const QWidget *focus = QApplication::focusWidget();
+                return panel && panel->isVisible() && focus && focus->window() == panel
+                    && focus->inherits("QLineEdit");
+            },
+            generousWaitMs))
+            << "the panel never put the cursor into its field";
+        EXPECT_EQ(target().text(), QStringLiteral("\\hi")) << "nothing typed before the form is done";
+        if (onClose)
+            m_runtime->panel()->installEventFilter(onClose);
+        type(value);
+        key(QStringLiteral("Return"));
     }
 
     std::unique_ptr<ExpansionRuntime> m_runtime;
@@ -248,24 +323,24 @@ TEST_F(ExpansionRoad, AFillInFormCompletedInThePanelGoesIntoTheTarget)
 {
     ASSERT_NO_FATAL_FAILURE(
         startWith({snippet(QStringLiteral("hi"), QStringLiteral("Dear %filltext:name=who%, thanks."))}));
-
-    type(QStringLiteral("\\hi"));
-    ASSERT_TRUE(X11Test::waitFor(
-        [&] {
-            QWidget *panel = m_runtime->panel();
-            // The cursor goes into the field once the panel has settled; the user waits for it.
-            const QWidget *focus = QApplication::focusWidget();
-            return panel && panel->isVisible() && focus && focus->window() == panel && focus->inherits("QLineEdit");
-        },
-        generousWaitMs))
-        << "the panel never put the cursor into its field";
-    EXPECT_EQ(target().text(), QStringLiteral("\\hi")) << "nothing typed before the form is done";
-
-    type(QStringLiteral("Ann"));
-    key(QStringLiteral("Return"));
+    ASSERT_NO_FATAL_FAILURE(fillInThePanel(QStringLiteral("Ann")));
     expectText(QStringLiteral("Dear Ann, thanks."));
     expectExpansions(1);
     EXPECT_FALSE(m_runtime->panel() && m_runtime->panel()->isVisible());
+}
+
+// A busy window manager can leave the focus on the root window once the panel is gone, with the
+// closed panel still named active: the target gets the keyboard back all the same, and the text.
+TEST_F(ExpansionRoad, TheTargetGetsTheKeyboardBackWhenTheWindowManagerIsBusyAndTheFocusOnTheRoot)
+{
+    ASSERT_NO_FATAL_FAILURE(
+        startWith({snippet(QStringLiteral("hi"), QStringLiteral("Dear %filltext:name=who%, thanks."))}));
+    BusyWindowManager busy(*s_windowManager);
+    ASSERT_TRUE(busy.isConnected());
+    ASSERT_NO_FATAL_FAILURE(fillInThePanel(QStringLiteral("Ann"), &busy));
+    EXPECT_TRUE(busy.happened()) << "the panel never hid";
+    expectText(QStringLiteral("Dear Ann, thanks."));
+    expectExpansions(1);
 }
 
 TEST_F(ExpansionRoad, NothingExpandsInAnExcludedApplication)

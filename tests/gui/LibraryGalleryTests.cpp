@@ -12,6 +12,7 @@
 #include "UI/Typography.h"
 #include "WidgetPixels.h"
 
+#include <QAbstractScrollArea>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -152,6 +153,24 @@ TEST_P(LibraryGallery, RendersThePageWithAConflictAndAFillInForm)
 
 // A library that could not be read, or whose folder is out of reach, is not shown as an empty
 // one: the page says so and leads to the settings page, where the ways out are.
+// More groups than the sidebar shows at once, one with a long name: the list scrolls up and down
+// beside its thin bar, with no bar along its bottom.
+TEST_P(LibraryGallery, RendersAGroupsListLongerThanTheWindow)
+{
+    QList<SnippetGroup> groups{named(QStringLiteral("Kundenkorrespondenz und Angebotsvorlagen"), {modified(QStringLiteral("sig"), 1)})};
+    for (int i = 1; i <= 30; ++i)
+        groups.append(named(QStringLiteral("Group %1").arg(i), {}));
+    store.setGroups(groups);
+    ManagerView view(store, loc, appearance, windowState, monitor);
+    view.resize(1000, 560);
+    view.show();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(renderOver(&view, Qt::magenta).save(file(QStringLiteral("many-groups"))));
+    auto *list = view.findChild<QAbstractScrollArea *>(QStringLiteral("groupList"));
+    ASSERT_NE(list, nullptr);
+    EXPECT_FALSE(list->horizontalScrollBar()->isVisible());
+}
+
 TEST_P(LibraryGallery, SaysWhenTheLibraryCannotBeReadOrReached)
 {
     const QString unreadableFile = folder.filePath(QStringLiteral("unreadable.json"));

@@ -152,6 +152,17 @@ TEST_P(PanelGallery, QuickAdd)
         << "the cancel button's edge";
 }
 
+// A group name too long for the pop-up button: it ends in an ellipsis inside the button.
+TEST_P(PanelGallery, QuickAddIntoAGroupWithALongName)
+{
+    store.setGroups({Fixtures::group({}, std::nullopt, true,
+                                     QStringLiteral("Kundenkorrespondenz und Angebotsvorlagen für das Quartalsgeschäft"))});
+    QWidget *window = QuickAddPanel::present(QStringLiteral("Thanks for your message!"), store, loc, appearance,
+                                             [](const Snippet &) {});
+    shoot(window, QStringLiteral("quick-add-long-group"));
+    expectWithin(window, window->findChild<QComboBox *>(QStringLiteral("group")), "the group pop-up");
+}
+
 TEST_P(PanelGallery, QuickAddWithNothingCopied)
 {
     QWidget *window = QuickAddPanel::present(QString(), store, loc, appearance, [](const Snippet &) {});

@@ -7,6 +7,9 @@
 #include "UI/AppearanceSettings.h"
 
 #include <QComboBox>
+#include <QPaintEngine>
+#include <QStyleOptionComboBox>
+#include <QStylePainter>
 #include <QFrame>
 #include <QWindow>
 #include <QFile>
@@ -20,6 +23,62 @@
 #include <gtest/gtest.h>
 
 namespace {
+
+// A paint device that keeps the texts drawn on it, in order: what a control shows, read without
+// guessing at pixels.
+class TextRecorder : public QPaintDevice
+{
+public:
+    explicit TextRecorder(QSize size)
+        : m_size(size)
+    {
+    }
+
+    QPaintEngine *paintEngine() const override { return &m_engine; }
+    QStringList texts() const { return m_engine.texts; }
+
+protected:
+    int metric(PaintDeviceMetric metric) const override
+    {
+        switch (metric) {
+        case PdmWidth:
+            return m_size.width();
+        case PdmHeight:
+            return m_size.height();
+        case PdmDpiX:
+        case PdmDpiY:
+        case PdmPhysicalDpiX:
+        case PdmPhysicalDpiY:
+            return 96;
+        case PdmDepth:
+            return 32;
+        case PdmDevicePixelRatio:
+            return 1;
+        case PdmDevicePixelRatioScaled:
+            return int(QPaintDevice::devicePixelRatioFScale());
+        default:
+            return QPaintDevice::metric(metric);
+        }
+    }
+
+private:
+    struct Engine : QPaintEngine {
+        Engine()
+            : QPaintEngine(AllFeatures)
+        {
+        }
+        bool begin(QPaintDevice *) override { return true; }
+        bool end() override { return true; }
+        void updateState(const QPaintEngineState &) override {}
+        void drawPixmap(const QRectF &, const QPixmap &, const QRectF &) override {}
+        void drawTextItem(const QPointF &, const QTextItem &item) override { texts.append(item.text()); }
+        Type type() const override { return User; }
+        QStringList texts;
+    };
+
+    QSize m_size;
+    mutable Engine m_engine;
+};
 
 class QuickAddTest : public LibraryFixture
 {
@@ -381,6 +440,38 @@ TEST_F(QuickAddTest, HeldModifiersNoticeShowsOverAnEmptyContent)
     EXPECT_GT(window->height(), before) << "the panel grows to hold the notice";
     EXPECT_TRUE(window->findChild<QPlainTextEdit *>(QStringLiteral("content"))->toPlainText().isEmpty());
     window->close();
+}
+
+// A group name longer than the pop-up button ends in an ellipsis within the button, never cut
+// off in the middle of a letter; the list that opens from it still names the group in full.
+TEST_F(QuickAddTest, ALongGroupNameEndsInAnEllipsisOnThePopUpButton)
+{
+    const QString longName =
+        QStringLiteral("Kundenkorrespondenz und Angebotsvorlagen für das Quartalsgeschäft 2027");
+    store.setGroups({named(longName, {})});
+    QuickAddWindow window(store, loc, appearance, QStringLiteral("Kind regards"), [](const Snippet &) {}, {});
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QComboBox *picker = groups(*window.form());
+    ASSERT_EQ(picker->currentText(), longName);
+
+    QStyleOptionComboBox option;
+    option.initFrom(picker);
+    option.currentText = picker->currentText();
+    option.editable = false;
+    const QRect field = picker->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, picker);
+    TextRecorder recorder(picker->size());
+    {
+        QPainter painter(&recorder);
+        picker->style()->drawControl(QStyle::CE_ComboBoxLabel, &option, &painter, picker);
+    }
+    // A run in another font (a fallback for one glyph) comes as a text of its own.
+    const QString shown = recorder.texts().join(QString());
+    ASSERT_FALSE(shown.isEmpty());
+    EXPECT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
+    EXPECT_TRUE(longName.startsWith(shown.chopped(1))) << shown.toStdString();
+    EXPECT_LE(picker->fontMetrics().horizontalAdvance(shown), field.width()) << shown.toStdString();
+    EXPECT_EQ(picker->itemText(0), longName);
 }
 
 } // namespace

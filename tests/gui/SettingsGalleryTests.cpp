@@ -104,7 +104,11 @@ INSTANTIATE_TEST_SUITE_P(
                       Shot{SettingsTab::about, PaletteID::calamaio, false, "it"},
                       Shot{SettingsTab::about, PaletteID::brick, true, "ru"},
                       Shot{SettingsTab::general, PaletteID::petalo, false, "de"},
-                      Shot{SettingsTab::shortcuts, PaletteID::watercolour, true, "de"}),
+                      Shot{SettingsTab::shortcuts, PaletteID::watercolour, true, "de"},
+                      Shot{SettingsTab::appearance, PaletteID::calamaio, false, "de"},
+                      Shot{SettingsTab::appearance, PaletteID::watercolour, true, "de"},
+                      Shot{SettingsTab::appearance, PaletteID::calamaio, false, "en"},
+                      Shot{SettingsTab::appearance, PaletteID::petalo, false, "ru"}),
     shotName);
 
 } // namespace

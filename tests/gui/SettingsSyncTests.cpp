@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QLocale>
 #include <QScopeGuard>
 
 #include <gtest/gtest.h>
@@ -74,6 +75,29 @@ TEST_F(SettingsSyncTest, AnEarlierBackupsDateIsShownOnceItIsRead)
     const QString never = loc.localized(QStringLiteral("settings.icloud.never"));
     EXPECT_TRUE(QTest::qWaitFor([&] { return labelText(QStringLiteral("lastBackup")) != never; }, 5000));
     EXPECT_TRUE(page->lastBackup().has_value());
+}
+
+// The last backup's date is written in the interface language, not in the system's.
+TEST_F(SettingsSyncTest, TheLastBackupsDateIsInTheInterfaceLanguage)
+{
+    const struct {
+        AppLanguage language;
+        const char *locale;
+    } cases[] = {
+        {AppLanguage::de, "de_DE"},
+        {AppLanguage::ru, "ru_RU"},
+    };
+    for (const auto &c : cases) {
+        loc.setLanguage(c.language);
+        open(SettingsTab::sync);
+        clickButton(QStringLiteral("settings.icloud.backupNow"));
+        ASSERT_TRUE(page->lastBackup().has_value());
+        const QString shown = labelText(QStringLiteral("lastBackup"));
+        EXPECT_EQ(shown, QLocale(QString::fromLatin1(c.locale)).toString(*page->lastBackup(), QLocale::ShortFormat))
+            << c.locale;
+        EXPECT_NE(shown, QLocale::system().toString(*page->lastBackup(), QLocale::ShortFormat)) << c.locale;
+    }
+    loc.setLanguage(AppLanguage::en);
 }
 
 TEST_F(SettingsSyncTest, BackUpNowWritesTheDaysBackupAndSaysWhere)

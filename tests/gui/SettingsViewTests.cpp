@@ -6,6 +6,7 @@
 #include "Settings/PaletteCard.h"
 #include "Settings/SettingsTabBar.h"
 #include "UI/PaletteBox.h"
+#include "UI/Typography.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -215,6 +216,59 @@ TEST_F(SettingsViewTest, PaletteCardsShowTheStoredPrefix)
     store.setSettings(settings);
     const QImage after = find<PaletteCard>(QStringLiteral("paletteCard:calamaio"))->grab().toImage();
     EXPECT_NE(before, after);
+}
+
+// Each palette card shows its whole description in every language: a longer one wraps onto more
+// lines and the card grows to hold them, where it used to end in an ellipsis after two lines.
+TEST_F(SettingsViewTest, PaletteCardsShowTheirDescriptionsWholeInEveryLanguage)
+{
+    const QFont font = Typography::sized(TextStyle::subheadline);
+    const int lineHeight = QFontMetrics(font).height();
+    bool someWrappedPastTwoLines = false;
+    for (const AppLanguage language : {AppLanguage::en, AppLanguage::de, AppLanguage::ru}) {
+        loc.setLanguage(language);
+        open(SettingsTab::appearance);
+        for (const PaletteID id : PaletteIDs::allCases()) {
+            const auto *card = find<PaletteCard>(QStringLiteral("paletteCard:") + PaletteIDs::rawValue(id));
+            ASSERT_NE(card, nullptr);
+            const QString help = loc.localized(QStringLiteral("palette.") + PaletteIDs::rawValue(id) + QStringLiteral(".help"));
+            // The text's own height at the card's text width (8 pixels of margin each side).
+            const int needed = QFontMetrics(font)
+                                   .boundingRect(QRect(0, 0, card->width() - 16, 100000),
+                                                 Qt::TextWordWrap | Qt::TextWrapAnywhere, help)
+                                   .height();
+            someWrappedPastTwoLines |= needed > 2 * lineHeight;
+            // A card as wide as a line is tall holds two lines of description under the rest.
+            const int room = card->height() - (card->heightForWidth(100000) - 2 * lineHeight);
+            EXPECT_GE(room, needed) << language.rawValue().toStdString() << ' ' << help.toStdString();
+        }
+    }
+    EXPECT_TRUE(someWrappedPastTwoLines) << "no description needs more than two lines here: the test shows nothing";
+    loc.setLanguage(AppLanguage::en);
+}
+
+// Numbers on the page are written as the interface language writes them.
+TEST_F(SettingsViewTest, TheLibraryNumbersFollowTheInterfaceLanguage)
+{
+    QList<Snippet> many;
+    for (int i = 0; i < 1200; ++i)
+        many.append(modified(QStringLiteral("s%1").arg(i), 1));
+    store.setGroups({named(QStringLiteral("A"), many)});
+    const struct {
+        AppLanguage language;
+        const char *expected;
+    } cases[] = {
+        {AppLanguage::en, "1,200"},
+        {AppLanguage::de, "1.200"},
+        {AppLanguage::ru, "1\u00a0200"},
+    };
+    for (const auto &c : cases) {
+        loc.setLanguage(c.language);
+        open(SettingsTab::about);
+        EXPECT_EQ(labelText(QStringLiteral("settings.stats.snippets")), QString::fromUtf8(c.expected))
+            << c.language.rawValue().toStdString();
+    }
+    loc.setLanguage(AppLanguage::en);
 }
 
 TEST_F(SettingsViewTest, AboutShowsTheLibraryNumbersAndTheBuild)

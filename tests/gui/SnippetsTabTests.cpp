@@ -76,6 +76,28 @@ TEST_F(SnippetsTabTest, PaneLimitsAndFirstGroupSelectedOnAppearance)
     EXPECT_EQ(tab->sidebar()->countLabel()->text(), QStringLiteral("Snippets: 1"));
 }
 
+// Once there are more groups than rows to show them, the list scrolls up and down only: its rows
+// keep to the width beside the scroll bar, however long a name, whatever size the window takes.
+TEST_F(SnippetsTabTest, TheGroupsListNeverScrollsSideways)
+{
+    QList<SnippetGroup> groups;
+    groups.append(named(QStringLiteral("Vorlagen für die Abrechnung der Quartalsberichte und Spesen"), {}));
+    for (int i = 0; i < 40; ++i)
+        groups.append(named(QStringLiteral("Group %1").arg(i), {}));
+    store.setGroups(groups);
+    auto tab = makeTab();
+    auto *list = tab->sidebar()->findChild<QListView *>(QStringLiteral("groupList"));
+    ASSERT_NE(list, nullptr);
+    for (const QSize size : {QSize(1100, 640), QSize(900, 420), QSize(1300, 800)}) {
+        tab->resize(size);
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(list->verticalScrollBar()->isVisible()) << "the list does not scroll at " << size.height();
+        EXPECT_FALSE(list->horizontalScrollBar()->isVisible()) << size.width();
+        EXPECT_EQ(list->horizontalScrollBar()->maximum(), 0) << size.width();
+        EXPECT_LE(list->visualRect(list->model()->index(0, 0)).right(), list->viewport()->width()) << size.width();
+    }
+}
+
 TEST_F(SnippetsTabTest, SortOrdersAreStableAndSearchKeepsItsOwnOrder)
 {
     Snippet ab = modified(QStringLiteral("ab"), 5, {}, QStringLiteral("zeta"));

@@ -390,17 +390,62 @@ TEST_F(StatusBarTest, GalleryOfTheOpenMenu)
     smallLibrary();
     const QtTranslations qtTexts(loc);
     auto controller = makeController();
-    for (const AppLanguage language : {AppLanguage::en, AppLanguage::de, AppLanguage::ru}) {
-        loc.setLanguage(language);
-        QMenu *menu = controller->menu();
-        menu->popup(QPoint(40, 40));
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
-        QDir().mkpath(QStringLiteral(ORTIX_GALLERY_DIR));
-        const QString name = QStringLiteral(ORTIX_GALLERY_DIR "/tray-menu-") + language.rawValue() + QStringLiteral(".png");
-        EXPECT_TRUE(menu->grab().save(name));
-        menu->hide();
+    for (const ThemeChoice theme : {ThemeChoice::light, ThemeChoice::dark}) {
+        appearance.setTheme(theme);
+        for (const AppLanguage language : {AppLanguage::en, AppLanguage::de, AppLanguage::ru}) {
+            loc.setLanguage(language);
+            QMenu *menu = controller->menu();
+            menu->popup(QPoint(40, 40));
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+            QDir().mkpath(QStringLiteral(ORTIX_GALLERY_DIR));
+            const QString name = QStringLiteral(ORTIX_GALLERY_DIR "/tray-menu-") + language.rawValue() + u'-'
+                + ThemeChoices::rawValue(theme) + QStringLiteral(".png");
+            EXPECT_TRUE(menu->grab().save(name));
+            menu->hide();
+        }
     }
+    appearance.setTheme(ThemeChoice::system);
     loc.setLanguage(AppLanguage::en);
+}
+
+// The menu is the program's own: drawn in its look, light or dark, and following a change of look
+// while it is open, the symbols of its items included.
+TEST_F(StatusBarTest, TheMenuFollowsTheProgramsLookAlsoWhileOpen)
+{
+    smallLibrary();
+    loseKeyboardAccess();  // puts a warning with a symbol at the top
+    auto controller = makeController();
+    QMenu *menu = controller->menu();
+    const auto surface = [menu] {
+        const QImage shot = menu->grab().toImage();
+        return shot.pixelColor(shot.width() - 4, shot.height() - 4);
+    };
+    const auto symbolInk = [menu] {
+        const QImage icon = menu->actions().first()->icon().pixmap(QSize(16, 16)).toImage();
+        QColor ink = Qt::transparent;
+        for (int y = 0; y < icon.height(); ++y) {
+            for (int x = 0; x < icon.width(); ++x) {
+                if (icon.pixelColor(x, y).alpha() > ink.alpha())
+                    ink = icon.pixelColor(x, y);
+            }
+        }
+        return ink;
+    };
+
+    appearance.setTheme(ThemeChoice::dark);
+    menu->popup(QPoint(40, 40));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+    ASSERT_FALSE(menu->actions().first()->icon().isNull());
+    EXPECT_LT(surface().lightness(), 90);
+    EXPECT_GT(symbolInk().lightness(), 160);
+
+    appearance.setTheme(ThemeChoice::light);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(menu->isVisible());
+    EXPECT_GT(surface().lightness(), 180);
+    EXPECT_LT(symbolInk().lightness(), 100) << "a light symbol on the light menu";
+    menu->hide();
+    appearance.setTheme(ThemeChoice::system);
 }
 
 TEST_F(StatusBarTest, ItemsThatCanDoNothingHereAreNotShown)

@@ -1,5 +1,8 @@
 #include "X11TestSupport.h"
 
+#include <csignal>
+#include <sys/types.h>
+
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QTimer>
@@ -106,8 +109,15 @@ std::unique_ptr<WindowManager> WindowManager::start()
     return manager;
 }
 
+void WindowManager::setBusy(bool busy)
+{
+    if (m_process.processId() > 0)
+        ::kill(pid_t(m_process.processId()), busy ? SIGSTOP : SIGCONT);
+}
+
 WindowManager::~WindowManager()
 {
+    setBusy(false);
     m_process.terminate();
     if (!m_process.waitForFinished(3000))
         m_process.kill();

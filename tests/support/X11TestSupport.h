@@ -29,6 +29,9 @@ public:
     static std::unique_ptr<WindowManager> start();
     ~WindowManager();
 
+    // A busy window manager: stopped, it answers nothing (requests wait in its queue) until resumed.
+    void setBusy(bool busy);
+
 private:
     QProcess m_process;
 };

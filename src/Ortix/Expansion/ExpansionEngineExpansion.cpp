@@ -1,5 +1,7 @@
 #include "Expansion/ExpansionEngine.h"
 
+#include "Desktop/KeyboardReturn.h"
+
 #include "Matching/CaseAdapter.h"
 #include "Matching/InputClock.h"
 #include "Logging/Log.h"
@@ -76,13 +78,18 @@ void ExpansionEngine::showFillInPanel(const Snippet &snippet, const MacroTokens 
         // Typing in the panel stamped the clock too: from here on only input after the close counts.
         const std::optional<InputQuiescenceGuard> afterPanel =
             guarded ? std::optional(self->m_inputClock->arm()) : std::nullopt;
-        if (targetApp)
-            self->m_backend.frontApplication().activate(*targetApp, self->m_lastServerTime);
-        if (!values)
+        const auto typeValues = [=] {
+            if (values && self)
+                self->inject(tokens, *values, adapt, undo, backspaces, terminator, targetApp, afterPanel);
+        };
+        if (!targetApp) {
+            QTimer::singleShot(afterPanelDelay, self, typeValues);
             return;
-        QTimer::singleShot(afterPanelDelay, self, [=] {
-            self->inject(tokens, *values, adapt, undo, backspaces, terminator, targetApp, afterPanel);
-        });
+        }
+        // Typed only once the target holds the keyboard again; if it never does, the injector's own
+        // look at the front window cancels, and says so.
+        KeyboardReturn::giveBack(self->m_backend.frontApplication(), *targetApp, self,
+                                 [typeValues](bool) { typeValues(); });
     };
 
     QWidget *panel =

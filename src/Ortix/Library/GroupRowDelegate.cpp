@@ -47,9 +47,12 @@ QRect GroupRowDelegate::moreButtonRect(const QRect &row)
     return QRect(row.right() - margin - moreSize + 1, row.center().y() - moreSize / 2, moreSize, moreSize);
 }
 
-QSize GroupRowDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const
+QSize GroupRowDelegate::sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const
 {
-    return QSize(option.rect.width(), rowHeight);
+    // No width of its own: a list of one column stretches its rows over the view, which is then
+    // never wider than its viewport. A width taken from the view would be the one it had before its
+    // scroll bar appeared, a few pixels too wide to fit beside the bar.
+    return QSize(0, rowHeight);
 }
 
 GroupRowDelegate::Geometry GroupRowDelegate::layout(const QStyleOptionViewItem &option, const QModelIndex &index) const

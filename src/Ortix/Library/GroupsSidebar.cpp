@@ -52,6 +52,8 @@ GroupsSidebar::GroupsSidebar(SnippetsTab &tab, QWidget *parent)
     m_view->setMouseTracking(true);
     m_view->viewport()->setAttribute(Qt::WA_Hover);
     m_view->setFrameShape(QFrame::NoFrame);
+    // Rows elide their names: there is nothing to the side to scroll to.
+    m_view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_view->setUniformItemSizes(true);
     m_view->setContextMenuPolicy(Qt::CustomContextMenu);
     m_view->viewport()->setAutoFillBackground(false);

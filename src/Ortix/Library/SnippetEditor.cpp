@@ -6,6 +6,7 @@
 #include "Library/ManagerBanners.h"
 #include "Library/PreviewText.h"
 #include "Library/TextAreaLoader.h"
+#include "Localization/InterfaceLocale.h"
 #include "Localization/LocalizationManager.h"
 #include "Matching/CaseAdapter.h"
 #include "Model/LanguageResolver.h"
@@ -364,8 +365,7 @@ PlaceholderSyntax::Language SnippetEditor::language() const
 
 QLocale SnippetEditor::displayLocale() const
 {
-    return QLocale(LanguageResolver::localeIdentifier(LanguageResolver::effectiveLanguageCode(
-        LocalizationManager::systemPreferredLanguages(), m_loc.language())));
+    return InterfaceLocale::of(m_loc);
 }
 
 // ---- The working copy ----------------------------------------------------------------------

@@ -129,8 +129,12 @@ StatusBarController::StatusBarController(Store &store, const LocalizationManager
     connect(&m_accessibility, &AccessibilityMonitor::isGrantedChanged, this, &StatusBarController::setGranted);
     // The icon sits on the desktop's panel, so it follows the desktop's shade, not the theme the
     // program's own windows are forced into.
-    if (ApplicationAppearance *look = ApplicationAppearance::instance())
+    if (ApplicationAppearance *look = ApplicationAppearance::instance()) {
         connect(look, &ApplicationAppearance::desktopPrefersDarkChanged, this, &StatusBarController::updateIcon);
+        // The menu is the program's own and follows its look; an open one keeps its items (and
+        // the one under the pointer), and only their symbols take the new text colour.
+        connect(look, &ApplicationAppearance::darkChanged, this, [this] { tintSymbols(m_menu.get()); });
+    }
 
     setVisible(m_appearance.showMenuBarIcon());
     delete m_startingIcon;
@@ -247,6 +251,9 @@ QString StatusBarController::statusText(const LocalizationManager &loc, bool exp
 }
 
 namespace {
+
+// The name of the symbol an item shows, kept on its action to tint it again.
+constexpr char symbolProperty[] = "ortixSymbol";
 
 QIcon trayImage(bool paused, bool warning)
 {
@@ -515,8 +522,10 @@ void StatusBarController::fill(QMenu *menu, const StatusMenu::Items &items)
         }
         QAction *action = menu->addAction(menuText(item, title));
         action->setEnabled(item.enabled);
-        if (!item.symbol.isEmpty())
+        if (!item.symbol.isEmpty()) {
             action->setIcon(SystemSymbol::icon(item.symbol, symbolColor));
+            action->setProperty(symbolProperty, item.symbol);
+        }
         if (item.emphasized) {
             QFont font = menu->font();
             font.setWeight(QFont::DemiBold);
@@ -538,6 +547,18 @@ void StatusBarController::fill(QMenu *menu, const StatusMenu::Items &items)
             chosen.value = value;
             perform(chosen);
         });
+    }
+}
+
+void StatusBarController::tintSymbols(QMenu *menu)
+{
+    const QColor symbolColor = menu->palette().color(QPalette::WindowText);
+    for (QAction *action : menu->actions()) {
+        if (action->menu())
+            tintSymbols(action->menu());
+        const QString symbol = action->property(symbolProperty).toString();
+        if (!symbol.isEmpty())
+            action->setIcon(SystemSymbol::icon(symbol, symbolColor));
     }
 }
 

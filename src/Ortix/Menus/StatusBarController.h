@@ -105,6 +105,8 @@ private:
 
     void menuAboutToShow();
     void fill(QMenu *menu, const StatusMenu::Items &items);
+    // Draws the items' symbols again in the text colour of `menu` and its submenus as they are now.
+    void tintSymbols(QMenu *menu);
     void setOptionHeld(bool held);
     bool eventFilter(QObject *watched, QEvent *event) override;
     void perform(const StatusMenu::Item &item);

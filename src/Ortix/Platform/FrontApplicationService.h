@@ -35,6 +35,18 @@ public:
     // older than the user's last input. False when the request could not be sent.
     virtual bool activate(const FrontApplication &application, quint32 serverTime) = 0;
 
+    // Gives the application's window the keyboard without asking the window manager: what is left
+    // when a window manager does not answer activate(). False when the request could not be sent.
+    // Here: activate() for "now".
+    virtual bool focusDirectly(const FrontApplication &application) { return activate(application, 0); }
+
+    // Whether the keyboard focus is in the application's window now; a window manager may name a
+    // window active while the focus sits elsewhere. Here: the window is the front one.
+    virtual bool hasKeyboardFocus(const FrontApplication &application) const
+    {
+        return application.isValid() && frontApplication().windowId == application.windowId;
+    }
+
     // The WM_CLASS classes of the windows open now, each once, in the window manager's order;
     // the settings page offers them as applications to exclude. None where windows cannot be
     // listed.

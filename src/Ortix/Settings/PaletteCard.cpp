@@ -10,6 +10,8 @@
 #include <QPainterPath>
 #include <QTextLayout>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int inset = 8;
@@ -25,21 +27,24 @@ QFont nameFont()
     return font;
 }
 
-// The description, at most two lines, cut with an ellipsis.
-QStringList twoLines(const QString &text, const QFont &font, int width)
+QFont descriptionFont()
 {
-    const QFontMetrics metrics(font);
+    return Typography::sized(TextStyle::subheadline);
+}
+
+// The description's lines at `width`, all of them: a longer language takes more lines rather
+// than losing its end. A word wider than the card breaks where it must.
+QStringList descriptionLines(const QString &text, const QFont &font, int width)
+{
     QTextLayout layout(text, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
     layout.beginLayout();
     QStringList lines;
-    while (lines.size() < 2) {
-        QTextLine line = layout.createLine();
-        if (!line.isValid())
-            break;
-        line.setLineWidth(width);
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(std::max(1, width));
         lines.append(text.mid(line.textStart(), line.textLength()).trimmed());
-        if (lines.size() == 2 && line.textStart() + line.textLength() < text.size())
-            lines.last() = metrics.elidedText(text.mid(line.textStart()), Qt::ElideRight, width);
     }
     layout.endLayout();
     return lines;
@@ -84,10 +89,12 @@ QSize PaletteCard::minimumSizeHint() const
     return {10 + 2 * inset, heightForWidth(100)};
 }
 
-int PaletteCard::heightForWidth(int) const
+int PaletteCard::heightForWidth(int width) const
 {
     const int nameHeight = QFontMetrics(nameFont()).height();
-    const int descriptionHeight = 2 * QFontMetrics(Typography::sized(TextStyle::subheadline)).height();
+    // Never less than two lines, so cards whose descriptions are short line up with the others.
+    const qsizetype lines = std::max<qsizetype>(2, descriptionLines(description(), descriptionFont(), width - 2 * inset).size());
+    const int descriptionHeight = int(lines) * QFontMetrics(descriptionFont()).height();
     return inset + miniatureHeight + spacing + nameHeight + spacing + descriptionHeight + inset;
 }
 
@@ -167,11 +174,11 @@ void PaletteCard::paintEvent(QPaintEvent *)
     painter.drawText(QRect(textLeft, y, textWidth, titleMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
                      titleMetrics.elidedText(name(), Qt::ElideRight, textWidth));
     y += titleMetrics.height() + spacing;
-    const QFont helpFont = Typography::sized(TextStyle::subheadline);
+    const QFont helpFont = descriptionFont();
     painter.setFont(helpFont);
     painter.setPen(SemanticStyle::secondaryLabel(this));
     const QFontMetrics helpMetrics(helpFont);
-    for (const QString &line : twoLines(description(), helpFont, textWidth)) {
+    for (const QString &line : descriptionLines(description(), helpFont, textWidth)) {
         painter.drawText(QRect(textLeft, y, textWidth, helpMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter, line);
         y += helpMetrics.height();
     }

@@ -2,8 +2,8 @@
 
 #include "Desktop/AppUpdater.h"
 #include "Logging/Log.h"
+#include "Localization/InterfaceLocale.h"
 #include "Localization/LocalizationManager.h"
-#include "Model/LanguageResolver.h"
 #include "Settings/SettingsFrame.h"
 #include "Store/Store.h"
 #include "UI/AppIconArtwork.h"
@@ -69,6 +69,7 @@ QWidget *SettingsView::about()
 
     // Without an updater (the system's packages update the program here) the update controls
     // could do nothing, so the page leaves them out, as the menus leave out their update item.
+    const QLocale locale = InterfaceLocale::of(loc);
     QWidget *updates = nullptr;
     if (updater.canCheck()) {
         QWidget *automatic = toggleRow(QStringLiteral("settings.updates.automatic"),
@@ -77,8 +78,6 @@ QWidget *SettingsView::about()
                                        [&updater](bool on) { updater.setAutomatic(on); });
         QString lastCheck = loc.localized(QStringLiteral("settings.updates.never"));
         if (updater.lastCheck()) {
-            const QLocale locale(LanguageResolver::localeIdentifier(LanguageResolver::effectiveLanguageCode(
-                LocalizationManager::systemPreferredLanguages(), loc.language())));
             lastCheck = loc.localized(QStringLiteral("settings.updates.lastCheckValue"),
                                       {locale.toString(*updater.lastCheck(), QLocale::ShortFormat)});
         }
@@ -88,10 +87,10 @@ QWidget *SettingsView::about()
         updates = box({automatic, row(QStringLiteral("settings.updates.lastCheck"), lastCheck, checkNow)});
     }
 
-    QLabel *snippets = SettingsFrame::text(QString::number(store.allSnippets().size()), TextStyle::body, nullptr);
+    QLabel *snippets = SettingsFrame::text(locale.toString(store.allSnippets().size()), TextStyle::body, nullptr);
     snippets->setObjectName(QStringLiteral("settings.stats.snippets"));
     SettingsFrame::tint(snippets, muted);
-    QLabel *expansions = SettingsFrame::text(QString::number(store.expansionCount()), TextStyle::body, nullptr);
+    QLabel *expansions = SettingsFrame::text(locale.toString(store.expansionCount()), TextStyle::body, nullptr);
     expansions->setObjectName(QStringLiteral("settings.stats.expansions"));
     SettingsFrame::tint(expansions, muted);
     auto *logRow = new QWidget;

@@ -1,5 +1,6 @@
 #include "Settings/SettingsView.h"
 
+#include "Localization/InterfaceLocale.h"
 #include "Localization/LocalizationManager.h"
 #include "Settings/SettingsFrame.h"
 #include "Store/ICloudLibrary.h"
@@ -96,7 +97,7 @@ QWidget *SettingsView::icloud()
         connect(load, &QPushButton::clicked, this, [this, url = version.url] { loadConflictVersion(url); });
         line->addWidget(load);
         const QString when = version.modificationDate
-                                 ? QLocale().toString(*version.modificationDate, QLocale::ShortFormat)
+                                 ? InterfaceLocale::of(loc).toString(*version.modificationDate, QLocale::ShortFormat)
                                  : QString();
         QWidget *conflictRow =
             row2(loc.localized(QStringLiteral("settings.sync.conflictCopy")) + QLatin1Char(' ') + when, buttons);
@@ -112,7 +113,7 @@ QWidget *SettingsView::icloud()
                           [this](bool on) { writeSettings([on](AppSettings &s) { s.dailyBackup = on; }); }));
 
     const auto lastBackupText = [this] {
-        return m_lastBackup ? QLocale().toString(*m_lastBackup, QLocale::ShortFormat)
+        return m_lastBackup ? InterfaceLocale::of(m_services.loc).toString(*m_lastBackup, QLocale::ShortFormat)
                             : m_services.loc.localized(QStringLiteral("settings.icloud.never"));
     };
     QLabel *last = SettingsFrame::text(lastBackupText(), TextStyle::body, nullptr);

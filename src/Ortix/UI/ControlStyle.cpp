@@ -144,6 +144,19 @@ void ControlStyle::drawControl(ControlElement element, const QStyleOption *optio
             return;
         }
     }
+    if (element == CE_ComboBoxLabel) {
+        if (const auto *combo = qstyleoption_cast<const QStyleOptionComboBox *>(option)) {
+            // The base style cuts a text wider than the field wherever the field ends, often
+            // mid-letter; an ellipsis tells that more of the name is there.
+            QStyleOptionComboBox elided = *combo;
+            const QRect field = subControlRect(CC_ComboBox, combo, SC_ComboBoxEditField, widget);
+            const int iconRoom = combo->currentIcon.isNull() ? 0 : combo->iconSize.width() + 4;
+            elided.currentText =
+                combo->fontMetrics.elidedText(combo->currentText, Qt::ElideRight, field.width() - iconRoom - 2);
+            QProxyStyle::drawControl(element, &elided, painter, widget);
+            return;
+        }
+    }
     QProxyStyle::drawControl(element, option, painter, widget);
 }
 

@@ -5,7 +5,16 @@ namespace Platform {
 bool FakeFrontApplicationService::activate(const FrontApplication &application, quint32 serverTime)
 {
     m_activations.append(Activation{application, serverTime});
-    setFrontApplication(application);
+    if (!m_ignoresActivations)
+        setFrontApplication(application);
+    return true;
+}
+
+bool FakeFrontApplicationService::focusDirectly(const FrontApplication &application)
+{
+    m_directFocus.append(application);
+    if (!m_refusesDirectFocus)
+        setFrontApplication(application);
     return true;
 }
 

@@ -24,11 +24,19 @@ public:
 
     FrontApplication frontApplication() const override { return m_front; }
     bool activate(const FrontApplication &application, quint32 serverTime) override;
+    // Recorded apart from the activations; brings the application to the front.
+    bool focusDirectly(const FrontApplication &application) override;
 
     // Emits frontApplicationChanged when the class or the process differs from the last one.
     void setFrontApplication(const FrontApplication &application);
 
     QList<Activation> activations() const { return m_activations; }
+    QList<FrontApplication> directFocus() const { return m_directFocus; }
+
+    // A window manager that does not answer: activations are recorded and change nothing.
+    void setIgnoresActivations(bool ignores) { m_ignoresActivations = ignores; }
+    // A window that will not take the keyboard: direct focus is recorded and changes nothing.
+    void setRefusesDirectFocus(bool refuses) { m_refusesDirectFocus = refuses; }
 
     // Stopped as the test says, whatever the process table holds.
     bool isStopped(const FrontApplication &application) const override
@@ -49,6 +57,9 @@ public:
 private:
     FrontApplication m_front;
     QList<Activation> m_activations;
+    QList<FrontApplication> m_directFocus;
+    bool m_ignoresActivations = false;
+    bool m_refusesDirectFocus = false;
     QStringList m_openWindowClasses;
     QSet<qint32> m_stoppedPids;
 };

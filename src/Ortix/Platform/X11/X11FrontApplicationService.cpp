@@ -363,4 +363,42 @@ std::optional<qint32> X11FrontApplicationService::clientProcess(xcb_window_t win
     return std::nullopt;
 }
 
+bool X11FrontApplicationService::focusDirectly(const FrontApplication &application)
+{
+    if (!m_connection.isConnected() || !application.isValid())
+        return false;
+    xcb_connection_t *c = m_connection.get();
+    // A window manager that is there but busy learns of the change from the window's FocusIn, as
+    // it does when an application moves the focus between its own windows. A window that is gone
+    // or unmapped meanwhile makes the request fail on the server, which leaves the focus as it was.
+    const quint32 above = XCB_STACK_MODE_ABOVE;
+    xcb_configure_window(c, application.windowId, XCB_CONFIG_WINDOW_STACK_MODE, &above);
+    xcb_set_input_focus(c, XCB_INPUT_FOCUS_PARENT, application.windowId, XCB_CURRENT_TIME);
+    m_connection.flush();
+    return !xcb_connection_has_error(c);
+}
+
+bool X11FrontApplicationService::hasKeyboardFocus(const FrontApplication &application) const
+{
+    if (!m_connection.isConnected() || !application.isValid())
+        return false;
+    xcb_connection_t *c = m_connection.get();
+    const Xcb::Reply<xcb_get_input_focus_reply_t> focus(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+    if (!focus)
+        return false;
+    // The focus may sit on a child of the application's window (a toolkit's focus proxy).
+    xcb_window_t window = focus->focus;
+    for (int depth = 0; depth < maximumWindowDepth; ++depth) {
+        if (window == application.windowId)
+            return true;
+        if (window == XCB_WINDOW_NONE || window == XCB_INPUT_FOCUS_POINTER_ROOT || window == m_connection.root())
+            return false;
+        const Xcb::Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, xcb_query_tree(c, window), nullptr));
+        if (!tree)
+            return false;
+        window = tree->parent;
+    }
+    return false;
+}
+
 } // namespace Platform

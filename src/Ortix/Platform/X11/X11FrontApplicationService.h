@@ -22,6 +22,9 @@ public:
     FrontApplication frontApplication() const override;
     FrontApplication frontApplicationAround(const std::function<void()> &meanwhile) const override;
     bool activate(const FrontApplication &application, quint32 serverTime) override;
+    bool focusDirectly(const FrontApplication &application) override;
+    // The X input focus is the window or one of its descendants.
+    bool hasKeyboardFocus(const FrontApplication &application) const override;
     // The window manager's _NET_CLIENT_LIST; without a window manager, the top-level windows.
     QStringList openWindowClasses() const override;
     // A window without _NET_WM_PID (Tk names none) is looked up through the X server, which
