@@ -78,7 +78,8 @@ protected:
         accessibility.refresh();
     }
 
-    // Opens the menu as the tray would, and gives the actions by their text.
+    // Opens the menu as the tray would, and each submenu as the pointer would, and gives the
+    // actions by their text.
     static QList<QAction *> open(StatusBarController &controller)
     {
         Q_EMIT controller.menu()->aboutToShow();
@@ -86,8 +87,10 @@ protected:
         const std::function<void(QMenu *)> collect = [&](QMenu *menu) {
             for (QAction *action : menu->actions()) {
                 all.append(action);
-                if (action->menu())
+                if (action->menu()) {
+                    Q_EMIT action->menu()->aboutToShow();
                     collect(action->menu());
+                }
             }
         };
         collect(controller.menu());

@@ -88,4 +88,42 @@ TEST_F(StoreIndexFollow, SingleEditsLeaveTheIndexesAsARebuildWould)
     }
 }
 
+// The search index is made beside the main thread once the library is read or replaced, so the
+// first search finds it ready; edits made while it is being made are followed in it, and edits
+// after it arrived keep it (a search never has to make it again).
+TEST_F(StoreIndexFollow, TheSearchIndexIsMadeBeforeTheFirstSearchAndFollowsEveryEdit)
+{
+    QRandomGenerator random(5);
+    writeLibrary(document(collidingLibrary(random)));
+    const auto store = open();
+    ASSERT_TRUE(waitFor([&] { return store->isSearchIndexReady(); })) << "no index was made after the read";
+
+    const auto sameAsAFreshSearch = [&](const char *when) {
+        for (const QString &query : {QStringLiteral("sig"), QStringLiteral("meeting"), QStringLiteral("zebra"),
+                                     QStringLiteral("label 2"), QStringLiteral("caf\u00e9")}) {
+            EXPECT_EQ(store->search(query, true), SnippetSearch::run(query, store->groups(), true))
+                << when << ": " << query.toStdString();
+        }
+    };
+
+    // Replaced, then edited at once, before the new index can have arrived.
+    store->setGroups(collidingLibrary(random));
+    const SnippetGroup first = store->groups().first();
+    Snippet edited = first.snippets.at(2);
+    edited.content = QStringLiteral("a zebra crossing");
+    store->updateSnippet(edited, first.id);
+    store->removeSnippet(first.snippets.at(0).id, first.id);
+    const QUuid added = store->addGroup(QStringLiteral("Added")).id;
+    store->updateSnippet(storedSnippet(QStringLiteral("zeb"), QStringLiteral("zebra")), added);
+    ASSERT_TRUE(waitFor([&] { return store->isSearchIndexReady(); })) << "no index was made after the change";
+    sameAsAFreshSearch("edits made while the index was made");
+
+    Snippet later = store->groups().at(1).snippets.at(4);
+    later.label = QStringLiteral("zebra label");
+    store->updateSnippet(later, store->groups().at(1).id);
+    store->removeSnippet(store->groups().at(2).snippets.at(1).id, store->groups().at(2).id);
+    EXPECT_TRUE(store->isSearchIndexReady()) << "an edit dropped the index";
+    sameAsAFreshSearch("edits after the index was made");
+}
+
 } // namespace

@@ -35,4 +35,22 @@ TEST(MacroPreview, ShowsDefaultsNamesAndBracketedPlaceholders)
         EXPECT_EQ(MacroPreview::render(c.content, now, rome, english), c.expected) << c.content.toStdString();
 }
 
+// A row shows one line of the content's head: line breaks as blanks, no blanks at the ends, and
+// of a long content only the head is rendered, however long the rest is.
+TEST(MacroPreview, OneLineShowsTheHeadOnOneLine)
+{
+    const QTimeZone rome(QByteArrayLiteral("Europe/Rome"));
+    const QLocale english(QLocale::English, QLocale::UnitedStates);
+    const QDateTime now(QDate(2026, 1, 31), QTime(9, 0), Qt::UTC);
+    EXPECT_EQ(MacroPreview::oneLine(QStringLiteral("  Via Roma 1\nMilano %filltext:name=cap:default=20100%\n"), now, rome,
+                                    english),
+              QStringLiteral("Via Roma 1 Milano 20100"));
+
+    const QString head = QStringLiteral("Dear %filltext:name=who%,\n");
+    const QString big = head + QString(4 * 1024 * 1024, u'x');
+    const QString line = MacroPreview::oneLine(big, now, rome, english);
+    EXPECT_TRUE(line.startsWith(QStringLiteral("Dear (who), x")));
+    EXPECT_LE(line.size(), MacroPreview::oneLineSourceLength);
+}
+
 } // namespace

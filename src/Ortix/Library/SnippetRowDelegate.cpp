@@ -4,7 +4,6 @@
 #include "Localization/LocalizationManager.h"
 #include "Placeholders/MacroPreview.h"
 #include "Panels/SemanticStyle.h"
-#include "Text/Text.h"
 #include "UI/SystemSymbol.h"
 #include "UI/Typography.h"
 
@@ -18,9 +17,6 @@
 
 namespace {
 
-// Characters of the content the row's second line is made from: more than a row ever shows.
-constexpr qsizetype subtitleSourceLength = 400;
-
 constexpr int horizontalMargin = 8;
 constexpr int verticalPadding = 2;
 constexpr int lineSpacing = 2;
@@ -29,17 +25,6 @@ constexpr int badgeSpacing = 4;
 constexpr int justAddedBar = 3;
 constexpr int textSlack = 2;
 const QColor markerOrange(0xff, 0x95, 0x00);
-
-QString trimmedBlanks(const QString &text)
-{
-    qsizetype start = 0;
-    qsizetype end = text.size();
-    while (start < end && (text.at(start) == u' ' || text.at(start) == u'\t'))
-        ++start;
-    while (end > start && (text.at(end - 1) == u' ' || text.at(end - 1) == u'\t'))
-        --end;
-    return text.mid(start, end - start);
-}
 
 QFont titleFont(bool bold)
 {
@@ -58,11 +43,8 @@ QString SnippetRowDelegate::subtitle(const Snippet &snippet, const LocalizationM
 {
     if (!snippet.label.isEmpty())
         return snippet.label;
-    // One line of it shows: the head of a long content is all there is to render.
-    QString preview = MacroPreview::render(Text::left(snippet.content, subtitleSourceLength), QDateTime::currentDateTime(),
-                                           QTimeZone::systemTimeZone(), QLocale::system());
-    preview.replace(u'\n', u' ');
-    preview = trimmedBlanks(preview);
+    const QString preview = MacroPreview::oneLine(snippet.content, QDateTime::currentDateTime(),
+                                                  QTimeZone::systemTimeZone(), QLocale::system());
     return preview.isEmpty() ? loc.localized(QStringLiteral("snippets.row.empty")) : preview;
 }
 

@@ -329,6 +329,11 @@ void StatusBarController::updateIcon()
 
 StatusMenu::Items StatusBarController::menuModel() const
 {
+    return menuModel(true);
+}
+
+StatusMenu::Items StatusBarController::menuModel(bool withSnippets) const
+{
     const AppSettings settings = m_store.settings();
     const bool listsSnippets = settings.menuShowsSnippets && !m_store.groups().isEmpty();
     Items items;
@@ -415,7 +420,7 @@ StatusMenu::Items StatusBarController::menuModel() const
 
     if (listsSnippets) {
         items.push_back(StatusMenu::separator());
-        const Items groups = groupItems();
+        const Items groups = groupItems(withSnippets);
         items.insert(items.end(), groups.begin(), groups.end());
     }
     items.push_back(StatusMenu::separator());
@@ -423,49 +428,71 @@ StatusMenu::Items StatusBarController::menuModel() const
     return items;
 }
 
-StatusMenu::Items StatusBarController::groupItems() const
+StatusMenu::Items StatusBarController::groupItems(bool withSnippets) const
+{
+    Items items;
+    for (const SnippetGroup &group : m_store.groups()) {
+        Item groupItem = titled(group.name, Action::none);
+        groupItem.hasSubmenu = true;
+        groupItem.value = group.id;
+        if (!group.enabled)
+            groupItem.toolTip = m_loc.localized(QStringLiteral("snippets.group.disabled.help"));
+        if (withSnippets)
+            groupItem.submenu = groupSubmenu(group);
+        items.push_back(groupItem);
+    }
+    return items;
+}
+
+StatusMenu::Items StatusBarController::groupSubmenu(const SnippetGroup &group) const
 {
     QCollator collator;
     collator.setCaseSensitivity(Qt::CaseInsensitive);
 
     Items items;
-    for (const SnippetGroup &group : m_store.groups()) {
-        Item groupItem = titled(group.name, Action::none);
-        groupItem.hasSubmenu = true;
-        if (!group.enabled)
-            groupItem.toolTip = m_loc.localized(QStringLiteral("snippets.group.disabled.help"));
+    QList<Snippet> listed;
+    for (const Snippet &snippet : group.snippets) {
+        if (snippet.enabled && !snippet.abbreviation.isEmpty())
+            listed.append(snippet);
+    }
+    if (listed.isEmpty()) {
+        Item empty = titled(m_loc.localized(QStringLiteral("status.groupEmpty")), Action::none);
+        empty.enabled = false;
+        items.push_back(empty);
+    }
+    std::stable_sort(listed.begin(), listed.end(), [&collator](const Snippet &a, const Snippet &b) {
+        return collator.compare(a.displayTitle(), b.displayTitle()) < 0;
+    });
+    for (const Snippet &snippet : std::as_const(listed)) {
+        const QString trigger = m_store.trigger(snippet, group);
+        Item insert = titled(snippet.displayTitle(), Action::insertSnippet);
+        insert.detail = trigger;
+        insert.value = snippet.id;
+        items.push_back(insert);
 
-        QList<Snippet> listed;
-        for (const Snippet &snippet : group.snippets) {
-            if (snippet.enabled && !snippet.abbreviation.isEmpty())
-                listed.append(snippet);
-        }
-        if (listed.isEmpty()) {
-            Item empty = titled(m_loc.localized(QStringLiteral("status.groupEmpty")), Action::none);
-            empty.enabled = false;
-            groupItem.submenu.push_back(empty);
-        }
-        std::stable_sort(listed.begin(), listed.end(), [&collator](const Snippet &a, const Snippet &b) {
-            return collator.compare(a.displayTitle(), b.displayTitle()) < 0;
-        });
-        for (const Snippet &snippet : std::as_const(listed)) {
-            const QString trigger = m_store.trigger(snippet, group);
-            Item insert = titled(snippet.displayTitle(), Action::insertSnippet);
-            insert.detail = trigger;
-            insert.value = snippet.id;
-            groupItem.submenu.push_back(insert);
-
-            Item copy = titled(m_loc.localized(QStringLiteral("status.copyItem"), {snippet.displayTitle()}),
-                               Action::copySnippet);
-            copy.detail = trigger;
-            copy.value = snippet.id;
-            copy.isAlternate = true;
-            copy.keyModifiers = Platform::HotKeyMask::option;
-            groupItem.submenu.push_back(copy);
-        }
-        items.push_back(groupItem);
+        Item copy = titled(m_loc.localized(QStringLiteral("status.copyItem"), {snippet.displayTitle()}),
+                           Action::copySnippet);
+        copy.detail = trigger;
+        copy.value = snippet.id;
+        copy.isAlternate = true;
+        copy.keyModifiers = Platform::HotKeyMask::option;
+        items.push_back(copy);
     }
     return items;
+}
+
+void StatusBarController::fillGroupSubmenu(QMenu *submenu, const QUuid &groupID)
+{
+    submenu->clear();
+    const std::optional<qsizetype> index = m_store.groupIndex(groupID);
+    if (index) {
+        fill(submenu, groupSubmenu(m_store.groups().at(*index)));
+    } else {
+        Item empty = titled(m_loc.localized(QStringLiteral("status.groupEmpty")), Action::none);
+        empty.enabled = false;
+        fill(submenu, {empty});
+    }
+    setOptionHeld(m_optionHeld);
 }
 
 QString StatusBarController::dumpMenu() const
@@ -488,7 +515,7 @@ void StatusBarController::menuAboutToShow()
     m_menu->clear();
     m_insertActions.clear();
     m_copyActions.clear();
-    fill(m_menu.get(), menuModel());
+    fill(m_menu.get(), menuModel(false));
     setOptionHeld(QGuiApplication::queryKeyboardModifiers().testFlag(Qt::AltModifier));
 }
 
@@ -515,7 +542,18 @@ void StatusBarController::fill(QMenu *menu, const StatusMenu::Items &items)
             auto *submenu = new QMenu(menuText(item, title), menu);
             submenu->setToolTipsVisible(true);
             submenu->installEventFilter(this);
-            fill(submenu, item.submenu);
+            if (item.submenu.empty() && item.value.canConvert<QUuid>()) {
+                // A group's snippets, listed as the submenu opens; until then it holds a stand-in,
+                // as a menu without items would not open.
+                submenu->addAction(QString())->setEnabled(false);
+                connect(submenu, &QMenu::aboutToShow, this,
+                        [this, submenu, group = item.value.toUuid(), filled = false]() mutable {
+                            if (!std::exchange(filled, true))
+                                fillGroupSubmenu(submenu, group);
+                        });
+            } else {
+                fill(submenu, item.submenu);
+            }
             QAction *action = menu->addMenu(submenu);
             action->setToolTip(item.toolTip);
             continue;

@@ -20,6 +20,7 @@ class QMenu;
 class QPainter;
 class QSystemTrayIcon;
 class Store;
+struct SnippetGroup;
 
 namespace Platform {
 class Backend;
@@ -85,7 +86,7 @@ public:
     // The icon's status text for that state.
     static QString statusText(const LocalizationManager &loc, bool expansionEnabled, bool granted);
 
-    // The menu as it would open now.
+    // The menu as it would open now, the groups' submenus with their snippets.
     StatusMenu::Items menuModel() const;
     // The whole menu as text (see StatusMenu::dump).
     QString dumpMenu() const;
@@ -111,7 +112,14 @@ private:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void perform(const StatusMenu::Item &item);
 
-    StatusMenu::Items groupItems() const;
+    // The menu with the group items' submenus left empty when `withSnippets` is false: the tray's
+    // menu fills each as it opens (see fill), so a large library costs the opening of the menu
+    // only the groups, and a submenu only its own snippets.
+    StatusMenu::Items menuModel(bool withSnippets) const;
+    StatusMenu::Items groupItems(bool withSnippets) const;
+    StatusMenu::Items groupSubmenu(const SnippetGroup &group) const;
+    // The snippets' submenu of the group with that id, as it opens.
+    void fillGroupSubmenu(QMenu *submenu, const QUuid &groupID);
     std::optional<Snippet> snippet(const QVariant &id) const;
     bool isThisProgram(const Platform::FrontApplication &application) const;
 

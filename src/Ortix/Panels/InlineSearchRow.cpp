@@ -5,7 +5,6 @@
 #include "Panels/OneLineLabel.h"
 #include "Panels/SemanticStyle.h"
 #include "UI/Contrast.h"
-#include "Text/Text.h"
 #include "UI/Typography.h"
 
 #include <QEvent>
@@ -132,10 +131,7 @@ void InlineSearchRow::setSelected(bool selected)
 
 QString InlineSearchRow::preview(const QString &content)
 {
-    QString text = MacroPreview::render(content, QDateTime::currentDateTime(), QTimeZone::systemTimeZone(),
-                                        QLocale());
-    text.replace(u'\n', u' ');
-    return Text::trimmed(text);
+    return MacroPreview::oneLine(content, QDateTime::currentDateTime(), QTimeZone::systemTimeZone(), QLocale());
 }
 
 QString InlineSearchRow::badge(int index)

@@ -28,6 +28,8 @@
 
 #include <algorithm>
 #include <array>
+#include <limits>
+#include <vector>
 
 namespace {
 
@@ -145,21 +147,38 @@ QList<SearchHit> InlineSearchView::hits(const Store &store, const QString &query
     if (!Text::trimmed(query).isEmpty())
         return store.search(query, false, limit);
 
-    QList<SearchHit> recent;
+    // The library is ranked by reference and only the rows kept are copied out: the palette opens
+    // on this list, and copying a hundred thousand snippets to show fifty would hold it.
+    struct Candidate {
+        qint64 modified;
+        qsizetype order;
+        const Snippet *snippet;
+        const SnippetGroup *group;
+    };
+    std::vector<Candidate> recent;
+    qsizetype order = 0;
     for (const SnippetGroup &group : store.groups()) {
         if (!group.enabled)
             continue;
         for (const Snippet &snippet : group.snippets) {
-            if (snippet.enabled && !snippet.abbreviation.isEmpty())
-                recent.append(SearchHit{snippet, group.id, group.name, 0});
+            if (!snippet.enabled || snippet.abbreviation.isEmpty())
+                continue;
+            // Invalid times sort as the oldest, as QDateTime orders them.
+            const qint64 modified = snippet.modifiedAt.isValid() ? snippet.modifiedAt.toMSecsSinceEpoch()
+                                                                 : std::numeric_limits<qint64>::min();
+            recent.push_back({modified, order++, &snippet, &group});
         }
     }
-    std::stable_sort(recent.begin(), recent.end(), [](const SearchHit &a, const SearchHit &b) {
-        return a.snippet.modifiedAt > b.snippet.modifiedAt;
-    });
-    if (recent.size() > limit)
-        recent.resize(limit);
-    return recent;
+    const auto newerFirst = [](const Candidate &a, const Candidate &b) {
+        return a.modified != b.modified ? a.modified > b.modified : a.order < b.order;
+    };
+    const auto kept = std::min<qsizetype>(std::max<qsizetype>(limit, 0), qsizetype(recent.size()));
+    std::partial_sort(recent.begin(), recent.begin() + kept, recent.end(), newerFirst);
+    QList<SearchHit> hits;
+    hits.reserve(kept);
+    for (qsizetype i = 0; i < kept; ++i)
+        hits.append(SearchHit{*recent[size_t(i)].snippet, recent[size_t(i)].group->id, recent[size_t(i)].group->name, 0});
+    return hits;
 }
 
 QString InlineSearchView::query() const
@@ -467,16 +486,18 @@ void InlineSearchView::refresh()
     }
     m_rowsLayout->activate();
 
+    qsizetype snippets = 0;
+    for (const SnippetGroup &group : m_store.groups())
+        snippets += group.snippets.size();
     m_results->setCurrentIndex(m_hits.isEmpty() ? 1 : 0);
     // Without a query there is nothing to match: an empty list says why it is empty.
     if (!Text::trimmed(query()).isEmpty())
         m_emptyText->setFullText(m_loc.localized(QStringLiteral("snippets.empty.noMatch"), {query()}));
-    else if (m_store.allSnippets().isEmpty())
+    else if (snippets == 0)
         m_emptyText->setFullText(m_loc.localized(QStringLiteral("search.empty.library")));
     else
         m_emptyText->setFullText(m_loc.localized(QStringLiteral("search.empty.noneEnabled")));
-    m_count->setText(m_loc.localized(QStringLiteral("search.count"),
-                                     {int(m_hits.size()), int(m_store.allSnippets().size())}));
+    m_count->setText(m_loc.localized(QStringLiteral("search.count"), {int(m_hits.size()), int(snippets)}));
 }
 
 void InlineSearchView::setSelection(int index, bool byPointer)

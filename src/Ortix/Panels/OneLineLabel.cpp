@@ -1,8 +1,22 @@
 #include "Panels/OneLineLabel.h"
 
+#include "Text/Text.h"
+
 #include <QEvent>
 #include <QFontMetrics>
 #include <QtMath>
+
+namespace {
+
+QString onOneLine(QString text)
+{
+    text.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+    text.replace(u'\n', u' ');
+    text.replace(u'\r', u' ');
+    return text;
+}
+
+} // namespace
 
 OneLineLabel::OneLineLabel(const QString &text, QWidget *parent)
     : QLabel(parent)
@@ -15,11 +29,8 @@ OneLineLabel::OneLineLabel(const QString &text, QWidget *parent)
 
 void OneLineLabel::setFullText(const QString &text)
 {
-    QString oneLine = text;
-    oneLine.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
-    oneLine.replace(u'\n', u' ');
-    oneLine.replace(u'\r', u' ');
-    m_fullText = oneLine;
+    m_fullText = onOneLine(text);
+    m_shown = m_fullText.size() > shownLength ? Text::left(m_fullText, shownLength) : m_fullText;
     updateGeometry();
     elide();
 }
@@ -32,7 +43,7 @@ QSize OneLineLabel::minimumSizeHint() const
 QSize OneLineLabel::sizeHint() const
 {
     // Rounded up: a width rounded down would cut the last letter off a text that fits.
-    const int advance = qCeil(QFontMetricsF(font()).horizontalAdvance(m_fullText));
+    const int advance = qCeil(QFontMetricsF(font()).horizontalAdvance(m_shown));
     const QMargins margins = contentsMargins();
     return {advance + margins.left() + margins.right() + 2 * margin(),
             QLabel::sizeHint().height()};
@@ -54,5 +65,5 @@ void OneLineLabel::changeEvent(QEvent *event)
 void OneLineLabel::elide()
 {
     const int available = contentsRect().width() - 2 * margin();
-    setText(fontMetrics().elidedText(m_fullText, Qt::ElideRight, qMax(0, available)));
+    setText(fontMetrics().elidedText(m_shown, Qt::ElideRight, qMax(0, available)));
 }

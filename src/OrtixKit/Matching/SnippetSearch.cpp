@@ -90,6 +90,15 @@ std::unique_ptr<icu::Collator> caseInsensitiveCollator(const QString &localeName
 
 namespace SnippetSearch {
 
+void prepare(const SnippetSearchIndex &index, const QList<SnippetGroup> &groups)
+{
+    const QString localeName = QLocale().bcp47Name();
+    if (index.hasCollationRanks(localeName) || !index.fits(groups))
+        return;
+    if (const std::unique_ptr<icu::Collator> collator = caseInsensitiveCollator(localeName))
+        index.collationRanks(groups, *collator, localeName);
+}
+
 QList<SearchHit> run(const QString &query, const QList<SnippetGroup> &groups, bool includeDisabled,
                      std::optional<qsizetype> limit)
 {

@@ -41,6 +41,11 @@ std::vector<Place> rank(const QString &query, const QList<SnippetGroup> &groups,
 QList<SearchHit> run(const QString &query, const QList<SnippetGroup> &groups, const SnippetSearchIndex &index,
                      bool includeDisabled, std::optional<qsizetype> limit = std::nullopt);
 
+// Makes beforehand what the first broad search over `index` would otherwise make while the user
+// waits: the places of the abbreviations in the collation order of the user's locale. For the
+// thread that makes an index before it is used; `groups` is the library it was made from.
+void prepare(const SnippetSearchIndex &index, const QList<SnippetGroup> &groups);
+
 // The same over groups that have no index yet: one is made for this search alone.
 QList<SearchHit> run(const QString &query, const QList<SnippetGroup> &groups, bool includeDisabled,
                      std::optional<qsizetype> limit = std::nullopt);

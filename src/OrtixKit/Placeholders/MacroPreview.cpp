@@ -3,6 +3,7 @@
 #include "Placeholders/DateMacro.h"
 #include "Placeholders/FillPartMatch.h"
 #include "Placeholders/MacroParser.h"
+#include "Text/Text.h"
 
 namespace MacroPreview {
 
@@ -55,6 +56,13 @@ QString render(const QString &content, const QDateTime &now, const QTimeZone &ti
         // Keys, cursor marks and ends of parts show nothing.
     }
     return out;
+}
+
+QString oneLine(const QString &content, const QDateTime &now, const QTimeZone &timeZone, const QLocale &locale)
+{
+    QString text = render(Text::left(content, oneLineSourceLength), now, timeZone, locale);
+    text.replace(u'\n', u' ');
+    return Text::trimmed(text);
 }
 
 } // namespace MacroPreview

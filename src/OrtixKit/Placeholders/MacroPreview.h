@@ -12,4 +12,11 @@ namespace MacroPreview {
 
 QString render(const QString &content, const QDateTime &now, const QTimeZone &timeZone, const QLocale &locale);
 
+// The characters of a content that a one-line preview is made from: more than any row shows, so a
+// snippet of a megabyte costs a list or the palette no more than a short one.
+inline constexpr qsizetype oneLineSourceLength = 400;
+
+// render() of the head of `content` on one line: line breaks as blanks, no blanks at the ends.
+QString oneLine(const QString &content, const QDateTime &now, const QTimeZone &timeZone, const QLocale &locale);
+
 } // namespace MacroPreview

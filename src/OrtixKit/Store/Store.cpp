@@ -192,6 +192,7 @@ Store::Store(const Location &location, const UserDefaults &deviceDefaults,
     } else {
         rebuildIndex();
     }
+    prepareSearchIndex();
     startWatching();
     releaseFreedHeap();
 }
@@ -234,6 +235,9 @@ Store::~Store()
         m_deviceDefaults.set(DeviceStateKey::expansionCount, m_expansionCount);
     }
     m_watcher.reset();
+    // An index still to be made is not needed any more.
+    ++m_searchIndexGeneration;
+    m_indexQueue.reset();
     m_saveQueue.reset();
 }
 
@@ -460,6 +464,7 @@ void Store::setGroups(const QList<SnippetGroup> &groups)
     m_groups = groups;
     scheduleSave();
     rebuildIndex();
+    prepareSearchIndex();
     Q_EMIT groupsChanged(m_groups);
 }
 

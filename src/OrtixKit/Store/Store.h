@@ -311,6 +311,10 @@ public:
     // The same hits as places in groups(), for a list that copies out only the rows it shows.
     std::vector<SnippetSearch::Place> searchPlaces(const QString &query, bool includeDisabled,
                                                    std::optional<qsizetype> limit = std::nullopt) const;
+    // Whether the search's index of the library is made: it is made beside the main thread after
+    // the library loads or is replaced, so a search rarely finds it missing (one that does makes
+    // it first), and followed through every edit after that.
+    bool isSearchIndexReady() const { return m_searchIndex != nullptr; }
     QSet<QUuid> conflictingSnippetIDs() const;
     QList<SearchHit> snippetsClaiming(const QString &abbreviation,
                                       const std::optional<QUuid> &groupID,
@@ -541,6 +545,24 @@ private:
     // Follows the edit in the trigger index; false, changing nothing, when only a rebuild can.
     bool followInMatcher(const SnippetEdit &edit);
     void followInSearchIndex(const SnippetEdit &edit);
+    // One step of following the library in the search index: what followInSearchIndex and
+    // addGroup do to it, kept while an index is being made and done to it once it arrives.
+    struct SearchIndexEdit {
+        enum class Kind { replace, insert, remove, appendGroup };
+        Kind kind = Kind::replace;
+        qsizetype group = 0;
+        qsizetype entry = 0;   // over all groups, in library order
+        std::optional<Snippet> snippet;
+        bool abbreviationChanged = false;
+    };
+    void followInSearchIndex(const SearchIndexEdit &edit);
+    static void apply(SnippetSearchIndex &index, const SearchIndexEdit &edit);
+    // Drops the search index and makes the one of m_groups on the index queue; it is taken once
+    // it arrives, after the edits published meanwhile were done to it.
+    void prepareSearchIndex();
+    void searchIndexPrepared(quint64 generation, std::unique_ptr<SnippetSearchIndex> index);
+    // The search index for a search that cannot wait for the one being made.
+    const SnippetSearchIndex &searchIndex() const;
     void followInTriggerChecks(const SnippetEdit &edit);
     // The trigger checks' index of m_groups, made again when it describes another library.
     const TriggerCheckIndex &triggerChecks() const;
@@ -601,10 +623,14 @@ private:
 
     // Published state
     QList<SnippetGroup> m_groups;
-    // The search's folded texts of m_groups: made by the first search, followed through single
-    // edits and dropped by every other change, so a library that is only typed into never pays
-    // for them.
+    // The search's folded texts of m_groups: made on the index queue after every change beyond
+    // single edits (see prepareSearchIndex), and followed through single edits.
     mutable std::unique_ptr<SnippetSearchIndex> m_searchIndex;
+    // While an index is being made: the edits it will have to follow. The generation names the
+    // last index asked for; the queue skips those asked for before it.
+    mutable bool m_preparingSearchIndex = false;
+    mutable std::vector<SearchIndexEdit> m_searchIndexEdits;
+    std::atomic<quint64> m_searchIndexGeneration = 0;
     // The triggers of m_groups arranged for the trigger checks: made by the first check, followed
     // through single edits and dropped by every other change, so that choosing snippet after
     // snippet asks the same tables while the library stays as it is.
@@ -649,6 +675,8 @@ private:
     mutable std::mutex m_matcherLock;
     Matcher m_matcher;
 
-    // Last, so that it is destroyed first: its tasks use the fields above.
+    // Last, so that they are destroyed first: their tasks use the fields above. The search index
+    // is made on a queue of its own, so that a save never waits behind it, nor it behind a save.
+    std::unique_ptr<SerialQueue> m_indexQueue;
     std::unique_ptr<SerialQueue> m_saveQueue;
 };

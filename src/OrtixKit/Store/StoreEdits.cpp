@@ -35,8 +35,9 @@ SnippetGroup Store::addGroup(const QString &name)
     m_groups = groups;
     scheduleSave();
     // An empty group adds no trigger; the search index only learns of the group.
-    if (m_searchIndex)
-        m_searchIndex->appendGroup();
+    SearchIndexEdit appended;
+    appended.kind = SearchIndexEdit::Kind::appendGroup;
+    followInSearchIndex(appended);
     if (m_triggerChecks)
         m_triggerChecks->follow(m_groups);
     Q_EMIT groupsChanged(m_groups);

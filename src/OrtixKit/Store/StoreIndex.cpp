@@ -5,12 +5,12 @@
 #include "Matching/TriggerCheckIndex.h"
 #include "Matching/Triggers.h"
 
+#include <memory>
 #include <utility>
 
 void Store::rebuildIndex()
 {
     Matcher rebuilt = Matcher::build(m_groups, m_settings);
-    m_searchIndex.reset();
     m_triggerChecks.reset();
     std::lock_guard lock(m_matcherLock);
     m_matcher = std::move(rebuilt);
@@ -32,20 +32,108 @@ void Store::publishEdit(const QList<SnippetGroup> &groups, const SnippetEdit &ed
 
 void Store::followInSearchIndex(const SnippetEdit &edit)
 {
-    if (!m_searchIndex)
+    if (!m_searchIndex && !m_preparingSearchIndex)
         return;
-    qsizetype entry = edit.position;
+    SearchIndexEdit change;
+    change.group = edit.group;
+    change.entry = edit.position;
     for (qsizetype g = 0; g < edit.group; ++g)
-        entry += m_groups.at(g).snippets.size();
-    if (edit.before && edit.after)
-        m_searchIndex->replaceSnippet(entry, *edit.after, edit.before->abbreviation != edit.after->abbreviation);
-    else if (edit.after)
-        m_searchIndex->insertSnippet(edit.group, entry, *edit.after);
-    else if (edit.before)
-        m_searchIndex->removeSnippet(edit.group, entry);
+        change.entry += m_groups.at(g).snippets.size();
+    if (edit.before && edit.after) {
+        change.kind = SearchIndexEdit::Kind::replace;
+        change.snippet = edit.after;
+        change.abbreviationChanged = edit.before->abbreviation != edit.after->abbreviation;
+    } else if (edit.after) {
+        change.kind = SearchIndexEdit::Kind::insert;
+        change.snippet = edit.after;
+    } else if (edit.before) {
+        change.kind = SearchIndexEdit::Kind::remove;
+    } else {
+        return;
+    }
+    followInSearchIndex(change);
+}
+
+void Store::followInSearchIndex(const SearchIndexEdit &edit)
+{
+    if (!m_searchIndex) {
+        if (m_preparingSearchIndex)
+            m_searchIndexEdits.push_back(edit);
+        return;
+    }
+    apply(*m_searchIndex, edit);
     // A search index that does not fit the library is never used; it is made again.
     if (!m_searchIndex->fits(m_groups))
-        m_searchIndex.reset();
+        prepareSearchIndex();
+}
+
+void Store::apply(SnippetSearchIndex &index, const SearchIndexEdit &edit)
+{
+    switch (edit.kind) {
+    case SearchIndexEdit::Kind::replace:
+        index.replaceSnippet(edit.entry, *edit.snippet, edit.abbreviationChanged);
+        break;
+    case SearchIndexEdit::Kind::insert:
+        index.insertSnippet(edit.group, edit.entry, *edit.snippet);
+        break;
+    case SearchIndexEdit::Kind::remove:
+        index.removeSnippet(edit.group, edit.entry);
+        break;
+    case SearchIndexEdit::Kind::appendGroup:
+        index.appendGroup();
+        break;
+    }
+}
+
+void Store::prepareSearchIndex()
+{
+    m_searchIndex.reset();
+    m_searchIndexEdits.clear();
+    m_preparingSearchIndex = true;
+    const quint64 generation = ++m_searchIndexGeneration;
+    if (!m_indexQueue)
+        m_indexQueue = std::make_unique<SerialQueue>(QStringLiteral("ortix.search.index"));
+    // The groups go as a copy that shares the library's data: the main thread's edits make lists
+    // of their own and never write into what the queue reads.
+    m_indexQueue->async([this, generation, groups = m_groups] {
+        // A library replaced again meanwhile makes this one's index useless.
+        if (m_searchIndexGeneration.load() != generation)
+            return;
+        auto index = std::make_unique<SnippetSearchIndex>(groups);
+        SnippetSearch::prepare(*index, groups);
+        QMetaObject::invokeMethod(
+            this, [this, generation, made = std::make_shared<std::unique_ptr<SnippetSearchIndex>>(std::move(index))] {
+                searchIndexPrepared(generation, std::move(*made));
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void Store::searchIndexPrepared(quint64 generation, std::unique_ptr<SnippetSearchIndex> index)
+{
+    // A search that could not wait made its own, or the library was replaced since.
+    if (!m_preparingSearchIndex || generation != m_searchIndexGeneration.load())
+        return;
+    for (const SearchIndexEdit &edit : std::as_const(m_searchIndexEdits))
+        apply(*index, edit);
+    m_searchIndexEdits.clear();
+    m_preparingSearchIndex = false;
+    if (!index->fits(m_groups)) {
+        prepareSearchIndex();
+        return;
+    }
+    m_searchIndex = std::move(index);
+}
+
+const SnippetSearchIndex &Store::searchIndex() const
+{
+    if (!m_searchIndex) {
+        m_searchIndex = std::make_unique<SnippetSearchIndex>(m_groups);
+        // The one on its way is no longer needed.
+        m_preparingSearchIndex = false;
+        m_searchIndexEdits.clear();
+    }
+    return *m_searchIndex;
 }
 
 void Store::followInTriggerChecks(const SnippetEdit &edit)
@@ -131,17 +219,13 @@ QString Store::prefix(const std::optional<QUuid> &groupID) const
 QList<SearchHit> Store::search(const QString &query, bool includeDisabled,
                                std::optional<qsizetype> limit) const
 {
-    if (!m_searchIndex)
-        m_searchIndex = std::make_unique<SnippetSearchIndex>(m_groups);
-    return SnippetSearch::run(query, m_groups, *m_searchIndex, includeDisabled, limit);
+    return SnippetSearch::run(query, m_groups, searchIndex(), includeDisabled, limit);
 }
 
 std::vector<SnippetSearch::Place> Store::searchPlaces(const QString &query, bool includeDisabled,
                                                       std::optional<qsizetype> limit) const
 {
-    if (!m_searchIndex)
-        m_searchIndex = std::make_unique<SnippetSearchIndex>(m_groups);
-    return SnippetSearch::rank(query, m_groups, *m_searchIndex, includeDisabled, limit);
+    return SnippetSearch::rank(query, m_groups, searchIndex(), includeDisabled, limit);
 }
 
 const TriggerCheckIndex &Store::triggerChecks() const

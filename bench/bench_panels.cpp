@@ -1,0 +1,271 @@
+// Every surface that shows snippets answers the user at once, whatever the library holds: these
+// figures say how long each takes at 10,000 and 100,000 snippets, with and without a few snippets
+// of a megabyte among them (a pasted log, a licence, a book chapter). Each step includes the
+// event processing that lays out and paints its result offscreen.
+//
+// - palette_open: the search palette from the hot key until its search field has the keyboard.
+// - palette_first_key: the first key typed into the palette after the library was loaded (the
+//   library is given a moment first, as a user takes one before the hot key).
+// - tray_menu: the tray menu opened, with its group submenus.
+// - quick_add_open: quick add opened on a selection, until its form has checked the trigger it
+//   proposes against the library.
+// - library_page: the library page shown, then a search that the big snippets' rows answer.
+// - settings_page: the settings page shown on its About tab, which counts the snippets.
+#include "BenchLibrary.h"
+
+#include "Expansion/AccessibilityMonitor.h"
+#include "Library/SnippetListPane.h"
+#include "Library/SnippetsTab.h"
+#include "Localization/LocalizationManager.h"
+#include "Menus/StatusBarController.h"
+#include "Panels/InlineSearchPanel.h"
+#include "Panels/InlineSearchView.h"
+#include "Panels/QuickAddPanel.h"
+#include "Platform/Fake/FakeBackend.h"
+#include "Settings/SettingsView.h"
+#include "Store/Store.h"
+#include "Store/UserDefaults.h"
+#include "UI/AppearanceSettings.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QDBusConnection>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTemporaryDir>
+
+#include <cstdlib>
+
+namespace {
+
+constexpr qsizetype megabyte = 1024 * 1024;
+
+// `count` generated snippets; `big` of them (spread over the library) hold a megabyte of prose
+// each and were edited last, so the palette lists them first when nothing is typed yet.
+QList<SnippetGroup> libraryWithBigSnippets(int count, int big)
+{
+    QList<SnippetGroup> groups = BenchLibrary::generate(count);
+    QString prose;
+    prose.reserve(megabyte + 200);
+    for (int word = 0; prose.size() < megabyte; ++word)
+        prose += BenchLibrary::words().at(word % BenchLibrary::words().size()) + (word % 12 == 11 ? u'\n' : u' ');
+    prose.truncate(megabyte);
+    const QDateTime later = QDateTime::currentDateTimeUtc();
+    for (int i = 0; i < big; ++i) {
+        SnippetGroup &group = groups[(i * groups.size()) / std::max(1, big)];
+        Snippet &snippet = group.snippets[1];
+        snippet.content = prose + QString::number(i);
+        snippet.enabled = true;
+        snippet.modifiedAt = later.addSecs(i);
+    }
+    return groups;
+}
+
+void settle(int rounds = 3)
+{
+    for (int i = 0; i < rounds; ++i) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+// Runs the event loop for `ms`, as a user takes a moment between loading and searching.
+void pause(int ms)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+struct Fixture {
+    explicit Fixture(const QList<SnippetGroup> &groups)
+    {
+        store.setGroups(groups);
+        settle();
+    }
+
+    QTemporaryDir folder;
+    UserDefaults defaults{QStringLiteral("ortix.bench"), folder.path()};
+    Store store{folder.filePath(QStringLiteral("store.json")), defaults};
+    LocalizationManager loc{defaults, LocalizationManager::resourceBundle(), [] { return QStringList{QStringLiteral("en")}; }};
+    AppearanceSettings appearance{defaults};
+    Platform::FakeBackend backend;
+};
+
+// Until the palette's search field has the keyboard (offscreen, activation is at once).
+void openPalette(Fixture &fixture)
+{
+    InlineSearchPanel *panel = InlineSearchPanel::open(fixture.store, fixture.loc, PanelActivation(),
+                                                       [](const Snippet &, const auto &) {});
+    auto *field = panel->findChild<QLineEdit *>(QStringLiteral("searchField"));
+    QElapsedTimer limit;
+    limit.start();
+    while (QApplication::focusWidget() != field && limit.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+void closePalette()
+{
+    if (InlineSearchPanel *open = InlineSearchPanel::panel())
+        open->close();
+    settle();
+}
+
+void palette_open(benchmark::State &state)
+{
+    Fixture fixture(libraryWithBigSnippets(int(state.range(0)), int(state.range(1))));
+    for (auto _ : state) {
+        openPalette(fixture);
+        state.PauseTiming();
+        closePalette();
+        state.ResumeTiming();
+    }
+}
+
+void palette_first_key(benchmark::State &state)
+{
+    Fixture fixture(libraryWithBigSnippets(int(state.range(0)), int(state.range(1))));
+    int round = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        // Another library each round, as after a load: nothing of the last round's search is kept.
+        QList<SnippetGroup> groups = fixture.store.groups();
+        groups.first().snippets.first().abbreviation = QStringLiteral("round%1").arg(++round);
+        fixture.store.setGroups(groups);
+        pause(3000);
+        openPalette(fixture);
+        InlineSearchView *view = InlineSearchPanel::panel()->view();
+        state.ResumeTiming();
+        view->setQuery(QStringLiteral("m"));
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        state.PauseTiming();
+        closePalette();
+        state.ResumeTiming();
+    }
+}
+
+void tray_menu(benchmark::State &state)
+{
+    Fixture fixture(libraryWithBigSnippets(int(state.range(0)), int(state.range(1))));
+    AccessibilityMonitor accessibility(fixture.backend.inputAccess(), fixture.loc, QDBusConnection(QStringLiteral("no bus")));
+    StatusBarController::Actions actions;
+    actions.openManager = actions.openSettings = actions.openSearch = actions.quickAdd = [] {};
+    actions.insert = [](const Snippet &, const std::optional<Platform::FrontApplication> &) {};
+    actions.copy = [](const Snippet &) {};
+    StatusBarController controller(fixture.store, fixture.loc, fixture.appearance, accessibility, fixture.backend, actions);
+    QMenu *menu = controller.menu();
+    for (auto _ : state) {
+        Q_EMIT menu->aboutToShow();
+        // The first group's submenu, as the pointer moves onto it.
+        for (QAction *action : menu->actions()) {
+            if (QMenu *submenu = action->menu()) {
+                Q_EMIT submenu->aboutToShow();
+                break;
+            }
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        state.PauseTiming();
+        settle();
+        state.ResumeTiming();
+    }
+}
+
+void quick_add_open(benchmark::State &state)
+{
+    Fixture fixture(libraryWithBigSnippets(int(state.range(0)), int(state.range(1))));
+    int round = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        // The checks of triggers are made again after any change beyond one snippet.
+        QList<SnippetGroup> groups = fixture.store.groups();
+        groups.first().name = QStringLiteral("Round %1").arg(++round);
+        fixture.store.setGroups(groups);
+        pause(3000);
+        state.ResumeTiming();
+        QWidget *window = QuickAddPanel::present(QStringLiteral("Kind regards, Ann"), fixture.store, fixture.loc,
+                                                 fixture.appearance, [](const Snippet &) {});
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        state.PauseTiming();
+        window->close();
+        settle();
+        state.ResumeTiming();
+    }
+}
+
+void library_page(benchmark::State &state)
+{
+    Fixture fixture(libraryWithBigSnippets(int(state.range(0)), int(state.range(1))));
+    for (auto _ : state) {
+        auto tab = std::make_unique<SnippetsTab>(fixture.store, fixture.loc, fixture.appearance);
+        tab->resize(1100, 700);
+        tab->show();
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        tab->list()->searchField()->setText(QStringLiteral("deadline"));
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        state.PauseTiming();
+        tab.reset();
+        settle();
+        state.ResumeTiming();
+    }
+}
+
+void settings_page(benchmark::State &state)
+{
+    Fixture fixture(libraryWithBigSnippets(int(state.range(0)), int(state.range(1))));
+    for (auto _ : state) {
+        auto page = std::make_unique<SettingsView>(
+            SettingsView::Services{fixture.store, fixture.loc, fixture.appearance, fixture.backend.keyboardLayout(),
+                                   nullptr, nullptr, nullptr, QString()},
+            [] {}, SettingsTab::about);
+        page->resize(900, 700);
+        page->show();
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        state.PauseTiming();
+        page.reset();
+        settle();
+        state.ResumeTiming();
+    }
+}
+
+void libraries(benchmark::internal::Benchmark *benchmark)
+{
+    benchmark->Args({10'000, 0})->Args({10'000, 4})->Args({100'000, 0})->Args({100'000, 4});
+    benchmark->Unit(benchmark::kMillisecond)->Iterations(3);
+}
+
+} // namespace
+
+BENCHMARK(palette_open)->Apply(libraries);
+BENCHMARK(palette_first_key)->Apply(libraries)->Iterations(2);
+BENCHMARK(tray_menu)->Apply(libraries);
+BENCHMARK(quick_add_open)->Apply(libraries)->Iterations(2);
+BENCHMARK(library_page)->Apply(libraries);
+BENCHMARK(settings_page)->Apply(libraries);
+
+int main(int argc, char **argv)
+{
+    QTemporaryDir home(QDir::tempPath() + QStringLiteral("/ortix-bench-home-XXXXXX"));
+    if (!home.isValid())
+        return 2;
+    const QByteArray root = home.path().toLocal8Bit();
+    setenv("HOME", root.constData(), 1);
+    setenv("XDG_CONFIG_HOME", (root + "/.config").constData(), 1);
+    setenv("XDG_DATA_HOME", (root + "/.local/share").constData(), 1);
+    setenv("XDG_STATE_HOME", (root + "/.local/state").constData(), 1);
+    unsetenv("ORTIX_STORE_DIR");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
