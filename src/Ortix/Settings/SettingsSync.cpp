@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLocale>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QVBoxLayout>
 
 // The Sync tab: the library in a sync client's folder or on this machine, the sync clients'
@@ -23,6 +24,14 @@ namespace {
 
 constexpr int backupsKept = 30;
 const QString exportName = QStringLiteral("Ortix-export.json");
+
+// An export is the user's own file: it starts among their documents, never in the program's
+// hidden backup folder.
+QString exportFolder()
+{
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return QFileInfo(documents).isDir() ? documents : QDir::homePath();
+}
 
 QString fileName(const QString &path)
 {
@@ -207,10 +216,11 @@ void SettingsView::restore()
 
 void SettingsView::exportLibrary()
 {
-    const std::optional<QString> target = m_prompts.saveJson(this, exportName);
+    LocalizationManager &loc = m_services.loc;
+    const std::optional<QString> target = m_prompts.saveJson(
+        this, loc.localized(QStringLiteral("settings.icloud.export")).remove(u'…'), exportName, exportFolder());
     if (!target || target->isEmpty())
         return;
-    LocalizationManager &loc = m_services.loc;
     if (m_services.store.exportLibrary(*target))
         setBackupMessage(loc.localized(QStringLiteral("settings.icloud.exportDone"), {fileName(*target)}));
     else
