@@ -41,7 +41,7 @@ protected:
     AppearanceSettings appearance;
 };
 
-TEST_F(WindowKeys, TabToAddExamplesAndReturnAddsThemInOnboarding)
+TEST_F(WindowKeys, ReturnPressesTheFocusedButtonAndADeleteQuestionStartsOnCancel)
 {
     store.setGroups({});
     std::unique_ptr<QWidget> window =
@@ -66,15 +66,8 @@ TEST_F(WindowKeys, TabToAddExamplesAndReturnAddsThemInOnboarding)
     key("Return");
     ASSERT_TRUE(X11Test::waitFor([this] { return OnboardingLibrarySetup::hasStarterGroup(store, loc); }));
     EXPECT_EQ(OnboardingWindow::view(window.get())->step(), 2) << "Return went on instead of adding";
-}
 
-TEST_F(WindowKeys, ReturnInADeleteQuestionCancels)
-{
-    QWidget window;
-    window.resize(400, 300);
-    window.show();
-    window.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window, generousWaitMs));
+    // Return in a question that deletes for good, over the same window, presses Cancel.
     bool typed = false;
     bool closedByTheTest = false;
     // Closes the question should Return not answer it, so the test ends either way.
@@ -84,16 +77,17 @@ TEST_F(WindowKeys, ReturnInADeleteQuestionCancels)
             modal->close();
         }
     };
-    QTimer::singleShot(0, &window, [&window, &typed, closeLeftOpen] {
-        const bool active = X11Test::waitFor([] {
+    QWidget *parent = window.get();
+    QTimer::singleShot(0, parent, [parent, &typed, closeLeftOpen] {
+        const bool asked = X11Test::waitFor([] {
             const QWidget *modal = QApplication::activeModalWidget();
             return modal && modal->isActiveWindow();
         });
-        if (active)
+        if (asked)
             typed = X11Test::xdotool({QStringLiteral("key"), QStringLiteral("Return")});
-        QTimer::singleShot(active ? 3000 : 0, &window, closeLeftOpen);
+        QTimer::singleShot(asked ? 3000 : 0, parent, closeLeftOpen);
     });
-    const bool confirmed = LibraryAlert::ask(&window, QStringLiteral("Delete “Work”?"),
+    const bool confirmed = LibraryAlert::ask(parent, QStringLiteral("Delete “Work”?"),
                                              QStringLiteral("Its 500 snippets go too."), QStringLiteral("Delete"),
                                              QStringLiteral("Cancel"), nullptr, LibraryAlert::Stakes::irreversible);
     EXPECT_TRUE(typed);
