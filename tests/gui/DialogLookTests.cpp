@@ -105,7 +105,8 @@ TEST_P(DialogLook, QuestionsAskingForAValueCarryNoWarning)
 
 TEST_P(DialogLook, SettingsDialogsTakeThePalette)
 {
-    SettingsView::Prompts prompts = SettingsPrompts::real(loc, nullptr);
+    // No portal on a bus that is not there: the file panels are Qt's dialog, dressed like the rest.
+    SettingsView::Prompts prompts = SettingsPrompts::real(loc, nullptr, QDBusConnection(QStringLiteral("ortix.nobus")));
     expectInPalette(whenShown([&] {
                         prompts.confirm(&window, QStringLiteral("Restore the library?"),
                                         QStringLiteral("It replaces your current library."),
@@ -116,7 +117,7 @@ TEST_P(DialogLook, SettingsDialogsTakeThePalette)
                     "how-it-works");
     expectInPalette(whenShown([&] { prompts.openJson(&window, QStringLiteral("Choose a backup"), folder.path()); }),
                     "open-file");
-    expectInPalette(whenShown([&] { prompts.saveJson(&window, QStringLiteral("Snippets.json")); }), "save-file");
+    expectInPalette(whenShown([&] { prompts.saveJson(&window, QStringLiteral("Export"), QStringLiteral("Snippets.json"), folder.path()); }), "save-file");
 
     ApplicationChooser chooser(loc, {QStringLiteral("xterm")}, {}, &window);
     chooser.show();

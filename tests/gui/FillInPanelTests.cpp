@@ -5,6 +5,7 @@
 #include "LogWatch.h"
 #include "Platform/Fake/FakeFrontApplicationService.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -241,6 +242,32 @@ TEST_F(FillInPanelTest, ReturnOnASwitchStillSubmits)
     press(Qt::Key_Return);
     ASSERT_EQ(outcomes.size(), 1);
     EXPECT_EQ(outcomes.first(), (Values{{0, QStringLiteral("yes")}}));
+}
+
+// Return on Cancel must cancel: a window-wide Return that always inserted would type what the
+// user had just chosen not to.
+TEST_F(FillInPanelTest, ReturnPressesTheButtonTheKeyboardIsOn)
+{
+    const struct {
+        const char *button;
+        bool inserts;
+    } cases[] = {{"cancel", false}, {"insert", true}};
+    for (const auto &c : cases) {
+        outcomes.clear();
+        open({textField(0, QStringLiteral("Name"), QStringLiteral("Ada"))});
+        ASSERT_TRUE(QTest::qWaitFor([this] { return form()->focusedField() == 0; }));
+        const auto focusedName = [] {
+            const QWidget *focused = QApplication::focusWidget();
+            return focused ? focused->objectName() : QString();
+        };
+        for (int tab = 0; tab < 6 && focusedName() != QString::fromLatin1(c.button); ++tab)
+            press(Qt::Key_Tab);
+        ASSERT_EQ(focusedName(), QString::fromLatin1(c.button));
+        press(Qt::Key_Return);
+        ASSERT_EQ(outcomes.size(), 1) << c.button;
+        EXPECT_EQ(outcomes.first().has_value(), c.inserts) << c.button;
+        QCoreApplication::processEvents();
+    }
 }
 
 TEST_F(FillInPanelTest, TabWalksTheFieldsInFormOrder)

@@ -21,6 +21,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTest>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -246,6 +247,51 @@ TEST_P(LibraryGallery, SaysWhenTheLibraryCannotBeReadOrReached)
         }
     }
     windowState.setShowingSettings(false);
+}
+
+// While the library waits for the user's choice between this computer's edits and a version
+// written elsewhere, the library page says so too, and leads to the settings, where the choice is.
+TEST_P(LibraryGallery, SaysWhenTheLibraryWasChangedElsewhereUntilTheChoiceIsMade)
+{
+    store.setGroups({named(QStringLiteral("Work"), {modified(QStringLiteral("sig"), 1)})});
+    ASSERT_TRUE(store.saveNow().didSave());
+    windowState.setShowingSettings(false);
+    ManagerView view(store, loc, appearance, windowState, monitor);
+    view.setSettingsPageFactory([](QWidget *parent, std::function<void()>) { return new QWidget(parent); });
+    view.resize(1000, 640);
+    view.show();
+    QCoreApplication::processEvents();
+    auto *banner = view.findChild<QWidget *>(QStringLiteral("libraryProblemBanner"));
+    ASSERT_NE(banner, nullptr);
+    EXPECT_FALSE(banner->isVisible());
+
+    store.addGroup(QStringLiteral("Mine"));
+    {
+        StoreData theirs;
+        theirs.groups = {named(QStringLiteral("Theirs"), {})};
+        QFile file(store.activeLocationURL());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(theirs.encode());
+    }
+    EXPECT_FALSE(store.saveNow().didSave());
+    ASSERT_TRUE(QTest::qWaitFor([this] { return store.remoteChange().has_value(); }, 2000));
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(renderOver(&view, Qt::magenta).save(file(QStringLiteral("changed-elsewhere"))));
+    EXPECT_TRUE(banner->isVisible());
+    EXPECT_EQ(view.findChild<QLabel *>(QStringLiteral("libraryProblemTitle"))->text(),
+              loc.localized(QStringLiteral("remoteChange.title")));
+    EXPECT_EQ(view.findChild<QLabel *>(QStringLiteral("libraryProblemBody"))->text(),
+              loc.localized(QStringLiteral("remoteChange.subtitle")));
+
+    view.findChild<QPushButton *>(QStringLiteral("libraryProblemButton"))->click();
+    EXPECT_TRUE(windowState.showingSettings());
+    windowState.setShowingSettings(false);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(banner->isVisible());
+
+    EXPECT_TRUE(store.resolveByKeepingLocal().outcome.didSave());
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(banner->isVisible());
 }
 
 // Switching to the dark look restyles the open page's controls at once: the label field and

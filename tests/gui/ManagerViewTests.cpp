@@ -6,6 +6,7 @@
 #include "Library/SnippetListPane.h"
 #include "UI/ThemeChoice.h"
 
+#include <QAbstractButton>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -95,6 +96,27 @@ TEST_F(ManagerViewTest, BarButtonsSwitchPagesCycleTheThemeAndPause)
     EXPECT_TRUE(pause->shownPressed());
     EXPECT_EQ(pause->symbol(), QStringLiteral("play"));
     EXPECT_EQ(pause->toolTip(), QStringLiteral("Resume Expansion"));
+}
+
+// Return presses the top bar's and the banners' buttons that have the keyboard, as Space does.
+TEST_F(ManagerViewTest, ReturnPressesTheFocusedBarAndBannerButtons)
+{
+    auto view = makeView();
+    view->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+    const auto pressReturnOn = [&view](const char *name) {
+        auto *target = view->findChild<QAbstractButton *>(QString::fromLatin1(name));
+        ASSERT_NE(target, nullptr) << name;
+        ASSERT_TRUE(target->isVisible()) << name;
+        target->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(view->windowHandle(), Qt::Key_Return);
+    };
+    pressReturnOn("pauseButton");
+    EXPECT_FALSE(store.settings().expansionEnabled);
+    pressReturnOn("resumeButton");
+    EXPECT_TRUE(store.settings().expansionEnabled);
+    pressReturnOn("settingsButton");
+    EXPECT_TRUE(windowState.showingSettings());
 }
 
 TEST_F(ManagerViewTest, CommandsSwitchPagesAndTheLibraryPageStartsAfresh)

@@ -1,4 +1,5 @@
 #include "Onboarding/OnboardingDemoView.h"
+#include "Onboarding/OnboardingLibrarySetup.h"
 #include "Onboarding/OnboardingStepDots.h"
 #include "Onboarding/OnboardingView.h"
 #include "Onboarding/OnboardingWindow.h"
@@ -267,6 +268,46 @@ TEST_F(OnboardingViewTest, TheKeyboardStaysOnTheSetupButtonItUsed)
         for (const QString &client : ICloudLibrary::syncClientFolders())
             QDir(client).removeRecursively();
     }
+}
+
+// Return presses the button the focus ring is on, as Space does, and a new step puts the ring on
+// Continue, the button Return then presses. Keys go through the window, as the user's do.
+TEST_F(OnboardingViewTest, ReturnPressesTheFocusedButtonAndEachStepStartsOnContinue)
+{
+    store.setGroups({});
+    OnboardingView &view = open(1);
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    const auto key = [this](Qt::Key pressed, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QTest::keyClick(window->windowHandle(), pressed, modifiers);
+        QCoreApplication::processEvents();
+    };
+    const auto focused = [] {
+        const QWidget *widget = QApplication::focusWidget();
+        return widget ? widget->objectName() : QString();
+    };
+    const auto tabTo = [&](const QString &name, Qt::KeyboardModifiers modifiers) {
+        for (int step = 0; step < 8 && focused() != name; ++step)
+            key(Qt::Key_Tab, modifiers);
+        return focused() == name;
+    };
+    EXPECT_EQ(focused(), QStringLiteral("continue"));
+    key(Qt::Key_Return);
+    ASSERT_EQ(view.step(), 2);
+    EXPECT_EQ(focused(), QStringLiteral("continue")) << "the ring must not sit on Back while Return goes on";
+
+    ASSERT_TRUE(tabTo(QStringLiteral("examples"), Qt::NoModifier));
+    key(Qt::Key_Return);
+    EXPECT_EQ(view.step(), 2) << "Return on Add Examples went on instead";
+    EXPECT_TRUE(OnboardingLibrarySetup::hasStarterGroup(store, loc));
+    // Add Examples cannot be used twice: the keyboard is handed to Continue.
+    EXPECT_EQ(focused(), QStringLiteral("continue"));
+
+    ASSERT_TRUE(tabTo(QStringLiteral("back"), Qt::ShiftModifier));
+    key(Qt::Key_Return);
+    EXPECT_EQ(view.step(), 1);
+    EXPECT_EQ(focused(), QStringLiteral("continue"));
+    EXPECT_EQ(finishes, 0);
 }
 
 TEST_F(OnboardingViewTest, JoiningTheSyncedLibraryIsOfferedOnlyWhileOneWaits)

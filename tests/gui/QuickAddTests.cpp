@@ -222,6 +222,31 @@ TEST_F(QuickAddTest, ReturnOnTheGroupPopUpAdds)
     }
 }
 
+// Return presses the button the keyboard is on: on Cancel it closes and adds nothing.
+TEST_F(QuickAddTest, ReturnOnAButtonPressesThatButton)
+{
+    const struct {
+        const char *button;
+        int added;
+    } cases[] = {{"cancel", 0}, {"add", 1}};
+    for (const auto &c : cases) {
+        store.setGroups({named(QStringLiteral("Work"), {})});
+        added.clear();
+        closes = 0;
+        auto form = makeForm();
+        form->show();
+        form->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+        abbreviation(*form)->setText(QStringLiteral("kr"));
+        auto *button = form->findChild<QPushButton *>(QString::fromLatin1(c.button));
+        ASSERT_NE(button, nullptr) << c.button;
+        button->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(form->windowHandle(), Qt::Key_Return);
+        EXPECT_EQ(added.size(), c.added) << c.button;
+        EXPECT_EQ(closes, 1) << c.button;
+    }
+}
+
 TEST_F(QuickAddTest, NewGroupChoiceMakesAQuickAddGroupEvenWhenOneExists)
 {
     store.setGroups({named(QStringLiteral("Quick Add"), {})});

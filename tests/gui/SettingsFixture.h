@@ -50,8 +50,9 @@ protected:
         page = std::make_unique<SettingsView>(services(), [this] { ++backs; }, tab);
         SettingsView::Prompts &prompts = page->prompts();
         prompts.openJson = [this](QWidget *, const QString &, const QString &) { return openAnswer; };
-        prompts.saveJson = [this](QWidget *, const QString &proposed) {
+        prompts.saveJson = [this](QWidget *, const QString &, const QString &proposed, const QString &folder) {
             proposedNames.append(proposed);
+            proposedFolders.append(folder);
             return saveAnswer;
         };
         prompts.confirm = [this](QWidget *, const QString &title, const QString &body, const QString &, const QString &) {
@@ -109,6 +110,7 @@ protected:
     std::optional<QString> saveAnswer;
     bool confirmAnswer = true;
     QStringList proposedNames;
+    QStringList proposedFolders;
     QStringList confirmations;
     QStringList revealed;
     QStringList opened;

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QScopeGuard>
+#include <QStandardPaths>
 
 #include <gtest/gtest.h>
 
@@ -149,14 +150,17 @@ TEST_F(SettingsSyncTest, RestoreAsksFirstThenReplacesTheGroupsFromTheChosenFile)
     EXPECT_EQ(message("backupMessage"), loc.localized(QStringLiteral("settings.icloud.restore.failed")));
 }
 
-TEST_F(SettingsSyncTest, ExportProposesItsNameAndReportsFailure)
+TEST_F(SettingsSyncTest, ExportProposesItsNameInTheDocumentsAndReportsFailure)
 {
     store.setGroups({named(QStringLiteral("Work"), {})});
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    ASSERT_TRUE(QDir().mkpath(documents));
     open(SettingsTab::sync);
     const QString target = folder.filePath(QStringLiteral("out.json"));
     saveAnswer = target;
     clickButton(QStringLiteral("settings.icloud.export"));
     EXPECT_EQ(proposedNames, QStringList{QStringLiteral("Ortix-export.json")});
+    EXPECT_EQ(proposedFolders, QStringList{documents});
     EXPECT_TRUE(QFile::exists(target));
     EXPECT_EQ(message("backupMessage"), loc.localized(QStringLiteral("settings.icloud.exportDone"), {QStringLiteral("out.json")}));
 
@@ -167,6 +171,18 @@ TEST_F(SettingsSyncTest, ExportProposesItsNameAndReportsFailure)
     saveAnswer = std::nullopt;
     clickButton(QStringLiteral("settings.icloud.export"));
     EXPECT_EQ(message("backupMessage"), loc.localized(QStringLiteral("settings.icloud.backupFailed")));
+}
+
+// A settings button that has the keyboard takes Return as it takes Space.
+TEST_F(SettingsSyncTest, ReturnPressesTheFocusedButton)
+{
+    open(SettingsTab::sync);
+    saveAnswer = std::nullopt;
+    auto *exportButton = find<QPushButton>(QStringLiteral("settings.icloud.export"));
+    ASSERT_NE(exportButton, nullptr);
+    exportButton->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(page->windowHandle(), Qt::Key_Return);
+    EXPECT_EQ(proposedNames, QStringList{QStringLiteral("Ortix-export.json")});
 }
 
 TEST_F(SettingsSyncTest, RevealOpensTheBackupFolderMakingItFirst)

@@ -3,6 +3,7 @@
 #include "Localization/LocalizationManager.h"
 #include "Text/Text.h"
 #include "UI/ControlStyle.h"
+#include "UI/ReturnKey.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -86,10 +87,10 @@ FillInFormView::FillInFormView(const QList<FillField> &fields, const Localizatio
     connect(insertButton, &QPushButton::clicked, this, &FillInFormView::submit);
 
     // Window-wide keys, so they work wherever the focus is. A multi-line box claims Return for
-    // itself before a shortcut sees it; a line, a pop-up or a switch does not. Control+Return
-    // submits from the multi-line box too.
-    for (const QKeyCombination key : {QKeyCombination(Qt::Key_Return), QKeyCombination(Qt::Key_Enter),
-                                      Qt::CTRL | Qt::Key_Return, Qt::CTRL | Qt::Key_Enter}) {
+    // itself before a shortcut sees it; a line, a pop-up or a switch does not. Return on a button
+    // presses that button; Control+Return submits from anywhere, the multi-line box too.
+    ReturnKey::route(this, [this] { submit(); });
+    for (const QKeyCombination key : {Qt::CTRL | Qt::Key_Return, Qt::CTRL | Qt::Key_Enter}) {
         auto *shortcut = new QShortcut(QKeySequence(key), this);
         connect(shortcut, &QShortcut::activated, this, &FillInFormView::submit);
     }

@@ -19,8 +19,9 @@ class QVBoxLayout;
 // every field's default and keeps the values the user leaves, so an untouched field is submitted
 // with its default exactly as the snippet wrote it.
 //
-// Return submits from anywhere but a multi-line box (where it starts a new line), Escape cancels;
-// Tab walks the controls in form order.
+// Return presses the focused button and submits from anywhere else but a multi-line box (where it
+// starts a new line); Control+Return submits from there too. Escape cancels; Tab walks the
+// controls in form order.
 class FillInFormView : public QWidget
 {
     Q_OBJECT

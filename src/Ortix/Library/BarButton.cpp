@@ -3,6 +3,7 @@
 #include "UI/AppearanceSettings.h"
 #include "UI/Palette.h"
 #include "UI/SystemSymbol.h"
+#include "UI/ReturnKey.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -14,6 +15,7 @@ BarButton::BarButton(const AppearanceSettings &appearance, QWidget *parent)
     setFixedSize(frameSize);
     setCursor(Qt::ArrowCursor);
     setFocusPolicy(Qt::TabFocus);
+    ReturnKey::pressesButton(this);
 }
 
 void BarButton::setSymbol(const QString &symbol)

@@ -96,7 +96,6 @@ FillInForm::FillInForm(FillInKind kind, const LocalizationManager &loc, InsertHa
         form->addRow(options);
         m_addOption = new QPushButton(m_loc.localized(QStringLiteral("fillinForm.option.add")), this);
         m_addOption->setObjectName(QStringLiteral("addOption"));
-        m_addOption->setAutoDefault(false);
         m_addOption->setIcon(SystemSymbol::icon(QStringLiteral("plus"), palette().color(QPalette::ButtonText)));
         connect(m_addOption, &QPushButton::clicked, this, &FillInForm::addOptionRow);
         form->addRow(QString(), m_addOption);
@@ -132,7 +131,8 @@ FillInForm::FillInForm(FillInKind kind, const LocalizationManager &loc, InsertHa
     buttons->addStretch(1);
     m_cancel = new QPushButton(m_loc.localized(QStringLiteral("fillinForm.cancel")), this);
     m_cancel->setObjectName(QStringLiteral("cancel"));
-    m_cancel->setAutoDefault(false);
+    // Every button keeps the dialog's rule: the one with the keyboard takes Return, and Insert
+    // takes it from the fields.
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
     buttons->addWidget(m_cancel);
     m_insert = new QPushButton(m_loc.localized(QStringLiteral("fillinForm.insert")), this);
@@ -178,7 +178,6 @@ void FillInForm::addOptionRow()
     option.remove = new QPushButton(option.row);
     option.remove->setObjectName(QStringLiteral("removeOption"));
     option.remove->setFlat(true);
-    option.remove->setAutoDefault(false);
     option.remove->setIcon(SystemSymbol::icon(QStringLiteral("minus.circle"), palette().color(QPalette::ButtonText)));
     line->addWidget(option.remove);
     column->addLayout(line);

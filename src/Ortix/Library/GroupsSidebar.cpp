@@ -12,6 +12,7 @@
 #include "UI/Palette.h"
 #include "UI/SystemSymbol.h"
 #include "UI/Typography.h"
+#include "UI/ReturnKey.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -83,6 +84,7 @@ GroupsSidebar::GroupsSidebar(SnippetsTab &tab, QWidget *parent)
     m_add = new QToolButton(footer);
     m_add->setObjectName(QStringLiteral("newGroup"));
     m_add->setAutoRaise(true);
+    ReturnKey::pressesButton(m_add);
     connect(m_add, &QToolButton::clicked, this, [this] { m_tab.createGroup(); });
     row->addWidget(m_add);
     row->addStretch(1);

@@ -27,7 +27,9 @@ bool ask(QWidget *parent, const QString &message, const QString &informative, co
     first->setObjectName(QStringLiteral("confirm"));
     QPushButton *second = box.addButton(cancel, QMessageBox::RejectRole);
     second->setObjectName(QStringLiteral("cancel"));
-    box.setDefaultButton(first);
+    // Return must not delete for good: a question that cannot be undone starts on Cancel, as GNOME
+    // and KDE do; the order of the buttons stays.
+    box.setDefaultButton(stakes == Stakes::irreversible ? second : first);
     box.setEscapeButton(second);
     if (accessory) {
         // The field goes between the texts and the buttons.

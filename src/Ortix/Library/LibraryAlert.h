@@ -11,7 +11,7 @@ class QWidget;
 namespace LibraryAlert {
 
 // Whether the confirming button does something that cannot be undone; only such a question
-// carries a warning symbol.
+// carries a warning symbol, and its default button (the one Return presses) is the cancel button.
 enum class Stakes { none, irreversible };
 
 // True when the confirming button was chosen. The accessory, when given, is placed under the

@@ -38,6 +38,7 @@ LibraryProblemBanner::LibraryProblemBanner(Store &store, LocalizationManager &lo
     };
     connect(&m_store, &Store::loadFailureChanged, this, changed);
     connect(&m_store, &Store::isLibraryUnavailableChanged, this, changed);
+    connect(&m_store, &Store::remoteChangeChanged, this, changed);
     connect(&m_loc, &LocalizationManager::languageChanged, this, &LibraryProblemBanner::refresh);
     connect(&appearance, &AppearanceSettings::paletteChanged, m_banner, &WarningBanner::restyle);
     if (ApplicationAppearance *look = ApplicationAppearance::instance())
@@ -57,17 +58,23 @@ std::optional<QString> LibraryProblemBanner::headline(const Store &store, const 
 
 bool LibraryProblemBanner::isNeeded() const
 {
-    return headline(m_store, m_loc).has_value();
+    return headline(m_store, m_loc).has_value() || m_store.remoteChange().has_value();
 }
 
 void LibraryProblemBanner::refresh()
 {
-    m_banner->title()->setText(headline(m_store, m_loc).value_or(QString()));
-    if (m_store.loadFailure()) {
-        m_banner->body()->setText(m_loc.localized(QStringLiteral("library.problem.unreadable.body")));
-    } else {
-        const QString folder = QDir::toNativeSeparators(QFileInfo(m_store.activeLocationURL()).absolutePath());
-        m_banner->body()->setText(m_loc.localized(QStringLiteral("library.problem.unavailable.body"), {folder}));
+    if (const std::optional<QString> missing = headline(m_store, m_loc)) {
+        m_banner->title()->setText(*missing);
+        if (m_store.loadFailure()) {
+            m_banner->body()->setText(m_loc.localized(QStringLiteral("library.problem.unreadable.body")));
+        } else {
+            const QString folder = QDir::toNativeSeparators(QFileInfo(m_store.activeLocationURL()).absolutePath());
+            m_banner->body()->setText(m_loc.localized(QStringLiteral("library.problem.unavailable.body"), {folder}));
+        }
+    } else if (m_store.remoteChange()) {
+        // The same words as the settings' banner, which holds the choice the edits wait for.
+        m_banner->title()->setText(m_loc.localized(QStringLiteral("remoteChange.title")));
+        m_banner->body()->setText(m_loc.localized(QStringLiteral("remoteChange.subtitle")));
     }
     m_banner->button()->setText(m_loc.localized(QStringLiteral("library.problem.openSettings")));
 }

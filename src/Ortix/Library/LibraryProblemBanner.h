@@ -9,10 +9,11 @@ class LocalizationManager;
 class Store;
 class WarningBanner;
 
-// Says on the library page that the library is not there to edit: the file could not be read, or
-// the folder it lives in (a sync folder, another volume) cannot be reached. Without it the page
-// shows an empty library as if the user had no snippets. The ways out are on the settings page,
-// which its button opens.
+// Says on the library page that the library is not there to edit: the file could not be read, the
+// folder it lives in (a sync folder, another volume) cannot be reached, or it was changed
+// elsewhere while this computer had unsaved edits, which then wait for the user's choice. Without
+// it the page shows an empty library as if the user had no snippets, or takes edits that go
+// nowhere. The ways out are on the settings page, which its button opens.
 class LibraryProblemBanner final : public QWidget
 {
     Q_OBJECT
@@ -27,7 +28,7 @@ public:
     bool isNeeded() const;
 
 Q_SIGNALS:
-    // The library became unreadable or unavailable, or came back.
+    // The library became unreadable, unavailable or changed elsewhere, or that was settled.
     void neededChanged();
 
 private:

@@ -20,6 +20,7 @@
 #include "UI/ThemeChoice.h"
 #include "UI/Typography.h"
 #include "UI/View.h"
+#include "UI/ReturnKey.h"
 
 #include <QEvent>
 #include <QGridLayout>
@@ -202,7 +203,7 @@ QWidget *ManagerView::makePauseBanner()
     row->addWidget(m_pauseText, 1);
     m_resumeButton = new QPushButton(m_pauseBanner);
     m_resumeButton->setObjectName(QStringLiteral("resumeButton"));
-    m_resumeButton->setAutoDefault(false);
+    ReturnKey::pressesButton(m_resumeButton);
     connect(m_resumeButton, &QPushButton::clicked, this, [this] { setExpansionEnabled(true); });
     row->addWidget(m_resumeButton);
     return m_pauseBanner;

@@ -13,6 +13,7 @@
 #include "UI/Palette.h"
 #include "UI/SystemSymbol.h"
 #include "UI/Typography.h"
+#include "UI/ReturnKey.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -135,6 +136,7 @@ QWidget *SnippetListPane::makeEmptyState()
     m_emptyAction = new QPushButton(m_empty);
     m_emptyAction->setObjectName(QStringLiteral("emptyAction"));
     m_emptyAction->setFlat(true);
+    ReturnKey::pressesButton(m_emptyAction);
     m_emptyAction->setCursor(Qt::PointingHandCursor);
     connect(m_emptyAction, &QPushButton::clicked, this, [this] {
         if (m_tab.isSearching())
@@ -159,11 +161,13 @@ QWidget *SnippetListPane::makeFooter()
     m_add = new QToolButton(footer);
     m_add->setObjectName(QStringLiteral("newSnippet"));
     m_add->setAutoRaise(true);
+    ReturnKey::pressesButton(m_add);
     connect(m_add, &QToolButton::clicked, this, [this] { m_tab.addSnippet(); });
     row->addWidget(m_add);
     m_remove = new QToolButton(footer);
     m_remove->setObjectName(QStringLiteral("deleteSnippet"));
     m_remove->setAutoRaise(true);
+    ReturnKey::pressesButton(m_remove);
     connect(m_remove, &QToolButton::clicked, this, [this] { m_tab.deleteSelectedSnippet(); });
     row->addWidget(m_remove);
     row->addStretch(1);

@@ -6,6 +6,7 @@
 #include "UI/Palette.h"
 #include "UI/SystemSymbol.h"
 #include "UI/Typography.h"
+#include "UI/ReturnKey.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -46,7 +47,7 @@ WarningBanner::WarningBanner(const AppearanceSettings &appearance, QWidget *pare
     texts->addWidget(m_body);
     row->addLayout(texts, 1);
     m_button = new QPushButton(this);
-    m_button->setAutoDefault(false);
+    ReturnKey::pressesButton(m_button);
     // Outlined like the controls of the pages below the banner.
     m_button->setStyle(ControlStyle::instance());
     row->addWidget(m_button);

@@ -13,6 +13,7 @@
 #include "UI/Contrast.h"
 #include "UI/ApplicationAppearance.h"
 #include "UI/Palette.h"
+#include "UI/ReturnKey.h"
 #include "UI/SystemSymbol.h"
 #include "UI/Typography.h"
 #include "UI/View.h"
@@ -22,7 +23,6 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
-#include <QShortcut>
 #include <QVBoxLayout>
 
 namespace {
@@ -136,12 +136,8 @@ OnboardingView::OnboardingView(Store &store, const LocalizationManager &loc, con
     root->addWidget(divider);
     root->addWidget(makeFooter());
 
-    // Return presses Continue or Start, wherever the focus is inside the window.
-    for (const QKeySequence &key : {QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)}) {
-        auto *shortcut = new QShortcut(key, this);
-        shortcut->setContext(Qt::WindowShortcut);
-        connect(shortcut, &QShortcut::activated, this, &OnboardingView::primaryPressed);
-    }
+    // Return presses the button the focus ring is on, and Continue or Start when none has it.
+    ReturnKey::route(this, [this] { primaryPressed(); });
 
     m_permissionTimer.setInterval(permissionPollInterval);
     connect(&m_permissionTimer, &QTimer::timeout, this, &OnboardingView::refreshAccess);
@@ -283,6 +279,9 @@ void OnboardingView::rebuild()
         // A control that went or can no longer be used hands over to Continue.
         QWidget *next = same && same->isEnabled() ? same : static_cast<QWidget *>(m_primary);
         next->setFocus(Qt::OtherFocusReason);
+    } else if (newStep) {
+        // A new step starts on the button that Return presses, never on Back.
+        m_primary->setFocus(Qt::OtherFocusReason);
     }
 
     m_back->setVisible(m_step > 0);

@@ -12,6 +12,7 @@
 #include "UI/SystemSymbol.h"
 #include "UI/Typography.h"
 #include "UI/View.h"
+#include "UI/ReturnKey.h"
 
 #include <QComboBox>
 #include <QFrame>
@@ -382,7 +383,8 @@ QWidget *QuickAddView::makeButtonRow()
 
     m_cancel = new QPushButton(m_loc.localized(QStringLiteral("common.cancel")), rowWidget);
     m_cancel->setObjectName(QStringLiteral("cancel"));
-    m_cancel->setAutoDefault(false);
+    // Return on Cancel cancels; Return in a field or on Add adds.
+    ReturnKey::pressesButton(m_cancel);
     connect(m_cancel, &QPushButton::clicked, this, [this] { m_close(); });
     row->addWidget(m_cancel);
 

@@ -7,6 +7,7 @@
 #include "UI/PaletteBox.h"
 #include "UI/SystemSymbol.h"
 #include "UI/Typography.h"
+#include "UI/ReturnKey.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -81,7 +82,7 @@ QPushButton *button(const QString &key, const QString &shown, QWidget *parent)
 {
     auto *button = new QPushButton(shown, parent);
     button->setObjectName(key);
-    button->setAutoDefault(false);
+    ReturnKey::pressesButton(button);
     return button;
 }
 

@@ -1,5 +1,6 @@
 #include "Settings/SettingsPrompts.h"
 
+#include "Desktop/DesktopFileChooser.h"
 #include "Localization/LocalizationManager.h"
 #include "Settings/ApplicationChooser.h"
 #include "UI/DialogLook.h"
@@ -8,17 +9,19 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDesktopServices>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QUrl>
 
+#include <memory>
+
 namespace SettingsPrompts {
 
 namespace {
 
-const char *const jsonFilter = "JSON (*.json)";
+const char *const jsonFilterName = "JSON";
+const char *const jsonPattern = "*.json";
 
 } // namespace
 
@@ -56,39 +59,43 @@ void showPath(QWidget *parent, const LocalizationManager &loc, const QString &pa
     box.exec();
 }
 
-SettingsView::Prompts real(const LocalizationManager &loc, const Platform::FrontApplicationService *windows)
+SettingsView::Prompts real(const LocalizationManager &loc, const Platform::FrontApplicationService *windows,
+                           const QDBusConnection &bus)
 {
     SettingsView::Prompts prompts;
-    prompts.openJson = [](QWidget *parent, const QString &message, const QString &folder) -> std::optional<QString> {
-        QFileDialog dialog(parent, message, folder, QString::fromLatin1(jsonFilter));
-        dialog.setAcceptMode(QFileDialog::AcceptOpen);
-        dialog.setFileMode(QFileDialog::ExistingFile);
-        DialogLook::dress(&dialog);
-        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-            return std::nullopt;
-        return dialog.selectedFiles().constFirst();
+    // One chooser for both, so a second click while the desktop's chooser is open is not a second
+    // chooser.
+    const auto files = std::make_shared<DesktopFileChooser>(bus);
+    prompts.openJson = [files](QWidget *parent, const QString &message, const QString &folder) {
+        FileRequest request;
+        request.title = message;
+        request.folder = folder;
+        request.filterName = QString::fromLatin1(jsonFilterName);
+        request.pattern = QString::fromLatin1(jsonPattern);
+        return files->choose(parent, request);
     };
-    prompts.saveJson = [](QWidget *parent, const QString &proposedName) -> std::optional<QString> {
-        QFileDialog dialog(parent);
-        dialog.setAcceptMode(QFileDialog::AcceptSave);
-        dialog.setNameFilter(QString::fromLatin1(jsonFilter));
-        dialog.setDefaultSuffix(QStringLiteral("json"));
-        dialog.selectFile(proposedName);
-        DialogLook::dress(&dialog);
-        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-            return std::nullopt;
-        return dialog.selectedFiles().constFirst();
+    prompts.saveJson = [files](QWidget *parent, const QString &message, const QString &proposedName,
+                               const QString &folder) {
+        FileRequest request;
+        request.mode = FileRequest::Mode::save;
+        request.title = message;
+        request.folder = folder;
+        request.proposedName = proposedName;
+        request.filterName = QString::fromLatin1(jsonFilterName);
+        request.pattern = QString::fromLatin1(jsonPattern);
+        return files->choose(parent, request);
     };
     prompts.confirm = [](QWidget *parent, const QString &title, const QString &body, const QString &confirm,
                          const QString &cancel) {
-        // Every question asked here replaces or removes something for good.
+        // Every question asked here replaces or removes something for good: Return presses
+        // Cancel until the user picks the other button.
         QMessageBox box(QMessageBox::NoIcon, title, title, QMessageBox::NoButton, parent);
         DialogLook::markIrreversible(&box);
         box.setWindowModality(Qt::ApplicationModal);
         box.setInformativeText(body);
         QPushButton *yes = box.addButton(confirm, QMessageBox::AcceptRole);
-        box.addButton(cancel, QMessageBox::RejectRole);
-        box.setDefaultButton(yes);
+        QPushButton *no = box.addButton(cancel, QMessageBox::RejectRole);
+        box.setDefaultButton(no);
         DialogLook::dress(&box);
         box.exec();
         return box.clickedButton() == yes;

@@ -8,12 +8,15 @@
 #include <functional>
 
 // The real questions, file panels and desktop hand-offs of the settings page: application-modal
-// message boxes with the confirming button first, QFileDialog with a JSON filter, the chooser of
+// message boxes with the confirming button first, the desktop's file chooser with a JSON filter, the chooser of
 // applications, the file manager's ShowItems call and the desktop's default programs, with the
 // path itself in a message when no program of the desktop takes it.
 namespace SettingsPrompts {
 
-SettingsView::Prompts real(const LocalizationManager &loc, const Platform::FrontApplicationService *windows);
+// The file panels are the desktop's file chooser, asked through the portal on `bus`, or Qt's own
+// dialog where no portal answers.
+SettingsView::Prompts real(const LocalizationManager &loc, const Platform::FrontApplicationService *windows,
+                           const QDBusConnection &bus = QDBusConnection::sessionBus());
 
 // Hands a URL to the desktop's default handler; false when none could be started.
 using DefaultHandler = std::function<bool(const QUrl &url)>;

@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLocale>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QVBoxLayout>
 
 // The Sync tab: the library in a sync client's folder or on this machine, the sync clients'
@@ -24,6 +25,14 @@ namespace {
 
 constexpr int backupsKept = 30;
 const QString exportName = QStringLiteral("Ortix-export.json");
+
+// An export is the user's own file: it starts among their documents, never in the program's
+// hidden backup folder.
+QString exportFolder()
+{
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return QFileInfo(documents).isDir() ? documents : QDir::homePath();
+}
 
 QString fileName(const QString &path)
 {
@@ -208,10 +217,11 @@ void SettingsView::restore()
 
 void SettingsView::exportLibrary()
 {
-    const std::optional<QString> target = m_prompts.saveJson(this, exportName);
+    LocalizationManager &loc = m_services.loc;
+    const std::optional<QString> target = m_prompts.saveJson(
+        this, loc.localized(QStringLiteral("settings.icloud.export")).remove(u'…'), exportName, exportFolder());
     if (!target || target->isEmpty())
         return;
-    LocalizationManager &loc = m_services.loc;
     if (m_services.store.exportLibrary(*target))
         setBackupMessage(loc.localized(QStringLiteral("settings.icloud.exportDone"), {fileName(*target)}));
     else

@@ -67,8 +67,10 @@ public:
     struct Prompts {
         // A JSON file to read; none when cancelled.
         std::function<std::optional<QString>(QWidget *parent, const QString &message, const QString &folder)> openJson;
-        // Where to write a JSON file; none when cancelled.
-        std::function<std::optional<QString>(QWidget *parent, const QString &proposedName)> saveJson;
+        // Where to write a JSON file, starting in `folder`; none when cancelled.
+        std::function<std::optional<QString>(QWidget *parent, const QString &message, const QString &proposedName,
+                                             const QString &folder)>
+            saveJson;
         // A warning with a confirming button and a cancelling one; true only for the first.
         std::function<bool(QWidget *parent, const QString &title, const QString &body, const QString &confirm,
                            const QString &cancel)>

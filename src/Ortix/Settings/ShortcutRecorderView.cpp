@@ -50,7 +50,8 @@ ShortcutRecorderView::ShortcutRecorderView(Read read, Write write, const Localiz
     setMinimumWidth(buttonWidth);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setFont(Typography::sized(TextStyle::body));
-    setAutoDefault(false);
+    // Return starts recording as Space does; while recording every key is the chord's.
+    setAutoDefault(true);
     setFocusPolicy(Qt::StrongFocus);
     connect(this, &QPushButton::clicked, this, [this] {
         if (m_recording)
