@@ -586,8 +586,7 @@ TEST_F(ProgramEndToEndTest, AnEditTypedJustBeforeTheDisplayEndsIsSaved)
     if (HasFatalFailure())
         return;
     X11Test::settle(150);
-    m_target.reset();
-    m_windowManager.reset();
+    // Well within the half second after which the edit would be saved anyway.
     QElapsedTimer sinceTheEnd;
     sinceTheEnd.start();
     m_server.reset();
