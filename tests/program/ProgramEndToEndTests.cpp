@@ -129,6 +129,12 @@ protected:
         defaults.write(R"({"Ortix.device.didFinishOnboarding": true})");
     }
 
+    static QByteArray readBytes(const QString &path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
     static QJsonObject readJson(const QString &path)
     {
         QFile file(path);
@@ -286,6 +292,19 @@ protected:
         ASSERT_TRUE(X11Test::xdotool({"type", "--delay", "30", abbreviation}));
     }
 
+    // Ends the X server under the program, which then ends too, saved and of its own accord.
+    void endTheDisplay()
+    {
+        QElapsedTimer sinceTheEnd;
+        sinceTheEnd.start();
+        m_server.reset();
+        ASSERT_TRUE(m_running->waitForFinished(patienceMs)) << "the program lives on without its display";
+        std::cout << "ended " << sinceTheEnd.elapsed() << " ms after its X server was told to end\n";
+        EXPECT_EQ(m_running->exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(m_running->exitCode(), 0);
+        EXPECT_TRUE(logHasLine(QStringLiteral("the display is gone: saving and ending"))) << logText().toStdString();
+    }
+
     std::unique_ptr<XvfbServer> m_server;
     std::unique_ptr<X11Test::WindowManager> m_windowManager;
     std::unique_ptr<PrivateSessionBus> m_bus;
@@ -294,9 +313,10 @@ protected:
     std::unique_ptr<X11Test::TkTarget> m_target;
 };
 
-// A trigger typed into another program is replaced by its snippet; the count of expansions lives
-// only in memory until the session ends, and SIGTERM writes it to the library before exiting 0.
-TEST_F(ProgramEndToEndTest, ATypedTriggerExpandsInAnotherProgramAndSigtermSavesTheCount)
+// A trigger typed into another program is replaced by its snippet; the count of expansions is this
+// device's, kept in its preferences: SIGTERM ends the program with status 0 and, the library
+// holding no edit, leaves its file as it was.
+TEST_F(ProgramEndToEndTest, ATypedTriggerExpandsInAnotherProgramAndSigtermKeepsTheCount)
 {
     ASSERT_TRUE(X11Test::xdotool({"type", "--delay", "30", "Hi \\sig"}));
     ASSERT_TRUE(X11Test::waitFor([&] { return m_target->text() == QStringLiteral("Hi ") + signature; }, patienceMs))
@@ -309,9 +329,11 @@ TEST_F(ProgramEndToEndTest, ATypedTriggerExpandsInAnotherProgramAndSigtermSavesT
     EXPECT_EQ(readJson(libraryFile()).value(QStringLiteral("expansionCount")).toInt(), 0)
         << "an expansion alone schedules no save";
 
+    const QByteArray before = readBytes(libraryFile());
     EXPECT_EQ(terminate(), 0);
+    EXPECT_EQ(readJson(defaultsFile()).value(QStringLiteral("Ortix.device.expansionCount")).toInt(), 1);
+    EXPECT_EQ(readBytes(libraryFile()), before) << "a quit without edits rewrote the library";
     const QJsonObject saved = readJson(libraryFile());
-    EXPECT_EQ(saved.value(QStringLiteral("expansionCount")).toInt(), 1);
     const QJsonArray snippets =
         saved.value(QStringLiteral("groups")).toArray().at(0).toObject().value(QStringLiteral("snippets")).toArray();
     ASSERT_EQ(snippets.size(), 2);
@@ -345,9 +367,9 @@ TEST_F(ProgramEndToEndTest, TheSearchHotKeyInsertsTheChosenSnippetIntoTheProgram
     EXPECT_EQ(terminate(), 0);
 }
 
-// The pause hot key stops and restarts expansion at once. The switch alone leaves the library
-// unsaved; SIGTERM writes this device's value of it with everything else.
-TEST_F(ProgramEndToEndTest, ThePauseHotKeyStopsAndResumesExpansionAndSigtermSavesTheSwitch)
+// The pause hot key stops and restarts expansion at once. The switch is this device's and leaves
+// nothing of the library unsaved.
+TEST_F(ProgramEndToEndTest, ThePauseHotKeyStopsAndResumesExpansionAndSigtermKeepsTheSwitch)
 {
     const auto onDevice = [&](const char *key) {
         return readJson(defaultsFile()).value(QStringLiteral("Ortix.device.") + QString::fromLatin1(key));
@@ -369,12 +391,13 @@ TEST_F(ProgramEndToEndTest, ThePauseHotKeyStopsAndResumesExpansionAndSigtermSave
 
     ASSERT_TRUE(X11Test::xdotool({"key", "ctrl+alt+super+p"}));
     ASSERT_TRUE(X11Test::waitFor([&] { return onDevice("expansionEnabled") == QJsonValue(false); }, patienceMs));
+    // The switch and the count are this device's: quitting keeps them in its preferences and,
+    // the library holding no edit, leaves the library file as it was.
+    const QByteArray before = readBytes(libraryFile());
     EXPECT_EQ(terminate(), 0);
-    const QJsonObject saved = readJson(libraryFile());
-    EXPECT_EQ(saved.value(QStringLiteral("expansionCount")).toInt(), 1) << "only the trigger typed while running";
-    const QJsonObject settings = saved.value(QStringLiteral("settings")).toObject();
-    EXPECT_EQ(settings.value(QStringLiteral("expansionEnabled")), QJsonValue(false));
-    EXPECT_EQ(settings.value(QStringLiteral("didFinishOnboarding")), QJsonValue(true));
+    EXPECT_EQ(onDevice("expansionEnabled"), QJsonValue(false));
+    EXPECT_EQ(onDevice("expansionCount"), QJsonValue(1)) << "only the trigger typed while running";
+    EXPECT_EQ(readBytes(libraryFile()), before) << "a quit without edits rewrote the library";
 }
 
 // On a panel that embeds tray icons, Qt shows the icon in a small window of the program's own.
@@ -559,14 +582,9 @@ TEST_F(ProgramEndToEndTest, AProgramWhoseDisplayEndsEndsAndTheNextSessionsLaunch
 {
     m_target.reset();
     m_windowManager.reset();
-    QElapsedTimer sinceTheEnd;
-    sinceTheEnd.start();
-    m_server.reset();
-    ASSERT_TRUE(m_running->waitForFinished(patienceMs)) << "the program lives on without its display";
-    std::cout << "ended " << sinceTheEnd.elapsed() << " ms after its X server was told to end\n";
-    EXPECT_EQ(m_running->exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(m_running->exitCode(), 0);
-    EXPECT_TRUE(logHasLine(QStringLiteral("the display is gone: saving and ending"))) << logText().toStdString();
+    endTheDisplay();
+    if (HasFatalFailure())
+        return;
 
     m_server = XvfbServer::start();
     ASSERT_TRUE(m_server);
@@ -587,14 +605,9 @@ TEST_F(ProgramEndToEndTest, AnEditTypedJustBeforeTheDisplayEndsIsSaved)
         return;
     X11Test::settle(150);
     // Well within the half second after which the edit would be saved anyway.
-    QElapsedTimer sinceTheEnd;
-    sinceTheEnd.start();
-    m_server.reset();
-    ASSERT_TRUE(m_running->waitForFinished(patienceMs)) << "the program lives on without its display";
-    std::cout << "ended " << sinceTheEnd.elapsed() << " ms after its X server was told to end\n";
-    EXPECT_EQ(m_running->exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(m_running->exitCode(), 0);
-    EXPECT_TRUE(logHasLine(QStringLiteral("the display is gone: saving and ending"))) << logText().toStdString();
+    endTheDisplay();
+    if (HasFatalFailure())
+        return;
     EXPECT_TRUE(isKept(QStringLiteral("bye"))) << "library:\n"
                                                << QJsonDocument(readJson(libraryFile())).toJson().toStdString();
 }
