@@ -3,11 +3,15 @@
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QStandardPaths>
 #include <QThread>
 
 #include <gtest/gtest.h>
 
 #include <csignal>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -89,8 +93,86 @@ TEST_F(ProgramLifecycleTest, ALaterLaunchReopensTheRunningProgramAndSigtermSaves
     ASSERT_TRUE(running->waitForFinished(10000));
     EXPECT_EQ(running->exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(running->exitCode(), 0);
-    EXPECT_TRUE(QFileInfo::exists(library() + QStringLiteral("/store.json")));
+    // Nothing was edited, so quitting wrote no library.
+    EXPECT_FALSE(QFileInfo::exists(library() + QStringLiteral("/store.json")));
     EXPECT_FALSE(QFileInfo::exists(socket()));
+}
+
+// One program per user whatever another account did to the shared folders: a runtime folder that
+// is not the user's, or none while another account has taken the lock file, the socket and the
+// private folder's names in the temporary folder. The program runs as an ordinary user here, as
+// root may write anywhere.
+TEST_F(ProgramLifecycleTest, OneProgramPerUserWhenTheRuntimeFolderCannotBeUsed)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to act as two accounts";
+    const QString setpriv = QStandardPaths::findExecutable(QStringLiteral("setpriv"));
+    if (setpriv.isEmpty())
+        GTEST_SKIP() << "setpriv is not installed";
+    constexpr uid_t user = 65534;
+    const QString account = QString::number(user);
+    finishOnboarding();
+    const QString shared = program.home() + QStringLiteral("/tmp");
+    const QString foreignRuntime = program.home() + QStringLiteral("/foreign-run");
+    ASSERT_TRUE(QDir().mkpath(shared));
+    ASSERT_TRUE(QDir().mkpath(library()));
+    QProcess owning;
+    owning.start(QStringLiteral("chown"), {QStringLiteral("-R"), account + u':' + account, program.home()});
+    ASSERT_TRUE(owning.waitForFinished() && owning.exitCode() == 0);
+    // Another account's (root's): the runtime folder, and in the shared temporary folder the
+    // names this user's program would take there.
+    ASSERT_TRUE(QDir().mkpath(foreignRuntime));
+    ASSERT_EQ(::chmod(QFile::encodeName(foreignRuntime).constData(), 0700), 0);
+    ASSERT_EQ(::chown(QFile::encodeName(shared).constData(), 0, 0), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(shared).constData(), 01777), 0);
+    ASSERT_TRUE(QDir().mkpath(shared + QStringLiteral("/ortix-") + account));
+    for (const QString &name : {QStringLiteral("/ortix-%1.socket"), QStringLiteral("/ortix-%1.socket.lock")}) {
+        QFile squatted(shared + name.arg(account));
+        ASSERT_TRUE(squatted.open(QIODevice::WriteOnly));
+    }
+    program.environment().insert(QStringLiteral("TMPDIR"), shared);
+
+    const auto launch = [&] {
+        auto process = std::make_unique<QProcess>();
+        process->setProcessEnvironment(program.environment());
+        process->start(setpriv, {QStringLiteral("--reuid=") + account, QStringLiteral("--regid=") + account,
+                                 QStringLiteral("--clear-groups"), ProgramProcess::program(),
+                                 QStringLiteral("--launched-at-login")});
+        return process;
+    };
+    const struct {
+        const char *name;
+        bool runtimeFolder;
+    } cases[] = {{"a runtime folder of another account", true}, {"no runtime folder", false}};
+    int launches = 0;
+    for (const auto &step : cases) {
+        SCOPED_TRACE(step.name);
+        if (step.runtimeFolder)
+            program.environment().insert(QStringLiteral("XDG_RUNTIME_DIR"), foreignRuntime);
+        else
+            program.environment().remove(QStringLiteral("XDG_RUNTIME_DIR"));
+        const std::unique_ptr<QProcess> first = launch();
+        ASSERT_TRUE(first->waitForStarted());
+        ++launches;
+        const auto launched = [&] {
+            QFile log(logFile());
+            return log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll()).count(QStringLiteral("] launched from ")) : 0;
+        };
+        for (QDeadlineTimer deadline(15000); launched() < launches && !deadline.hasExpired(); QThread::msleep(20)) {
+        }
+        ASSERT_EQ(launched(), launches) << first->readAllStandardError().toStdString();
+
+        const std::unique_ptr<QProcess> second = launch();
+        EXPECT_TRUE(second->waitForFinished(15000)) << "a second program runs beside the first";
+        EXPECT_EQ(second->exitCode(), 0) << second->readAllStandardError().toStdString();
+        EXPECT_EQ(first->state(), QProcess::Running);
+        if (second->state() != QProcess::NotRunning) {
+            second->kill();
+            second->waitForFinished();
+        }
+        ::kill(pid_t(first->processId()), SIGTERM);
+        ASSERT_TRUE(first->waitForFinished(10000));
+    }
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "App/SingleInstance.h"
 #include "App/TerminationSignals.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QLocalSocket>
 #include <QSignalSpy>
@@ -8,8 +9,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
+#include <thread>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -74,13 +79,81 @@ TEST(SingleInstance, TheLockDecidesTheOneProgramSoASecondLaunchCannotTakeTheSock
     SingleInstance second(path);
     EXPECT_FALSE(second.listen());
     EXPECT_EQ(second.claim(), SingleInstance::Claim::heldElsewhere);
-    EXPECT_TRUE(SingleInstance::handOverWhileStarting(path, SingleInstance::reopenMessage));
+    EXPECT_EQ(second.handOverOrTakeOver(SingleInstance::reopenMessage), SingleInstance::Arrival::handedOver);
     EXPECT_TRUE(reopened.wait(5000));
 
     // The lock goes with the program that held it.
     first.reset();
     EXPECT_EQ(second.claim(), SingleInstance::Claim::owner);
     EXPECT_TRUE(second.listen());
+}
+
+// A program whose display went stops listening at once and keeps the lock until its library is
+// saved: a launch of the next session meanwhile must neither hand its window to it nor run
+// beside it, but run once the lock is free.
+TEST(SingleInstance, ALaunchTakesOverFromAProgramThatIsEnding)
+{
+    QTemporaryDir runtime;
+    const QString path = runtime.filePath(QStringLiteral("ortix.socket"));
+    {
+        SingleInstance ending(path);
+        ASSERT_TRUE(ending.listen());
+        ending.stopListening();
+        EXPECT_FALSE(QFileInfo::exists(path));
+        EXPECT_EQ(SingleInstance(path).claim(), SingleInstance::Claim::heldElsewhere)
+            << "stopping listening let the lock go";
+    }
+
+    // The ending program, as another process holds it: a lock on the file, no socket.
+    SingleInstance next(path);
+    const int held = ::open(QFile::encodeName(next.lockPath()).constData(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+    EXPECT_EQ(next.claim(), SingleInstance::Claim::heldElsewhere);
+    std::thread saved([held] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        ::close(held);
+    });
+    EXPECT_EQ(next.handOverOrTakeOver(SingleInstance::reopenMessage), SingleInstance::Arrival::tookOver);
+    saved.join();
+    EXPECT_TRUE(next.listen());
+}
+
+// Every launch walks the same folders: one that is not the user's own (a runtime folder of another
+// account, a private folder's name taken by another account in the temporary folder) is passed
+// over for the next, which is made private.
+TEST(SingleInstance, AFolderNotOurOwnSendsTheLockToTheNextPrivateFolder)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to act as another account";
+    constexpr uid_t otherAccount = 65534;
+    QTemporaryDir root;
+    const QString foreignRuntime = root.filePath(QStringLiteral("run"));
+    const QString squatted = root.filePath(QStringLiteral("tmp/ortix-0"));
+    for (const QString &folder : {foreignRuntime, squatted}) {
+        ASSERT_TRUE(QDir().mkpath(folder));
+        ASSERT_EQ(::chown(QFile::encodeName(folder).constData(), otherAccount, otherAccount), 0);
+    }
+    const QString ours = root.filePath(QStringLiteral("cache/Ortix/ortix.socket"));
+    const QStringList paths{foreignRuntime + QStringLiteral("/ortix.socket"), squatted + QStringLiteral("/ortix.socket"), ours};
+
+    SingleInstance first(paths);
+    ASSERT_EQ(first.claim(), SingleInstance::Claim::owner);
+    EXPECT_EQ(first.socketPath(), ours);
+    ASSERT_TRUE(first.listen());
+    QSignalSpy reopened(&first, &SingleInstance::reopenRequested);
+    struct stat status = {};
+    ASSERT_EQ(::stat(QFile::encodeName(QFileInfo(ours).path()).constData(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0700u);
+
+    SingleInstance second(paths);
+    EXPECT_EQ(second.claim(), SingleInstance::Claim::heldElsewhere);
+    EXPECT_EQ(second.socketPath(), ours);
+    EXPECT_FALSE(second.listen());
+    EXPECT_TRUE(SingleInstance::handOver(second.socketPath(), SingleInstance::reopenMessage));
+    EXPECT_TRUE(reopened.wait(5000));
+    for (const QString &folder : {foreignRuntime, squatted})
+        EXPECT_TRUE(QDir(folder).isEmpty()) << folder.toStdString();
 }
 
 // In the shared temporary folder another account can be first at our paths. Only root can

@@ -4,6 +4,7 @@
 #include "X11TestSupport.h"
 #include "XvfbServer.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QJsonArray>
@@ -20,6 +21,7 @@
 #include <xcb/xcb.h>
 
 #include <csignal>
+#include <iostream>
 #include <cstdlib>
 
 namespace {
@@ -125,6 +127,12 @@ protected:
         QFile defaults(defaultsFile());
         ASSERT_TRUE(defaults.open(QIODevice::WriteOnly));
         defaults.write(R"({"Ortix.device.didFinishOnboarding": true})");
+    }
+
+    static QByteArray readBytes(const QString &path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
 
     static QJsonObject readJson(const QString &path)
@@ -252,6 +260,51 @@ protected:
                 values.value(QStringLiteral("WIDTH")), values.value(QStringLiteral("HEIGHT"))};
     }
 
+    // Whether a snippet of `abbreviation` is in the library file, or else in a copy of unsaved
+    // edits that quitting kept in the support folder.
+    bool isKept(const QString &abbreviation) const
+    {
+        const QString support = m_program.home() + QStringLiteral("/.local/share/Ortix");
+        QStringList files{libraryFile()};
+        for (const QString &copy : QDir(support).entryList({QStringLiteral("ortix-backup-unsaved-at-quit-*")}, QDir::Files))
+            files.append(support + u'/' + copy);
+        for (const QString &file : files) {
+            for (const QJsonValue &group : readJson(file).value(QStringLiteral("groups")).toArray()) {
+                for (const QJsonValue &snippet : group.toObject().value(QStringLiteral("snippets")).toArray()) {
+                    if (snippet.toObject().value(QStringLiteral("abbreviation")).toString() == abbreviation)
+                        return true;
+                }
+            }
+        }
+        return false;
+    }
+
+    // The manager window of a second launch, with a new snippet whose abbreviation is typed in.
+    void typeNewSnippet(const char *abbreviation)
+    {
+        const std::unique_ptr<QProcess> second = m_program.start({});
+        ASSERT_TRUE(second->waitForFinished(patienceMs)) << "the second launch did not hand over and end";
+        ASSERT_TRUE(X11Test::waitFor([&] { return activeWindowPid() == m_running->processId(); }, patienceMs))
+            << "the manager window never took the focus; log:\n" << logText().toStdString();
+        ASSERT_TRUE(X11Test::xdotool({"key", "ctrl+n"}));
+        // The abbreviation field takes the focus a moment after the editor opens.
+        X11Test::settle(800);
+        ASSERT_TRUE(X11Test::xdotool({"type", "--delay", "30", abbreviation}));
+    }
+
+    // Ends the X server under the program, which then ends too, saved and of its own accord.
+    void endTheDisplay()
+    {
+        QElapsedTimer sinceTheEnd;
+        sinceTheEnd.start();
+        m_server.reset();
+        ASSERT_TRUE(m_running->waitForFinished(patienceMs)) << "the program lives on without its display";
+        std::cout << "ended " << sinceTheEnd.elapsed() << " ms after its X server was told to end\n";
+        EXPECT_EQ(m_running->exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(m_running->exitCode(), 0);
+        EXPECT_TRUE(logHasLine(QStringLiteral("the display is gone: saving and ending"))) << logText().toStdString();
+    }
+
     std::unique_ptr<XvfbServer> m_server;
     std::unique_ptr<X11Test::WindowManager> m_windowManager;
     std::unique_ptr<PrivateSessionBus> m_bus;
@@ -260,9 +313,10 @@ protected:
     std::unique_ptr<X11Test::TkTarget> m_target;
 };
 
-// A trigger typed into another program is replaced by its snippet; the count of expansions lives
-// only in memory until the session ends, and SIGTERM writes it to the library before exiting 0.
-TEST_F(ProgramEndToEndTest, ATypedTriggerExpandsInAnotherProgramAndSigtermSavesTheCount)
+// A trigger typed into another program is replaced by its snippet; the count of expansions is this
+// device's, kept in its preferences: SIGTERM ends the program with status 0 and, the library
+// holding no edit, leaves its file as it was.
+TEST_F(ProgramEndToEndTest, ATypedTriggerExpandsInAnotherProgramAndSigtermKeepsTheCount)
 {
     ASSERT_TRUE(X11Test::xdotool({"type", "--delay", "30", "Hi \\sig"}));
     ASSERT_TRUE(X11Test::waitFor([&] { return m_target->text() == QStringLiteral("Hi ") + signature; }, patienceMs))
@@ -275,9 +329,11 @@ TEST_F(ProgramEndToEndTest, ATypedTriggerExpandsInAnotherProgramAndSigtermSavesT
     EXPECT_EQ(readJson(libraryFile()).value(QStringLiteral("expansionCount")).toInt(), 0)
         << "an expansion alone schedules no save";
 
+    const QByteArray before = readBytes(libraryFile());
     EXPECT_EQ(terminate(), 0);
+    EXPECT_EQ(readJson(defaultsFile()).value(QStringLiteral("Ortix.device.expansionCount")).toInt(), 1);
+    EXPECT_EQ(readBytes(libraryFile()), before) << "a quit without edits rewrote the library";
     const QJsonObject saved = readJson(libraryFile());
-    EXPECT_EQ(saved.value(QStringLiteral("expansionCount")).toInt(), 1);
     const QJsonArray snippets =
         saved.value(QStringLiteral("groups")).toArray().at(0).toObject().value(QStringLiteral("snippets")).toArray();
     ASSERT_EQ(snippets.size(), 2);
@@ -311,9 +367,9 @@ TEST_F(ProgramEndToEndTest, TheSearchHotKeyInsertsTheChosenSnippetIntoTheProgram
     EXPECT_EQ(terminate(), 0);
 }
 
-// The pause hot key stops and restarts expansion at once. The switch alone leaves the library
-// unsaved; SIGTERM writes this device's value of it with everything else.
-TEST_F(ProgramEndToEndTest, ThePauseHotKeyStopsAndResumesExpansionAndSigtermSavesTheSwitch)
+// The pause hot key stops and restarts expansion at once. The switch is this device's and leaves
+// nothing of the library unsaved.
+TEST_F(ProgramEndToEndTest, ThePauseHotKeyStopsAndResumesExpansionAndSigtermKeepsTheSwitch)
 {
     const auto onDevice = [&](const char *key) {
         return readJson(defaultsFile()).value(QStringLiteral("Ortix.device.") + QString::fromLatin1(key));
@@ -335,12 +391,13 @@ TEST_F(ProgramEndToEndTest, ThePauseHotKeyStopsAndResumesExpansionAndSigtermSave
 
     ASSERT_TRUE(X11Test::xdotool({"key", "ctrl+alt+super+p"}));
     ASSERT_TRUE(X11Test::waitFor([&] { return onDevice("expansionEnabled") == QJsonValue(false); }, patienceMs));
+    // The switch and the count are this device's: quitting keeps them in its preferences and,
+    // the library holding no edit, leaves the library file as it was.
+    const QByteArray before = readBytes(libraryFile());
     EXPECT_EQ(terminate(), 0);
-    const QJsonObject saved = readJson(libraryFile());
-    EXPECT_EQ(saved.value(QStringLiteral("expansionCount")).toInt(), 1) << "only the trigger typed while running";
-    const QJsonObject settings = saved.value(QStringLiteral("settings")).toObject();
-    EXPECT_EQ(settings.value(QStringLiteral("expansionEnabled")), QJsonValue(false));
-    EXPECT_EQ(settings.value(QStringLiteral("didFinishOnboarding")), QJsonValue(true));
+    EXPECT_EQ(onDevice("expansionEnabled"), QJsonValue(false));
+    EXPECT_EQ(onDevice("expansionCount"), QJsonValue(1)) << "only the trigger typed while running";
+    EXPECT_EQ(readBytes(libraryFile()), before) << "a quit without edits rewrote the library";
 }
 
 // On a panel that embeds tray icons, Qt shows the icon in a small window of the program's own.
@@ -384,15 +441,9 @@ TEST_F(ProgramEndToEndTest, StartingTheProgramAgainOpensItsWindowWithTheIconInAn
 // abbreviation and the text, and the trigger then expands in another program.
 TEST_F(ProgramEndToEndTest, ASnippetCreatedInTheManagerWindowExpandsInAnotherProgram)
 {
-    const std::unique_ptr<QProcess> second = m_program.start({});
-    ASSERT_TRUE(second->waitForFinished(patienceMs)) << "the second launch did not hand over and end";
-    ASSERT_TRUE(X11Test::waitFor([&] { return activeWindowPid() == m_running->processId(); }, patienceMs))
-        << "the manager window never took the focus; log:\n" << logText().toStdString();
-
-    ASSERT_TRUE(X11Test::xdotool({"key", "ctrl+n"}));
-    // The abbreviation field takes the focus a moment after the editor opens.
-    X11Test::settle(800);
-    ASSERT_TRUE(X11Test::xdotool({"type", "--delay", "30", "hw"}));
+    typeNewSnippet("hw");
+    if (HasFatalFailure())
+        return;
     // Tab: the label; Tab again: the content.
     ASSERT_TRUE(X11Test::xdotool({"key", "--delay", "100", "Tab", "Tab"}));
     ASSERT_TRUE(X11Test::xdotool({"type", "--delay", "30", "Hello world"}));
@@ -522,6 +573,75 @@ TEST_F(ProgramEndToEndTest, AClickOnThePalettesBackgroundKeepsTheKeysAndADragMov
     ASSERT_TRUE(X11Test::waitFor([&] { return m_target->text() == QStringLiteral("To: ") + address; }, patienceMs))
         << "target holds: " << m_target->text().toStdString() << "\nlog:\n" << logText().toStdString();
     EXPECT_EQ(terminate(), 0);
+}
+
+// The session ends or its X server dies: the program, with nothing but its tray icon, ends too,
+// and lets go of being the one program, so that the launch of the next session on a new display
+// runs instead of handing its window to a program without a screen.
+TEST_F(ProgramEndToEndTest, AProgramWhoseDisplayEndsEndsAndTheNextSessionsLaunchRuns)
+{
+    m_target.reset();
+    m_windowManager.reset();
+    endTheDisplay();
+    if (HasFatalFailure())
+        return;
+
+    m_server = XvfbServer::start();
+    ASSERT_TRUE(m_server);
+    m_program.environment().insert(QStringLiteral("DISPLAY"), m_server->display());
+    m_running = m_program.start({QStringLiteral("--launched-at-login")});
+    ASSERT_TRUE(X11Test::waitFor([&] { return logText().count(QStringLiteral("engine started\n")) == 2; }, patienceMs))
+        << "the next session's launch did not run; log:\n" << logText().toStdString();
+    EXPECT_EQ(m_running->state(), QProcess::Running);
+    EXPECT_EQ(terminate(), 0);
+}
+
+// With the library page in use, the snippet typed a moment before the X server died is saved by
+// the program on its way out, not lost with a status of 1.
+TEST_F(ProgramEndToEndTest, AnEditTypedJustBeforeTheDisplayEndsIsSaved)
+{
+    typeNewSnippet("bye");
+    if (HasFatalFailure())
+        return;
+    X11Test::settle(150);
+    // Well within the half second after which the edit would be saved anyway.
+    endTheDisplay();
+    if (HasFatalFailure())
+        return;
+    EXPECT_TRUE(isKept(QStringLiteral("bye"))) << "library:\n"
+                                               << QJsonDocument(readJson(libraryFile())).toJson().toStdString();
+}
+
+// A sync folder on a poor network, every file operation in it taking a second and a half: quitting
+// still ends within seconds, the library file whole and the edits it could not take in the copy.
+TEST_F(ProgramEndToEndTest, QuittingOnAFolderThatAnswersSlowlyEndsInSecondsAndKeepsTheEdits)
+{
+    ASSERT_EQ(terminate(), 0);
+    QProcessEnvironment &environment = m_program.environment();
+    environment.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(ORTIX_SLOW_FOLDER_SHIM));
+    environment.insert(QStringLiteral("ORTIX_SLOW_FOLDER"), libraryFolder());
+    environment.insert(QStringLiteral("ORTIX_SLOW_MILLISECONDS"), QStringLiteral("1500"));
+    m_running = m_program.start({QStringLiteral("--launched-at-login")});
+    // Reading the library through the slow folder takes a while.
+    ASSERT_TRUE(X11Test::waitFor([&] { return logText().count(QStringLiteral("engine started\n")) == 2; }, 90'000))
+        << "log:\n" << logText().toStdString();
+    typeNewSnippet("slow");
+    if (HasFatalFailure())
+        return;
+    X11Test::settle(300);
+
+    QElapsedTimer quitting;
+    quitting.start();
+    ::kill(pid_t(m_running->processId()), SIGTERM);
+    const bool ended = m_running->waitForFinished(15'000);
+    std::cout << "quit took " << quitting.elapsed() << " ms\n";
+    ASSERT_TRUE(ended) << "quitting waited for the slow folder";
+    EXPECT_EQ(m_running->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(m_running->exitCode(), 0);
+    // Whole: the old version, or the new one with the edit.
+    const QJsonObject library = readJson(libraryFile());
+    EXPECT_EQ(library.value(QStringLiteral("groups")).toArray().size(), 1) << "the library file is not whole";
+    EXPECT_TRUE(isKept(QStringLiteral("slow")));
 }
 
 // Snapshot mode on a desktop draws offscreen: none of its windows shows on the user's screen and

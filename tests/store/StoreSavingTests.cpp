@@ -186,6 +186,46 @@ TEST_F(StoreSaving, QuittingWithNothingUnsavedMakesNoCopy)
     EXPECT_TRUE(filesStartingWith(supportFolder, QStringLiteral("ortix-backup-")).isEmpty());
 }
 
+TEST_F(StoreSaving, QuittingWritesTheLibraryOnlyWhenTheDiskLacksSomething)
+{
+    writeLibrary(document({namedGroup(QStringLiteral("kept"))}));
+    const auto untouched = [&](const QByteArray &bytes, ino_t inode, const QDateTime &modified) {
+        return readBytes(libraryFile) == bytes && inodeOf(libraryFile) == inode
+            && QFileInfo(libraryFile).lastModified() == modified;
+    };
+    {
+        // Nothing edited; an expansion counted is this device's, not the library's.
+        const QByteArray bytes = readBytes(libraryFile);
+        const ino_t inode = inodeOf(libraryFile);
+        const QDateTime modified = QFileInfo(libraryFile).lastModified();
+        const auto store = open();
+        store->recordExpansion();
+        EXPECT_EQ(store->saveAtQuit(), saved);
+        EXPECT_TRUE(untouched(bytes, inode, modified)) << "a quit with nothing unsaved rewrote the library";
+    }
+    {
+        // An edit the debounced save has already written is not written again.
+        const auto store = open();
+        const ino_t before = inodeOf(libraryFile);
+        store->addGroup(QStringLiteral("saved before quitting"));
+        ASSERT_TRUE(waitFor([&] { return inodeOf(libraryFile) != before; }));
+        const QByteArray bytes = readBytes(libraryFile);
+        const ino_t inode = inodeOf(libraryFile);
+        const QDateTime modified = QFileInfo(libraryFile).lastModified();
+        EXPECT_EQ(store->saveAtQuit(), saved);
+        EXPECT_TRUE(untouched(bytes, inode, modified)) << "a quit rewrote a library already on disk";
+    }
+    {
+        // An edit still waiting for its debounce is written by the quit.
+        const auto store = open();
+        store->addGroup(QStringLiteral("typed just before quitting"));
+        EXPECT_EQ(store->saveAtQuit(), saved);
+        EXPECT_EQ(namesOf(readLibrary(libraryFile).groups),
+                  (QStringList{QStringLiteral("kept"), QStringLiteral("saved before quitting"),
+                               QStringLiteral("typed just before quitting")}));
+    }
+}
+
 TEST_F(StoreSaving, SaveNowFromAnotherThreadTakesItsSnapshotOnTheMainThread)
 {
     const auto store = open();

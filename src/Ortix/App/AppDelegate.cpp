@@ -48,6 +48,7 @@
 #include <QTimeZone>
 #include <QUuid>
 
+#include <algorithm>
 #include <utility>
 
 #include <cstdio>
@@ -407,11 +408,37 @@ void AppDelegate::backUpIfDue()
 
 void AppDelegate::applicationWillTerminate()
 {
+    if (m_store && m_managerWindow)
+        saveManagerWindowFrame();
+    saveLibraryAtQuit();
+}
+
+void AppDelegate::displayWasLost()
+{
+    Log::write(QStringLiteral("the display is gone: saving and ending"));
+    saveLibraryAtQuit();
+}
+
+bool AppDelegate::finishQuitting()
+{
+    // A library still being read aside (a large file in a slow folder) holds nothing unsaved.
+    if (m_libraryPreload)
+        return false;
+    if (!m_store)
+        return true;
+    const auto spent = std::chrono::milliseconds(m_quitting.isValid() ? m_quitting.elapsed() : 0);
+    const bool finished = m_store->finishWritesWithin(std::max(quitLongest - spent, std::chrono::milliseconds(0)));
+    if (!finished)
+        Log::write(QStringLiteral("quitting without waiting for the library's folder, which has not answered"));
+    return finished;
+}
+
+void AppDelegate::saveLibraryAtQuit()
+{
     // Quitting while the library is still being read: nothing was loaded, so nothing is unsaved.
     if (!m_store)
         return;
-    if (m_managerWindow)
-        saveManagerWindowFrame();
+    m_quitting.start();
     // The outcome does not hold up quitting; edits that cannot be written go to a safety copy,
     // and the user is told where (the store has said it in the system log).
     std::optional<Store::UnsavedAtQuit> unsaved;

@@ -8,6 +8,7 @@
 #include "UI/SettingsTab.h"
 
 #include <QDBusConnection>
+#include <QElapsedTimer>
 #include <QMenuBar>
 #include <QObject>
 #include <QPointer>
@@ -116,6 +117,17 @@ public:
     // Writes the library at once, a debounced save still pending included. Runs when the program
     // quits and when the session manager asks the program to save before the session ends.
     void applicationWillTerminate();
+    // The display is gone: the library is saved as at quit (or its edits kept in the safety
+    // copy); nothing of the windows is touched.
+    void displayWasLost();
+    // After quitting saved: whether the store's writes and the library's read have all ended,
+    // waiting no longer than what remains of quitLongest since the save began. False: something
+    // still works on a slow folder, and the process should end without waiting for it.
+    bool finishQuitting();
+
+    // How long quitting may take, whatever the library's folder does: the save's own wait, then
+    // a moment for the safety copy and the writes queued before it.
+    static constexpr std::chrono::milliseconds quitLongest = Store::quitSaveWait + std::chrono::milliseconds(1000);
 
     // Another launch of the program asked for it: a window showing comes forward (the manager
     // window first), without one the manager window opens.
@@ -198,6 +210,7 @@ private:
     // The settings page of the manager window, on `tab`; `back` returns to the library.
     QWidget *makeSettingsPage(QWidget *parent, std::function<void()> back, SettingsTab tab);
     void backUpIfDue();
+    void saveLibraryAtQuit();
     void done(LaunchStep step);
 
     Platform::Backend &m_backend;
@@ -233,4 +246,6 @@ private:
     QTimer *m_engineStartTimer = nullptr;
     QTimer *m_backupTimer = nullptr;
     bool m_launchedAsLoginItem = false;
+    // Since the save at quit began.
+    QElapsedTimer m_quitting;
 };

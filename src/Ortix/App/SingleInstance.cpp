@@ -3,8 +3,10 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QStandardPaths>
 #include <QThread>
 
 #include <fcntl.h>
@@ -23,9 +25,13 @@ constexpr int connectTimeoutMs = 1000;
 constexpr int writeTimeoutMs = 1000;
 // A message is one short line; anything longer is not from a launch of this program.
 constexpr qint64 longestMessage = 64;
-// The lock is taken just before listening, so the owner answers within moments of starting.
-constexpr int startingOwnerPatienceMs = 5000;
-constexpr int startingOwnerRetryMs = 50;
+// The lock is taken just before listening, so the owner answers within moments of starting; a
+// program that is ending has stopped listening and lets the lock go once its library is saved,
+// which quitting bounds to a few seconds whatever the folder does.
+constexpr int ownerPatienceMs = 10000;
+constexpr int ownerRetryMs = 50;
+
+const QString socketName = QStringLiteral("ortix.socket");
 
 // True when the process at the other end of the connected local socket `descriptor` runs as this
 // user.
@@ -38,19 +44,48 @@ bool peerIsThisUser(qintptr descriptor)
     return peer.uid == ::getuid();
 }
 
+// A folder only this user can change: a directory (not a link to one) of theirs, writable by no
+// one else. Made, private, when `make` and it does not exist.
+bool isOwnFolder(const QString &folder, bool make)
+{
+    const QByteArray path = QFile::encodeName(folder);
+    if (make && !QFileInfo::exists(folder)) {
+        QDir().mkpath(QFileInfo(folder).path());
+        ::mkdir(path.constData(), 0700);
+    }
+    struct stat status = {};
+    return ::lstat(path.constData(), &status) == 0 && S_ISDIR(status.st_mode) && status.st_uid == ::getuid()
+        && (status.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
+
 } // namespace
 
-QString SingleInstance::defaultSocketPath()
+QStringList SingleInstance::defaultSocketPaths()
 {
+    QStringList paths;
     const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (!runtime.isEmpty() && QDir::isAbsolutePath(runtime) && QDir(runtime).exists())
-        return runtime + QStringLiteral("/ortix.socket");
-    return QDir::tempPath() + QStringLiteral("/ortix-%1.socket").arg(::getuid());
+    if (!runtime.isEmpty() && QDir::isAbsolutePath(runtime))
+        paths.append(QDir(runtime).filePath(socketName));
+    paths.append(QDir(QDir::tempPath()).filePath(QStringLiteral("ortix-%1/").arg(::getuid()) + socketName));
+    const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+    if (!cache.isEmpty())
+        paths.append(QDir(cache).filePath(QStringLiteral("Ortix/") + socketName));
+    return paths;
+}
+
+SingleInstance::SingleInstance(const QStringList &socketPaths, QObject *parent)
+    : QObject(parent)
+    , m_socketPaths(socketPaths)
+    , m_socketPath(socketPaths.value(0))
+    , m_checksFolders(true)
+{
 }
 
 SingleInstance::SingleInstance(const QString &socketPath, QObject *parent)
     : QObject(parent)
+    , m_socketPaths{socketPath}
     , m_socketPath(socketPath)
+    , m_checksFolders(false)
 {
 }
 
@@ -78,27 +113,49 @@ bool SingleInstance::handOver(const QString &socketPath, const QByteArray &messa
     return written;
 }
 
-bool SingleInstance::handOverWhileStarting(const QString &socketPath, const QByteArray &message)
+SingleInstance::Arrival SingleInstance::handOverOrTakeOver(const QByteArray &message)
 {
-    QDeadlineTimer patience(startingOwnerPatienceMs);
-    while (!handOver(socketPath, message)) {
+    QDeadlineTimer patience(ownerPatienceMs);
+    for (;;) {
+        if (handOver(m_socketPath, message))
+            return Arrival::handedOver;
+        if (claimAt(m_socketPath) == Claim::owner)
+            return Arrival::tookOver;
         if (patience.hasExpired())
-            return false;
-        QThread::msleep(startingOwnerRetryMs);
+            return Arrival::noAnswer;
+        QThread::msleep(ownerRetryMs);
     }
-    return true;
 }
 
 SingleInstance::Claim SingleInstance::claim()
 {
     if (m_lockDescriptor >= 0)
         return Claim::owner;
-    const QByteArray path = QFile::encodeName(lockPath());
+    const QString runtime = QDir::cleanPath(qEnvironmentVariable("XDG_RUNTIME_DIR"));
+    for (const QString &path : m_socketPaths) {
+        // The runtime folder is the system's: it is never made here. The others are ours to make.
+        const QString folder = QFileInfo(path).path();
+        if (m_checksFolders && !isOwnFolder(folder, QDir::cleanPath(folder) != runtime))
+            continue;
+        const Claim claimed = claimAt(path);
+        if (claimed != Claim::unavailable) {
+            m_socketPath = path;
+            return claimed;
+        }
+    }
+    return Claim::unavailable;
+}
+
+SingleInstance::Claim SingleInstance::claimAt(const QString &socketPath)
+{
+    if (m_lockDescriptor >= 0)
+        return Claim::owner;
+    const QByteArray path = QFile::encodeName(socketPath + QStringLiteral(".lock"));
     const int descriptor = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (descriptor < 0)
         return Claim::unavailable;
-    // A lock file another account made in the shared temporary folder proves nothing about our
-    // programs, and taking it would let that account keep us from running.
+    // A lock file another account made in a shared folder proves nothing about our programs, and
+    // taking it would let that account keep us from running.
     struct stat status = {};
     if (::fstat(descriptor, &status) != 0 || status.st_uid != ::getuid() || !S_ISREG(status.st_mode)) {
         ::close(descriptor);
@@ -114,12 +171,15 @@ SingleInstance::Claim SingleInstance::claim()
         return held ? Claim::heldElsewhere : Claim::unavailable;
     }
     m_lockDescriptor = descriptor;
+    m_socketPath = socketPath;
     return Claim::owner;
 }
 
 bool SingleInstance::listen()
 {
-    if (claim() == Claim::heldElsewhere)
+    // Only the holder of the lock may take a socket over: removing one without it could take the
+    // running program's away.
+    if (claim() != Claim::owner)
         return false;
     if (!m_server) {
         m_server = new QLocalServer(this);
@@ -134,6 +194,13 @@ bool SingleInstance::listen()
         return false;
     QLocalServer::removeServer(m_socketPath);
     return m_server->listen(m_socketPath);
+}
+
+void SingleInstance::stopListening()
+{
+    // Closing the server removes its socket file; the lock stays until the process ends.
+    if (m_server)
+        m_server->close();
 }
 
 void SingleInstance::accept()

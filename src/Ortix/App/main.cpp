@@ -1,5 +1,7 @@
 #include "App/AppDelegate.h"
 #include "App/CommandLine.h"
+#include "App/DisplayLoss.h"
+#include "App/ImmediateExit.h"
 #include "Keys/KeyboardPrefixTable.h"
 #include "App/KeyboardReachReader.h"
 #include "Localization/LocalizationManager.h"
@@ -99,11 +101,20 @@ int runApplication(int argc, char **argv, const QStringList &arguments)
     if (!snapshotMode) {
         switch (instance.claim()) {
         case SingleInstance::Claim::heldElsewhere:
-            // Another launch owns the program, perhaps still starting. This one ends even when
-            // the message does not arrive: two programs would each cancel the other's expansions.
-            if (!SingleInstance::handOverWhileStarting(instance.socketPath(), message))
+            // Another launch owns the program, perhaps still starting, or ending (its display gone
+            // with the last session): this one then carries on once the lock is free. Otherwise
+            // it ends even when the message does not arrive: two programs would each cancel the
+            // other's expansions.
+            switch (instance.handOverOrTakeOver(message)) {
+            case SingleInstance::Arrival::handedOver:
+                return 0;
+            case SingleInstance::Arrival::noAnswer:
                 print(stderr, QStringLiteral("Ortix is already running.\n"));
-            return 0;
+                return 0;
+            case SingleInstance::Arrival::tookOver:
+                break;
+            }
+            break;
         case SingleInstance::Claim::unavailable:
             if (SingleInstance::handOver(instance.socketPath(), message))
                 return 0;
@@ -126,8 +137,24 @@ int runApplication(int argc, char **argv, const QStringList &arguments)
     const TerminationSignals termination;
     QObject::connect(&termination, &TerminationSignals::received, app.get(), &QCoreApplication::quit);
 
+    // A program without its display ends, saved, and lets the next session's launch run.
+    std::unique_ptr<DisplayLoss> displayLoss;
+    if (QGuiApplication::platformName() == QStringLiteral("xcb")) {
+        displayLoss = std::make_unique<DisplayLoss>([&instance, &delegate] {
+            instance.stopListening();
+            delegate.displayWasLost();
+            delegate.finishQuitting();
+            ImmediateExit::now(0);
+        });
+    }
+
     QTimer::singleShot(0, &delegate, &AppDelegate::applicationDidFinishLaunching);
-    return QApplication::exec();
+    const int status = QApplication::exec();
+    // The library is saved, or its edits are in the safety copy: a write or a read still held up
+    // by a slow folder would keep the process for as long as the folder takes.
+    if (!delegate.finishQuitting())
+        ImmediateExit::now(status);
+    return status;
 }
 
 } // namespace

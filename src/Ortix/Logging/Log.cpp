@@ -40,4 +40,11 @@ void clear()
     appLog().clear();
 }
 
+void waitUntilWritten()
+{
+    if (Snapshotter::isActive())
+        return;
+    appLog().waitUntilWritten();
+}
+
 } // namespace Log

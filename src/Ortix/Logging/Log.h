@@ -25,4 +25,8 @@ void write(const QString &message);
 // Empties the log and its older generation, then writes "log cleared".
 void clear();
 
+// Blocks until every line written before the call is in the file: a process that ends without
+// returning from main would otherwise lose its last lines.
+void waitUntilWritten();
+
 } // namespace Log

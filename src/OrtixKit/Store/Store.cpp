@@ -230,10 +230,7 @@ Store::~Store()
     m_saveTimer.stop();
     m_outsideChangeSettle.stop();
     // Expansions counted since the last write are not lost by quitting.
-    if (m_expansionCountWrite.isActive()) {
-        m_expansionCountWrite.stop();
-        m_deviceDefaults.set(DeviceStateKey::expansionCount, m_expansionCount);
-    }
+    writePendingExpansionCount();
     m_watcher.reset();
     // An index still to be made is not needed any more.
     ++m_searchIndexGeneration;

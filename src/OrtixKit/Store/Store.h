@@ -284,11 +284,19 @@ public:
         std::optional<QString> copy;   // the safety copy that holds them; none: it failed too
         bool operator==(const UnsavedAtQuit &) const = default;
     };
-    // saveNow() for quitting: when the library cannot be written and holds edits the disk does
-    // not have, they go to a safety copy ("unsaved-at-quit") instead of being lost, in the local
-    // support folder or else in the state folder; `unsaved` then says where (it is left alone
-    // when nothing was unsaved).
+    // saveNow() for quitting, writing only when the library holds edits the disk does not have
+    // (otherwise the file is left untouched and the outcome is Saved, or the block in force).
+    // When the library cannot be written, the unsaved edits go to a safety copy
+    // ("unsaved-at-quit") instead of being lost, in the local support folder or else in the state
+    // folder; `unsaved` then says where (it is left alone when nothing was unsaved). The
+    // expansion count waiting for its delayed write reaches the device's preferences too.
     SaveOutcome saveAtQuit(std::optional<UnsavedAtQuit> *unsaved = nullptr);
+    // How long quitting waits for its save before it keeps the edits in a safety copy instead.
+    static constexpr std::chrono::milliseconds quitSaveWait{5000};
+    // Whether every write queued so far (saves, backups, checks of the file) has ended within
+    // `longest`. A folder that answers slowly can hold one for far longer than quitting may take:
+    // once the edits are on disk or in the safety copy, the program ends without waiting for it.
+    bool finishWritesWithin(std::chrono::milliseconds longest);
     // Tries a failed save again now (main thread); nothing while no save has failed.
     void retrySave();
 
@@ -503,10 +511,10 @@ private:
     // Unbroken typing never pauses for the debounce: it is still written this often, so that a
     // crash or a kill loses seconds of it, not all of it.
     static constexpr std::chrono::milliseconds saveMaximumDelay{5000};
-    // How long quitting waits for its save before it keeps the edits in a safety copy instead.
-    static constexpr std::chrono::milliseconds quitSaveWait{5000};
     void scheduleSave();
     void cancelPendingSave();
+    // The expansion count waiting for its delayed write goes to the device's preferences now.
+    void writePendingExpansionCount();
     // saveNow, waiting no longer than `longest` when given (the write goes on after it).
     SaveOutcome saveWithin(std::optional<std::chrono::milliseconds> longest);
     StoreData snapshot() const;

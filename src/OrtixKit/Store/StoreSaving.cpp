@@ -182,6 +182,12 @@ Store::SaveOutcome Store::saveAtQuit(std::optional<UnsavedAtQuit> *unsaved)
 {
     // Checks of outside changes still waiting on the save queue no longer matter.
     m_quitting = true;
+    writePendingExpansionCount();
+    // A library the disk already has is not written again: for a large one that is seconds of
+    // writing, and in a sync folder an upload, at every quit. A debounced save still waiting, or
+    // one on the queue that has not landed yet, leaves the content unlike the last written.
+    if (!m_pendingSave && !hasUnsavedChanges())
+        return savesBlocked().value_or(SaveOutcome::Saved{});
     // A folder that answers slowly (a sync folder on a poor network) must not hold quitting up:
     // after a while the edits go to the safety copy below, and the write goes on meanwhile.
     const SaveOutcome outcome = saveWithin(quitSaveWait);
@@ -202,6 +208,26 @@ Store::SaveOutcome Store::saveAtQuit(std::optional<UnsavedAtQuit> *unsaved)
     if (unsaved)
         *unsaved = UnsavedAtQuit{copy};
     return outcome;
+}
+
+bool Store::finishWritesWithin(std::chrono::milliseconds longest)
+{
+    Q_ASSERT(!m_saveQueue->isCurrent());
+    // The queue runs its tasks in order: this one ends once every task before it has.
+    auto reached = std::make_shared<std::promise<void>>();
+    std::future<void> finished = reached->get_future();
+    m_saveQueue->async([reached] { reached->set_value(); });
+    return finished.wait_for(longest) == std::future_status::ready;
+}
+
+void Store::writePendingExpansionCount()
+{
+    if (!m_expansionCountWrite.isActive())
+        return;
+    m_expansionCountWrite.stop();
+    m_deviceDefaults.set(DeviceStateKey::expansionCount, m_expansionCount);
+    // A program that ends without waiting for a slow folder skips the preferences' own flush.
+    m_deviceDefaults.sync();
 }
 
 Store::SaveOutcome Store::write(const StoreData &document, bool force,

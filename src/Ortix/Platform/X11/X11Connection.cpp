@@ -5,6 +5,7 @@
 #include <QSocketNotifier>
 
 #include <algorithm>
+#include <utility>
 
 namespace Platform {
 
@@ -178,8 +179,13 @@ void X11Connection::dispatch(bool readOnce)
         m_removedWhileDispatching = false;
         std::erase_if(m_handlers, [](const Handler &h) { return h.id == 0; });
     }
-    if (xcb_connection_has_error(c) && m_notifier)
-        m_notifier->setEnabled(false);
+    if (xcb_connection_has_error(c)) {
+        // A socket at its end stays readable: the notifier would wake the event loop for ever.
+        if (m_notifier)
+            m_notifier->setEnabled(false);
+        if (!std::exchange(m_lostAnnounced, true))
+            Q_EMIT lost();
+    }
 }
 
 void X11Connection::flush()

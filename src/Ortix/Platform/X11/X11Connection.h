@@ -64,6 +64,11 @@ public:
 
     void flush();
 
+Q_SIGNALS:
+    // The connection broke (the X server ended or went away), seen when the socket was read.
+    // Once, on the main thread.
+    void lost();
+
 private:
     struct Handler {
         int id = 0;             // 0 once removed while events were being handed out
@@ -90,6 +95,7 @@ private:
     int m_nextHandlerId = 1;
     bool m_dispatching = false;
     bool m_removedWhileDispatching = false;
+    bool m_lostAnnounced = false;
 };
 
 } // namespace Platform
