@@ -1,8 +1,10 @@
 #include "Panels/InlineSearchPanel.h"
 
+#include "Panels/HeldKeyEvents.h"
 #include "Panels/InlineSearchView.h"
 #include "Platform/Compositing.h"
 #include "Platform/FrontApplicationService.h"
+#include "Platform/HotKeyService.h"
 
 #include <QBitmap>
 #include <QCloseEvent>
@@ -75,9 +77,20 @@ QBitmap InlineSearchPanel::roundedMask(const QSize &size, qreal radius)
 }
 
 InlineSearchPanel *InlineSearchPanel::open(Store &store, const LocalizationManager &loc, const PanelActivation &activation,
-                                           PickHandler onPick)
+                                           PickHandler onPick, Platform::HotKeyService *heldKeys)
 {
     auto *panel = new InlineSearchPanel(store, loc, activation, std::move(onPick));
+    if (heldKeys && heldKeys->isHoldingKeys()) {
+        panel->m_heldKeys = heldKeys;
+        // Keys that come in once the palette is active go straight in, not after the next one.
+        connect(heldKeys, &Platform::HotKeyService::keyHeld, panel, [panel] {
+            if (panel->isActiveWindow())
+                panel->typeHeldKeys();
+        });
+        // A window manager that never activates the palette still gets it the keys, by the time
+        // the hold has ended by itself: they were typed for it.
+        QTimer::singleShot(Platform::HotKeyService::longestHoldMs, panel, &InlineSearchPanel::typeHeldKeys);
+    }
     positionNearTop(panel);
     activation.bringToFront(panel);
 
@@ -89,6 +102,19 @@ InlineSearchPanel *InlineSearchPanel::open(Store &store, const LocalizationManag
     });
     s_open = panel;
     return panel;
+}
+
+void InlineSearchPanel::toggle(Store &store, const LocalizationManager &loc, const PanelActivation &activation,
+                               Platform::HotKeyService &hotKeys, PickHandler onPick)
+{
+    if (InlineSearchPanel *opened = panel(); opened && opened->isVisible()) {
+        // The hot key held the keyboards for a palette that is not coming.
+        hotKeys.releaseKeys();
+        hotKeys.takeHeldKeys();
+        opened->close();
+        return;
+    }
+    open(store, loc, activation, std::move(onPick), &hotKeys);
 }
 
 InlineSearchPanel *InlineSearchPanel::panel()
@@ -110,11 +136,50 @@ void InlineSearchPanel::positionNearTop(QWidget *window)
     window->move(x, y);
 }
 
+bool InlineSearchPanel::event(QEvent *event)
+{
+    // Later, once the activation has put the focus in the search field.
+    if (event->type() == QEvent::WindowActivate && m_heldKeys)
+        QTimer::singleShot(0, this, &InlineSearchPanel::typeHeldKeys);
+    return QWidget::event(event);
+}
+
+void InlineSearchPanel::typeHeldKeys()
+{
+    if (!m_heldKeys)
+        return;
+    const QPointer<InlineSearchPanel> self(this);
+    const QPointer<Platform::HotKeyService> hold = m_heldKeys;
+    // Keys typed while these go in are taken too; the keyboards go back only once none waits, so
+    // no key overtakes one typed before it.
+    for (QList<Platform::HotKeyService::HeldKey> keys = hold->takeHeldKeys(); !keys.isEmpty() && self && hold;
+         keys = hold->takeHeldKeys())
+        HeldKeyEvents::typeInto(this, keys);
+    if (!self || !hold || !m_heldKeys)
+        return;
+    hold->releaseKeys();
+    HeldKeyEvents::typeInto(this, hold->takeHeldKeys());
+    if (self)
+        m_heldKeys = nullptr;
+}
+
+void InlineSearchPanel::dropHeldKeys()
+{
+    if (!m_heldKeys)
+        return;
+    // Keys after the palette closed (Escape typed early) were not for it; they are not typed into
+    // another window either, which may not be the one the user meant.
+    m_heldKeys->releaseKeys();
+    m_heldKeys->takeHeldKeys();
+    m_heldKeys = nullptr;
+}
+
 void InlineSearchPanel::closeEvent(QCloseEvent *event)
 {
     QWidget::closeEvent(event);
     if (!event->isAccepted())
         return;
+    dropHeldKeys();
     if (s_open == this)
         s_open = nullptr;
     if (m_previous && m_activation.windowManager)

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "Platform/InputEvents.h"
+
+#include <QList>
 #include <QObject>
 
 namespace Platform {
@@ -34,10 +37,35 @@ public:
     virtual void unregisterHotKey(quint32 id) = 0;
     virtual void unregisterAll() = 0;
 
+    // A key typed while the keyboards were held after a hot key: the keysym and the text it typed
+    // in the layout and modifier state of its press (empty for keys that type nothing).
+    struct HeldKey {
+        quint32 keysym = 0;
+        QString text;
+        InputModifiers modifiers;
+
+        bool operator==(const HeldKey &) const = default;
+    };
+
+    // From now on a press of `id` holds every keyboard of the session from the press itself: the
+    // window that comes up for it takes a moment, and keys typed meanwhile must not land in the
+    // window underneath. The hold ends with releaseKeys(), or by itself after longestHoldMs.
+    virtual void holdKeysAfter(quint32 /*id*/) {}
+    // Keys pressed during the hold, oldest first, taken out; after a release, those the server
+    // sent before it took the release too.
+    virtual QList<HeldKey> takeHeldKeys() { return {}; }
+    // Gives the keyboards back; harmless when none is held.
+    virtual void releaseKeys() {}
+    virtual bool isHoldingKeys() const { return false; }
+
+    static constexpr int longestHoldMs = 1500;
+
 Q_SIGNALS:
     // Once per press; holding the chord does not repeat it. `serverTime` is the X time of the press,
     // for panels that must take the focus.
     void hotKeyPressed(quint32 id, quint32 serverTime);
+    // A key went down on a held keyboard; takeHeldKeys() has it.
+    void keyHeld();
 };
 
 } // namespace Platform

@@ -7,6 +7,7 @@
 #include <xkbcommon/xkbcommon-keysyms.h>
 
 #include <algorithm>
+#include <utility>
 
 namespace Platform {
 
@@ -26,10 +27,15 @@ X11HotKeyService::X11HotKeyService(X11Connection &connection, const OwnEventLedg
             nullptr));
     }
     m_handlerId = m_connection.addEventHandler([this](const xcb_generic_event_t *event) { handleEvent(event); });
+    // However the window that asked for the hold fares, the keyboards are the user's again soon.
+    m_holdLimit.setSingleShot(true);
+    m_holdLimit.setInterval(longestHoldMs);
+    connect(&m_holdLimit, &QTimer::timeout, this, &X11HotKeyService::releaseKeys);
 }
 
 X11HotKeyService::~X11HotKeyService()
 {
+    releaseKeys();
     unregisterAll();
     if (m_handlerId)
         m_connection.removeEventHandler(m_handlerId);
@@ -107,8 +113,10 @@ int X11HotKeyService::registerHotKey(quint32 id, quint32 keyCode, quint32 modifi
     xcb_connection_t *c = m_connection.get();
     QList<xcb_void_cookie_t> cookies;
     for (const quint16 locks : lockCombinations(m_masks)) {
+        // The keyboard stops at the press until we have seen it: a hot key that holds the keys
+        // after it takes them from the press on, with no gap for a fast typist to fall into.
         cookies.append(xcb_grab_key_checked(c, 1, m_connection.root(), grab.modifiers | locks, grab.keycode,
-                                            XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
+                                            XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_SYNC));
     }
     int status = registered;
     for (const xcb_void_cookie_t cookie : cookies) {
@@ -167,19 +175,155 @@ void X11HotKeyService::handleEvent(const xcb_generic_event_t *event)
     const quint8 type = event->response_type & 0x7f;
     if (type == XCB_KEY_PRESS || type == XCB_KEY_RELEASE) {
         const auto *key = reinterpret_cast<const xcb_key_press_event_t *>(event);
-        handleKey(type == XCB_KEY_PRESS, key->detail, key->state, key->time);
+        const bool wasHeld = m_coreHeld;
+        if (wasHeld && type == XCB_KEY_PRESS && !isHotKey(key->detail, key->state))
+            keepKey(key->detail, key->state, quint8((key->state >> 13) & 0x3));
+        else
+            handleKey(type == XCB_KEY_PRESS, key->detail, key->state, key->time, !wasHeld);
+        // A press that set off a passive grab froze the keyboard (see registerHotKey); any hold is
+        // in place now, so it goes on.
+        if (type == XCB_KEY_PRESS && !wasHeld) {
+            xcb_allow_events(m_connection.get(), XCB_ALLOW_ASYNC_KEYBOARD, key->time);
+            m_connection.flush();
+        }
+        return;
+    }
+    bool press = false;
+    const xcb_input_key_press_event_t *held = m_connection.deviceKeyEvent(event, &press);
+    if (!held)
+        return;
+    if (m_heldMasters.contains(held->deviceid)) {
+        if (press && !isHotKey(xcb_keycode_t(held->detail), quint16(held->mods.effective & 0xff)))
+            keepKey(xcb_keycode_t(held->detail), quint16(held->mods.effective & 0xff), quint8(held->group.effective));
+        else
+            handleKey(press, xcb_keycode_t(held->detail), quint16(held->mods.effective & 0xff), held->time);
         return;
     }
     // While an injection holds the keyboards their keys come to its grab instead of these: the
     // chords still work then.
-    bool press = false;
-    const xcb_input_key_press_event_t *held = m_connection.deviceKeyEvent(event, &press);
-    if (!held || (press && (held->flags & XCB_INPUT_KEY_EVENT_FLAGS_KEY_REPEAT)))
+    if (press && (held->flags & XCB_INPUT_KEY_EVENT_FLAGS_KEY_REPEAT))
         return;
     handleKey(press, xcb_keycode_t(held->detail), quint16(held->mods.effective & 0xff), held->time);
 }
 
-void X11HotKeyService::handleKey(bool press, xcb_keycode_t keycode, quint16 state, xcb_timestamp_t time)
+void X11HotKeyService::holdKeysAfter(quint32 id)
+{
+    m_holdingIds.insert(id);
+}
+
+void X11HotKeyService::holdKeyboards(xcb_timestamp_t time)
+{
+    if (m_holding || !m_connection.xinputOpcode())
+        return;
+    xcb_connection_t *c = m_connection.get();
+    m_heldKeys.clear();
+    m_heldMasters.clear();
+    loadKeymap();
+    const xcb_grab_keyboard_cookie_t core =
+        xcb_grab_keyboard(c, 0, m_connection.root(), time, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
+    QList<quint16> masters;
+    const Xcb::Reply<xcb_input_xi_query_device_reply_t> devices(
+        xcb_input_xi_query_device_reply(c, xcb_input_xi_query_device(c, XCB_INPUT_DEVICE_ALL_MASTER), nullptr));
+    if (devices) {
+        for (auto it = xcb_input_xi_query_device_infos_iterator(devices.get()); it.rem; xcb_input_xi_device_info_next(&it)) {
+            if (it.data->type == XCB_INPUT_DEVICE_TYPE_MASTER_KEYBOARD && it.data->deviceid != m_connection.coreKeyboardId())
+                masters.append(it.data->deviceid);
+        }
+    }
+    const quint32 mask = XCB_INPUT_XI_EVENT_MASK_KEY_PRESS | XCB_INPUT_XI_EVENT_MASK_KEY_RELEASE;
+    QList<xcb_input_xi_grab_device_cookie_t> cookies;
+    for (const quint16 device : std::as_const(masters)) {
+        cookies.append(xcb_input_xi_grab_device(c, m_connection.root(), time, XCB_NONE, device,
+                                                XCB_INPUT_GRAB_MODE_22_ASYNC, XCB_INPUT_GRAB_MODE_22_ASYNC,
+                                                XCB_INPUT_GRAB_OWNER_NO_OWNER, 1, &mask));
+    }
+    const Xcb::Reply<xcb_grab_keyboard_reply_t> coreReply(xcb_grab_keyboard_reply(c, core, nullptr));
+    m_coreHeld = coreReply && coreReply->status == XCB_GRAB_STATUS_SUCCESS;
+    for (qsizetype i = 0; i < cookies.size(); ++i) {
+        const Xcb::Reply<xcb_input_xi_grab_device_reply_t> reply(xcb_input_xi_grab_device_reply(c, cookies.at(i), nullptr));
+        // A keyboard another program holds (a screen locker) is left alone; the others are still held.
+        if (reply && reply->status == XCB_GRAB_STATUS_SUCCESS)
+            m_heldMasters.append(masters.at(i));
+    }
+    m_holding = m_coreHeld || !m_heldMasters.isEmpty();
+    if (m_holding)
+        m_holdLimit.start();
+}
+
+void X11HotKeyService::releaseKeys()
+{
+    m_holdLimit.stop();
+    if (!m_holding)
+        return;
+    m_holding = false;
+    if (!m_connection.isConnected()) {
+        m_coreHeld = false;
+        m_heldMasters.clear();
+        return;
+    }
+    xcb_connection_t *c = m_connection.get();
+    if (m_coreHeld)
+        xcb_ungrab_keyboard(c, XCB_CURRENT_TIME);
+    for (const quint16 device : std::as_const(m_heldMasters))
+        xcb_input_xi_ungrab_device(c, XCB_CURRENT_TIME, device);
+    // Keys the server sent before it took the release are still ours to hand on.
+    m_connection.catchUp();
+    m_coreHeld = false;
+    m_heldMasters.clear();
+}
+
+QList<X11HotKeyService::HeldKey> X11HotKeyService::takeHeldKeys()
+{
+    if (m_holding)
+        m_connection.catchUp();
+    return std::exchange(m_heldKeys, {});
+}
+
+void X11HotKeyService::loadKeymap()
+{
+    if (!m_xkbContext)
+        m_xkbContext.reset(xkb_context_new(XKB_CONTEXT_NO_FLAGS));
+    if (!m_xkbContext)
+        return;
+    // Read at each hold: the layout may have changed since the last.
+    Xcb::Keymap keymap(xkb_x11_keymap_new_from_device(m_xkbContext.get(), m_connection.get(),
+                                                      m_connection.coreKeyboardId(), XKB_KEYMAP_COMPILE_NO_FLAGS));
+    if (!keymap)
+        return;
+    m_xkbState.reset(xkb_state_new(keymap.get()));
+    m_keymap = std::move(keymap);
+}
+
+void X11HotKeyService::keepKey(xcb_keycode_t keycode, quint16 mods, quint8 group)
+{
+    HeldKey key;
+    if (m_xkbState) {
+        xkb_state_update_mask(m_xkbState.get(), mods, 0, 0, 0, 0, group);
+        key.keysym = xkb_state_key_get_one_sym(m_xkbState.get(), keycode);
+        char text[16] = {};
+        const int length = xkb_state_key_get_utf8(m_xkbState.get(), keycode, text, sizeof text);
+        if (length > 0 && length < int(sizeof text))
+            key.text = QString::fromUtf8(text, length);
+    }
+    if (key.keysym == XKB_KEY_NoSymbol || (key.keysym >= XKB_KEY_Shift_L && key.keysym <= XKB_KEY_Hyper_R)
+        || key.keysym == XKB_KEY_ISO_Level3_Shift || key.keysym == XKB_KEY_Mode_switch || key.keysym == XKB_KEY_Num_Lock)
+        return;
+    if (mods & XCB_MOD_MASK_SHIFT)
+        key.modifiers |= InputModifier::shift;
+    if (mods & XCB_MOD_MASK_CONTROL)
+        key.modifiers |= InputModifier::control;
+    if (mods & m_masks.alt)
+        key.modifiers |= InputModifier::alt;
+    if (mods & m_masks.super)
+        key.modifiers |= InputModifier::super;
+    if ((mods & XCB_MOD_MASK_5) && m_masks.alt != XCB_MOD_MASK_5 && m_masks.super != XCB_MOD_MASK_5)
+        key.modifiers |= InputModifier::altGr;
+    m_heldKeys.append(key);
+    Q_EMIT keyHeld();
+}
+
+void X11HotKeyService::handleKey(bool press, xcb_keycode_t keycode, quint16 state, xcb_timestamp_t time,
+                                 bool throughPassiveGrab)
 {
     if (!press) {
         m_down.remove(keycode);
@@ -195,6 +339,10 @@ void X11HotKeyService::handleKey(bool press, xcb_keycode_t keycode, quint16 stat
         m_down.insert(keycode);
         if (m_ledger && m_ledger->wasOwnPress(static_cast<quint16>(keycode - VirtualKeyTable::xKeycodeOffset), time))
             return;
+        // Only a chord our passive grab took can become a hold; one seen through an injection's
+        // own hold leaves the keyboards to it.
+        if (throughPassiveGrab && m_holdingIds.contains(it.key()))
+            holdKeyboards(time);
         Q_EMIT hotKeyPressed(it.key(), time);
         return;
     }

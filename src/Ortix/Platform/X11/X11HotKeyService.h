@@ -6,6 +6,7 @@
 #include <QList>
 #include <QMap>
 #include <QSet>
+#include <QTimer>
 
 namespace Platform {
 
@@ -26,6 +27,10 @@ public:
     int registerHotKey(quint32 id, quint32 keyCode, quint32 modifierMask) override;
     void unregisterHotKey(quint32 id) override;
     void unregisterAll() override;
+    void holdKeysAfter(quint32 id) override;
+    QList<HeldKey> takeHeldKeys() override;
+    void releaseKeys() override;
+    bool isHoldingKeys() const override { return m_holding; }
 
     // True when a press of `keycode` with the core modifier state `state` is one of the chords.
     bool isHotKey(xcb_keycode_t keycode, quint16 state) const;
@@ -43,10 +48,17 @@ private:
     };
 
     void handleEvent(const xcb_generic_event_t *event);
-    void handleKey(bool press, xcb_keycode_t keycode, quint16 state, xcb_timestamp_t time);
+    void handleKey(bool press, xcb_keycode_t keycode, quint16 state, xcb_timestamp_t time,
+                   bool throughPassiveGrab = false);
     ModifierMasks readModifierMasks() const;
     QList<quint16> lockCombinations(const ModifierMasks &masks) const;
     void ungrab(const Grab &grab);
+    // Takes every master keyboard from the press at `time` on. The core one is ours already (the
+    // hot key's passive grab), and only turning that grab into an active one keeps it past the
+    // hot key's release; the others are grabbed through XInput 2.
+    void holdKeyboards(xcb_timestamp_t time);
+    void keepKey(xcb_keycode_t keycode, quint16 mods, quint8 group);
+    void loadKeymap();
 
     X11Connection &m_connection;
     const OwnEventLedger *m_ledger = nullptr;
@@ -55,6 +67,18 @@ private:
     ModifierMasks m_masks;
     // Keys whose press fired and whose release has not come yet: holding a chord fires once.
     QSet<xcb_keycode_t> m_down;
+
+    QSet<quint32> m_holdingIds;
+    bool m_holding = false;
+    // Core-keyboard events still come to us after the release until the server has taken it:
+    // keys before that are still kept.
+    bool m_coreHeld = false;
+    QList<quint16> m_heldMasters;
+    QList<HeldKey> m_heldKeys;
+    QTimer m_holdLimit;
+    Xcb::Context m_xkbContext;
+    Xcb::Keymap m_keymap;
+    Xcb::State m_xkbState;
 };
 
 } // namespace Platform
