@@ -115,9 +115,9 @@ void GlobalShortcuts::registerAll()
 
     const AppSettings settings = m_store.settings();
     if (settings.inlineSearchEnabled) {
-        registerHotKey(Action::search, settings.inlineSearchKeyCode, settings.inlineSearchModifiers);
         // The palette takes a moment to come up; what the user types meanwhile is the search.
         m_hotKeys.holdKeysAfter(static_cast<quint32>(Action::search));
+        registerHotKey(Action::search, settings.inlineSearchKeyCode, settings.inlineSearchModifiers);
     }
     registerHotKey(Action::quickAdd, settings.quickAddKeyCode, settings.quickAddModifiers);
     registerHotKey(Action::pause, settings.pauseKeyCode, settings.pauseModifiers);

@@ -47,7 +47,7 @@ public:
         bool operator==(const HeldKey &) const = default;
     };
 
-    // From now on a press of `id` holds every keyboard of the session from the press itself: the
+    // Before registering `id`: from then on a press of it holds every keyboard of the session from the press itself: the
     // window that comes up for it takes a moment, and keys typed meanwhile must not land in the
     // window underneath. The hold ends with releaseKeys(), or by itself after longestHoldMs.
     virtual void holdKeysAfter(quint32 /*id*/) {}

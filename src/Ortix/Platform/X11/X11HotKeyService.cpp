@@ -111,12 +111,14 @@ int X11HotKeyService::registerHotKey(quint32 id, quint32 keyCode, quint32 modifi
         grab.modifiers |= m_masks.super;
 
     xcb_connection_t *c = m_connection.get();
+    // For a hot key that holds the keys after it, the keyboard stops at the press until we have
+    // seen it and taken the keyboards: no gap for a fast typist to fall into, even while the main
+    // thread is busy (the server keeps the keys meanwhile). The others leave the keyboard running.
+    const quint8 keyboardMode = m_holdingIds.contains(id) ? XCB_GRAB_MODE_SYNC : XCB_GRAB_MODE_ASYNC;
     QList<xcb_void_cookie_t> cookies;
     for (const quint16 locks : lockCombinations(m_masks)) {
-        // The keyboard stops at the press until we have seen it: a hot key that holds the keys
-        // after it takes them from the press on, with no gap for a fast typist to fall into.
         cookies.append(xcb_grab_key_checked(c, 1, m_connection.root(), grab.modifiers | locks, grab.keycode,
-                                            XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_SYNC));
+                                            XCB_GRAB_MODE_ASYNC, keyboardMode));
     }
     int status = registered;
     for (const xcb_void_cookie_t cookie : cookies) {
