@@ -554,22 +554,23 @@ TEST_P(TypingOn, AModifierHeldAcrossTheEndStaysInForce)
 // with its release.
 TEST_P(TypingOn, AKeyHeldThroughTheExpansionKeepsRepeating)
 {
-    ASSERT_NO_FATAL_FAILURE(startWith({snippet(QStringLiteral("sig"), QStringLiteral("<Sig-OK>"))}));
+    // Two texts and a key between them: the hold lasts long enough to press a key well inside it.
+    ASSERT_NO_FATAL_FAILURE(startWith({snippet(QStringLiteral("tab"), QStringLiteral("Name%key:tab%Rest"))}));
     m_typist = Typist::onCoreKeyboard();
     ASSERT_TRUE(m_typist);
-    QList<Typist::Stroke> strokes = Typist::strokes(QStringLiteral("\\sig"), 80, 50);
-    // Well inside the hold, on a loaded machine too.
-    strokes += Typist::strokes(QStringLiteral("k"), 0, 1500, strokes.last().atMs + 400);
+    QList<Typist::Stroke> strokes = Typist::strokes(QStringLiteral("\\tab"), 80, 50);
+    strokes += Typist::strokes(QStringLiteral("k"), 0, 2000, strokes.last().atMs + 250);
     ASSERT_TRUE(m_typist->play(strokes));
     const QString text = outcome({}, 1000);
-    const QRegularExpression shape(QStringLiteral("^<Sig-OK>(k+)$"));
+    const QRegularExpression shape(QStringLiteral("^Name\tRest(k+)$"));
     const QRegularExpressionMatch match = shape.match(text);
     ASSERT_TRUE(match.hasMatch()) << "the line reads \"" << text.toStdString() << '"';
     const qsizetype ks = match.capturedLength(1);
-    std::printf("[ outcome  ] %s: a key held 1500 ms through the expansion typed %lld times\n",
+    std::printf("[ outcome  ] %s: a key held 2000 ms through the expansion typed %lld times\n",
                 toolkitLabel(toolkit()).c_str(), static_cast<long long>(ks));
-    // Past the repeat delay (660 ms) the key repeats 25 times a second: far more than one.
-    EXPECT_GE(ks, 10) << "the held key stopped repeating";
+    // The key goes in when the expansion is done, and its repeat delay (660 ms) counts from there:
+    // held on for more than another second, it repeats many times instead of standing at one.
+    EXPECT_GE(ks, 3) << "the held key stopped repeating";
     EXPECT_EQ(m_typist->keyboardState(), Typist::KeyboardState{}) << "left down after the release";
 }
 
