@@ -286,10 +286,14 @@ TEST_F(StoreWatchingOutsideChanges, AnUnmountedLibraryFolderIsGoneAndNothingIsWr
         const char *name;
         bool watch;
         bool lazy;
+        // Another program (a sync client) has a file of the volume open: a lazy unmount then
+        // leaves the volume alive, detached, and the folder's own watch hears nothing.
+        bool inUse;
     } cases[] = {
-        {"watched, umount", true, false},
-        {"watched, umount -l", true, true},
-        {"noticed by the save itself", false, true},
+        {"watched, umount", true, false, false},
+        {"watched, umount -l", true, true, false},
+        {"watched, umount -l while in use", true, true, true},
+        {"noticed by the save itself", false, true, true},
     };
     const auto bareFolderEntries = [&] {
         return QDir(libraryFolder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
@@ -303,9 +307,13 @@ TEST_F(StoreWatchingOutsideChanges, AnUnmountedLibraryFolderIsGoneAndNothingIsWr
         }
         writeLibrary(document({namedGroup(QStringLiteral("A"))}));
         const QByteArray before = readBytes(libraryFile);
+        QFile inUse(QDir(libraryFolder).filePath(QStringLiteral(".sync-state")));
+        if (each.inUse) {
+            ASSERT_TRUE(inUse.open(QIODevice::ReadWrite));
+        }
         auto store = open(each.watch, true);
         QSignalSpy remote(store.get(), &Store::remoteChangeChanged);
-        QTest::qWait(300);   // the watch is set up on the watcher's thread
+        QTest::qWait(800);   // the watch is set up, and its first look at the file is over
 
         ASSERT_TRUE(volume->unmount(each.lazy));
         ASSERT_EQ(bareFolderEntries(), QStringList());
@@ -341,7 +349,9 @@ TEST_F(StoreWatchingOutsideChanges, AnUnmountedLibraryFolderIsGoneAndNothingIsWr
         }
         store.reset();
         volume.reset();
-        ASSERT_EQ(bareFolderEntries(), QStringList());
+        inUse.close();
+        EXPECT_EQ(bareFolderEntries(), QStringList());
+        QDir(libraryFolder).removeRecursively();
     }
 }
 
