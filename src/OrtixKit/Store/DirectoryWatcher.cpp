@@ -37,7 +37,7 @@ public:
         m_mountTable = ::open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC);
         if (m_mountTable >= 0) {
             auto *mounts = new QSocketNotifier(m_mountTable, QSocketNotifier::Exception, this);
-            connect(mounts, &QSocketNotifier::activated, this, &Follower::folderChanged);
+            connect(mounts, &QSocketNotifier::activated, this, &Follower::mountsChanged);
         }
         connect(m_watcher, &QFileSystemWatcher::fileChanged, this, [this] {
             // A replaced or deleted file drops out of the watch; the replacement is followed anew.
@@ -54,6 +54,17 @@ Q_SIGNALS:
     void watching();
 
 private:
+    // Every mount and unmount of the system comes here: only one that put another folder at the
+    // watched path (or took it away) concerns the library.
+    void mountsChanged()
+    {
+        if (!followFolder())
+            return;
+        followFile();
+        Q_EMIT changed();
+        Q_EMIT watching();
+    }
+
     void folderChanged()
     {
         const bool moved = followFolder();
