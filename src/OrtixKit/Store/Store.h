@@ -8,6 +8,7 @@
 #include "Model/SnippetGroup.h"
 #include "Model/StoreData.h"
 #include "Matching/StoreMatcher.h"
+#include "Store/FolderIdentity.h"
 #include "Store/SaveProblem.h"
 #include "Store/StoreWatching.h"
 #include "Store/UserDefaults.h"
@@ -436,6 +437,15 @@ private:
     // Writes `document` as the day's backup of `now` into `folder` and prunes; any thread.
     static std::optional<QString> writeBackupOf(const StoreData &document, const QString &folder, int keep,
                                                 const QDateTime &now);
+    // A daily backup that could not be written (a full disk): it is written with the next save
+    // that reaches the disk, which shows there is room again. Save queue only.
+    struct OwedBackup {
+        QString folder;
+        int keep = 0;
+    };
+    std::optional<OwedBackup> m_owedBackup;
+    // After a save of `document`: the owed backup, of that document, unless today's is there.
+    void writeOwedBackup(const StoreData &document);
 
 public:
     // ==== end of relocation, sync, backups, restore and export ==================================
@@ -477,6 +487,8 @@ private:
         std::optional<bool> fileExpansionEnabled;
         // The trigger index of `groups`, when it was built with the read.
         std::optional<Matcher> matcher;
+        // The folder that held the file; none when there was no file.
+        std::optional<FolderIdentity> folder;
     };
 
     Store(const Location &location, const UserDefaults &deviceDefaults,
@@ -486,7 +498,10 @@ private:
     // Loading and digests (Store.cpp)
     static Loaded loadFrom(const Location &location);
     static std::optional<QByteArray> coordinatedRead(const QString &url, QString *error = nullptr);
-    static std::optional<QString> backUpUnreadableFile(const QString &url, const QByteArray &bytes);
+    // A copy beside `url` of the unreadable `bytes` read from it (one already there when an earlier
+    // look made it); none, with `error` saying why, when it could not be written whole.
+    static std::optional<QString> backUpUnreadableFile(const QString &url, const QByteArray &bytes,
+                                                       QString *error = nullptr);
     // A "store-unreadable-" name beside `url` that no file has yet.
     static std::optional<QString> freeUnreadableCopyPath(const QString &url);
     // sha256(bytes) on another thread for a large file, at get() for a small one; `bytes` must
@@ -530,6 +545,15 @@ private:
     void putBackOutsideWrite(const QString &cameOut, const QString &target, const FileDigest &written);
     // Deletes `path` only when it is a plain file.
     static void removeIfRegular(const QString &path);
+    // A chosen or synced library whose file is not there, in a folder that is missing or is not
+    // the one the file was last read from or written to (a volume taken off it leaves the bare
+    // folder beneath): gone, not changed elsewhere, and nothing is written there. Save queue.
+    bool libraryFolderIsGone() const;
+    // Before a save replaces the unreadable version that starting afresh left in place (the
+    // version `onDisk` at `target`): its copy, found or made now. False, with `error` saying why,
+    // while no copy can be made; that version then must not be replaced. Save queue, under the
+    // file's lock.
+    bool copyUnreadableBeforeReplacing(const QString &target, const FileDigest &onDisk, QString *error);
     void runDebouncedSave();
     // What the save queue tells of a save (main thread): a failure's problem is shown and the save
     // tried again; no problem (saved, or blocked) ends the trying.
@@ -678,6 +702,13 @@ private:
     std::optional<SaveOutcome> m_savesBlocked;
     mutable std::mutex m_digestLock;
     FileDigest m_savedDigest;
+    // The folder the library file was last read from or written to.
+    mutable std::mutex m_libraryFolderLock;
+    std::optional<FolderIdentity> m_libraryFolder;
+    void setLibraryFolder(const std::optional<FolderIdentity> &folder);
+    // The unreadable version of the file that starting afresh is to replace, until a save has.
+    mutable std::mutex m_unreadableToReplaceLock;
+    std::optional<FileDigest> m_unreadableToReplace;
     mutable std::mutex m_lastKnownContentLock;
     Content m_lastKnownContent;
     mutable std::mutex m_matcherLock;

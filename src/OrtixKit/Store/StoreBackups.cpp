@@ -75,14 +75,38 @@ bool Store::writeDatedBackupInBackground(const QString &folder, int keep, const 
     }
     // The snapshot shares the library's records, so taking it here costs next to nothing; the
     // queue runs after any save already waiting, and the store waits for it when it goes.
-    m_saveQueue->async([document = snapshot(), folder, keep, now, todays] {
+    m_saveQueue->async([this, document = snapshot(), folder, keep, now, todays] {
         if (todays == TodaysBackup::kept && QFileInfo::exists(QDir(folder).filePath(backupFileName(now))))
             return;
-        if (!writeBackupOf(document, folder, keep, now))
-            SystemLog::write(QStringLiteral("Ortix: failed to write the daily backup into %1").arg(folder));
+        if (writeBackupOf(document, folder, keep, now)) {
+            m_owedBackup.reset();
+            return;
+        }
+        SystemLog::write(QStringLiteral("Ortix: failed to write the daily backup into %1").arg(folder));
+        // The daily check comes again only hours later; the saves come with every edit, and the
+        // first that lands says the disk has room again.
+        if (todays == TodaysBackup::kept)
+            m_owedBackup = OwedBackup{folder, keep};
     });
     return true;
 }
+
+void Store::writeOwedBackup(const StoreData &document)
+{
+    Q_ASSERT(m_saveQueue->isCurrent());
+    // Quitting waits for nothing it does not need; the backup is due again at the next start.
+    if (!m_owedBackup || m_quitting)
+        return;
+    if (!document.settings.dailyBackup) {
+        m_owedBackup.reset();
+        return;
+    }
+    const QDateTime now = QDateTime::currentDateTime();
+    if (QFileInfo::exists(QDir(m_owedBackup->folder).filePath(backupFileName(now)))
+        || writeBackupOf(document, m_owedBackup->folder, m_owedBackup->keep, now))
+        m_owedBackup.reset();
+}
+
 
 std::optional<QString> Store::writeBackupOf(const StoreData &document, const QString &folder, int keep,
                                             const QDateTime &now)

@@ -208,10 +208,17 @@ bool Store::startFreshDiscardingUnreadableStore()
     const QString target = FileSwap::resolvedPath(m_fileURL);
     if (QFileInfo::exists(target) && !QFileInfo(target).isFile())
         return false;
+    // The unreadable file is what the save below replaces, not a remote change. Its bytes are
+    // replaced only once a copy of them exists: the copy at load may have failed (a full disk), and
+    // every save until then makes it first or fails.
+    const FileDigest unreadable = FileDigest::ofFile(m_fileURL);
+    {
+        std::lock_guard lock(m_unreadableToReplaceLock);
+        m_unreadableToReplace = unreadable;
+    }
     m_loadFailure.reset();
     Q_EMIT loadFailureChanged(m_loadFailure);
-    // The unreadable file is what the save below replaces, not a remote change.
-    setSavedDigest(FileDigest::ofFile(m_fileURL));
+    setSavedDigest(unreadable);
     setLastKnownContent(contentOf({}, m_settings));
     setSavesBlocked(std::nullopt);
     setGroups({});
