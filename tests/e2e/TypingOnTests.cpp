@@ -52,7 +52,7 @@ public:
     // Tk names no process on its window: its class tells it.
     bool isFront(const Platform::FrontApplication &front) const override
     {
-        return front.bundleIdentifier == QStringLiteral("Wish");
+        return front.windowClass == QStringLiteral("Wish");
     }
 
 private:
@@ -192,7 +192,7 @@ public:
     }
     bool isFront(const Platform::FrontApplication &front) const override
     {
-        return front.bundleIdentifier == QStringLiteral("XTerm");
+        return front.windowClass == QStringLiteral("XTerm");
     }
 
 private:

@@ -1,7 +1,7 @@
 #include "SmallDisk.h"
 #include "StoreTestSupport.h"
 
-#include "Store/ICloudLibrary.h"
+#include "Store/SyncFolderLibrary.h"
 #include "Store/PrivateFiles.h"
 #include "Store/StoreMessages.h"
 
@@ -177,9 +177,9 @@ TEST_F(StoreOnSmallDisk, AFailedSaveIsShownInPlainWordsAndTriedAgainUntilItLands
 TEST_F(StoreOnSmallDisk, ADailyBackupThatFoundTheDiskFullIsWrittenWithTheFirstSaveThatLands)
 {
     auto store = openSaved();
-    const QString backups = ICloudLibrary::backupFolder(*store);
+    const QString backups = SyncFolderLibrary::backupFolder(*store);
     disk->fill();
-    ASSERT_TRUE(ICloudLibrary::backUpInBackgroundIfDue(*store, QDateTime::currentDateTime()));
+    ASSERT_TRUE(SyncFolderLibrary::backUpInBackgroundIfDue(*store, QDateTime::currentDateTime()));
     store->addGroup(QStringLiteral("typed while full"));
     ASSERT_TRUE(waitFor([&] { return store->saveProblem().has_value(); }));
     EXPECT_EQ(Store::datedBackups(backups), QList<QString>());
