@@ -144,10 +144,17 @@ TEST_F(SettingsSyncTest, RestoreAsksFirstThenReplacesTheGroupsFromTheChosenFile)
     EXPECT_EQ(groupNames(store), QStringList{QStringLiteral("Then")});
     EXPECT_EQ(message("backupMessage"), loc.localized(QStringLiteral("settings.icloud.restore.done")));
 
+    // A failure says why, as the store found it: here where the file stops being JSON.
     writeFile(backup, "not a library");
     clickButton(QStringLiteral("settings.icloud.restore"));
     EXPECT_EQ(groupNames(store), QStringList{QStringLiteral("Then")});
-    EXPECT_EQ(message("backupMessage"), loc.localized(QStringLiteral("settings.icloud.restore.failed")));
+    const QString failed = message("backupMessage");
+    EXPECT_TRUE(failed.startsWith(loc.localized(QStringLiteral("settings.icloud.restore.failed"), {QString()})))
+        << failed.toStdString();
+    EXPECT_TRUE(failed.contains(QStringLiteral("The library file %1 is not a valid library: not valid JSON at byte ")
+                                    .arg(QDir::toNativeSeparators(backup))))
+        << failed.toStdString();
+    EXPECT_TRUE(failed.contains(QStringLiteral("(line 1, column "))) << failed.toStdString();
 }
 
 TEST_F(SettingsSyncTest, ExportProposesItsNameInTheDocumentsAndReportsFailure)
