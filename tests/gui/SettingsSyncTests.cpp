@@ -316,6 +316,35 @@ protected:
     }
 };
 
+// The edits an earlier run kept at quit are offered above every tab too, with the same banner
+// as the library page's.
+TEST_F(ProblemBannerTest, EditsKeptAtQuitAreOfferedAboveTheSettings)
+{
+    const QString support = folder.filePath(QStringLiteral("kept-support"));
+    const QString library = folder.filePath(QStringLiteral("kept/store.json"));
+    writeFile(library, libraryBytes({named(QStringLiteral("Now"), {})}));
+    const QString copy = QDir(support).filePath(QStringLiteral("ortix-backup-unsaved-at-quit-2026-03-01-090000-000.json"));
+    writeFile(copy, libraryBytes({named(QStringLiteral("Kept"), {})}));
+    Store kept(Store::Location{library, false}, defaults(), support);
+    pageStore = &kept;
+    open(SettingsTab::general);
+
+    auto *banner = find<QWidget>(QStringLiteral("keptEditsBanner"));
+    ASSERT_NE(banner, nullptr);
+    EXPECT_TRUE(banner->isVisible());
+    ASSERT_TRUE(page->grab().save(QStringLiteral(ORTIX_GALLERY_DIR "/settings-kept-edits.png")));
+    QTest::mouseClick(find<QPushButton>(QStringLiteral("keptEditsShow")), Qt::LeftButton);
+    EXPECT_EQ(revealed, QStringList{copy});
+
+    QTest::mouseClick(find<QPushButton>(QStringLiteral("keptEditsBringBack")), Qt::LeftButton);
+    EXPECT_EQ(groupNames(kept), (QStringList{QStringLiteral("Now"), QStringLiteral("Kept")}));
+    // The page is made again without it.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(find<QWidget>(QStringLiteral("keptEditsBanner")), nullptr);
+    page.reset();
+}
+
 TEST_F(ProblemBannerTest, RemoteChangeResolutionsReportTheirRealOutcome)
 {
     const struct {
