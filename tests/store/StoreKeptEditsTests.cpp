@@ -1,3 +1,4 @@
+#include "SmallDisk.h"
 #include "StoreTestSupport.h"
 
 #include <QSignalSpy>
@@ -92,6 +93,36 @@ TEST_F(StoreKeptEdits, ACopyStaysWhileItsEditsAreNotSaved)
         << failed->message.toStdString();
     EXPECT_TRUE(failed->message.contains(QStringLiteral("line 4"))) << failed->message.toStdString();
     EXPECT_EQ(fresh->keptEditsFromQuit(), QStringList{copy});
+}
+
+// On a full disk the edits reach the library only in memory: the copy stays, is offered again,
+// and a second try once there is room brings nothing in twice.
+TEST_F(StoreKeptEdits, ACopyStaysUntilTheLibraryOnAFullDiskTakesItsEdits)
+{
+    const QByteArray theirs = readBytes(libraryFile);
+    SmallDisk disk(libraryFolder, 1024 * 1024);
+    if (!disk.isMounted())
+        GTEST_SKIP() << "cannot mount a small disk: " << disk.whyNotMounted().toStdString();
+    writeBytes(libraryFile, theirs);
+    const auto store = open();
+    disk.fill();
+
+    const Store::SaveOutcome full = store->bringBackKeptEdits(copy);
+    const auto *failed = full.as<Store::SaveOutcome::Failed>();
+    ASSERT_NE(failed, nullptr);
+    EXPECT_TRUE(failed->message.contains(QStringLiteral("No space left on device"))) << failed->message.toStdString();
+    EXPECT_EQ(readBytes(libraryFile), theirs);
+    EXPECT_TRUE(QFileInfo::exists(copy));
+    EXPECT_EQ(store->keptEditsFromQuit(), QStringList{copy});
+
+    disk.makeRoom();
+    EXPECT_EQ(store->bringBackKeptEdits(copy), saved);
+    const StoreData onDisk = readLibrary(libraryFile);
+    EXPECT_EQ(namesOf(onDisk.groups),
+              (QStringList{QStringLiteral("Work"), QStringLiteral("Theirs"), QStringLiteral("Mine")}));
+    EXPECT_EQ(onDisk.groups[0].snippets.size(), 3);
+    EXPECT_FALSE(QFileInfo::exists(copy));
+    EXPECT_EQ(filesStartingWith(supportFolder, broughtBackPrefix).size(), 1);
 }
 
 TEST_F(StoreKeptEdits, ADismissedCopyStaysOnDiskAndIsNotOfferedAgain)
