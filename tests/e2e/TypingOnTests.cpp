@@ -47,7 +47,7 @@ public:
     // Tk names no process on its window: its class tells it.
     bool isFront(const Platform::FrontApplication &front) const override
     {
-        return front.bundleIdentifier == QStringLiteral("Wish");
+        return front.windowClass == QStringLiteral("Wish");
     }
 
 private:
@@ -187,7 +187,7 @@ public:
     }
     bool isFront(const Platform::FrontApplication &front) const override
     {
-        return front.bundleIdentifier == QStringLiteral("XTerm");
+        return front.windowClass == QStringLiteral("XTerm");
     }
 
 private:

@@ -308,7 +308,7 @@ TEST(StoreDataEncode, SortedIndentedUtcToTheWholeSecond)
     StoreData data;
     data.version = 3;
     data.groups = {SnippetGroup{QUuid::fromString(idB), QStringLiteral("Mail"), true, {snippet}, QStringLiteral(";")}};
-    data.settings.excludedBundleIDs = {QStringLiteral("org.kde.konsole")};
+    data.settings.excludedWindowClasses = {QStringLiteral("org.kde.konsole")};
     data.expansionCount = 42;
 
     const QByteArray expected = QStringLiteral(R"({
@@ -415,7 +415,7 @@ TEST(SnippetDerived, DisplayTitleAndCaseMatching)
 TEST(AppSettingsDerived, ExclusionIsExactAndCaseSensitive)
 {
     AppSettings settings;
-    settings.excludedBundleIDs = {QStringLiteral("org.kde.Konsole")};
+    settings.excludedWindowClasses = {QStringLiteral("org.kde.Konsole")};
     EXPECT_FALSE(settings.isExcluded(std::nullopt));
     EXPECT_TRUE(settings.isExcluded(QStringLiteral("org.kde.Konsole")));
     EXPECT_FALSE(settings.isExcluded(QStringLiteral("org.kde.konsole")));

@@ -1,7 +1,7 @@
 #include "Library/ManagerView.h"
 
 #include "Desktop/Notifications.h"
-#include "Expansion/AccessibilityMonitor.h"
+#include "Expansion/KeyboardAccessMonitor.h"
 #include "Library/BarButton.h"
 #include "Library/KeptEditsBanner.h"
 #include "Library/LibraryProblemBanner.h"
@@ -74,13 +74,13 @@ ThemeChoice nextTheme(ThemeChoice theme)
 } // namespace
 
 ManagerView::ManagerView(Store &store, LocalizationManager &loc, AppearanceSettings &appearance,
-                         MainWindowState &windowState, AccessibilityMonitor &accessibility, QWidget *parent)
+                         MainWindowState &windowState, KeyboardAccessMonitor &keyboardAccess, QWidget *parent)
     : QWidget(parent)
     , m_store(store)
     , m_loc(loc)
     , m_appearance(appearance)
     , m_windowState(windowState)
-    , m_accessibility(accessibility)
+    , m_keyboardAccess(keyboardAccess)
 {
     setObjectName(QStringLiteral("managerView"));
 
@@ -109,7 +109,7 @@ ManagerView::ManagerView(Store &store, LocalizationManager &loc, AppearanceSetti
 
     connect(&m_windowState, &MainWindowState::showingSettingsChanged, this, &ManagerView::showPage);
     connect(&m_store, &Store::settingsChanged, this, &ManagerView::refresh);
-    connect(&m_accessibility, &AccessibilityMonitor::isGrantedChanged, this, &ManagerView::refresh);
+    connect(&m_keyboardAccess, &KeyboardAccessMonitor::isGrantedChanged, this, &ManagerView::refresh);
     connect(&m_appearance, &AppearanceSettings::themeChanged, this, &ManagerView::refresh);
     connect(&m_appearance, &AppearanceSettings::paletteChanged, this, &ManagerView::restyle);
     connect(&m_loc, &LocalizationManager::languageChanged, this, &ManagerView::refresh);
@@ -201,7 +201,7 @@ QWidget *ManagerView::makePermissionBanner()
     m_permissionBanner->setObjectName(QStringLiteral("permissionBanner"));
     m_permissionBanner->button()->setObjectName(QStringLiteral("permissionButton"));
     connect(m_permissionBanner->button(), &QPushButton::clicked, this,
-            [this] { m_accessibility.requestAndOpenSettings(QStringLiteral("banner")); });
+            [this] { m_keyboardAccess.requestAndOpenSettings(QStringLiteral("banner")); });
     return m_permissionBanner;
 }
 
@@ -276,7 +276,7 @@ void ManagerView::refresh()
     m_permissionBanner->title()->setText(m_loc.localized(QStringLiteral("permission.banner.title")));
     m_permissionBanner->body()->setText(m_loc.localized(QStringLiteral("permission.banner.body")));
     m_permissionBanner->button()->setText(m_loc.localized(QStringLiteral("permission.banner.button")));
-    m_permissionBanner->setVisible(!m_accessibility.isGranted());
+    m_permissionBanner->setVisible(!m_keyboardAccess.isGranted());
 
     m_pauseText->setText(m_loc.localized(QStringLiteral("pause.banner")));
     m_resumeButton->setText(m_loc.localized(QStringLiteral("status.resume")));

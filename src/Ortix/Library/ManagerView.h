@@ -4,7 +4,7 @@
 
 #include <functional>
 
-class AccessibilityMonitor;
+class KeyboardAccessMonitor;
 class AppearanceSettings;
 class BarButton;
 class KeptEditsBanner;
@@ -35,7 +35,7 @@ public:
     static constexpr int topBarHeight = 52;
 
     ManagerView(Store &store, LocalizationManager &loc, AppearanceSettings &appearance,
-                MainWindowState &windowState, AccessibilityMonitor &accessibility, QWidget *parent = nullptr);
+                MainWindowState &windowState, KeyboardAccessMonitor &keyboardAccess, QWidget *parent = nullptr);
 
     // The settings page in place of the empty placeholder shown until one is set. When the
     // settings page shows, it is made again at once with the new factory.
@@ -68,7 +68,7 @@ private:
     LocalizationManager &m_loc;
     AppearanceSettings &m_appearance;
     MainWindowState &m_windowState;
-    AccessibilityMonitor &m_accessibility;
+    KeyboardAccessMonitor &m_keyboardAccess;
     SettingsPageFactory m_settingsFactory;
 
     QLabel *m_icon = nullptr;

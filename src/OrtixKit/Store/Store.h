@@ -391,7 +391,7 @@ public:
     bool isReadOnlyUntilRecovered() const { return m_loadFailure.has_value(); }
 
     // ==== Relocation, sync, dated backups, restore and export ===================================
-    // (StoreRelocation.cpp, StoreBackups.cpp; ICloudLibrary builds on these)
+    // (StoreRelocation.cpp, StoreBackups.cpp; SyncFolderLibrary builds on these)
 
     // The library file in use.
     QString activeLocationURL() const { return m_fileURL; }
