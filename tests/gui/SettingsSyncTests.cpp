@@ -144,10 +144,17 @@ TEST_F(SettingsSyncTest, RestoreAsksFirstThenReplacesTheGroupsFromTheChosenFile)
     EXPECT_EQ(groupNames(store), QStringList{QStringLiteral("Then")});
     EXPECT_EQ(message("backupMessage"), loc.localized(QStringLiteral("settings.icloud.restore.done")));
 
+    // A failure says why, as the store found it: here where the file stops being JSON.
     writeFile(backup, "not a library");
     clickButton(QStringLiteral("settings.icloud.restore"));
     EXPECT_EQ(groupNames(store), QStringList{QStringLiteral("Then")});
-    EXPECT_EQ(message("backupMessage"), loc.localized(QStringLiteral("settings.icloud.restore.failed")));
+    const QString failed = message("backupMessage");
+    EXPECT_TRUE(failed.startsWith(loc.localized(QStringLiteral("settings.icloud.restore.failed"), {QString()})))
+        << failed.toStdString();
+    EXPECT_TRUE(failed.contains(QStringLiteral("The library file %1 is not a valid library: not valid JSON at byte ")
+                                    .arg(QDir::toNativeSeparators(backup))))
+        << failed.toStdString();
+    EXPECT_TRUE(failed.contains(QStringLiteral("(line 1, column "))) << failed.toStdString();
 }
 
 TEST_F(SettingsSyncTest, ExportProposesItsNameInTheDocumentsAndReportsFailure)
@@ -308,6 +315,35 @@ protected:
         ASSERT_TRUE(store.remoteChange().has_value());
     }
 };
+
+// The edits an earlier run kept at quit are offered above every tab too, with the same banner
+// as the library page's.
+TEST_F(ProblemBannerTest, EditsKeptAtQuitAreOfferedAboveTheSettings)
+{
+    const QString support = folder.filePath(QStringLiteral("kept-support"));
+    const QString library = folder.filePath(QStringLiteral("kept/store.json"));
+    writeFile(library, libraryBytes({named(QStringLiteral("Now"), {})}));
+    const QString copy = QDir(support).filePath(QStringLiteral("ortix-backup-unsaved-at-quit-2026-03-01-090000-000.json"));
+    writeFile(copy, libraryBytes({named(QStringLiteral("Kept"), {})}));
+    Store kept(Store::Location{library, false}, defaults(), support);
+    pageStore = &kept;
+    open(SettingsTab::general);
+
+    auto *banner = find<QWidget>(QStringLiteral("keptEditsBanner"));
+    ASSERT_NE(banner, nullptr);
+    EXPECT_TRUE(banner->isVisible());
+    ASSERT_TRUE(page->grab().save(QStringLiteral(ORTIX_GALLERY_DIR "/settings-kept-edits.png")));
+    QTest::mouseClick(find<QPushButton>(QStringLiteral("keptEditsShow")), Qt::LeftButton);
+    EXPECT_EQ(revealed, QStringList{copy});
+
+    QTest::mouseClick(find<QPushButton>(QStringLiteral("keptEditsBringBack")), Qt::LeftButton);
+    EXPECT_EQ(groupNames(kept), (QStringList{QStringLiteral("Now"), QStringLiteral("Kept")}));
+    // The page is made again without it.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(find<QWidget>(QStringLiteral("keptEditsBanner")), nullptr);
+    page.reset();
+}
 
 TEST_F(ProblemBannerTest, RemoteChangeResolutionsReportTheirRealOutcome)
 {

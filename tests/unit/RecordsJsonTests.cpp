@@ -157,8 +157,8 @@ TEST(StoreDataDecode, FailuresNameThePlace)
          "settings.excludedBundleIDs[1]: expected a string, found null"},
         {documentWithSettings({{"prefix", false}}), "settings.prefix: expected a string, found a boolean"},
         {"[]", "top level: expected an object, found an array"},
-        {"", "not valid JSON at byte 0: illegal value"},
-        {R"({"version": 3,})", "not valid JSON at byte 15: object is missing after a comma"},
+        {"", "not valid JSON at byte 0 (line 1, column 1): illegal value"},
+        {R"({"version": 3,})", "not valid JSON at byte 15 (line 1, column 16): object is missing after a comma"},
     };
     for (const Case &c : cases)
         EXPECT_EQ(decodeError(c.json), c.message) << c.json.toStdString();

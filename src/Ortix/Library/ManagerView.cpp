@@ -3,12 +3,14 @@
 #include "Desktop/Notifications.h"
 #include "Expansion/KeyboardAccessMonitor.h"
 #include "Library/BarButton.h"
+#include "Library/KeptEditsBanner.h"
 #include "Library/LibraryProblemBanner.h"
 #include "Library/ManagerBanners.h"
 #include "Library/SaveProblemBanner.h"
 #include "Library/WarningBanner.h"
 #include "Library/SnippetsTab.h"
 #include "Localization/LocalizationManager.h"
+#include "Settings/SettingsPrompts.h"
 #include "Store/Store.h"
 #include "UI/AppIconArtwork.h"
 #include "UI/AppearanceSettings.h"
@@ -22,6 +24,8 @@
 #include "UI/View.h"
 #include "UI/ReturnKey.h"
 
+#include <QDBusConnection>
+#include <QDesktopServices>
 #include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -90,6 +94,14 @@ ManagerView::ManagerView(Store &store, LocalizationManager &loc, AppearanceSetti
     m_libraryProblem = new LibraryProblemBanner(m_store, m_loc, m_appearance, this);
     m_stack->addWidget(m_libraryProblem);
     connect(m_libraryProblem, &LibraryProblemBanner::neededChanged, this, &ManagerView::refresh);
+    m_revealFile = [this](const QString &path) {
+        SettingsPrompts::reveal(path, QDBusConnection::sessionBus(), &QDesktopServices::openUrl,
+                                [this](const QString &folder) { SettingsPrompts::showPath(window(), m_loc, folder); });
+    };
+    m_keptEdits = new KeptEditsBanner(m_store, m_loc, m_appearance,
+                                      [this](const QString &path) { m_revealFile(path); }, this);
+    m_stack->addWidget(m_keptEdits);
+    connect(m_keptEdits, &KeptEditsBanner::neededChanged, this, &ManagerView::refresh);
     m_divider = new PaletteDivider(m_appearance, Qt::Horizontal, this);
     m_stack->addWidget(m_divider);
     // The banners' buttons are outlined like the controls of the pages below them.
@@ -119,6 +131,11 @@ ManagerView::ManagerView(Store &store, LocalizationManager &loc, AppearanceSetti
     showPage();
     restyle();
     refresh();
+}
+
+void ManagerView::setFileRevealer(std::function<void(const QString &path)> reveal)
+{
+    m_revealFile = std::move(reveal);
 }
 
 void ManagerView::setSettingsPageFactory(SettingsPageFactory factory)
@@ -266,6 +283,7 @@ void ManagerView::refresh()
     m_pauseBanner->setVisible(!enabled);
     // The settings page has a banner of its own for the same state, with the ways out.
     m_libraryProblem->setVisible(!settings && m_libraryProblem->isNeeded());
+    m_keptEdits->setVisible(!settings && m_keptEdits->isNeeded());
 }
 
 void ManagerView::restyle()

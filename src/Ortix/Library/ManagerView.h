@@ -7,6 +7,7 @@
 class KeyboardAccessMonitor;
 class AppearanceSettings;
 class BarButton;
+class KeptEditsBanner;
 class LibraryProblemBanner;
 class LocalizationManager;
 class MainWindowState;
@@ -39,6 +40,10 @@ public:
     // The settings page in place of the empty placeholder shown until one is set. When the
     // settings page shows, it is made again at once with the new factory.
     void setSettingsPageFactory(SettingsPageFactory factory);
+
+    // Shows a file selected in the file manager (the copy of edits kept at quit): the desktop's
+    // own way by default.
+    void setFileRevealer(std::function<void(const QString &path)> reveal);
 
     // The page on screen: a SnippetsTab, the settings page, or the placeholder.
     QWidget *page() const { return m_page; }
@@ -74,6 +79,8 @@ private:
     WarningBanner *m_permissionBanner = nullptr;
     QWidget *m_pauseBanner = nullptr;
     LibraryProblemBanner *m_libraryProblem = nullptr;
+    KeptEditsBanner *m_keptEdits = nullptr;
+    std::function<void(const QString &path)> m_revealFile;
     QLabel *m_pauseText = nullptr;
     QLabel *m_pauseSymbol = nullptr;
     QPushButton *m_resumeButton = nullptr;

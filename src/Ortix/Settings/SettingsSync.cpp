@@ -2,6 +2,7 @@
 
 #include "Localization/InterfaceLocale.h"
 #include "Localization/LocalizationManager.h"
+#include "Settings/SaveOutcomeText.h"
 #include "Settings/SettingsFrame.h"
 #include "Store/SyncFolderLibrary.h"
 #include "Store/PrivateFiles.h"
@@ -211,8 +212,10 @@ void SettingsView::restore()
                            loc.localized(QStringLiteral("common.cancel"))))
         return;
     const Store::SaveOutcome outcome = store.restoreLibrary(*chosen);
-    setBackupMessage(loc.localized(outcome.didSave() ? QStringLiteral("settings.icloud.restore.done")
-                                                     : QStringLiteral("settings.icloud.restore.failed")));
+    setBackupMessage(outcome.didSave()
+                         ? loc.localized(QStringLiteral("settings.icloud.restore.done"))
+                         : loc.localized(QStringLiteral("settings.icloud.restore.failed"),
+                                         {SaveOutcomeText::reason(loc, outcome)}));
 }
 
 void SettingsView::exportLibrary()

@@ -127,6 +127,7 @@ SettingsView::SettingsView(const Services &services, std::function<void()> onBac
     connect(&store, &Store::loadFailureChanged, this, &SettingsView::rebuild);
     connect(&store, &Store::isLibraryUnavailableChanged, this, &SettingsView::rebuild);
     connect(&store, &Store::remoteChangeChanged, this, &SettingsView::rebuild);
+    connect(&store, &Store::keptEditsFromQuitChanged, this, &SettingsView::rebuild);
     connect(&store, &Store::expansionCountChanged, this, &SettingsView::rebuild);
     connect(&m_services.loc, &LocalizationManager::languageChanged, this, [this] {
         m_tabBar->retranslate();

@@ -193,6 +193,7 @@ Store::Store(const Location &location, const UserDefaults &deviceDefaults,
     } else {
         rebuildIndex();
     }
+    m_keptEdits = findKeptEdits();
     prepareSearchIndex();
     startWatching();
     releaseFreedHeap();
@@ -222,6 +223,9 @@ Store::Store(QObject *parent)
 Store::Store(const QString &fileURL, const UserDefaults &deviceDefaults, QObject *parent)
     : Store(Location{fileURL, false}, deviceDefaults, defaultLocalSupportDirectory(), {}, parent)
 {
+    // A stand-alone file (a snapshot's) is not the user's library: the edits an earlier run kept
+    // at quit are not offered to it.
+    m_keptEdits.clear();
 }
 
 Store::~Store()

@@ -370,6 +370,19 @@ public:
     // Merges the groups of a conflict copy into the library (by group name) and saves.
     SaveOutcome importConflictVersion(const QString &url);
 
+    // The copies of unsaved edits that an earlier run kept at quit ("unsaved-at-quit", in the
+    // local support folder or the state folder), oldest first, less those the user dismissed.
+    // Looked for once, when the store is made: a copy this run writes is for the next one.
+    QStringList keptEditsFromQuit() const { return m_keptEdits; }
+    // Adds what such a copy holds to the library without dropping anything on either side (see
+    // KeepBothMerge) and saves. Only once the library file holds them is the copy renamed to an
+    // "ortix-backup-brought-back-" file beside it, kept and offered no more. A copy that cannot
+    // be read, a library that cannot be saved or a failed save leaves the copy where it is and
+    // offered; a Failed outcome says why.
+    SaveOutcome bringBackKeptEdits(const QString &url);
+    // Stops offering that copy, here and in later runs; the file stays where it is.
+    void dismissKeptEdits(const QString &url);
+
     // Reads the library file again after a load failure; true when it now loads.
     bool retryLoadingStore();
     // Replaces an unreadable library (its copy was made when it failed) by an empty one. False,
@@ -460,6 +473,7 @@ Q_SIGNALS:
     void remoteChangeChanged(const std::optional<Store::RemoteChange> &remoteChange);
     void isBlockedByNewerSchemaChanged(bool isBlockedByNewerSchema);
     void saveProblemChanged(const std::optional<SaveProblem> &saveProblem);
+    void keptEditsFromQuitChanged(const QStringList &keptEdits);
 
 private:
     // What the user edits, without this device's own values: the library as last loaded or saved
@@ -634,11 +648,20 @@ private:
     SaveOutcome libraryWentAway(bool force);
     void applyLoaded(const Loaded &loaded);
 
+    // Edits kept at quit (StoreKeptEdits.cpp)
+    QStringList findKeptEdits();
+    void forgetKeptEdits(const QString &url);
+    // A library document read from `url` for restoring or bringing back; none with `message`
+    // saying why (unreadable, not a library). Its version is the caller's to judge.
+    static std::optional<StoreData> readLibraryDocument(const QString &url, QString *message);
+
     // Resolutions and recovery (StoreRecovery.cpp)
+    // `error`, when given, says why the copy was not written.
     static std::optional<QString> writeBackup(const QByteArray &data, const QString &folder,
-                                              const QString &tag);
+                                              const QString &tag, QString *error = nullptr);
     // Into the local support folder unless `folder` is given.
-    std::optional<QString> exportCurrentLibrary(const QString &tag, const QString &folder = QString());
+    std::optional<QString> exportCurrentLibrary(const QString &tag, const QString &folder = QString(),
+                                                QString *error = nullptr);
     SaveOutcome forceWriteCurrent(const std::optional<FileDigest> &over = std::nullopt);
     std::optional<QString> writeCurrentToSibling();
 
@@ -674,6 +697,7 @@ private:
     bool m_isLibraryUnavailable = false;
     std::optional<RemoteChange> m_remoteChange;
     bool m_isBlockedByNewerSchema = false;
+    QStringList m_keptEdits;
 
     // Where the library is. The save queue reads the path: it changes only on the main thread
     // while no save is pending or running.

@@ -16,23 +16,6 @@
 // really read: the empty library standing in for an unreadable or missing file is never written
 // out, where it could later be mistaken for the user's library.
 
-namespace {
-
-// A plain read: a backup or an export is nobody's library file, so no other writer coordinates
-// on it, and the coordination's lock file would be left beside it in the user's folder.
-std::optional<QByteArray> readBackupFile(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return std::nullopt;
-    return bytes;
-}
-
-} // namespace
-
 QString Store::backupFileName(const QDateTime &date, const QTimeZone &zone)
 {
     return DatedBackups::backupFileName(date, zone);
@@ -136,25 +119,21 @@ Store::SaveOutcome Store::restoreLibrary(const QString &fileURL)
     if (const std::optional<SaveOutcome> blocked = savesBlocked())
         return *blocked;
 
-    StoreData document;
-    try {
-        const std::optional<QByteArray> bytes = readBackupFile(fileURL);
-        if (!bytes)
-            return SaveOutcome::Failed{StoreMessages::text(QStringLiteral("store.restore.unreadable"))};
-        document = StoreData::decode(*bytes);
-    } catch (const JsonDecodeError &) {
-        return SaveOutcome::Failed{StoreMessages::text(QStringLiteral("store.restore.unreadable"))};
+    QString reason;
+    const std::optional<StoreData> document = readLibraryDocument(fileURL, &reason);
+    if (!document) {
+        return SaveOutcome::Failed{StoreMessages::text(QStringLiteral("store.restore.unreadable"))
+                                   + QLatin1Char(' ') + reason};
     }
-    if (document.version > StoreData::currentVersion) {
-        return SaveOutcome::Failed{
-            StoreMessages::text(QStringLiteral("store.restore.newer"))};
+    if (document->version > StoreData::currentVersion)
+        return SaveOutcome::Failed{StoreMessages::text(QStringLiteral("store.restore.newer"))};
+    QString error;
+    if (!exportCurrentLibrary(QStringLiteral("pre-restore"), QString(), &error)) {
+        // Why the copy failed (a full disk, a folder without write access) follows the refusal.
+        return SaveOutcome::Failed{StoreMessages::text(QStringLiteral("store.restore.notBackedUp"))
+                                   + QLatin1Char(' ') + error};
     }
-    renewDuplicateIDs(document.groups);
-    if (!exportCurrentLibrary(QStringLiteral("pre-restore"))) {
-        return SaveOutcome::Failed{
-            StoreMessages::text(QStringLiteral("store.restore.notBackedUp"))};
-    }
-    setGroups(document.groups);
+    setGroups(document->groups);
     return saveNow();
 }
 

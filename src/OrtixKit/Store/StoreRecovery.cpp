@@ -31,21 +31,33 @@ QString copyTimeStamp()
 // ---- Copies ---------------------------------------------------------------------------------
 
 std::optional<QString> Store::writeBackup(const QByteArray &data, const QString &folder,
-                                          const QString &tag)
+                                          const QString &tag, QString *error)
 {
     const QString path = QDir(folder).filePath(safetyCopyPrefix + tag + QLatin1Char('-')
                                                + copyTimeStamp() + QStringLiteral(".json"));
-    if (!PrivateFiles::makeFolder(folder) || !PrivateFiles::writeAtomically(path, data))
+    QString reason;
+    if (!PrivateFiles::makeFolder(folder, &reason)) {
+        if (error)
+            *error = reason;
         return std::nullopt;
+    }
+    if (!PrivateFiles::writeAtomically(path, data, &reason)) {
+        if (error)
+            *error = StoreMessages::text(QStringLiteral("store.file.cannotWrite"),
+                                         {QDir::toNativeSeparators(path), reason});
+        return std::nullopt;
+    }
     return path;
 }
 
-std::optional<QString> Store::exportCurrentLibrary(const QString &tag, const QString &folder)
+std::optional<QString> Store::exportCurrentLibrary(const QString &tag, const QString &folder, QString *error)
 {
     try {
         return writeBackup(snapshotFromAnyThread().encode(),
-                           folder.isEmpty() ? m_localSupportDirectory : folder, tag);
-    } catch (const JsonEncodeError &) {
+                           folder.isEmpty() ? m_localSupportDirectory : folder, tag, error);
+    } catch (const JsonEncodeError &encodeError) {
+        if (error)
+            *error = StoreMessages::text(QStringLiteral("store.save.cannotEncode"), {encodeError.message()});
         return std::nullopt;
     }
 }
