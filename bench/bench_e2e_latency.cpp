@@ -162,7 +162,7 @@ int main(int argc, char **argv)
         return 1;
     }
     if (!X11Test::waitFor([&] {
-            return runtime->backend().frontApplication().frontApplication().bundleIdentifier == QStringLiteral("Wish");
+            return runtime->backend().frontApplication().frontApplication().windowClass == QStringLiteral("Wish");
         })) {
         std::fprintf(stderr, "the target never came to the front\n");
         return 1;

@@ -13,11 +13,11 @@
 // - settings_page: the settings page shown on its About tab, which counts the snippets.
 #include "BenchLibrary.h"
 
-#include "Expansion/AccessibilityMonitor.h"
+#include "Expansion/KeyboardAccessMonitor.h"
 #include "Library/SnippetListPane.h"
 #include "Library/SnippetsTab.h"
 #include "Localization/LocalizationManager.h"
-#include "Menus/StatusBarController.h"
+#include "Menus/TrayController.h"
 #include "Panels/InlineSearchPanel.h"
 #include "Panels/InlineSearchView.h"
 #include "Panels/QuickAddPanel.h"
@@ -152,12 +152,12 @@ void palette_first_key(benchmark::State &state)
 void tray_menu(benchmark::State &state)
 {
     Fixture fixture(libraryWithBigSnippets(int(state.range(0)), int(state.range(1))));
-    AccessibilityMonitor accessibility(fixture.backend.inputAccess(), fixture.loc, QDBusConnection(QStringLiteral("no bus")));
-    StatusBarController::Actions actions;
+    KeyboardAccessMonitor keyboardAccess(fixture.backend.inputAccess(), fixture.loc, QDBusConnection(QStringLiteral("no bus")));
+    TrayController::Actions actions;
     actions.openManager = actions.openSettings = actions.openSearch = actions.quickAdd = [] {};
     actions.insert = [](const Snippet &, const std::optional<Platform::FrontApplication> &) {};
     actions.copy = [](const Snippet &) {};
-    StatusBarController controller(fixture.store, fixture.loc, fixture.appearance, accessibility, fixture.backend, actions);
+    TrayController controller(fixture.store, fixture.loc, fixture.appearance, keyboardAccess, fixture.backend, actions);
     QMenu *menu = controller.menu();
     for (auto _ : state) {
         Q_EMIT menu->aboutToShow();

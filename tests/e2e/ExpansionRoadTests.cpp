@@ -125,7 +125,7 @@ protected:
         const QString windowClass = name.left(1).toUpper() + name.mid(1);
         EXPECT_TRUE(X11Test::waitFor(
             [&] {
-                return m_runtime->backend().frontApplication().frontApplication().bundleIdentifier == windowClass;
+                return m_runtime->backend().frontApplication().frontApplication().windowClass == windowClass;
             },
             generousWaitMs))
             << "the target never came to the front";
@@ -346,7 +346,7 @@ TEST_F(ExpansionRoad, TheTargetGetsTheKeyboardBackWhenTheWindowManagerIsBusyAndT
 TEST_F(ExpansionRoad, NothingExpandsInAnExcludedApplication)
 {
     AppSettings settings;
-    settings.excludedBundleIDs = {QStringLiteral("Wish")};
+    settings.excludedWindowClasses = {QStringLiteral("Wish")};
     ASSERT_NO_FATAL_FAILURE(startWith({snippet(QStringLiteral("sig"), QStringLiteral("Best regards"))}, settings));
 
     type(QStringLiteral("\\sig"));

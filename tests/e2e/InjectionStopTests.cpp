@@ -66,7 +66,7 @@ protected:
         const QString windowClass = name.left(1).toUpper() + name.mid(1);
         EXPECT_TRUE(X11Test::waitFor(
             [&] {
-                return m_runtime->backend().frontApplication().frontApplication().bundleIdentifier == windowClass;
+                return m_runtime->backend().frontApplication().frontApplication().windowClass == windowClass;
             },
             generousWaitMs))
             << "the target never came to the front";

@@ -84,7 +84,7 @@ protected:
         const QString windowClass = QString::fromLatin1(terminal.windowClass);
         ASSERT_TRUE(X11Test::waitFor(
             [&] {
-                return m_runtime->backend().frontApplication().frontApplication().bundleIdentifier == windowClass
+                return m_runtime->backend().frontApplication().frontApplication().windowClass == windowClass
                     && QFile::exists(ready);
             },
             generousWaitMs))

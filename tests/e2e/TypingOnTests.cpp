@@ -11,14 +11,18 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QMap>
+#include <QDateTime>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <thread>
 #include <tuple>
 
 namespace {
@@ -43,11 +47,12 @@ public:
         m_tk->eval(QStringLiteral("bind .t <Escape> {.t insert insert <ESC>}; set _ ok"));
     }
     QString text() override { return m_tk->text(); }
+    X11Test::TkTarget *tk() { return m_tk.get(); }
     bool clear() override { return m_tk->eval(QStringLiteral(".t delete 1.0 end; set _ ok")).has_value(); }
     // Tk names no process on its window: its class tells it.
     bool isFront(const Platform::FrontApplication &front) const override
     {
-        return front.bundleIdentifier == QStringLiteral("Wish");
+        return front.windowClass == QStringLiteral("Wish");
     }
 
 private:
@@ -187,7 +192,7 @@ public:
     }
     bool isFront(const Platform::FrontApplication &front) const override
     {
-        return front.bundleIdentifier == QStringLiteral("XTerm");
+        return front.windowClass == QStringLiteral("XTerm");
     }
 
 private:
@@ -465,6 +470,131 @@ TEST_P(TypingOn, EscapeStopsALongSnippetAndTheKeyboardIsFreeAfterwards)
     EXPECT_FALSE(paused.contains(u'p')) << "the hot key reached the window";
 }
 
+// The hold leaves no trace in the server: typed on the display's own keyboard (a slave of the core
+// keyboard) and on a keyboard of its own, the trigger's last key held from a tap to a second gives
+// one of the two outcomes, and afterwards no key is down and no modifier in force.
+TEST_P(TypingOn, ATriggersLastKeyHeldLongLeavesNoKeyDown)
+{
+    ASSERT_NO_FATAL_FAILURE(startWith({snippet(QStringLiteral("sig"), QStringLiteral("<Sig-OK>"))}));
+    const std::unique_ptr<Typist> core = Typist::onCoreKeyboard();
+    ASSERT_TRUE(core);
+    const struct {
+        const char *name;
+        Typist *typist;
+    } keyboards[] = {{"core", core.get()}, {"own", m_typist.get()}};
+    const QString expanded = QStringLiteral("x <Sig-OK> ok");
+    const QString typed = QStringLiteral("x \\sig ok");
+    // Held past the keyboard's repeat delay, the key repeats as it would without the program.
+    const QRegularExpression repeated(QStringLiteral("^x \\\\sig+ ok$"));
+    const Typist::KeyboardState nothingDown;
+    QStringList table;
+    for (const auto &keyboard : keyboards) {
+        for (const int holdMs : {50, 100, 160, 200, 250, 400, 1000}) {
+            SCOPED_TRACE(std::string(keyboard.name) + " keyboard, last key held " + std::to_string(holdMs) + " ms");
+            ASSERT_TRUE(m_target->clear());
+            QList<Typist::Stroke> strokes = Typist::strokes(QStringLiteral("x \\sig"), 150, 90);
+            strokes.last().holdMs = holdMs;
+            strokes += Typist::strokes(QStringLiteral(" ok"), 150, 90, strokes.last().atMs + holdMs + 150);
+            ASSERT_TRUE(keyboard.typist->play(strokes));
+            const QString text = outcome({expanded, typed});
+            const bool asTyped = text == typed || (holdMs >= 600 && repeated.match(text).hasMatch());
+            EXPECT_TRUE(text == expanded || asTyped) << "the line reads \"" << text.toStdString() << '"';
+            EXPECT_EQ(core->keyboardState(), nothingDown) << "left down on the core keyboard";
+            EXPECT_EQ(m_typist->keyboardState(), nothingDown) << "left down on the typist's keyboard";
+            table.append(QStringLiteral("%1/%2ms:%3").arg(QLatin1String(keyboard.name)).arg(holdMs)
+                             .arg(text == expanded ? QStringLiteral("expanded") : asTyped ? QStringLiteral("typed") : text));
+        }
+    }
+    std::printf("[ outcome  ] %s held last key: %s\n", toolkitLabel(toolkit()).c_str(), qPrintable(table.join(u' ')));
+}
+
+// A modifier the user presses during the expansion and still holds when it ends stays in force
+// for the keys after it, on the display's own keyboard; released, it leaves nothing down.
+TEST_P(TypingOn, AModifierHeldAcrossTheEndStaysInForce)
+{
+    ASSERT_NO_FATAL_FAILURE(startWith({snippet(QStringLiteral("sig"), QStringLiteral("<Sig-OK>"))}));
+    m_typist = Typist::onCoreKeyboard();
+    ASSERT_TRUE(m_typist);
+    // Control and AltGr type nothing of their own in a text widget: they are looked for in the
+    // server's state while held.
+    const struct {
+        const char *name;
+        quint16 key;
+        quint8 mask;
+        QString typedMeanwhile;
+        QString held;
+    } cases[] = {
+        {"Shift", 42, 0x01, QStringLiteral("abcdef"), QStringLiteral("<Sig-OK>ABCDEF")},
+        {"Control", 29, 0x04, QString(), QStringLiteral("<Sig-OK>")},
+        {"AltGr", 100, 0x08, QString(), QStringLiteral("<Sig-OK>")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(m_target->clear());
+        QList<Typist::Stroke> strokes = Typist::strokes(QStringLiteral("\\sig"), 80, 50);
+        const int triggerAt = strokes.last().atMs;
+        strokes.append(Typist::key(c.key, triggerAt + 200, 0, Typist::Part::pressOnly));
+        strokes += Typist::strokes(c.typedMeanwhile, 80, 50, triggerAt + 250);
+        ASSERT_TRUE(m_typist->play(strokes));
+        EXPECT_EQ(outcome({c.held}).toStdString(), c.held.toStdString());
+        const std::optional<Typist::KeyboardState> held = m_typist->keyboardState();
+        ASSERT_TRUE(held);
+        EXPECT_EQ(held->modifiers & c.mask, c.mask) << c.name << " is no longer in force";
+
+        QList<Typist::Stroke> after{Typist::key(c.key, 0, 0, Typist::Part::releaseOnly)};
+        after += Typist::strokes(QStringLiteral("def"), 80, 50, 100);
+        ASSERT_TRUE(m_typist->play(after));
+        const QString expected = c.held + QStringLiteral("def");
+        EXPECT_EQ(outcome({expected}).toStdString(), expected.toStdString());
+        EXPECT_EQ(m_typist->keyboardState(), Typist::KeyboardState{}) << "left down after the release";
+    }
+}
+
+// A key pressed during the expansion and held on repeats afterwards as a held key does, and stops
+// with its release.
+TEST_P(TypingOn, AKeyHeldThroughTheExpansionKeepsRepeating)
+{
+    // Two texts and a key between them: the hold lasts long enough to press a key well inside it.
+    ASSERT_NO_FATAL_FAILURE(startWith({snippet(QStringLiteral("tab"), QStringLiteral("Name%key:tab%Rest"))}));
+    m_typist = Typist::onCoreKeyboard();
+    ASSERT_TRUE(m_typist);
+    QList<Typist::Stroke> strokes = Typist::strokes(QStringLiteral("\\tab"), 80, 50);
+    strokes += Typist::strokes(QStringLiteral("k"), 0, 2000, strokes.last().atMs + 250);
+    ASSERT_TRUE(m_typist->play(strokes));
+    const QString text = outcome({}, 1000);
+    const QRegularExpression shape(QStringLiteral("^Name\tRest(k+)$"));
+    const QRegularExpressionMatch match = shape.match(text);
+    ASSERT_TRUE(match.hasMatch()) << "the line reads \"" << text.toStdString() << '"';
+    const qsizetype ks = match.capturedLength(1);
+    std::printf("[ outcome  ] %s: a key held 2000 ms through the expansion typed %lld times\n",
+                toolkitLabel(toolkit()).c_str(), static_cast<long long>(ks));
+    // The key goes in when the expansion is done, and its repeat delay (660 ms) counts from there:
+    // held on for more than another second, it repeats many times instead of standing at one.
+    EXPECT_GE(ks, 3) << "the held key stopped repeating";
+    EXPECT_EQ(m_typist->keyboardState(), Typist::KeyboardState{}) << "left down after the release";
+}
+
+// A keyboard plugged in while a multi-step snippet goes in, typing at once: its keys are held as
+// the others are and go in after the expansion.
+TEST_P(TypingOn, AKeyboardAddedDuringAMultiStepSnippetIsHeld)
+{
+    ASSERT_NO_FATAL_FAILURE(startWith({snippet(QStringLiteral("tab"), QStringLiteral("Name%key:tab%Rest%key:tab%More"))}));
+    const QString expanded = QStringLiteral("Name\tRest\tMorekkk");
+    const QString cancelled = QStringLiteral("\\tabkkk");
+    ASSERT_TRUE(m_typist->play(Typist::strokes(QStringLiteral("\\tab"), 60, 40)));
+    X11Test::settle(200);
+    const std::unique_ptr<Typist> plugged = Typist::create();
+    ASSERT_TRUE(plugged);
+    ASSERT_TRUE(plugged->followCoreFocus());
+    // The first key 30 ms after the keyboard appeared: one that reaches a window before the
+    // program has heard of its keyboard cannot be held.
+    ASSERT_TRUE(plugged->play(Typist::strokes(QStringLiteral("kkk"), 60, 40, 30)));
+    const QString text = outcome({expanded, cancelled}, 2500);
+    EXPECT_TRUE(text == expanded || text == cancelled) << "the line reads \"" << text.toStdString() << '"';
+    std::printf("[ outcome  ] %s, a keyboard added during the snippet: %s\n", toolkitLabel(toolkit()).c_str(),
+                text == expanded ? "expanded" : text == cancelled ? "cancelled" : "lost text");
+}
+
 INSTANTIATE_TEST_SUITE_P(Toolkits, TypingOn, ::testing::Values(Toolkit::tk, Toolkit::gtk, Toolkit::qt),
                          [](const ::testing::TestParamInfo<Toolkit> &param) { return toolkitLabel(param.param); });
 
@@ -483,5 +613,71 @@ INSTANTIATE_TEST_SUITE_P(Paces, SteadyTyping,
 INSTANTIATE_TEST_SUITE_P(TerminalPaces, SteadyTyping,
                          ::testing::Combine(::testing::Values(Toolkit::xterm), ::testing::Values(150, 200, 250, 300, 400)),
                          paceLabel);
+
+// Cases that do not depend on the toolkit, in Tk.
+class KeyboardHold : public TypingOnBase {
+protected:
+    Toolkit toolkit() const override { return Toolkit::tk; }
+
+    // The key names the Tk window was given, in order.
+    QStringList keysSeen() { return tk().eval(QStringLiteral("set ::keys")).value_or(QString()).split(u' ', Qt::SkipEmptyParts); }
+
+    X11Test::TkTarget &tk() { return *static_cast<TkTextTarget &>(*m_target).tk(); }
+};
+
+// The main thread stands still for 5 s in the middle of a long snippet: the keyboards come free
+// within 2 s all the same, and keys typed then reach the window while the program still sleeps.
+TEST_F(KeyboardHold, TheKeyboardsComeFreeWhileTheMainThreadIsBlocked)
+{
+    QString content;
+    for (int i = 0; i < 60; ++i)
+        content += QStringLiteral("%key:x%");
+    ASSERT_NO_FATAL_FAILURE(startWith({snippet(QStringLiteral("long"), content)}));
+    ASSERT_TRUE(tk().eval(QStringLiteral("set ::stamps {}; bind .t <KeyPress-q> {+lappend ::stamps [clock milliseconds]}; set _ ok")));
+    ASSERT_TRUE(m_typist->play(Typist::strokes(QStringLiteral("\\long"), 60, 50)));
+    ASSERT_TRUE(X11Test::waitFor([&] { return m_runtime->backend().keyboardGrab().isHolding(); }, generousWaitMs));
+
+    qint64 blockedAt = 0;
+    QTimer::singleShot(0, [&] {
+        blockedAt = QDateTime::currentMSecsSinceEpoch();
+        std::this_thread::sleep_for(std::chrono::seconds(5));
+    });
+    // Typed on their own thread while the main thread sleeps: a q every 100 ms from 0.3 s to 4 s.
+    QList<Typist::Stroke> keys;
+    for (int at = 300; at <= 4000; at += 100)
+        keys.append(Typist::key(16, at, 30));
+    ASSERT_TRUE(m_typist->play(keys));
+    ASSERT_GT(blockedAt, 0);
+    const QStringList stamps =
+        tk().eval(QStringLiteral("set ::stamps")).value_or(QString()).split(u' ', Qt::SkipEmptyParts);
+    ASSERT_FALSE(stamps.isEmpty()) << "no key reached the window";
+    const qint64 firstMs = stamps.constFirst().toLongLong() - blockedAt;
+    std::printf("[ measured ] main thread blocked: the first key reached the window %lld ms into the block\n",
+                static_cast<long long>(firstMs));
+    EXPECT_LT(firstMs, 2500) << "the keyboards stayed held while the main thread was blocked";
+    EXPECT_FALSE(m_runtime->backend().keyboardGrab().isHolding());
+}
+
+// A hot key chord pressed during the hold acts (the pause key) and leaves no modifier of it to be
+// typed again on its own: a lone Super is a desktop shortcut of its own.
+TEST_F(KeyboardHold, AHotKeyChordDuringTheHoldLeavesNoLoneModifier)
+{
+    QString content;
+    for (int i = 0; i < 60; ++i)
+        content += QStringLiteral("%key:x%");
+    ASSERT_NO_FATAL_FAILURE(startWith({snippet(QStringLiteral("long"), content)}));
+    ASSERT_TRUE(tk().eval(QStringLiteral("set ::keys {}; bind .t <KeyPress> {+lappend ::keys %K}; set _ ok")));
+    ASSERT_TRUE(m_typist->play(Typist::strokes(QStringLiteral("\\long"), 60, 50)));
+    ASSERT_TRUE(X11Test::waitFor([&] { return m_target->text().count(u'x') >= 3; }, generousWaitMs));
+    Typist::Stroke pause = Typist::strokes(QStringLiteral("p"), 0, 50).constFirst();
+    pause.with = {29, 56, 125};
+    ASSERT_TRUE(m_typist->play({pause}));
+    EXPECT_TRUE(X11Test::waitFor([&] { return !m_runtime->store().settings().expansionEnabled; }, 5000));
+    outcome({}, 1500);
+    const QStringList seen = keysSeen();
+    for (const QString &modifier : {QStringLiteral("Control_L"), QStringLiteral("Alt_L"), QStringLiteral("Super_L")})
+        EXPECT_FALSE(seen.contains(modifier)) << modifier.toStdString() << " was typed on its own: " << seen.join(u' ').toStdString();
+    EXPECT_FALSE(seen.contains(QStringLiteral("p"))) << "the hot key's key reached the window";
+}
 
 } // namespace

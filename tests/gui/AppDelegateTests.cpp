@@ -2,15 +2,15 @@
 #include "Desktop/ApplicationActivation.h"
 #include "Onboarding/OnboardingView.h"
 
-#include "Expansion/AccessibilityMonitor.h"
+#include "Expansion/KeyboardAccessMonitor.h"
 #include "Expansion/ExpansionEngine.h"
-#include "Store/ICloudLibrary.h"
+#include "Store/SyncFolderLibrary.h"
 #include "Panels/InlineSearchPanel.h"
 #include "Expansion/KeyboardAccessHelp.h"
 #include "Panels/QuickAddPanel.h"
 #include "Panels/ServiceProvider.h"
 #include "Menus/MenuMnemonics.h"
-#include "Menus/StatusBarController.h"
+#include "Menus/TrayController.h"
 #include "Localization/LocalizationManager.h"
 #include "LogFileReader.h"
 #include "Desktop/Notifications.h"
@@ -75,7 +75,7 @@ using Availability = Platform::InputAccessService::Availability;
 const QList<Step> firstRunSteps = {Step::loginItemVerdict, Step::launchLine,       Step::mainMenu,
                                    Step::theme,            Step::engine,           Step::hotKeys,
                                    Step::statusItem,       Step::servicesProvider, Step::languageObserver,
-                                   Step::firstWindow,      Step::accessibilityWatch, Step::engineStart,
+                                   Step::firstWindow,      Step::keyboardAccessWatch, Step::engineStart,
                                    Step::backupSchedule};
 
 void clearDefaults(const QString &suite = QString())
@@ -235,7 +235,7 @@ TEST_F(AppDelegateTest, AFirstRunWithoutKeyboardAccessLeavesTheAskingToOnboardin
     backend.inputAccess().setAvailability(Availability::waylandSession);
     AppDelegate &app = launch();
     EXPECT_FALSE(waitForLogLine(QStringLiteral(" \u2014 accessibility trusted: false")).isEmpty());
-    EXPECT_FALSE(app.accessibility().isGranted());
+    EXPECT_FALSE(app.keyboardAccess().isGranted());
     EXPECT_FALSE(app.engine()->isRunning());
     EXPECT_TRUE(urls.opened.isEmpty());
     // Everything the launch logged is in the file before a line written after it.
@@ -271,10 +271,10 @@ TEST_F(AppDelegateTest, TheEngineStartsAtLaunchAndFollowsLaterChangesOfAccess)
     EXPECT_TRUE(QTest::qWaitFor([&] { return !app.engineStartTimer()->isActive(); }, 3000));
 
     backend.inputAccess().setAvailability(Availability::noDisplay);
-    app.accessibility().refresh();
+    app.keyboardAccess().refresh();
     EXPECT_FALSE(app.engine()->isRunning());
     backend.inputAccess().setAvailability(Availability::available);
-    app.accessibility().refresh();
+    app.keyboardAccess().refresh();
     EXPECT_TRUE(app.engine()->isRunning());
 }
 
@@ -308,7 +308,7 @@ TEST_F(AppDelegateTest, HotKeysOpenAndCloseTheSearchPaletteAndPauseExpansion)
 TEST_F(AppDelegateTest, QuickAddStartsFromTheSelectedText)
 {
     AppDelegate &app = launch();
-    ASSERT_NE(app.statusBar(), nullptr);
+    ASSERT_NE(app.tray(), nullptr);
     ASSERT_NE(app.services(), nullptr);
     primarySelection.setText(QStringLiteral("selected words"));
     app.quickAddFromSelection();
@@ -379,7 +379,7 @@ TEST_F(AppDelegateTest, ReadingTheLibraryAsideShowsTheTrayIconFirstAndTheRestOnc
     EXPECT_EQ(steps, firstRunSteps.mid(0, 4));
     EXPECT_FALSE(waitForLogLine(QStringLiteral("tray icon shown")).isEmpty());
     EXPECT_EQ(app.engine(), nullptr);
-    EXPECT_EQ(app.statusBar(), nullptr);
+    EXPECT_EQ(app.tray(), nullptr);
     EXPECT_EQ(app.shortcuts(), nullptr);
     app.handleReopen();
     EXPECT_EQ(app.managerWindow(), nullptr);
@@ -392,8 +392,8 @@ TEST_F(AppDelegateTest, ReadingTheLibraryAsideShowsTheTrayIconFirstAndTheRestOnc
     EXPECT_TRUE(app.store().matcher().match(trigger).has_value());
     EXPECT_TRUE(app.engine()->isRunning());
     // The icon shown at the start is the tray's: registered once, with the menu now.
-    ASSERT_NE(app.statusBar()->trayIcon(), nullptr);
-    EXPECT_EQ(app.statusBar()->trayIcon()->contextMenu(), app.statusBar()->menu());
+    ASSERT_NE(app.tray()->trayIcon(), nullptr);
+    EXPECT_EQ(app.tray()->trayIcon()->contextMenu(), app.tray()->menu());
     Log::write(QStringLiteral("launch done"));
     EXPECT_EQ(waitForLogLine(QStringLiteral("launch done")).count(QStringLiteral("tray icon shown")), 1);
     // The reopen asked for during the read is answered now.
@@ -631,7 +631,7 @@ TEST_F(AppDelegateTest, LaunchingMakesTodaysBackupAndChecksHourly)
     const QString today = Store::backupFileName(QDateTime::currentDateTime());
     // Written off the main thread, so it arrives shortly after the launch.
     EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return QFile::exists(QDir(ICloudLibrary::backupFolder(app.store())).filePath(today)); }, 5000));
+        [&] { return QFile::exists(QDir(SyncFolderLibrary::backupFolder(app.store())).filePath(today)); }, 5000));
 }
 
 TEST_F(AppDelegateTest, CopyingRendersTheSnippetAsPlainText)
@@ -680,7 +680,7 @@ TEST_F(AppDelegateTest, SnapshotModeStartsNothingOnTheDesktopAndHandsOverToTheRu
     EXPECT_EQ(app.engineStartTimer(), nullptr);
     EXPECT_EQ(app.onboardingWindow(), nullptr);
     EXPECT_EQ(app.managerWindow(), nullptr);
-    EXPECT_TRUE(app.accessibility().isGranted());
+    EXPECT_TRUE(app.keyboardAccess().isGranted());
     // The run has seeded the throw-away library with the sample.
     EXPECT_EQ(app.store().groups().size(), 3);
     const QString libraryFolder = QFileInfo(app.store().activeLocationURL()).absolutePath();

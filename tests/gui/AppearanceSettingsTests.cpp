@@ -42,7 +42,7 @@ TEST_F(AppearanceSettingsTest, AbsentKeysGiveTheDefaultsAndWriteNothing)
     EXPECT_EQ(settings.theme(), ThemeChoice::system);
     EXPECT_EQ(settings.palette(), PaletteID::calamaio);
     EXPECT_TRUE(settings.keepRunningWhenClosed());
-    EXPECT_TRUE(settings.showMenuBarIcon());
+    EXPECT_TRUE(settings.showTrayIcon());
     EXPECT_TRUE(defaults.keys().isEmpty());
 }
 
@@ -51,12 +51,12 @@ TEST_F(AppearanceSettingsTest, StoredValuesAreReadBack)
     defaults.set(AppearanceSettings::themeKey, QStringLiteral("dark"));
     defaults.set(AppearanceSettings::paletteKey, QStringLiteral("petalo"));
     defaults.set(AppearanceSettings::keepRunningWhenClosedKey, false);
-    defaults.set(AppearanceSettings::showMenuBarIconKey, false);
+    defaults.set(AppearanceSettings::showTrayIconKey, false);
     AppearanceSettings settings(defaults);
     EXPECT_EQ(settings.theme(), ThemeChoice::dark);
     EXPECT_EQ(settings.palette(), PaletteID::petalo);
     EXPECT_FALSE(settings.keepRunningWhenClosed());
-    EXPECT_FALSE(settings.showMenuBarIcon());
+    EXPECT_FALSE(settings.showTrayIcon());
 }
 
 TEST_F(AppearanceSettingsTest, TheFormerBrickNameIsRenamedInTheStore)
@@ -83,12 +83,12 @@ TEST_F(AppearanceSettingsTest, UnusableStoredValuesFallBackAndStayStored)
         defaults.set(AppearanceSettings::themeKey, c.theme);
         defaults.set(AppearanceSettings::paletteKey, c.palette);
         defaults.set(AppearanceSettings::keepRunningWhenClosedKey, c.keepRunning);
-        defaults.set(AppearanceSettings::showMenuBarIconKey, c.showIcon);
+        defaults.set(AppearanceSettings::showTrayIconKey, c.showIcon);
         AppearanceSettings settings(defaults);
         EXPECT_EQ(settings.theme(), ThemeChoice::system) << c.theme.toString().toStdString();
         EXPECT_EQ(settings.palette(), PaletteID::calamaio) << c.palette.toString().toStdString();
         EXPECT_TRUE(settings.keepRunningWhenClosed());
-        EXPECT_TRUE(settings.showMenuBarIcon());
+        EXPECT_TRUE(settings.showTrayIcon());
         EXPECT_EQ(defaults.object(AppearanceSettings::paletteKey), c.palette);
         EXPECT_EQ(defaults.object(AppearanceSettings::themeKey), c.theme);
     }
@@ -98,7 +98,7 @@ TEST_F(AppearanceSettingsTest, EverySetIsWrittenEvenWhenUnchangedButSignalsOnlyC
 {
     AppearanceSettings settings(defaults);
     QSignalSpy paletteSpy(&settings, &AppearanceSettings::paletteChanged);
-    QSignalSpy iconSpy(&settings, &AppearanceSettings::showMenuBarIconChanged);
+    QSignalSpy iconSpy(&settings, &AppearanceSettings::showTrayIconChanged);
 
     settings.setPalette(PaletteID::calamaio);
     EXPECT_EQ(defaults.stringValue(AppearanceSettings::paletteKey), QStringLiteral("calamaio"));
@@ -107,10 +107,10 @@ TEST_F(AppearanceSettingsTest, EverySetIsWrittenEvenWhenUnchangedButSignalsOnlyC
     EXPECT_EQ(defaults.stringValue(AppearanceSettings::paletteKey), QStringLiteral("watercolour"));
     EXPECT_EQ(paletteSpy.count(), 1);
 
-    settings.setShowMenuBarIcon(true);
-    EXPECT_EQ(defaults.boolValue(AppearanceSettings::showMenuBarIconKey), true);
-    settings.setShowMenuBarIcon(false);
-    EXPECT_EQ(defaults.boolValue(AppearanceSettings::showMenuBarIconKey), false);
+    settings.setShowTrayIcon(true);
+    EXPECT_EQ(defaults.boolValue(AppearanceSettings::showTrayIconKey), true);
+    settings.setShowTrayIcon(false);
+    EXPECT_EQ(defaults.boolValue(AppearanceSettings::showTrayIconKey), false);
     EXPECT_EQ(iconSpy.count(), 1);
 
     settings.setKeepRunningWhenClosed(false);
@@ -120,7 +120,7 @@ TEST_F(AppearanceSettingsTest, EverySetIsWrittenEvenWhenUnchangedButSignalsOnlyC
     // Values persist for the next launch.
     AppearanceSettings next(UserDefaults(QString(), root.path()));
     EXPECT_EQ(next.palette(), PaletteID::watercolour);
-    EXPECT_FALSE(next.showMenuBarIcon());
+    EXPECT_FALSE(next.showTrayIcon());
     EXPECT_FALSE(next.keepRunningWhenClosed());
 }
 

@@ -71,7 +71,7 @@ TEST_F(ExcludedApplicationsTest, DesktopEntriesGiveNamesAndWindowClasses)
 TEST_F(ExcludedApplicationsTest, ChooserAddsSeveralAtOnceSkippingListedOnes)
 {
     AppSettings settings = store.settings();
-    settings.excludedBundleIDs = {QStringLiteral("Tk")};
+    settings.excludedWindowClasses = {QStringLiteral("Tk")};
     store.setSettings(settings);
     windows.setOpenWindowClasses({QStringLiteral("XTerm"), QStringLiteral("Tk")});
     open(SettingsTab::general);
@@ -99,7 +99,7 @@ TEST_F(ExcludedApplicationsTest, ChooserAddsSeveralAtOnceSkippingListedOnes)
     clickButton(QStringLiteral("settings.excluded.add"));
     // The rows below exist only once the chooser answered: stop here rather than read through null.
     ASSERT_TRUE(answered);
-    EXPECT_EQ(store.settings().excludedBundleIDs,
+    EXPECT_EQ(store.settings().excludedWindowClasses,
               (QStringList{QStringLiteral("Tk"), QStringLiteral("XTerm"), QStringLiteral("vendor-mail")}));
     EXPECT_EQ(find(QStringLiteral("excluded:vendor-mail"))->findChild<QLabel *>(QStringLiteral("row2Title"))->text(),
               QStringLiteral("Mail"));
@@ -109,7 +109,7 @@ TEST_F(ExcludedApplicationsTest, ChooserAddsSeveralAtOnceSkippingListedOnes)
     const AppSettings before = store.settings();
     click(find(QStringLiteral("excluded:XTerm"))->findChild<QPushButton *>(QStringLiteral("settings.excluded.remove")));
     AppSettings expected = before;
-    expected.excludedBundleIDs = {QStringLiteral("Tk"), QStringLiteral("vendor-mail")};
+    expected.excludedWindowClasses = {QStringLiteral("Tk"), QStringLiteral("vendor-mail")};
     EXPECT_EQ(store.settings(), expected);
 }
 

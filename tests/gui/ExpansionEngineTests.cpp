@@ -455,10 +455,10 @@ TEST_F(ExpansionEngineTest, PausedExcludedOrSwitchedAwayTheTriggerDoesNotExpand)
     const QList<Case> cases{
         {"paused", [this] { changeSettings([](AppSettings &s) { s.expansionEnabled = false; }); }},
         {"an excluded application",
-         [this] { changeSettings([](AppSettings &s) { s.excludedBundleIDs = {QStringLiteral("Gedit")}; }); }},
+         [this] { changeSettings([](AppSettings &s) { s.excludedWindowClasses = {QStringLiteral("Gedit")}; }); }},
         // The chooser lists the desktop id, which names the window class in another case.
         {"an application excluded by its desktop id",
-         [this] { changeSettings([](AppSettings &s) { s.excludedBundleIDs = {QStringLiteral("gedit")}; }); }},
+         [this] { changeSettings([](AppSettings &s) { s.excludedWindowClasses = {QStringLiteral("gedit")}; }); }},
         {"switched away in the middle", [this] { backend.frontApplication().setFrontApplication(browser); }},
     };
     for (const Case &c : cases) {

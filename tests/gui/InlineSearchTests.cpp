@@ -248,7 +248,7 @@ protected:
     void SetUp() override
     {
         threeSnippets();
-        previous.bundleIdentifier = QStringLiteral("XTerm");
+        previous.windowClass = QStringLiteral("XTerm");
         previous.pid = 4242;
         previous.windowId = 0x600001;
         front.setFrontApplication(previous);

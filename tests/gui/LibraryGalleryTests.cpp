@@ -328,6 +328,80 @@ TEST_F(LibraryPageFixture, ControlsFollowTheLookWhileOpen)
     ApplicationAppearance::instance()->setForced(ApplicationAppearance::Forced::none);
 }
 
+// At the start after a quit that could not save, the library page offers the edits kept then:
+// brought back beside what the library holds now, shown in the file manager, or dismissed.
+TEST_P(LibraryGallery, OffersTheEditsKeptAtQuitUntilBroughtBackOrDismissed)
+{
+    const QString support = folder.filePath(QStringLiteral("support"));
+    ASSERT_TRUE(QDir().mkpath(support));
+    const QString library = folder.filePath(QStringLiteral("kept/store.json"));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(library).path()));
+    const auto write = [](const QString &path, const QByteArray &bytes) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
+    };
+    StoreData now;
+    now.groups = {named(QStringLiteral("Work"), {modified(QStringLiteral("sig"), 1)})};
+    write(library, now.encode());
+    StoreData kept;
+    kept.groups = {named(QStringLiteral("Kept"), {modified(QStringLiteral("addr"), 2)})};
+    const QString first = QDir(support).filePath(QStringLiteral("ortix-backup-unsaved-at-quit-2026-03-01-090000-000.json"));
+    const QString second = QDir(support).filePath(QStringLiteral("ortix-backup-unsaved-at-quit-2026-03-02-090000-000.json"));
+    write(first, "{\n  \"groups\": [\n");
+    write(second, kept.encode());
+
+    Store keptStore(Store::Location{library, false}, defaults(), support);
+    ASSERT_EQ(keptStore.keptEditsFromQuit(), (QStringList{first, second}));
+    windowState.setShowingSettings(false);
+    ManagerView view(keptStore, loc, appearance, windowState, monitor);
+    view.setSettingsPageFactory([](QWidget *parent, std::function<void()>) { return new QWidget(parent); });
+    QStringList revealed;
+    view.setFileRevealer([&revealed](const QString &path) { revealed.append(path); });
+    view.resize(1000, 640);
+    view.show();
+    QCoreApplication::processEvents();
+
+    auto *banner = view.findChild<QWidget *>(QStringLiteral("keptEditsBanner"));
+    ASSERT_NE(banner, nullptr);
+    EXPECT_TRUE(banner->isVisible());
+    const auto label = [&view](const char *name) { return view.findChild<QLabel *>(QString::fromLatin1(name))->text(); };
+    const auto button = [&view](const char *name) { return view.findChild<QPushButton *>(QString::fromLatin1(name)); };
+    EXPECT_EQ(label("keptEditsTitle"), loc.localized(QStringLiteral("keptEdits.title")));
+    EXPECT_EQ(label("keptEditsBody"), loc.localized(QStringLiteral("keptEdits.body"), {QDir::toNativeSeparators(first)}));
+    for (const char *name : {"keptEditsBringBack", "keptEditsShow", "keptEditsDismiss"}) {
+        QPushButton *b = button(name);
+        ASSERT_NE(b, nullptr) << name;
+        EXPECT_TRUE(b->isVisible()) << name;
+        EXPECT_GE(b->width(), b->fontMetrics().horizontalAdvance(b->text())) << "clipped: " << b->text().toStdString();
+    }
+    ASSERT_TRUE(renderOver(&view, Qt::magenta).save(file(QStringLiteral("kept-edits"))));
+
+    QTest::mouseClick(button("keptEditsShow"), Qt::LeftButton);
+    EXPECT_EQ(revealed, QStringList{first});
+
+    // The oldest copy is not a library: it stays offered, and the banner says why.
+    QTest::mouseClick(button("keptEditsBringBack"), Qt::LeftButton);
+    EXPECT_TRUE(banner->isVisible());
+    EXPECT_TRUE(label("keptEditsBody").startsWith(loc.localized(QStringLiteral("keptEdits.failed"), {QString()})));
+    EXPECT_TRUE(label("keptEditsBody").contains(QStringLiteral("(line 3, column 1)"))) << label("keptEditsBody").toStdString();
+    ASSERT_TRUE(renderOver(&view, Qt::magenta).save(file(QStringLiteral("kept-edits-failed"))));
+    EXPECT_EQ(keptStore.keptEditsFromQuit(), (QStringList{first, second}));
+
+    // Dismissed, it stays on disk; the next copy is offered, and brought back beside the library.
+    QTest::mouseClick(button("keptEditsDismiss"), Qt::LeftButton);
+    EXPECT_TRUE(QFileInfo::exists(first));
+    EXPECT_EQ(label("keptEditsBody"), loc.localized(QStringLiteral("keptEdits.body"), {QDir::toNativeSeparators(second)}));
+    QTest::mouseClick(button("keptEditsBringBack"), Qt::LeftButton);
+    QStringList names;
+    for (const SnippetGroup &group : keptStore.groups())
+        names.append(group.name);
+    EXPECT_EQ(names, (QStringList{QStringLiteral("Work"), QStringLiteral("Kept")}));
+    EXPECT_FALSE(banner->isVisible());
+    EXPECT_FALSE(QFileInfo::exists(second));
+    EXPECT_TRUE(Store(Store::Location{library, false}, defaults(), support).keptEditsFromQuit().isEmpty());
+}
+
 INSTANTIATE_TEST_SUITE_P(Shots, LibraryGallery,
                          ::testing::Values(Shot{PaletteID::calamaio, false, AppLanguage::en},
                                            Shot{PaletteID::calamaio, true, AppLanguage::it},

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Expansion/AccessibilityMonitor.h"
+#include "Expansion/KeyboardAccessMonitor.h"
 #include "LibraryFixture.h"
 #include "Library/SnippetsTab.h"
 #include "Platform/Fake/FakeInputAccessService.h"
@@ -56,7 +56,7 @@ protected:
     AppearanceSettings appearance;
     MainWindowState windowState;
     Platform::FakeInputAccessService access;
-    AccessibilityMonitor monitor;
+    KeyboardAccessMonitor monitor;
     QString alertText;
     QString alertInformative;
 };

@@ -5,7 +5,7 @@
 #include "Onboarding/OnboardingWindow.h"
 
 #include "LibraryFixture.h"
-#include "Store/ICloudLibrary.h"
+#include "Store/SyncFolderLibrary.h"
 #include "UI/AppearanceSettings.h"
 #include "UI/ApplicationAppearance.h"
 #include "UI/Typography.h"
@@ -33,7 +33,7 @@ protected:
     ~OnboardingViewTest() override
     {
         window.reset();
-        for (const QString &client : ICloudLibrary::syncClientFolders())
+        for (const QString &client : SyncFolderLibrary::syncClientFolders())
             QDir(client).removeRecursively();
     }
 
@@ -96,11 +96,11 @@ protected:
     // A library waiting in the sync client's folder, as another machine left it.
     QString librarySyncedElsewhere(const QList<SnippetGroup> &groups)
     {
-        QDir().mkpath(ICloudLibrary::syncFolder());
-        Store other(ICloudLibrary::libraryFile(), UserDefaults(QStringLiteral("ortix.other"), folder.path()));
+        QDir().mkpath(SyncFolderLibrary::syncFolder());
+        Store other(SyncFolderLibrary::libraryFile(), UserDefaults(QStringLiteral("ortix.other"), folder.path()));
         other.setGroups(groups);
         EXPECT_TRUE(other.saveNow().didSave());
-        return ICloudLibrary::libraryFile();
+        return SyncFolderLibrary::libraryFile();
     }
 
     AppearanceSettings appearance;
@@ -192,7 +192,7 @@ TEST_F(OnboardingViewTest, ThePermissionStepFollowsTheKeyboardTestOnEveryTick)
     granted = true;
     view.refreshAccess();
     QCoreApplication::processEvents();
-    EXPECT_TRUE(view.accessibilityGranted());
+    EXPECT_TRUE(view.keyboardAccessGranted());
     EXPECT_EQ(find(QStringLiteral("permissionSymbol"))->property("symbol").toString(), QStringLiteral("checkmark.shield.fill"));
     EXPECT_NE(find(QStringLiteral("granted")), nullptr);
     EXPECT_EQ(button(QStringLiteral("grant")), nullptr);
@@ -201,7 +201,7 @@ TEST_F(OnboardingViewTest, ThePermissionStepFollowsTheKeyboardTestOnEveryTick)
 
     granted = false;
     QTest::qWait(1700);
-    EXPECT_FALSE(view.accessibilityGranted());
+    EXPECT_FALSE(view.keyboardAccessGranted());
     EXPECT_NE(button(QStringLiteral("grant")), nullptr);
 }
 
@@ -265,7 +265,7 @@ TEST_F(OnboardingViewTest, TheKeyboardStaysOnTheSetupButtonItUsed)
         QCoreApplication::processEvents();
         EXPECT_GE(view.step(), 2) << c.pressed;
         window.reset();
-        for (const QString &client : ICloudLibrary::syncClientFolders())
+        for (const QString &client : SyncFolderLibrary::syncClientFolders())
             QDir(client).removeRecursively();
     }
 }
@@ -313,7 +313,7 @@ TEST_F(OnboardingViewTest, ReturnPressesTheFocusedButtonAndEachStepStartsOnConti
 TEST_F(OnboardingViewTest, JoiningTheSyncedLibraryIsOfferedOnlyWhileOneWaits)
 {
     // A sync client's folder without a library: nothing to join.
-    QDir().mkpath(ICloudLibrary::syncFolder());
+    QDir().mkpath(SyncFolderLibrary::syncFolder());
     open(2);
     EXPECT_EQ(setupButtons().value(0), QStringLiteral("examples"));
     window.reset();
@@ -323,7 +323,7 @@ TEST_F(OnboardingViewTest, JoiningTheSyncedLibraryIsOfferedOnlyWhileOneWaits)
     EXPECT_EQ(setupButtons().value(0), QStringLiteral("joinSyncFolder"));
     click(QStringLiteral("joinSyncFolder"));
     EXPECT_EQ(summary(), loc.localized(QStringLiteral("settings.icloud.syncOn")));
-    EXPECT_TRUE(ICloudLibrary::isSyncing(store));
+    EXPECT_TRUE(SyncFolderLibrary::isSyncing(store));
     ASSERT_EQ(store.groups().size(), 1);
     EXPECT_EQ(store.groups().first().name, QStringLiteral("From the laptop"));
     QCoreApplication::processEvents();

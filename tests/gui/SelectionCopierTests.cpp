@@ -24,7 +24,7 @@ protected:
         clipboard.setForeignText(QStringLiteral("what the user had"));
         before = clipboard.snapshot();
         FrontApplication editor;
-        editor.bundleIdentifier = QStringLiteral("Gedit");
+        editor.windowClass = QStringLiteral("Gedit");
         editor.windowId = 0x400001;
         front.setFrontApplication(editor);
     }

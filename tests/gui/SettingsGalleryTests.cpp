@@ -52,7 +52,7 @@ TEST_P(SettingsGallery, RendersTheTabInThePalette)
     loc.setLanguage(*AppLanguage::fromRawValue(QString::fromLatin1(shot.language)));
     store.setGroups({named(QStringLiteral("Lavoro"), {modified(QStringLiteral("firma"), 1), modified(QStringLiteral("data"), 2)})});
     AppSettings settings = store.settings();
-    settings.excludedBundleIDs = {QStringLiteral("XTerm")};
+    settings.excludedWindowClasses = {QStringLiteral("XTerm")};
     store.setSettings(settings);
     access.setAvailability(shot.tab == SettingsTab::general ? Platform::InputAccessService::Availability::waylandSession
                                                             : Platform::InputAccessService::Availability::available);

@@ -2,7 +2,7 @@
 
 #include "Settings/LoadFailureView.h"
 #include "Settings/RemoteChangeView.h"
-#include "Store/ICloudLibrary.h"
+#include "Store/SyncFolderLibrary.h"
 
 #include <QDir>
 #include <QFile>
@@ -65,7 +65,7 @@ protected:
 TEST_F(SettingsSyncTest, AnEarlierBackupsDateIsShownOnceItIsRead)
 {
     // Read beside the main thread (the folder may be a slow sync folder), then shown in the row.
-    const QString folder = ICloudLibrary::backupFolder(store);
+    const QString folder = SyncFolderLibrary::backupFolder(store);
     ASSERT_TRUE(QDir().mkpath(folder));
     const QDateTime yesterday = QDateTime::currentDateTime().addDays(-1);
     QFile backup(QDir(folder).filePath(Store::backupFileName(yesterday)));
@@ -108,7 +108,7 @@ TEST_F(SettingsSyncTest, BackUpNowWritesTheDaysBackupAndSaysWhere)
     EXPECT_EQ(labelText(QStringLiteral("lastBackup")), loc.localized(QStringLiteral("settings.icloud.never")));
     clickButton(QStringLiteral("settings.icloud.backupNow"));
     const QString name = Store::backupFileName(QDateTime::currentDateTime());
-    const QString path = QDir(ICloudLibrary::backupFolder(store)).filePath(name);
+    const QString path = QDir(SyncFolderLibrary::backupFolder(store)).filePath(name);
     EXPECT_TRUE(QFile::exists(path));
     EXPECT_EQ(message("backupMessage"), loc.localized(QStringLiteral("settings.icloud.backupDone"), {name}));
     EXPECT_NE(labelText(QStringLiteral("lastBackup")), loc.localized(QStringLiteral("settings.icloud.never")));
@@ -144,10 +144,17 @@ TEST_F(SettingsSyncTest, RestoreAsksFirstThenReplacesTheGroupsFromTheChosenFile)
     EXPECT_EQ(groupNames(store), QStringList{QStringLiteral("Then")});
     EXPECT_EQ(message("backupMessage"), loc.localized(QStringLiteral("settings.icloud.restore.done")));
 
+    // A failure says why, as the store found it: here where the file stops being JSON.
     writeFile(backup, "not a library");
     clickButton(QStringLiteral("settings.icloud.restore"));
     EXPECT_EQ(groupNames(store), QStringList{QStringLiteral("Then")});
-    EXPECT_EQ(message("backupMessage"), loc.localized(QStringLiteral("settings.icloud.restore.failed")));
+    const QString failed = message("backupMessage");
+    EXPECT_TRUE(failed.startsWith(loc.localized(QStringLiteral("settings.icloud.restore.failed"), {QString()})))
+        << failed.toStdString();
+    EXPECT_TRUE(failed.contains(QStringLiteral("The library file %1 is not a valid library: not valid JSON at byte ")
+                                    .arg(QDir::toNativeSeparators(backup))))
+        << failed.toStdString();
+    EXPECT_TRUE(failed.contains(QStringLiteral("(line 1, column "))) << failed.toStdString();
 }
 
 TEST_F(SettingsSyncTest, ExportProposesItsNameInTheDocumentsAndReportsFailure)
@@ -190,7 +197,7 @@ TEST_F(SettingsSyncTest, RevealOpensTheBackupFolderMakingItFirst)
     open(SettingsTab::sync);
     clickButton(QStringLiteral("settings.icloud.reveal"));
     ASSERT_EQ(opened.size(), 1);
-    EXPECT_EQ(opened[0], ICloudLibrary::backupFolder(store));
+    EXPECT_EQ(opened[0], SyncFolderLibrary::backupFolder(store));
     EXPECT_TRUE(QFileInfo(opened[0]).isDir());
 }
 
@@ -235,14 +242,14 @@ TEST_F(SettingsSyncTest, SyncSwitchMovesTheLibraryIntoTheSyncFolderAndBack)
     page->setTab(SettingsTab::sync);
     EXPECT_EQ(find(QStringLiteral("settings.icloud.unavailable")), nullptr);
     click(find<InkSwitch>(QStringLiteral("settings.icloud.sync")));
-    EXPECT_TRUE(ICloudLibrary::isSyncing(store));
-    EXPECT_TRUE(QFile::exists(ICloudLibrary::libraryFile()));
+    EXPECT_TRUE(SyncFolderLibrary::isSyncing(store));
+    EXPECT_TRUE(QFile::exists(SyncFolderLibrary::libraryFile()));
     EXPECT_TRUE(message("syncMessage").startsWith(loc.localized(QStringLiteral("settings.icloud.syncOn"))));
     EXPECT_NE(find(QStringLiteral("settings.icloud.status.syncing")), nullptr);
     EXPECT_TRUE(find<InkSwitch>(QStringLiteral("settings.icloud.sync"))->isChecked());
 
     click(find<InkSwitch>(QStringLiteral("settings.icloud.sync")));
-    EXPECT_FALSE(ICloudLibrary::isSyncing(store));
+    EXPECT_FALSE(SyncFolderLibrary::isSyncing(store));
     EXPECT_TRUE(message("syncMessage").startsWith(loc.localized(QStringLiteral("settings.icloud.syncOff"))));
     EXPECT_EQ(groupNames(store), QStringList{QStringLiteral("Work")});
 }
@@ -267,7 +274,7 @@ TEST_F(SettingsSyncTest, AVanishedSyncFolderIsSaidAndSyncingCanStillBeStopped)
         pageStore = &away;
         open(SettingsTab::sync);
 
-        EXPECT_TRUE(ICloudLibrary::isSyncing(away));
+        EXPECT_TRUE(SyncFolderLibrary::isSyncing(away));
         EXPECT_EQ(find(QStringLiteral("settings.icloud.status.local")), nullptr);
         EXPECT_EQ(find(QStringLiteral("settings.icloud.status.syncing")), nullptr);
         QWidget *status = find(QStringLiteral("settings.icloud.status.unavailable"));
@@ -281,7 +288,7 @@ TEST_F(SettingsSyncTest, AVanishedSyncFolderIsSaidAndSyncingCanStillBeStopped)
         EXPECT_TRUE(find<InkSwitch>(QStringLiteral("settings.icloud.sync"))->isChecked());
 
         click(find<InkSwitch>(QStringLiteral("settings.icloud.sync")));
-        EXPECT_FALSE(ICloudLibrary::isSyncing(away)) << message("syncMessage").toStdString();
+        EXPECT_FALSE(SyncFolderLibrary::isSyncing(away)) << message("syncMessage").toStdString();
         EXPECT_EQ(groupNames(away), QStringList{QStringLiteral("Local")});
         EXPECT_FALSE(away.isLibraryUnavailable());
         EXPECT_FALSE(QFileInfo::exists(QDir::homePath() + QStringLiteral("/Sync")));
@@ -308,6 +315,35 @@ protected:
         ASSERT_TRUE(store.remoteChange().has_value());
     }
 };
+
+// The edits an earlier run kept at quit are offered above every tab too, with the same banner
+// as the library page's.
+TEST_F(ProblemBannerTest, EditsKeptAtQuitAreOfferedAboveTheSettings)
+{
+    const QString support = folder.filePath(QStringLiteral("kept-support"));
+    const QString library = folder.filePath(QStringLiteral("kept/store.json"));
+    writeFile(library, libraryBytes({named(QStringLiteral("Now"), {})}));
+    const QString copy = QDir(support).filePath(QStringLiteral("ortix-backup-unsaved-at-quit-2026-03-01-090000-000.json"));
+    writeFile(copy, libraryBytes({named(QStringLiteral("Kept"), {})}));
+    Store kept(Store::Location{library, false}, defaults(), support);
+    pageStore = &kept;
+    open(SettingsTab::general);
+
+    auto *banner = find<QWidget>(QStringLiteral("keptEditsBanner"));
+    ASSERT_NE(banner, nullptr);
+    EXPECT_TRUE(banner->isVisible());
+    ASSERT_TRUE(page->grab().save(QStringLiteral(ORTIX_GALLERY_DIR "/settings-kept-edits.png")));
+    QTest::mouseClick(find<QPushButton>(QStringLiteral("keptEditsShow")), Qt::LeftButton);
+    EXPECT_EQ(revealed, QStringList{copy});
+
+    QTest::mouseClick(find<QPushButton>(QStringLiteral("keptEditsBringBack")), Qt::LeftButton);
+    EXPECT_EQ(groupNames(kept), (QStringList{QStringLiteral("Now"), QStringLiteral("Kept")}));
+    // The page is made again without it.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(find<QWidget>(QStringLiteral("keptEditsBanner")), nullptr);
+    page.reset();
+}
 
 TEST_F(ProblemBannerTest, RemoteChangeResolutionsReportTheirRealOutcome)
 {

@@ -59,7 +59,7 @@ TEST_F(SettingsViewTest, DeviceSwitchesWriteTheAppearanceSettingsAndNotTheLibrar
     EXPECT_FALSE(appearance.keepRunningWhenClosed());
     page->setTab(SettingsTab::shortcuts);
     click(find<InkSwitch>(QStringLiteral("settings.menuBar.showIcon")));
-    EXPECT_FALSE(appearance.showMenuBarIcon());
+    EXPECT_FALSE(appearance.showTrayIcon());
     EXPECT_EQ(store.settings(), before);
 }
 
@@ -156,7 +156,7 @@ TEST_F(SettingsViewTest, PermissionRowAndBadgeFollowTheSession)
     EXPECT_EQ(find<QPushButton>(QStringLiteral("settings.permission.clearRegrant")), nullptr);
 
     access.setAvailability(Platform::InputAccessService::Availability::available);
-    page->pollAccessibility();
+    page->pollKeyboardAccess();
     EXPECT_FALSE(find<SettingsTabButton>(QStringLiteral("settings.tab.general"))->hasBadge());
     EXPECT_NE(find(QStringLiteral("settings.permission.granted")), nullptr);
 }

@@ -5,7 +5,7 @@
 #include "Snapshot/Snapshotter.h"
 
 #include "LibraryPageFixture.h"
-#include "Menus/StatusBarController.h"
+#include "Menus/TrayController.h"
 #include "Platform/Fake/FakeKeyboardLayoutService.h"
 #include "Settings/SettingsView.h"
 #include "UI/AppearanceSettings.h"
@@ -205,7 +205,7 @@ TEST_F(SnapshotSampleLibraryTest, ALibraryWithGroupsIsLeftAlone)
 // every mark stay the other shade, so the square is no solid block and the pause bars stay two.
 TEST(SnapshotPicture, TheIconStripShowsEachIconsShapeOnBothShades)
 {
-    const QImage strip = SnapshotPicture::menuBarIcons();
+    const QImage strip = SnapshotPicture::trayIcons();
     ASSERT_EQ(strip.size(), QSize(408, 176));
     // White levels 0.93 and 0.16, opaque.
     const QColor light(237, 237, 237);
@@ -224,7 +224,7 @@ TEST(SnapshotPicture, TheIconStripShowsEachIconsShapeOnBothShades)
             QImage expected(QSize(22, 16) * 4, QImage::Format_ARGB32_Premultiplied);
             expected.fill(background);
             {
-                QImage icon = StatusBarController::icon(icons[cell].paused, icons[cell].warning, darkRow, 4);
+                QImage icon = TrayController::icon(icons[cell].paused, icons[cell].warning, darkRow, 4);
                 icon.setDevicePixelRatio(1.0);
                 QPainter painter(&expected);
                 painter.drawImage(0, 0, icon);
@@ -277,7 +277,7 @@ protected:
     Snapshotter::ManagerParts managerParts()
     {
         Snapshotter::ManagerParts parts;
-        parts.accessibility = &monitor;
+        parts.keyboardAccess = &monitor;
         parts.settingsPage = [this](QWidget *parent, std::function<void()> back, SettingsTab tab) -> QWidget * {
             tabsMade.append(tab);
             return new SettingsView(SettingsView::Services{store, loc, appearance, layout, &access, nullptr, nullptr, QString()},

@@ -733,6 +733,30 @@ TEST_F(TextInjectorTest, AKeyTheWindowGotFirstCancelsWithNothingErased)
     EXPECT_EQ(grab.releases(), 1);
 }
 
+// A key still down when the hold would begin is waited for: once it is up the injection goes on;
+// still down at the modifiers' limit, it cancels with nothing erased and nothing held.
+TEST_F(TextInjectorTest, AKeyDownAtTheHoldIsWaitedFor)
+{
+    Platform::FakeKeyboardGrab &grab = backend.keyboardGrab();
+    const struct {
+        const char *name;
+        int keysDownFor;
+        bool expanded;
+    } cases[] = {{"released after two looks", 2, true}, {"held past the limit", -1, false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        grab.setKeysDown(c.keysDownFor);
+        TextInjector::Request request = textRequest(2, QStringLiteral("hello"));
+        request.keyboardGrab = &grab;
+        EXPECT_EQ(run(request), c.expanded);
+        EXPECT_EQ(timeline.events().isEmpty(), !c.expanded) << timeline.events().join(u' ').toStdString();
+        EXPECT_FALSE(grab.isHolding());
+        timeline.clear();
+    }
+    EXPECT_EQ(grab.holds(), 1);
+    grab.setKeysDown(0);
+}
+
 // Stopped halfway (a click) or ended by quitting, the hold is given back and the keys typed so
 // far still go in.
 TEST_F(TextInjectorTest, AStoppedOrEndedInjectionGivesTheKeyboardsBackWithTheKeys)

@@ -160,8 +160,6 @@ TEST_F(StoreBackups, RestoreChangesNothingWhenItCannotGoAhead)
         QString file;
         Store::SaveOutcome expected;
     } cases[] = {
-        {"not a library", store.get(), path("notes.json"), Store::SaveOutcome::Failed{QStringLiteral("The backup file could not be read.")}},
-        {"missing file", store.get(), path("nothing.json"), Store::SaveOutcome::Failed{QStringLiteral("The backup file could not be read.")}},
         {"newer backup", store.get(), path("newer.json"),
          Store::SaveOutcome::Failed{QStringLiteral("This backup was created by a newer version of Ortix, so it cannot be restored.")}},
         {"library of a newer schema", newerLibrary.get(), path("good.json"), Store::SaveOutcome::BlockedByNewerSchema{}},
@@ -182,6 +180,42 @@ TEST_F(StoreBackups, RestoreChangesNothingWhenItCannotGoAhead)
     EXPECT_TRUE(unreadable->groups().isEmpty());
 }
 
+// A failed restore says why, in the words the store uses for the same trouble with the library.
+TEST_F(StoreBackups, RestoreOfAFileThatIsNoLibrarySaysWhy)
+{
+    writeFile(path("notes.json"), "{\"groups\": 12}");
+    writeFile(path("empty.json"), "");
+    writeFile(path("cut.json"), "{\n  \"version\": 1,\n  \"groups\": [");
+    QDir().mkpath(path("folder.json"));
+    auto store = storeWith({QStringLiteral("Current")});
+    const QString prefix = QStringLiteral("The backup file could not be read. ");
+    const struct
+    {
+        const char *file;
+        QString reason;
+    } cases[] = {
+        {"notes.json", QStringLiteral("The library file %1 is not a valid library: ").arg(path("notes.json"))},
+        {"cut.json", QStringLiteral("The library file %1 is not a valid library: ").arg(path("cut.json"))},
+        {"empty.json", QStringLiteral("The library file %1 is empty").arg(path("empty.json"))},
+        {"nothing.json", QStringLiteral("Could not read %1: No such file or directory").arg(path("nothing.json"))},
+        {"folder.json", QStringLiteral("Could not read %1: it is a folder").arg(path("folder.json"))},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.file);
+        const Store::SaveOutcome outcome = store->restoreLibrary(path(c.file));
+        const auto *failed = outcome.as<Store::SaveOutcome::Failed>();
+        ASSERT_NE(failed, nullptr);
+        EXPECT_TRUE(failed->message.startsWith(prefix + c.reason)) << failed->message.toStdString();
+        EXPECT_EQ(groupNames(store->groups()), QStringList{QStringLiteral("Current")});
+    }
+    // A JSON error names where it is.
+    const Store::SaveOutcome cutOutcome = store->restoreLibrary(path("cut.json"));
+    const auto *cut = cutOutcome.as<Store::SaveOutcome::Failed>();
+    ASSERT_NE(cut, nullptr);
+    EXPECT_TRUE(cut->message.contains(QStringLiteral("line"))) << cut->message.toStdString();
+    EXPECT_TRUE(safetyCopies(QStringLiteral("pre-restore")).isEmpty());
+}
+
 TEST_F(StoreBackups, RestoreGoesNoFurtherWithoutACopyOfTheCurrentLibrary)
 {
     auto store = storeWith({QStringLiteral("Current")});
@@ -193,7 +227,8 @@ TEST_F(StoreBackups, RestoreGoesNoFurtherWithoutACopyOfTheCurrentLibrary)
 
     EXPECT_EQ(store->restoreLibrary(path("good.json")),
               Store::SaveOutcome(Store::SaveOutcome::Failed{
-                  QStringLiteral("Could not back up the current library, so the backup was not restored.")}));
+                  QStringLiteral("Could not back up the current library, so the backup was not restored. %1 is not a folder.")
+                      .arg(support())}));
     EXPECT_EQ(groupNames(store->groups()), QStringList{QStringLiteral("Current")});
 }
 

@@ -1,6 +1,7 @@
 #include "SmallDisk.h"
 #include "StoreTestSupport.h"
 
+#include "Store/SyncFolderLibrary.h"
 #include "Store/PrivateFiles.h"
 #include "Store/StoreMessages.h"
 
@@ -171,6 +172,51 @@ TEST_F(StoreOnSmallDisk, AFailedSaveIsShownInPlainWordsAndTriedAgainUntilItLands
     ASSERT_TRUE(disk->setReadOnly(false));
     EXPECT_TRUE(waitFor([&] { return !store->saveProblem(); }, 20000));
     EXPECT_EQ(readLibrary(libraryFile).groups.size(), 3);
+}
+
+TEST_F(StoreOnSmallDisk, ADailyBackupThatFoundTheDiskFullIsWrittenWithTheFirstSaveThatLands)
+{
+    auto store = openSaved();
+    const QString backups = SyncFolderLibrary::backupFolder(*store);
+    disk->fill();
+    ASSERT_TRUE(SyncFolderLibrary::backUpInBackgroundIfDue(*store, QDateTime::currentDateTime()));
+    store->addGroup(QStringLiteral("typed while full"));
+    ASSERT_TRUE(waitFor([&] { return store->saveProblem().has_value(); }));
+    EXPECT_EQ(Store::datedBackups(backups), QList<QString>());
+
+    // Room again: the retried save lands, and the backup owed since the morning with it.
+    disk->makeRoom();
+    ASSERT_TRUE(waitFor([&] { return !store->saveProblem(); }, 20000));
+    const QList<QString> made = Store::datedBackups(backups);
+    ASSERT_EQ(made.size(), 1);
+    EXPECT_EQ(QFileInfo(made.first()).fileName(), Store::backupFileName(QDateTime::currentDateTime()));
+    EXPECT_EQ(namesOf(readLibrary(made.first()).groups),
+              (QStringList{QStringLiteral("kept"), QStringLiteral("typed while full")}));
+    EXPECT_EQ(emptyFiles(backups), QStringList());
+}
+
+// The copy of an unreadable library could not be made at the start (the disk was full): starting
+// afresh waits for room, copies the file, and only then replaces it.
+TEST_F(StoreOnSmallDisk, StartingAfreshReplacesAnUnreadableLibraryOnlyOnceItIsCopied)
+{
+    const QByteArray unreadable = "{\"version\": 2, \"groups\": [ cut short here" + QByteArray(3000, ' ');
+    writeLibraryBytes(unreadable);
+    disk->fill();
+    auto store = open();
+    ASSERT_TRUE(store->loadFailure().has_value());
+    ASSERT_EQ(store->loadFailure()->backupURL, std::nullopt) << "the disk had room for the copy";
+
+    EXPECT_TRUE(store->startFreshDiscardingUnreadableStore());
+    ASSERT_TRUE(waitFor([&] { return store->saveProblem().has_value(); }));
+    EXPECT_EQ(store->saveProblem()->kind, SaveProblem::Kind::diskFull);
+    EXPECT_EQ(readBytes(libraryFile), unreadable);
+
+    disk->makeRoom();
+    ASSERT_TRUE(waitFor([&] { return !store->saveProblem(); }, 20000));
+    EXPECT_TRUE(readLibrary(libraryFile).groups.isEmpty());
+    const QStringList copies = filesStartingWith(libraryFolder, QStringLiteral("store-unreadable-"));
+    ASSERT_EQ(copies.size(), 1);
+    EXPECT_EQ(readBytes(QDir(libraryFolder).filePath(copies.first())), unreadable);
 }
 
 TEST_F(StoreOnSmallDisk, QuittingOnAFullDiskKeepsTheUnsavedEditsInTheStateFolder)

@@ -97,7 +97,7 @@ TEST_F(StoreMessagesInTheInterfaceLanguage, TheReadersDetailIsTranslatedToo)
         QString detail;
     } cases[] = {
         {QByteArray("{\"version\": 3}\0", 15), QStringLiteral("kein gültiges JSON bei Byte 14 (Zeile 1, Spalte 15)")},
-        {"{\"version\": 3,}", QStringLiteral("kein gültiges JSON bei Byte 15: ")},
+        {"{\"version\": 3,}", QStringLiteral("kein gültiges JSON bei Byte 15 (Zeile 1, Spalte 16): ")},
         {"{\"groups\": [{}]}", QStringLiteral("groups[0].id: fehlt")},
         {"{\"version\": \"3\"}", QStringLiteral("version: erwartet: eine ganze Zahl, gefunden: eine Zeichenkette")},
     };

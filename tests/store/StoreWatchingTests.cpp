@@ -1,3 +1,4 @@
+#include "SmallDisk.h"
 #include "Store/DirectoryWatcher.h"
 #include "StoreTestSupport.h"
 
@@ -272,6 +273,85 @@ TEST_F(StoreWatchingOutsideChanges, AVanishedFolderKeepsTheLibraryAndItsReturnIs
             EXPECT_FALSE(store->isLibraryUnavailable());
             EXPECT_EQ(namesOf(store->groups()), (QStringList{QStringLiteral("A"), QStringLiteral("typed meanwhile")}));
         }
+    }
+}
+
+// A sync folder that is a volume of its own, taken off (umount, plain or lazy) while the program
+// runs: the bare folder left at its path is not the library's folder. The library stays, a copy
+// is made, no edit raises a false "changed elsewhere", nothing is written into the bare folder
+// (where it would hide once the volume is back), and the volume's return is noticed.
+TEST_F(StoreWatchingOutsideChanges, AnUnmountedLibraryFolderIsGoneAndNothingIsWrittenBeneathIt)
+{
+    const struct {
+        const char *name;
+        bool watch;
+        bool lazy;
+        // Another program (a sync client) has a file of the volume open: a lazy unmount then
+        // leaves the volume alive, detached, and the folder's own watch hears nothing.
+        bool inUse;
+    } cases[] = {
+        {"watched, umount", true, false, false},
+        {"watched, umount -l", true, true, false},
+        {"watched, umount -l while in use", true, true, true},
+        {"noticed by the save itself", false, true, true},
+    };
+    const auto bareFolderEntries = [&] {
+        return QDir(libraryFolder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    };
+    for (const auto &each : cases) {
+        SCOPED_TRACE(each.name);
+        QDir(supportFolder).removeRecursively();
+        auto volume = std::make_unique<SmallDisk>(libraryFolder, 1024 * 1024);
+        if (!volume->isMounted()) {
+            GTEST_SKIP() << "cannot mount a tmpfs here: " << volume->whyNotMounted().toStdString();
+        }
+        writeLibrary(document({namedGroup(QStringLiteral("A"))}));
+        const QByteArray before = readBytes(libraryFile);
+        QFile inUse(QDir(libraryFolder).filePath(QStringLiteral(".sync-state")));
+        if (each.inUse) {
+            ASSERT_TRUE(inUse.open(QIODevice::ReadWrite));
+        }
+        auto store = open(each.watch, true);
+        QSignalSpy remote(store.get(), &Store::remoteChangeChanged);
+        QTest::qWait(800);   // the watch is set up, and its first look at the file is over
+
+        ASSERT_TRUE(volume->unmount(each.lazy));
+        ASSERT_EQ(bareFolderEntries(), QStringList());
+        if (each.watch) {
+            EXPECT_TRUE(waitFor([&] { return store->isLibraryUnavailable(); })) << "the unmount went unnoticed";
+        }
+        store->addGroup(QStringLiteral("typed meanwhile"));
+        EXPECT_EQ(store->saveNow(), blockedByUnavailableLibrary);
+        EXPECT_TRUE(waitFor([&] { return store->isLibraryUnavailable(); }));
+        EXPECT_EQ(remote.count(), 0);
+        EXPECT_EQ(namesOf(store->groups()), (QStringList{QStringLiteral("A"), QStringLiteral("typed meanwhile")}));
+        const QStringList copies =
+            QDir(supportFolder).entryList({QStringLiteral("*library-unavailable*")}, QDir::Files);
+        ASSERT_EQ(copies.size(), 1);
+        EXPECT_TRUE(namesOf(readLibrary(QDir(supportFolder).filePath(copies.first())).groups)
+                        .contains(QStringLiteral("A")));
+        // Keeping this machine's version has nowhere to go either.
+        EXPECT_FALSE(store->resolveByKeepingLocal().outcome.didSave());
+        QTest::qWait(700);   // past the debounced save of the edit
+        EXPECT_EQ(bareFolderEntries(), QStringList());
+        EXPECT_EQ(remote.count(), 0);
+
+        if (each.watch) {
+            // The volume is back with the library as it was: the edit made meanwhile lands in it.
+            volume = std::make_unique<SmallDisk>(libraryFolder, 1024 * 1024);
+            ASSERT_TRUE(volume->isMounted());
+            writeBytes(libraryFile, before);
+            EXPECT_TRUE(waitFor([&] { return !store->isLibraryUnavailable(); }));
+            EXPECT_TRUE(waitFor([&] {
+                return namesOf(readLibrary(libraryFile).groups).contains(QStringLiteral("typed meanwhile"));
+            }));
+            EXPECT_EQ(remote.count(), 0);
+        }
+        store.reset();
+        volume.reset();
+        inUse.close();
+        EXPECT_EQ(bareFolderEntries(), QStringList());
+        QDir(libraryFolder).removeRecursively();
     }
 }
 

@@ -53,6 +53,15 @@ public:
     }
     void makeRoom() { QFile::remove(filePath(QStringLiteral(".filler"))); }
 
+    // Takes the disk off its folder as `umount` does, or as `umount -l` (`lazy`: detached at once,
+    // even while something still uses it). The folder beneath is seen at the path again.
+    bool unmount(bool lazy)
+    {
+        if (m_mounted && ::umount2(QFile::encodeName(m_path).constData(), lazy ? MNT_DETACH : 0) == 0)
+            m_mounted = false;
+        return !m_mounted;
+    }
+
     bool setReadOnly(bool readOnly)
     {
         return ::mount(nullptr, QFile::encodeName(m_path).constData(), nullptr,

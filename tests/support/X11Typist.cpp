@@ -50,8 +50,75 @@ const QHash<QChar, quint16> &keyCodes()
 struct Typist::Connection {
     Xcb::Connection connection;
     xcb_window_t root = XCB_WINDOW_NONE;
-    quint16 masterKeyboard = 0;
+    quint16 masterKeyboard = 0;   // the master added for the typist; 0 on the core keyboard
+    // On the core keyboard: the slave typed on, through XInput 1 device events of XTest.
+    quint16 device = 0;
+    quint8 devicePress = 0;
+    quint8 deviceRelease = 0;
 };
+
+std::unique_ptr<Typist> Typist::onCoreKeyboard()
+{
+    auto connection = std::make_unique<Connection>();
+    connection->connection = Xcb::connectToScreen(nullptr, &connection->root);
+    if (!connection->connection)
+        return nullptr;
+    xcb_connection_t *c = connection->connection.get();
+    const Xcb::Reply<xcb_input_xi_query_version_reply_t> version(
+        xcb_input_xi_query_version_reply(c, xcb_input_xi_query_version(c, 2, 2), nullptr));
+    const xcb_query_extension_reply_t *xinput = xcb_get_extension_data(c, &xcb_input_id);
+    if (!version || !xinput || !xinput->present)
+        return nullptr;
+    const Xcb::Reply<xcb_input_xi_query_device_reply_t> devices(
+        xcb_input_xi_query_device_reply(c, xcb_input_xi_query_device(c, XCB_INPUT_DEVICE_ALL), nullptr));
+    if (!devices)
+        return nullptr;
+    for (auto it = xcb_input_xi_query_device_infos_iterator(devices.get()); it.rem; xcb_input_xi_device_info_next(&it)) {
+        const QByteArray name(xcb_input_xi_device_info_name(it.data), xcb_input_xi_device_info_name_length(it.data));
+        if (it.data->type == XCB_INPUT_DEVICE_TYPE_SLAVE_KEYBOARD && it.data->attachment == 3
+            && !name.endsWith(" XTEST keyboard")) {
+            connection->device = it.data->deviceid;
+            break;
+        }
+    }
+    if (!connection->device)
+        return nullptr;
+    // XInput 1's DeviceKeyPress and DeviceKeyRelease, the first events after DeviceValuator.
+    connection->devicePress = quint8(xinput->first_event + 1);
+    connection->deviceRelease = quint8(xinput->first_event + 2);
+    std::unique_ptr<Typist> typist(new Typist);
+    typist->m_connection = std::move(connection);
+    return typist;
+}
+
+Typist::Stroke Typist::key(quint16 evdevCode, int atMs, int holdMs, Part part)
+{
+    Stroke stroke;
+    stroke.evdevCode = evdevCode;
+    stroke.atMs = atMs;
+    stroke.holdMs = holdMs;
+    stroke.part = part;
+    return stroke;
+}
+
+std::optional<Typist::KeyboardState> Typist::keyboardState()
+{
+    xcb_connection_t *c = m_connection->connection.get();
+    const Xcb::Reply<xcb_xkb_use_extension_reply_t> xkb(xcb_xkb_use_extension_reply(c, xcb_xkb_use_extension(c, 1, 0), nullptr));
+    // Both questions are about this connection's keyboard: the typist's master, or the core one.
+    const Xcb::Reply<xcb_query_keymap_reply_t> keymap(xcb_query_keymap_reply(c, xcb_query_keymap(c), nullptr));
+    const Xcb::Reply<xcb_xkb_get_state_reply_t> state(
+        xcb_xkb_get_state_reply(c, xcb_xkb_get_state(c, XCB_XKB_ID_USE_CORE_KBD), nullptr));
+    if (!xkb || !keymap || !state)
+        return std::nullopt;
+    KeyboardState result;
+    for (int keycode = 0; keycode < 256; ++keycode) {
+        if ((keymap->keys[keycode / 8] >> (keycode % 8)) & 1)
+            result.keysDown.append(keycode);
+    }
+    result.modifiers = state->baseMods;
+    return result;
+}
 
 std::unique_ptr<Typist> Typist::create()
 {
@@ -109,6 +176,8 @@ std::unique_ptr<Typist> Typist::create()
 
 Typist::~Typist()
 {
+    if (!m_connection->masterKeyboard)
+        return;
     xcb_connection_t *c = m_connection->connection.get();
     struct {
         quint16 type;
@@ -128,6 +197,8 @@ Typist::~Typist()
 bool Typist::followCoreFocus(quint32 window)
 {
     xcb_connection_t *c = m_connection->connection.get();
+    if (!m_connection->masterKeyboard)
+        return true;  // the core keyboard's keys go where its focus is
     // Asked the core way, this connection would hear of the typist's own keyboard (its client
     // pointer's): the core keyboard (id 3) is asked by XInput instead.
     const Xcb::Reply<xcb_input_xi_get_focus_reply_t> core(
@@ -154,7 +225,7 @@ QList<Typist::Stroke> Typist::strokes(const QString &text, int paceMs, int holdM
         const bool upper = character.isUpper();
         const quint16 code = keyCodes().value(upper ? character.toLower() : character, 0);
         if (code)
-            result.append({code, upper, at, holdMs, {}});
+            result.append({code, upper, at, holdMs, {}, Part::both});
         at += paceMs;
     }
     return result;
@@ -171,6 +242,10 @@ bool Typist::play(const QList<Stroke> &strokes)
     QList<Event> events;
     int order = 0;
     for (const Stroke &stroke : strokes) {
+        if (stroke.part != Part::both) {
+            events.append({stroke.atMs, order++, stroke.evdevCode, stroke.part == Part::pressOnly});
+            continue;
+        }
         for (const quint16 modifier : stroke.with)
             events.append({stroke.atMs, order++, modifier, true});
         if (stroke.shift)
@@ -195,8 +270,10 @@ bool Typist::play(const QList<Stroke> &strokes)
         const auto start = std::chrono::steady_clock::now();
         for (const Event &event : std::as_const(events)) {
             std::this_thread::sleep_until(start + std::chrono::milliseconds(event.atMs));
-            xcb_test_fake_input(c, event.down ? XCB_KEY_PRESS : XCB_KEY_RELEASE, quint8(event.evdevCode + xKeycodeOffset),
-                                XCB_CURRENT_TIME, m_connection->root, 0, 0, 0);
+            const quint8 type = m_connection->device ? (event.down ? m_connection->devicePress : m_connection->deviceRelease)
+                                                     : quint8(event.down ? XCB_KEY_PRESS : XCB_KEY_RELEASE);
+            xcb_test_fake_input(c, type, quint8(event.evdevCode + xKeycodeOffset), XCB_CURRENT_TIME, m_connection->root,
+                                0, 0, quint8(m_connection->device));
             if (xcb_flush(c) <= 0)
                 failed = true;
         }

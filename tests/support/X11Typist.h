@@ -4,17 +4,20 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 namespace X11Test {
 
-// Someone at a keyboard of their own: a master device added for the test, whose XTest keyboard
+// Someone at a keyboard: by default a master device added for the test, whose XTest keyboard
 // types into the window that has the core keyboard's focus. The program sees its keys come from a
 // device apart from the shared XTest keyboard it posts through, as a physical keyboard's are.
 // Removed again (with its devices) when destroyed.
 class Typist {
 public:
     // One key: pressed `atMs` after the start of a run and held `holdMs`, Shift around it when
-    // the character needs it.
+    // the character needs it. A part of a stroke lets a key stay down from one run to the next
+    // (a modifier held across steps): its press in one run, its release in a later one.
+    enum class Part { both, pressOnly, releaseOnly };
     struct Stroke {
         quint16 evdevCode = 0;
         bool shift = false;
@@ -22,10 +25,27 @@ public:
         int holdMs = 0;
         // Modifier keys (evdev codes) pressed before the key, in order, and released after it.
         QList<quint16> with;
+        Part part = Part::both;
     };
 
+    // A master keyboard of its own, as a second keyboard with a focus of its own.
     static std::unique_ptr<Typist> create();
+    // The display's own keyboard, a slave of the core keyboard as a USB keyboard is: its keys go
+    // through the core keyboard's state, the one the program's replayed keys go through too.
+    static std::unique_ptr<Typist> onCoreKeyboard();
     ~Typist();
+
+    // One key by its evdev code.
+    static Stroke key(quint16 evdevCode, int atMs, int holdMs, Part part = Part::both);
+
+    // What the server has down on the typist's master keyboard and the modifiers in force there
+    // (XQueryKeymap, XkbGetState): X key codes and the base modifier mask.
+    struct KeyboardState {
+        QList<int> keysDown;
+        quint8 modifiers = 0;
+        bool operator==(const KeyboardState &) const = default;
+    };
+    std::optional<KeyboardState> keyboardState();
 
     Typist(const Typist &) = delete;
     Typist &operator=(const Typist &) = delete;

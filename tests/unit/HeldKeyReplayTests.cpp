@@ -55,4 +55,18 @@ TEST(HeldKeyReplay, TypesTheHeldKeysAgainInOrderAndLeavesNothingDown)
     }
 }
 
+// Held keys come in batches while the hold lasts: a key down at the end of one batch stays down
+// into the next, so a held letter is typed once and a held Shift needs no second press.
+TEST(HeldKeyReplay, AKeyStillHeldStaysDownFromOneBatchToTheNext)
+{
+    constexpr quint16 k = 37;
+    QList<quint16> held;
+    EXPECT_EQ(HeldKeyReplay::plan({down(leftShift), down(a, HeldKeyReplay::shift), up(a, HeldKeyReplay::shift), down(k)}, held),
+              (QList<Step>{press(leftShift), press(a), release(a), press(k)}));
+    EXPECT_EQ(held, (QList<quint16>{leftShift, k}));
+    EXPECT_EQ(HeldKeyReplay::plan({down(k), up(k), down(b, HeldKeyReplay::shift)}, held),
+              (QList<Step>{release(k), press(b)}));
+    EXPECT_EQ(held, (QList<quint16>{leftShift, b}));
+}
+
 } // namespace

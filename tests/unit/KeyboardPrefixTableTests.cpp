@@ -52,7 +52,7 @@ TEST(KeyboardPrefixTableDecode, RefusesMissingOrMistypedKeys)
         {R"({"layouts": {}, "jis": "", "candidates": [], "lastResort": [[]]})",
          "lastResort[0]: expected a string, found an array"},
         {"[]", "top level: expected an object, found an array"},
-        {"{", "not valid JSON at byte 1: unterminated object"},
+        {"{", "not valid JSON at byte 1 (line 1, column 2): unterminated object"},
     };
     for (const Case &c : cases)
         EXPECT_EQ(decodeError(c.json), c.message) << c.json.toStdString();

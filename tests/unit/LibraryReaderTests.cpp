@@ -50,7 +50,7 @@ bool allTextsValid(const StoreData &data)
                 return false;
         }
     }
-    for (const QString &id : data.settings.excludedBundleIDs) {
+    for (const QString &id : data.settings.excludedWindowClasses) {
         if (!valid(id))
             return false;
     }
@@ -237,7 +237,7 @@ TEST(LibraryReader, DamagedFilesGetTheTreeReadersVerdict)
     StoreData data;
     data.version = 3;
     data.expansionCount = 42;
-    data.settings.excludedBundleIDs = {QStringLiteral("org.kde.konsole")};
+    data.settings.excludedWindowClasses = {QStringLiteral("org.kde.konsole")};
     data.groups = LibraryReader::read(libraryWith(snippetText + "," + snippetText)).groups;
     data.groups[0].prefix = QStringLiteral(";");
     data.groups[0].snippets[1].content = QStringLiteral("Line\n\"quoted\" \U0001F600 caf\u00e9");

@@ -78,7 +78,7 @@ StoreData library(QRandomGenerator &random)
     data.settings.pauseModifiers = std::numeric_limits<quint32>::max();
     const int excluded = random.bounded(3);
     for (int i = 0; i < excluded; ++i)
-        data.settings.excludedBundleIDs.append(text(random));
+        data.settings.excludedWindowClasses.append(text(random));
     data.settings.prefix = text(random);
     data.settings.expansionEnabled = random.bounded(2) == 0;
     return data;

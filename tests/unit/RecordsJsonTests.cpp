@@ -157,8 +157,8 @@ TEST(StoreDataDecode, FailuresNameThePlace)
          "settings.excludedBundleIDs[1]: expected a string, found null"},
         {documentWithSettings({{"prefix", false}}), "settings.prefix: expected a string, found a boolean"},
         {"[]", "top level: expected an object, found an array"},
-        {"", "not valid JSON at byte 0: illegal value"},
-        {R"({"version": 3,})", "not valid JSON at byte 15: object is missing after a comma"},
+        {"", "not valid JSON at byte 0 (line 1, column 1): illegal value"},
+        {R"({"version": 3,})", "not valid JSON at byte 15 (line 1, column 16): object is missing after a comma"},
     };
     for (const Case &c : cases)
         EXPECT_EQ(decodeError(c.json), c.message) << c.json.toStdString();
@@ -308,7 +308,7 @@ TEST(StoreDataEncode, SortedIndentedUtcToTheWholeSecond)
     StoreData data;
     data.version = 3;
     data.groups = {SnippetGroup{QUuid::fromString(idB), QStringLiteral("Mail"), true, {snippet}, QStringLiteral(";")}};
-    data.settings.excludedBundleIDs = {QStringLiteral("org.kde.konsole")};
+    data.settings.excludedWindowClasses = {QStringLiteral("org.kde.konsole")};
     data.expansionCount = 42;
 
     const QByteArray expected = QStringLiteral(R"({
@@ -415,7 +415,7 @@ TEST(SnippetDerived, DisplayTitleAndCaseMatching)
 TEST(AppSettingsDerived, ExclusionIsExactAndCaseSensitive)
 {
     AppSettings settings;
-    settings.excludedBundleIDs = {QStringLiteral("org.kde.Konsole")};
+    settings.excludedWindowClasses = {QStringLiteral("org.kde.Konsole")};
     EXPECT_FALSE(settings.isExcluded(std::nullopt));
     EXPECT_TRUE(settings.isExcluded(QStringLiteral("org.kde.Konsole")));
     EXPECT_FALSE(settings.isExcluded(QStringLiteral("org.kde.konsole")));

@@ -20,7 +20,7 @@ TEST(X11Backend, PastesIntoAnotherProgramWithoutHearingItself)
 {
     const std::unique_ptr<Backend> backend = makeBackend();
     ASSERT_EQ(backend->inputAccess().availability(), InputAccessService::Availability::available);
-    EXPECT_FALSE(backend->inputAccess().isSecureInputActive());
+    EXPECT_FALSE(backend->inputAccess().isKeyboardGrabbedElsewhere());
     ASSERT_TRUE(backend->eventSource().start());
     QList<KeyEvent> userKeys;
     QList<KeyEvent> ownKeys;

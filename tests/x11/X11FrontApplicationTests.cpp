@@ -27,7 +27,7 @@ TEST(X11FrontApplicationService, ReadsTheActiveWindowsClassAndProcessAndFollowsS
 
     const std::unique_ptr<X11Test::TkTarget> editor = X11Test::TkTarget::start(QStringLiteral("ortixeditor"));
     ASSERT_TRUE(editor);
-    ASSERT_TRUE(X11Test::waitFor([&] { return front.frontApplication().bundleIdentifier == QStringLiteral("Ortixeditor"); }));
+    ASSERT_TRUE(X11Test::waitFor([&] { return front.frontApplication().windowClass == QStringLiteral("Ortixeditor"); }));
     const FrontApplication editorApp = front.frontApplication();
     EXPECT_TRUE(editorApp.isValid());
     EXPECT_FALSE(editorApp.pid);  // Tk does not tell its process
@@ -36,14 +36,14 @@ TEST(X11FrontApplicationService, ReadsTheActiveWindowsClassAndProcessAndFollowsS
 
     const std::unique_ptr<X11Test::TkTarget> other = X11Test::TkTarget::start(QStringLiteral("ortixother"));
     ASSERT_TRUE(other);
-    ASSERT_TRUE(X11Test::waitFor([&] { return !switches.isEmpty() && switches.last().bundleIdentifier == QStringLiteral("Ortixother"); }));
+    ASSERT_TRUE(X11Test::waitFor([&] { return !switches.isEmpty() && switches.last().windowClass == QStringLiteral("Ortixother"); }));
 
     // A window that tells its process (_NET_WM_PID), as Qt's and GTK's do: this test's own.
     QWindow window;
     window.resize(200, 100);
     window.show();
     ASSERT_TRUE(X11Test::waitFor([&] { return !switches.isEmpty() && switches.last().pid == qint32(getpid()); }));
-    EXPECT_FALSE(switches.last().bundleIdentifier.isEmpty());
+    EXPECT_FALSE(switches.last().windowClass.isEmpty());
     EXPECT_EQ(front.frontApplication().windowId, quint32(window.winId()));
 
     // Bringing the first one back, as after a fill-in panel.
@@ -66,7 +66,7 @@ TEST(X11FrontApplicationService, WithoutAWindowManagerTheFocusWindowCounts)
     X11FrontApplicationService front(connection);
     const std::unique_ptr<X11Test::TkTarget> target = X11Test::TkTarget::start(QStringLiteral("ortixbare"));
     ASSERT_TRUE(target);
-    ASSERT_TRUE(X11Test::waitFor([&] { return front.frontApplication().bundleIdentifier == QStringLiteral("Ortixbare"); }));
+    ASSERT_TRUE(X11Test::waitFor([&] { return front.frontApplication().windowClass == QStringLiteral("Ortixbare"); }));
     EXPECT_TRUE(front.frontApplication().isValid());
 }
 
@@ -80,14 +80,14 @@ TEST(X11FrontApplicationService, FollowsTheFocusOnceTheWindowManagerHasGone)
     X11FrontApplicationService front(connection);
     const std::unique_ptr<X11Test::TkTarget> first = X11Test::TkTarget::start(QStringLiteral("ortixfirst"));
     ASSERT_TRUE(first);
-    ASSERT_TRUE(X11Test::waitFor([&] { return front.frontApplication().bundleIdentifier == QStringLiteral("Ortixfirst"); }));
+    ASSERT_TRUE(X11Test::waitFor([&] { return front.frontApplication().windowClass == QStringLiteral("Ortixfirst"); }));
     const std::unique_ptr<X11Test::TkTarget> second = X11Test::TkTarget::start(QStringLiteral("ortixsecond"));
     ASSERT_TRUE(second);
-    ASSERT_TRUE(X11Test::waitFor([&] { return front.frontApplication().bundleIdentifier == QStringLiteral("Ortixsecond"); }));
+    ASSERT_TRUE(X11Test::waitFor([&] { return front.frontApplication().windowClass == QStringLiteral("Ortixsecond"); }));
 
     manager.reset();
     ASSERT_TRUE(first->eval(QStringLiteral("focus -force .t; update; set _ ok")));
-    EXPECT_TRUE(X11Test::waitFor([&] { return front.frontApplication().bundleIdentifier == QStringLiteral("Ortixfirst"); }));
+    EXPECT_TRUE(X11Test::waitFor([&] { return front.frontApplication().windowClass == QStringLiteral("Ortixfirst"); }));
 }
 
 // The windows open now, offered by the settings page as applications to exclude: each class once,
@@ -121,7 +121,7 @@ TEST(X11FrontApplicationService, TellsGtkWindowsFromTheOthers)
 
     const std::unique_ptr<X11Test::TkTarget> tk = X11Test::TkTarget::start(QStringLiteral("ortixtk"));
     ASSERT_TRUE(tk);
-    ASSERT_TRUE(X11Test::waitFor([&] { return front.frontApplication().bundleIdentifier == QStringLiteral("Ortixtk"); }));
+    ASSERT_TRUE(X11Test::waitFor([&] { return front.frontApplication().windowClass == QStringLiteral("Ortixtk"); }));
     EXPECT_EQ(front.frontApplication().backspaceUnit, BackspaceCount::Unit::codePoint);
 
     // A GTK 3 window with a text entry, from the distribution's Python bindings.

@@ -25,20 +25,20 @@ TEST(X11InputAccessService, AnX11DisplayWithTheExtensionsIsUsable)
     qputenv("DISPLAY", display);
 }
 
-TEST(X11InputAccessService, AKeyboardHeldByAnotherProgramIsSecureInput)
+TEST(X11InputAccessService, AKeyboardHeldByAnotherProgramIsNoted)
 {
     X11Connection connection;
     const X11InputAccessService access(connection);
-    EXPECT_FALSE(access.isSecureInputActive());
-    EXPECT_FALSE(access.isSecureInputActive());  // the test's own grab was let go
+    EXPECT_FALSE(access.isKeyboardGrabbedElsewhere());
+    EXPECT_FALSE(access.isKeyboardGrabbedElsewhere());  // the test's own grab was let go
 
     // A password prompt grabs the keyboard.
     const std::unique_ptr<X11Test::TkTarget> prompt = X11Test::TkTarget::start();
     ASSERT_TRUE(prompt);
     ASSERT_TRUE(prompt->eval(QStringLiteral("grab -global .; update; grab status .")) == QStringLiteral("global"));
-    EXPECT_TRUE(access.isSecureInputActive());
+    EXPECT_TRUE(access.isKeyboardGrabbedElsewhere());
     ASSERT_TRUE(prompt->eval(QStringLiteral("grab release .; update; set _ ok")));
-    EXPECT_TRUE(X11Test::waitFor([&] { return !access.isSecureInputActive(); }));
+    EXPECT_TRUE(X11Test::waitFor([&] { return !access.isKeyboardGrabbedElsewhere(); }));
 }
 
 } // namespace

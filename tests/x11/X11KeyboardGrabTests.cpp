@@ -5,13 +5,42 @@
 #include "X11TestSupport.h"
 #include "X11Typist.h"
 
+#include "Platform/X11/X11KeyPoster.h"
+
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdio>
+#include <chrono>
+#include <thread>
 
 using namespace Platform;
 
 namespace {
 
 constexpr quint16 aKey = 30;
+constexpr quint16 gKey = 34;
+constexpr quint16 leftShift = 42;
+constexpr int shiftMask = 0x1;
+
+using Part = X11Test::Typist::Part;
+using X11Test::Typist;
+
+// The slave keyboard of the (last) typist's master; 0 when there is none.
+quint16 typistKeyboard(xcb_connection_t *c)
+{
+    quint16 device = 0;
+    const Xcb::Reply<xcb_input_xi_query_device_reply_t> devices(
+        xcb_input_xi_query_device_reply(c, xcb_input_xi_query_device(c, XCB_INPUT_DEVICE_ALL), nullptr));
+    if (!devices)
+        return 0;
+    for (auto it = xcb_input_xi_query_device_infos_iterator(devices.get()); it.rem; xcb_input_xi_device_info_next(&it)) {
+        const QByteArray name(xcb_input_xi_device_info_name(it.data), xcb_input_xi_device_info_name_length(it.data));
+        if (it.data->type == XCB_INPUT_DEVICE_TYPE_SLAVE_KEYBOARD && name.startsWith("Typist"))
+            device = it.data->deviceid;
+    }
+    return device;
+}
 
 // Held, another keyboard's keys come to the grab in order and not to the listener; the shared
 // XTest device stays free, so xdotool (and the program's own keys) still reach the raw listener.
@@ -67,15 +96,7 @@ TEST(X11KeyboardGrab, AKeyboardAnotherProgramHoldsIsARefusal)
         xcb_input_xi_query_version_reply(c, xcb_input_xi_query_version(c, 2, 2), nullptr));
     ASSERT_TRUE(version);
     // The typist's XTest keyboard, held by the other program.
-    quint16 device = 0;
-    const Xcb::Reply<xcb_input_xi_query_device_reply_t> devices(
-        xcb_input_xi_query_device_reply(c, xcb_input_xi_query_device(c, XCB_INPUT_DEVICE_ALL), nullptr));
-    ASSERT_TRUE(devices);
-    for (auto it = xcb_input_xi_query_device_infos_iterator(devices.get()); it.rem; xcb_input_xi_device_info_next(&it)) {
-        const QByteArray name(xcb_input_xi_device_info_name(it.data), xcb_input_xi_device_info_name_length(it.data));
-        if (it.data->type == XCB_INPUT_DEVICE_TYPE_SLAVE_KEYBOARD && name.startsWith("Typist"))
-            device = it.data->deviceid;
-    }
+    const quint16 device = typistKeyboard(c);
     ASSERT_NE(device, 0);
     // An XInput 1 grab, as older programs make: unlike an XInput 2 one it leaves the device on its
     // master, where a hold of ours would want it.
@@ -97,6 +118,147 @@ TEST(X11KeyboardGrab, AKeyboardAnotherProgramHoldsIsARefusal)
     X11Test::settle(50);
     EXPECT_EQ(grab.hold(), KeyboardGrab::Outcome::held);
     grab.release();
+}
+
+// A key down when the hold would begin keeps it from beginning: its release, taken by the grab,
+// would never reach the server's core keyboard, which would keep the key down and repeat it.
+TEST(X11KeyboardGrab, NoHoldBeginsWhileAKeyIsDown)
+{
+    X11Connection connection;
+    X11KeyboardGrab grab(connection);
+    const std::unique_ptr<Typist> typist = Typist::onCoreKeyboard();
+    ASSERT_TRUE(typist);
+
+    ASSERT_TRUE(typist->play({Typist::key(gKey, 0, 0, Part::pressOnly)}));
+    EXPECT_EQ(grab.hold(), KeyboardGrab::Outcome::keysDown);
+    EXPECT_FALSE(grab.isHolding());
+    ASSERT_TRUE(typist->play({Typist::key(gKey, 0, 0, Part::releaseOnly)}));
+    EXPECT_EQ(typist->keyboardState(), (Typist::KeyboardState{{}, 0})) << "the key stayed down in the server";
+
+    ASSERT_EQ(grab.hold(), KeyboardGrab::Outcome::held);
+    grab.release();
+}
+
+// A keyboard that appears while the keyboards are held is held as well.
+TEST(X11KeyboardGrab, AKeyboardAddedDuringTheHoldIsHeldToo)
+{
+    X11Connection connection;
+    OwnEventLedger ledger;
+    X11InputEventSource source(connection, ledger);
+    X11KeyboardGrab grab(connection);
+    source.setKeyboardGrab(&grab);
+    ASSERT_TRUE(source.start());
+    QList<quint16> heard;
+    QObject::connect(&source, &InputEventSource::keyPressed, [&](const KeyEvent &event) { heard.append(event.evdevCode); });
+
+    ASSERT_EQ(grab.hold(), KeyboardGrab::Outcome::held);
+    const std::unique_ptr<Typist> typist = Typist::create();
+    ASSERT_TRUE(typist);
+    // The news of the new keyboard is read before its keys.
+    X11Test::settle(50);
+    ASSERT_TRUE(typist->play(Typist::strokes(QStringLiteral("a"), 0, 20)));
+    grab.catchUp();
+    EXPECT_EQ(grab.takeHeldKeys(), (QList<HeldKeyReplay::HeldKey>{{aKey, true, 0}, {aKey, false, 0}}));
+    EXPECT_TRUE(heard.isEmpty()) << "the new keyboard's key reached the window";
+    grab.release();
+}
+
+// With no word of progress, the hold lets go by itself within its limit, even while the main
+// thread sleeps: another program can take the keyboard then.
+TEST(X11KeyboardGrab, LetsGoByItselfWhenTheInjectionStandsStill)
+{
+    X11Connection connection;
+    X11KeyboardGrab grab(connection);
+    const std::unique_ptr<Typist> typist = Typist::create();
+    ASSERT_TRUE(typist);
+    xcb_window_t root = XCB_WINDOW_NONE;
+    Xcb::Connection other = Xcb::connectToScreen(nullptr, &root);
+    ASSERT_TRUE(other);
+    xcb_connection_t *c = other.get();
+    const Xcb::Reply<xcb_input_xi_query_version_reply_t> version(
+        xcb_input_xi_query_version_reply(c, xcb_input_xi_query_version(c, 2, 2), nullptr));
+    ASSERT_TRUE(version);
+    const quint16 device = typistKeyboard(c);
+    ASSERT_NE(device, 0);
+    const auto tryGrab = [&] {
+        const quint32 mask = XCB_INPUT_XI_EVENT_MASK_KEY_PRESS;
+        const Xcb::Reply<xcb_input_xi_grab_device_reply_t> reply(xcb_input_xi_grab_device_reply(
+            c,
+            xcb_input_xi_grab_device(c, root, XCB_CURRENT_TIME, XCB_NONE, device, XCB_INPUT_GRAB_MODE_22_ASYNC,
+                                     XCB_INPUT_GRAB_MODE_22_ASYNC, XCB_INPUT_GRAB_OWNER_NO_OWNER, 1, &mask),
+            nullptr));
+        if (!reply || reply->status != XCB_GRAB_STATUS_SUCCESS)
+            return false;
+        xcb_input_xi_ungrab_device(c, XCB_CURRENT_TIME, device);
+        xcb_flush(c);
+        return true;
+    };
+
+    ASSERT_EQ(grab.hold(), KeyboardGrab::Outcome::held);
+    ASSERT_FALSE(tryGrab()) << "the hold did not hold";
+    // Progress keeps it: a second and a half in, the limit counts again from there.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    grab.noteProgress();
+    const auto still = std::chrono::steady_clock::now();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    EXPECT_FALSE(tryGrab()) << "let go although the injection made progress";
+
+    // The main thread (this one) sleeps from here on; the other connection looks every 20 ms.
+    std::atomic<qint64> freeAfterMs{-1};
+    std::thread watcher([&] {
+        while (std::chrono::steady_clock::now() - still < std::chrono::seconds(4)) {
+            if (tryGrab()) {
+                freeAfterMs = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - still).count();
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    });
+    std::this_thread::sleep_for(std::chrono::seconds(4));
+    watcher.join();
+    std::printf("[ measured ] the keyboard came free %lld ms after the last progress\n",
+                static_cast<long long>(freeAfterMs.load()));
+    EXPECT_GE(freeAfterMs.load(), 1900);
+    EXPECT_LE(freeAfterMs.load(), 2200);
+    EXPECT_FALSE(grab.isHolding());
+    grab.release();
+}
+
+// A key the user still holds when the hold ends stays in force through the program's device, and
+// goes up there with the user's release: nothing is left down.
+TEST(X11KeyboardGrab, AKeyStillHeldAtTheEndGoesUpWithTheUsersRelease)
+{
+    X11Connection connection;
+    OwnEventLedger ledger;
+    X11InputEventSource source(connection, ledger);
+    X11KeyboardGrab grab(connection);
+    source.setKeyboardGrab(&grab);
+    ASSERT_TRUE(source.start());
+    X11KeyPoster poster(ledger);
+    const std::unique_ptr<Typist> typist = Typist::onCoreKeyboard();
+    ASSERT_TRUE(typist);
+
+    ASSERT_EQ(grab.hold(), KeyboardGrab::Outcome::held);
+    ASSERT_TRUE(typist->play({Typist::key(leftShift, 0, 0, Part::pressOnly)}));
+    grab.release();
+    grab.catchUp();
+    EXPECT_EQ(grab.takeHeldKeys(), (QList<HeldKeyReplay::HeldKey>{{leftShift, true, 0}}));
+    // While floating the keyboard gave the core keyboard nothing.
+    EXPECT_EQ(typist->keyboardState()->modifiers & shiftMask, 0);
+
+    // What the injector does with a key that stays down after the replay.
+    ASSERT_TRUE(poster.replayKey(leftShift, true));
+    grab.keepDownWhileHeld({leftShift});
+    EXPECT_EQ(typist->keyboardState()->modifiers & shiftMask, shiftMask) << "Shift is not in force";
+    ASSERT_TRUE(typist->play({Typist::key(leftShift, 0, 0, Part::releaseOnly)}));
+    EXPECT_TRUE(X11Test::waitFor([&] { return typist->keyboardState() == Typist::KeyboardState{{}, 0}; }, 2000))
+        << "a key stayed down after the user let go";
+
+    // Let go of before the replay's press: it goes up at once.
+    ASSERT_TRUE(poster.replayKey(gKey, true));
+    grab.keepDownWhileHeld({gKey});
+    EXPECT_TRUE(X11Test::waitFor([&] { return typist->keyboardState() == Typist::KeyboardState{{}, 0}; }, 2000))
+        << "a key the user had let go of stayed down";
 }
 
 } // namespace

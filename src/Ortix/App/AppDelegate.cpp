@@ -1,12 +1,12 @@
 #include "App/AppDelegate.h"
 #include "Library/ManagerView.h"
 
-#include "Expansion/AccessibilityMonitor.h"
+#include "Expansion/KeyboardAccessMonitor.h"
 #include "Desktop/ApplicationActivation.h"
 #include "Desktop/DesktopNotifications.h"
 #include "Expansion/ExpansionEngine.h"
 #include "Expansion/FillInPanel.h"
-#include "Store/ICloudLibrary.h"
+#include "Store/SyncFolderLibrary.h"
 #include "Onboarding/OnboardingWindow.h"
 #include "Onboarding/ReducedMotion.h"
 #include "Panels/InlineSearchPanel.h"
@@ -26,7 +26,7 @@
 #include "Panels/ServiceProvider.h"
 #include "Snapshot/SnapshotInputAccess.h"
 #include "Snapshot/Snapshotter.h"
-#include "Menus/StatusBarController.h"
+#include "Menus/TrayController.h"
 #include "Localization/QtTranslations.h"
 #include "Store/Store.h"
 #include "Text/Text.h"
@@ -135,7 +135,7 @@ AppDelegate::AppDelegate(const Context &context, QObject *parent)
         m_store = makeStore(m_snapshotMode, defaults);
     m_qtTranslations = std::make_unique<QtTranslations>(*m_loc);
     m_appearance = std::make_unique<AppearanceSettings>(defaults);
-    m_accessibility = std::make_unique<AccessibilityMonitor>(m_backend.inputAccess(), *m_loc, m_bus);
+    m_keyboardAccess = std::make_unique<KeyboardAccessMonitor>(m_backend.inputAccess(), *m_loc, m_bus);
 
     // Quitting (the Quit command, a closed window with keep-running off, SIGTERM) and the end of
     // the session both save the library before the process goes.
@@ -218,7 +218,7 @@ void AppDelegate::buildStatusItem()
 {
     // Every action holds the delegate weakly: the tray menu may outlive it during shutdown.
     const QPointer<AppDelegate> self(this);
-    StatusBarController::Actions actions;
+    TrayController::Actions actions;
     actions.openManager = [self] {
         if (self)
             self->showManager();
@@ -243,7 +243,7 @@ void AppDelegate::buildStatusItem()
         if (self)
             self->copyToClipboard(snippet);
     };
-    m_statusBar = std::make_unique<StatusBarController>(*m_store, *m_loc, *m_appearance, *m_accessibility, m_backend,
+    m_tray = std::make_unique<TrayController>(*m_store, *m_loc, *m_appearance, *m_keyboardAccess, m_backend,
                                                         std::move(actions), m_startingTrayIcon.data());
     m_startingTrayIcon = nullptr;
 }
@@ -259,17 +259,17 @@ void AppDelegate::installServicesProvider()
     m_services->install(m_bus);
 }
 
-void AppDelegate::watchAccessibility()
+void AppDelegate::watchKeyboardAccess()
 {
-    m_accessibility->start(false);
+    m_keyboardAccess->start(false);
     // During a first run the onboarding window asks for access instead.
-    if (!m_accessibility->isGranted() && m_store->didFinishOnboarding()) {
-        m_accessibility->requestAndOpenSettings(QStringLiteral("launch"));
+    if (!m_keyboardAccess->isGranted() && m_store->didFinishOnboarding()) {
+        m_keyboardAccess->requestAndOpenSettings(QStringLiteral("launch"));
         notifyMissingAccess();
     }
     // Only changes from here on: the monitor also announces values that did not change.
-    connect(m_accessibility.get(), &AccessibilityMonitor::isGrantedChanged, this,
-            [this, last = m_accessibility->isGranted()](bool granted) mutable {
+    connect(m_keyboardAccess.get(), &KeyboardAccessMonitor::isGrantedChanged, this,
+            [this, last = m_keyboardAccess->isGranted()](bool granted) mutable {
                 if (granted == last)
                     return;
                 last = granted;
@@ -283,7 +283,7 @@ void AppDelegate::watchAccessibility()
 
 void AppDelegate::notifyMissingAccess()
 {
-    m_accessibility->notifyMissing(m_loc->localized(QStringLiteral("permission.notification.title")),
+    m_keyboardAccess->notifyMissing(m_loc->localized(QStringLiteral("permission.notification.title")),
                                    m_loc->localized(QStringLiteral("permission.notification.body")));
 }
 
@@ -291,7 +291,7 @@ void AppDelegate::startEngine()
 {
     m_engine->startIfPossible();
     // The first check comes a full interval later even when the engine started at once; the timer
-    // is never started again, later changes of access go through watchAccessibility().
+    // is never started again, later changes of access go through watchKeyboardAccess().
     m_engineStartTimer = new QTimer(this);
     m_engineStartTimer->setInterval(engineStartRetryInterval);
     connect(m_engineStartTimer, &QTimer::timeout, this, [this] {
@@ -322,10 +322,10 @@ void AppDelegate::applicationDidFinishLaunching()
         // The icon tells the user the program is there while a large library is still read; the
         // steps that use the library wait for it, so no key is matched and no window, menu or
         // panel shows the library before it is loaded.
-        m_startingTrayIcon = StatusBarController::showStartingIcon(
+        m_startingTrayIcon = TrayController::showStartingIcon(
             *m_loc, *m_appearance,
             UserDefaults().boolValue(Store::DeviceStateKey::expansionEnabled).value_or(true),
-            m_accessibility->isGranted());
+            m_keyboardAccess->isGranted());
         Store::whenPreloaded(m_libraryPreload, this, [this] {
             m_store = std::make_unique<Store>(m_libraryPreload);
             m_libraryPreload.reset();
@@ -360,16 +360,16 @@ void AppDelegate::launchWithLibrary()
     done(LaunchStep::languageObserver);
 
     if (m_snapshotMode) {
-        m_accessibility->start(true);
+        m_keyboardAccess->start(true);
         // The run ends the event loop itself once its images are written; nothing else starts.
         const QPointer<AppDelegate> self(this);
         Snapshotter::ManagerParts manager;
-        manager.accessibility = m_accessibility.get();
+        manager.keyboardAccess = m_keyboardAccess.get();
         manager.settingsPage = [self](QWidget *parent, std::function<void()> back, SettingsTab tab) -> QWidget * {
             return self ? self->makeSettingsPage(parent, std::move(back), tab) : nullptr;
         };
         Snapshotter::run(*m_store, *m_loc, *m_appearance, std::move(manager), [self] {
-            return self && self->m_statusBar ? self->m_statusBar->dumpMenu() : QString();
+            return self && self->m_tray ? self->m_tray->dumpMenu() : QString();
         });
         done(LaunchStep::snapshot);
         return;
@@ -381,8 +381,8 @@ void AppDelegate::launchWithLibrary()
         showManager();
     done(LaunchStep::firstWindow);
 
-    watchAccessibility();
-    done(LaunchStep::accessibilityWatch);
+    watchKeyboardAccess();
+    done(LaunchStep::keyboardAccessWatch);
 
     startEngine();
     done(LaunchStep::engineStart);
@@ -403,7 +403,7 @@ void AppDelegate::backUpIfDue()
     // A failure leaves no backup of today, so the next hourly check tries again. At 100,000
     // snippets the backup is tens of megabytes to encode and write: it is written on the store's
     // save queue while the main thread goes on handling keys.
-    ICloudLibrary::backUpInBackgroundIfDue(*m_store, QDateTime::currentDateTime());
+    SyncFolderLibrary::backUpInBackgroundIfDue(*m_store, QDateTime::currentDateTime());
 }
 
 void AppDelegate::applicationWillTerminate()
@@ -533,7 +533,7 @@ QWidget *AppDelegate::makeSettingsPage(QWidget *parent, std::function<void()> ba
     const Platform::InputAccessService *access =
         m_snapshotMode ? static_cast<const Platform::InputAccessService *>(&snapshotAccess) : &m_backend.inputAccess();
     const SettingsView::Services services{*m_store, *m_loc, *m_appearance, m_backend.keyboardLayout(), access,
-                                          m_accessibility.get(),
+                                          m_keyboardAccess.get(),
                                           &m_backend.frontApplication(), QCoreApplication::applicationFilePath()};
     return new SettingsView(services, std::move(back), tab, parent);
 }
@@ -545,7 +545,7 @@ void AppDelegate::showManager()
         QMainWindow *window = m_managerWindow.get();
         window->setWindowTitle(m_loc->localized(managerWindowTitleKey));
         WindowChrome::applyEmptyToolbar(window, managerToolbarIdentifier);
-        auto *manager = new ManagerView(*m_store, *m_loc, *m_appearance, *m_mainWindowState, *m_accessibility, window);
+        auto *manager = new ManagerView(*m_store, *m_loc, *m_appearance, *m_mainWindowState, *m_keyboardAccess, window);
         // The settings page is made afresh each time it shows, so it opens on the tab asked for
         // and with no message left from before.
         manager->setSettingsPageFactory([this](QWidget *parent, std::function<void()> back) {
@@ -577,14 +577,14 @@ void AppDelegate::showOnboarding()
     if (!m_onboardingWindow) {
         const QPointer<AppDelegate> self(this);
         Platform::InputAccessService *access = &m_backend.inputAccess();
-        AccessibilityMonitor *monitor = m_accessibility.get();
+        KeyboardAccessMonitor *monitor = m_keyboardAccess.get();
         auto *motion = new ReducedMotion(m_bus);
         OnboardingView::Services services;
         services.isAccessGranted = [access] { return access->isAvailable(); };
         services.requestAccess = [monitor] { monitor->requestAndOpenSettings(QStringLiteral("onboarding")); };
         services.resetAndRetry = [monitor] {
-            AccessibilityMonitor::resetAccessibilityGrant();
-            monitor->openAccessibilitySettings();
+            KeyboardAccessMonitor::resetKeyboardAccessGrant();
+            monitor->openKeyboardAccessHelp();
         };
         services.startEngine = [self] {
             if (self && self->m_engine)

@@ -21,7 +21,7 @@
 #include <functional>
 #include <memory>
 
-class AccessibilityMonitor;
+class KeyboardAccessMonitor;
 class AppearanceSettings;
 class ExpansionEngine;
 class LocalizationManager;
@@ -31,7 +31,7 @@ class QMainWindow;
 class QWidget;
 class SelectionCopier;
 class ServiceProvider;
-class StatusBarController;
+class TrayController;
 class TextInjector;
 
 namespace Platform {
@@ -67,7 +67,7 @@ public:
         languageObserver,
         snapshot,
         firstWindow,
-        accessibilityWatch,
+        keyboardAccessWatch,
         engineStart,
         backupSchedule,
     };
@@ -167,11 +167,11 @@ public:
     AppearanceSettings &appearance() const { return *m_appearance; }
     MainWindowState &mainWindowState() const { return *m_mainWindowState; }
 
-    AccessibilityMonitor &accessibility() const { return *m_accessibility; }
+    KeyboardAccessMonitor &keyboardAccess() const { return *m_keyboardAccess; }
     // Each null until launching has made it.
     ExpansionEngine *engine() const { return m_engine.get(); }
     GlobalShortcuts *shortcuts() const { return m_shortcuts.get(); }
-    StatusBarController *statusBar() const { return m_statusBar.get(); }
+    TrayController *tray() const { return m_tray.get(); }
     ServiceProvider *services() const { return m_services.get(); }
 
     // Each null until first made.
@@ -198,7 +198,7 @@ private:
     void registerHotKeys();
     void buildStatusItem();
     void installServicesProvider();
-    void watchAccessibility();
+    void watchKeyboardAccess();
     void notifyMissingAccess();
     void startEngine();
     void hotKeyPressed(GlobalShortcuts::Action action, quint32 serverTime);
@@ -231,12 +231,12 @@ private:
     std::unique_ptr<QtTranslations> m_qtTranslations;
     std::unique_ptr<AppearanceSettings> m_appearance;
     std::unique_ptr<MainWindowState> m_mainWindowState;
-    std::unique_ptr<AccessibilityMonitor> m_accessibility;
+    std::unique_ptr<KeyboardAccessMonitor> m_keyboardAccess;
     std::unique_ptr<TextInjector> m_injector;
     std::unique_ptr<ExpansionEngine> m_engine;
     std::unique_ptr<SelectionCopier> m_selectionCopier;
     std::unique_ptr<GlobalShortcuts> m_shortcuts;
-    std::unique_ptr<StatusBarController> m_statusBar;
+    std::unique_ptr<TrayController> m_tray;
     std::unique_ptr<ServiceProvider> m_services;
     std::unique_ptr<QMainWindow> m_managerWindow;
     std::unique_ptr<QWidget> m_onboardingWindow;

@@ -13,7 +13,7 @@ std::optional<QString> listedEntry(const QString &windowClass, const QStringList
 
 bool excludes(const AppSettings &settings, const std::optional<QString> &windowClass)
 {
-    return windowClass && settings.isExcluded(listedEntry(*windowClass, settings.excludedBundleIDs));
+    return windowClass && settings.isExcluded(listedEntry(*windowClass, settings.excludedWindowClasses));
 }
 
 } // namespace ApplicationExclusion

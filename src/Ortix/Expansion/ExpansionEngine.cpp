@@ -52,11 +52,11 @@ bool isOneUnitPerCharacter(const QString &text)
     return std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80 && c != u'\r'; });
 }
 
-std::optional<QString> bundleIDOf(const FrontApplication &application)
+std::optional<QString> windowClassOf(const FrontApplication &application)
 {
-    if (!application.isValid() || application.bundleIdentifier.isEmpty())
+    if (!application.isValid() || application.windowClass.isEmpty())
         return std::nullopt;
-    return application.bundleIdentifier;
+    return application.windowClass;
 }
 
 } // namespace
@@ -71,7 +71,7 @@ ExpansionEngine::ExpansionEngine(Store &store, LocalizationManager &loc, Platfor
     , m_presentFillIn(std::move(presentFillIn))
     , m_inputClock(std::make_shared<InputClock>())
     , m_interruptClock(std::make_shared<InputClock>())
-    , m_frontmostBundleID(bundleIDOf(backend.frontApplication().frontApplication()))
+    , m_frontWindowClass(windowClassOf(backend.frontApplication().frontApplication()))
 {
     Platform::InputEventSource &events = backend.eventSource();
     connect(&events, &Platform::InputEventSource::keyPressed, this, &ExpansionEngine::handleKeyPress);
@@ -173,7 +173,7 @@ void ExpansionEngine::handleKeyPress(const KeyEvent &event)
 
     const AppSettings &settings = m_store.settings();
     if ((m_activePanel && m_activePanel->isVisible()) || !settings.expansionEnabled
-        || ApplicationExclusion::excludes(settings, m_frontmostBundleID) || event.isShortcutChord()) {
+        || ApplicationExclusion::excludes(settings, m_frontWindowClass) || event.isShortcutChord()) {
         m_buffer.clear();
         return;
     }
@@ -196,7 +196,7 @@ void ExpansionEngine::handleKeyPress(const KeyEvent &event)
 
 void ExpansionEngine::handleFrontApplicationChange(const FrontApplication &application)
 {
-    m_frontmostBundleID = bundleIDOf(application);
+    m_frontWindowClass = windowClassOf(application);
     m_buffer.clear();
     m_pendingUndo.reset();
 }

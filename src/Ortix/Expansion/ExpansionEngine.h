@@ -146,7 +146,7 @@ private:
     // back while it types, and Escape among those.
     const std::shared_ptr<InputClock> m_interruptClock;
     QPointer<QWidget> m_activePanel;
-    std::optional<QString> m_frontmostBundleID;
+    std::optional<QString> m_frontWindowClass;
     std::optional<PendingUndo> m_pendingUndo;
     // X time of the user's latest key or click: window managers refuse an activation that looks
     // older than the user's last input.

@@ -16,7 +16,7 @@ bool pastesPrimaryWithShiftInsert(const Platform::FrontApplication &application)
     static const QStringList classes{
         QStringLiteral("xterm"), QStringLiteral("uxterm"), QStringLiteral("urxvt"), QStringLiteral("rxvt"),
     };
-    return classes.contains(application.bundleIdentifier, Qt::CaseInsensitive);
+    return classes.contains(application.windowClass, Qt::CaseInsensitive);
 }
 
 // The rxvt family with its perl extensions, whose default set asks before pasting control
@@ -24,7 +24,7 @@ bool pastesPrimaryWithShiftInsert(const Platform::FrontApplication &application)
 bool asksBeforePastingControlCharacters(const Platform::FrontApplication &application)
 {
     static const QStringList classes{QStringLiteral("urxvt"), QStringLiteral("rxvt")};
-    return classes.contains(application.bundleIdentifier, Qt::CaseInsensitive);
+    return classes.contains(application.windowClass, Qt::CaseInsensitive);
 }
 
 } // namespace

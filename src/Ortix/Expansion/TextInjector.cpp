@@ -259,32 +259,56 @@ bool TextInjector::holdKeyboards(const Request &request)
     if (!request.keyboardGrab)
         return true;
     Platform::KeyboardGrab &grab = *request.keyboardGrab;
-    Platform::KeyboardGrab::Outcome outcome = Platform::KeyboardGrab::Outcome::refused;
-    bool slipped = false;
-    if (!onMainThread([&] {
-            outcome = grab.hold();
-            if (outcome != Platform::KeyboardGrab::Outcome::held)
-                return;
-            // The listener hears keys in the server's order: one heard as reaching the window now
-            // came before the hold, and the erase would take it for the trigger's.
-            slipped = request.interrupted && request.interrupted();
-            if (slipped) {
-                grab.release();
-                return;
-            }
-            const std::lock_guard lock(m_lock);
-            m_heldGrab = &grab;
-        }))
-        return false;
-    if (outcome != Platform::KeyboardGrab::Outcome::held) {
-        Log::write(QStringLiteral("keyboards not held — another program holds one"));
-        return true;
+    // A key still down (the trigger's last one, held a little long) is waited out as a held
+    // modifier is: a hold taken over it would leave it down in the server.
+    const Clock::time_point deadline = Clock::now() + m_pauses.heldModifiersLimit;
+    for (;;) {
+        Platform::KeyboardGrab::Outcome outcome = Platform::KeyboardGrab::Outcome::refused;
+        bool slipped = false;
+        QList<HeldKeyReplay::HeldKey> early;
+        if (!onMainThread([&] {
+                outcome = grab.hold();
+                if (outcome == Platform::KeyboardGrab::Outcome::held) {
+                    // The listener hears keys in the server's order: one heard as reaching the
+                    // window now came before the hold, and the erase would take it for the
+                    // trigger's.
+                    slipped = request.interrupted && request.interrupted();
+                    if (!slipped) {
+                        const std::lock_guard lock(m_lock);
+                        m_heldGrab = &grab;
+                        return;
+                    }
+                    grab.release();
+                }
+                // Keys the grab took before it let go again still go to the window.
+                grab.catchUp();
+                early = grab.takeHeldKeys();
+            }))
+            return false;
+        replay(early);
+        switch (outcome) {
+        case Platform::KeyboardGrab::Outcome::held:
+            if (!slipped)
+                return true;
+            Log::write(QStringLiteral("expansion cancelled — user input after the match"));
+            return false;
+        case Platform::KeyboardGrab::Outcome::refused:
+            Log::write(QStringLiteral("keyboards not held — another program holds one"));
+            return true;
+        case Platform::KeyboardGrab::Outcome::keysDown:
+            break;
+        }
+        if (!early.isEmpty()) {
+            Log::write(QStringLiteral("expansion cancelled — user input after the match"));
+            return false;
+        }
+        if (Clock::now() >= deadline) {
+            Log::write(QStringLiteral("expansion cancelled — keys held"));
+            return false;
+        }
+        if (!pause(m_pauses.fetchPoll))
+            return false;
     }
-    if (slipped) {
-        Log::write(QStringLiteral("expansion cancelled — user input after the match"));
-        return false;
-    }
-    return true;
 }
 
 void TextInjector::letGo()
@@ -300,7 +324,9 @@ void TextInjector::letGo()
     // One it never fetched is not waited for again: the user's keys still go in.
     if (m_lastPasteAt && waitForFetch(*m_lastPasteAt + m_pauses.fetchLimit) == Fetch::stopped)
         return;  // quitting: shutDown() lets go
-    // Keys typed while these go in are held too; the hold ends once none is waiting.
+    // Keys typed while these go in are held too; the hold ends once none is waiting. A key the user
+    // still holds stays down from one batch to the next, and after the last.
+    QList<quint16> down;
     for (;;) {
         QList<HeldKeyReplay::HeldKey> keys;
         bool released = false;
@@ -317,20 +343,29 @@ void TextInjector::letGo()
             return;
         if (released)
             break;
-        replay(keys);
+        replay(keys, down);
     }
     // Keys the server gave the hold before it took the release.
     QList<HeldKeyReplay::HeldKey> late;
-    if (onMainThread([&] {
+    if (!onMainThread([&] {
             grab->catchUp();
             late = grab->takeHeldKeys();
         }))
-        replay(late);
+        return;
+    replay(late, down);
+    if (!down.isEmpty())
+        onMainThread([&] { grab->keepDownWhileHeld(down); });
 }
 
 void TextInjector::replay(const QList<HeldKeyReplay::HeldKey> &keys)
 {
     for (const HeldKeyReplay::Step &step : HeldKeyReplay::plan(keys))
+        m_keyPoster.replayKey(step.evdevCode, step.down);
+}
+
+void TextInjector::replay(const QList<HeldKeyReplay::HeldKey> &keys, QList<quint16> &down)
+{
+    for (const HeldKeyReplay::Step &step : HeldKeyReplay::plan(keys, down))
         m_keyPoster.replayKey(step.evdevCode, step.down);
 }
 
@@ -448,12 +483,19 @@ bool TextInjector::mayGoOn(const std::function<void()> &first, const std::functi
     const bool settling = std::exchange(m_settling, false);
     bool typed = false;
     bool moved = false;
+    bool lost = false;
     FrontApplication front;
     // Both questions in one visit to the main thread. The front window's questions go out with the
     // round trip that catches up on input, so both checks cost the display server one.
     if (!onMainThread([&] {
             if (first)
                 first();
+            // The hold let go by itself (the injection stood still too long): the user's keys go
+            // to the window again, and the rest would land among them.
+            if (m_heldGrab && !m_heldGrab->isHolding()) {
+                lost = true;
+                return;
+            }
             const auto checkInput = [&] { typed = request.interrupted && request.interrupted(); };
             if (!request.expectedTarget && !settling) {
                 checkInput();
@@ -471,6 +513,12 @@ bool TextInjector::mayGoOn(const std::function<void()> &first, const std::functi
                 then();
         }))
         return false;
+    if (lost) {
+        Log::write(QStringLiteral("expansion stopped — the keyboards were let go"));
+        return false;
+    }
+    if (request.keyboardGrab && !typed && !moved)
+        request.keyboardGrab->noteProgress();
     if (typed)
         Log::write(QStringLiteral("expansion stopped — user input during the injection"));
     else if (moved && settling)

@@ -79,7 +79,8 @@ public:
         milliseconds minimumRestoreDelay{200};
         milliseconds maximumRestoreDelay{10000};
         // How long the user may still hold a modifier (left from typing the trigger) before the
-        // first synthetic key: BackSpace with Control held erases a whole word.
+        // first synthetic key: BackSpace with Control held erases a whole word. A key still down
+        // before the keyboards are held is waited for as long.
         milliseconds heldModifiersLimit{500};
         // How long after the paste the target may take to fetch the text before the clipboard is
         // taken back anyway, and how often the queue looks in the meantime.
@@ -160,13 +161,17 @@ private:
     // One injection on the queue; false once it was cancelled or stopped.
     bool inject(const Request &request);
     bool injectKeys(const Request &request);
-    // Holds the keyboards right after the settle check; false, with nothing held, when a key of
-    // the user's got through before the hold. Without a hold to be had the injection goes on.
+    // Holds the keyboards right after the settle check, once no key is down (waited for up to
+    // heldModifiersLimit); false, with nothing held, when a key of the user's got through before
+    // the hold or stayed down. Without a hold to be had the injection goes on.
     bool holdKeyboards(const Request &request);
     // Gives the keyboards back and types what the user typed meanwhile, once the target has the
     // text of the last paste. Harmless when nothing is held.
     void letGo();
+    // Types held keys again; the second form leaves the keys still down in `down` (see
+    // HeldKeyReplay::plan).
     void replay(const QList<HeldKeyReplay::HeldKey> &keys);
+    void replay(const QList<HeldKeyReplay::HeldKey> &keys, QList<quint16> &down);
     // Saves the user's clipboard and writes the first text to paste, in the first step's check:
     // the erase is followed by the paste chord without a write in between.
     bool writeAhead(const QString &text);

@@ -1,14 +1,16 @@
 #include "Library/ManagerView.h"
 
 #include "Desktop/Notifications.h"
-#include "Expansion/AccessibilityMonitor.h"
+#include "Expansion/KeyboardAccessMonitor.h"
 #include "Library/BarButton.h"
+#include "Library/KeptEditsBanner.h"
 #include "Library/LibraryProblemBanner.h"
 #include "Library/ManagerBanners.h"
 #include "Library/SaveProblemBanner.h"
 #include "Library/WarningBanner.h"
 #include "Library/SnippetsTab.h"
 #include "Localization/LocalizationManager.h"
+#include "Settings/SettingsPrompts.h"
 #include "Store/Store.h"
 #include "UI/AppIconArtwork.h"
 #include "UI/AppearanceSettings.h"
@@ -22,6 +24,8 @@
 #include "UI/View.h"
 #include "UI/ReturnKey.h"
 
+#include <QDBusConnection>
+#include <QDesktopServices>
 #include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -70,13 +74,13 @@ ThemeChoice nextTheme(ThemeChoice theme)
 } // namespace
 
 ManagerView::ManagerView(Store &store, LocalizationManager &loc, AppearanceSettings &appearance,
-                         MainWindowState &windowState, AccessibilityMonitor &accessibility, QWidget *parent)
+                         MainWindowState &windowState, KeyboardAccessMonitor &keyboardAccess, QWidget *parent)
     : QWidget(parent)
     , m_store(store)
     , m_loc(loc)
     , m_appearance(appearance)
     , m_windowState(windowState)
-    , m_accessibility(accessibility)
+    , m_keyboardAccess(keyboardAccess)
 {
     setObjectName(QStringLiteral("managerView"));
 
@@ -90,6 +94,14 @@ ManagerView::ManagerView(Store &store, LocalizationManager &loc, AppearanceSetti
     m_libraryProblem = new LibraryProblemBanner(m_store, m_loc, m_appearance, this);
     m_stack->addWidget(m_libraryProblem);
     connect(m_libraryProblem, &LibraryProblemBanner::neededChanged, this, &ManagerView::refresh);
+    m_revealFile = [this](const QString &path) {
+        SettingsPrompts::reveal(path, QDBusConnection::sessionBus(), &QDesktopServices::openUrl,
+                                [this](const QString &folder) { SettingsPrompts::showPath(window(), m_loc, folder); });
+    };
+    m_keptEdits = new KeptEditsBanner(m_store, m_loc, m_appearance,
+                                      [this](const QString &path) { m_revealFile(path); }, this);
+    m_stack->addWidget(m_keptEdits);
+    connect(m_keptEdits, &KeptEditsBanner::neededChanged, this, &ManagerView::refresh);
     m_divider = new PaletteDivider(m_appearance, Qt::Horizontal, this);
     m_stack->addWidget(m_divider);
     // The banners' buttons are outlined like the controls of the pages below them.
@@ -97,7 +109,7 @@ ManagerView::ManagerView(Store &store, LocalizationManager &loc, AppearanceSetti
 
     connect(&m_windowState, &MainWindowState::showingSettingsChanged, this, &ManagerView::showPage);
     connect(&m_store, &Store::settingsChanged, this, &ManagerView::refresh);
-    connect(&m_accessibility, &AccessibilityMonitor::isGrantedChanged, this, &ManagerView::refresh);
+    connect(&m_keyboardAccess, &KeyboardAccessMonitor::isGrantedChanged, this, &ManagerView::refresh);
     connect(&m_appearance, &AppearanceSettings::themeChanged, this, &ManagerView::refresh);
     connect(&m_appearance, &AppearanceSettings::paletteChanged, this, &ManagerView::restyle);
     connect(&m_loc, &LocalizationManager::languageChanged, this, &ManagerView::refresh);
@@ -119,6 +131,11 @@ ManagerView::ManagerView(Store &store, LocalizationManager &loc, AppearanceSetti
     showPage();
     restyle();
     refresh();
+}
+
+void ManagerView::setFileRevealer(std::function<void(const QString &path)> reveal)
+{
+    m_revealFile = std::move(reveal);
 }
 
 void ManagerView::setSettingsPageFactory(SettingsPageFactory factory)
@@ -184,7 +201,7 @@ QWidget *ManagerView::makePermissionBanner()
     m_permissionBanner->setObjectName(QStringLiteral("permissionBanner"));
     m_permissionBanner->button()->setObjectName(QStringLiteral("permissionButton"));
     connect(m_permissionBanner->button(), &QPushButton::clicked, this,
-            [this] { m_accessibility.requestAndOpenSettings(QStringLiteral("banner")); });
+            [this] { m_keyboardAccess.requestAndOpenSettings(QStringLiteral("banner")); });
     return m_permissionBanner;
 }
 
@@ -259,13 +276,14 @@ void ManagerView::refresh()
     m_permissionBanner->title()->setText(m_loc.localized(QStringLiteral("permission.banner.title")));
     m_permissionBanner->body()->setText(m_loc.localized(QStringLiteral("permission.banner.body")));
     m_permissionBanner->button()->setText(m_loc.localized(QStringLiteral("permission.banner.button")));
-    m_permissionBanner->setVisible(!m_accessibility.isGranted());
+    m_permissionBanner->setVisible(!m_keyboardAccess.isGranted());
 
     m_pauseText->setText(m_loc.localized(QStringLiteral("pause.banner")));
     m_resumeButton->setText(m_loc.localized(QStringLiteral("status.resume")));
     m_pauseBanner->setVisible(!enabled);
     // The settings page has a banner of its own for the same state, with the ways out.
     m_libraryProblem->setVisible(!settings && m_libraryProblem->isNeeded());
+    m_keptEdits->setVisible(!settings && m_keptEdits->isNeeded());
 }
 
 void ManagerView::restyle()

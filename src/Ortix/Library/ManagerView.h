@@ -4,9 +4,10 @@
 
 #include <functional>
 
-class AccessibilityMonitor;
+class KeyboardAccessMonitor;
 class AppearanceSettings;
 class BarButton;
+class KeptEditsBanner;
 class LibraryProblemBanner;
 class LocalizationManager;
 class MainWindowState;
@@ -34,11 +35,15 @@ public:
     static constexpr int topBarHeight = 52;
 
     ManagerView(Store &store, LocalizationManager &loc, AppearanceSettings &appearance,
-                MainWindowState &windowState, AccessibilityMonitor &accessibility, QWidget *parent = nullptr);
+                MainWindowState &windowState, KeyboardAccessMonitor &keyboardAccess, QWidget *parent = nullptr);
 
     // The settings page in place of the empty placeholder shown until one is set. When the
     // settings page shows, it is made again at once with the new factory.
     void setSettingsPageFactory(SettingsPageFactory factory);
+
+    // Shows a file selected in the file manager (the copy of edits kept at quit): the desktop's
+    // own way by default.
+    void setFileRevealer(std::function<void(const QString &path)> reveal);
 
     // The page on screen: a SnippetsTab, the settings page, or the placeholder.
     QWidget *page() const { return m_page; }
@@ -63,7 +68,7 @@ private:
     LocalizationManager &m_loc;
     AppearanceSettings &m_appearance;
     MainWindowState &m_windowState;
-    AccessibilityMonitor &m_accessibility;
+    KeyboardAccessMonitor &m_keyboardAccess;
     SettingsPageFactory m_settingsFactory;
 
     QLabel *m_icon = nullptr;
@@ -74,6 +79,8 @@ private:
     WarningBanner *m_permissionBanner = nullptr;
     QWidget *m_pauseBanner = nullptr;
     LibraryProblemBanner *m_libraryProblem = nullptr;
+    KeptEditsBanner *m_keptEdits = nullptr;
+    std::function<void(const QString &path)> m_revealFile;
     QLabel *m_pauseText = nullptr;
     QLabel *m_pauseSymbol = nullptr;
     QPushButton *m_resumeButton = nullptr;

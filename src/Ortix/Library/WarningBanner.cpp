@@ -30,6 +30,7 @@ WarningBanner::WarningBanner(const AppearanceSettings &appearance, QWidget *pare
     , m_appearance(appearance)
 {
     auto *row = new QHBoxLayout(this);
+    m_row = row;
     row->setContentsMargins(16, 8, 16, 10);
     row->setSpacing(10);
     m_symbol = new QLabel(this);
@@ -51,6 +52,14 @@ WarningBanner::WarningBanner(const AppearanceSettings &appearance, QWidget *pare
     // Outlined like the controls of the pages below the banner.
     m_button->setStyle(ControlStyle::instance());
     row->addWidget(m_button);
+}
+
+QPushButton *WarningBanner::addButton()
+{
+    auto *button = new QPushButton(this);
+    button->setStyle(ControlStyle::instance());
+    m_row->addWidget(button);
+    return button;
 }
 
 void WarningBanner::restyle()

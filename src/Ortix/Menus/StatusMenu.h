@@ -5,14 +5,14 @@
 
 #include <vector>
 
-// The status menu as data: what StatusBarController builds each time the menu opens, turns into
+// The status menu as data: what TrayController builds each time the menu opens, turns into
 // the tray's QMenu, and writes out as text for snapshot mode, without any tray being there.
 namespace StatusMenu {
 
 // What choosing an item does.
 enum class Action {
     none,
-    grantAccessibility,
+    grantKeyboardAccess,
     openSearch,
     quickAdd,
     togglePause,

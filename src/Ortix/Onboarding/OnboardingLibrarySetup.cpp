@@ -1,7 +1,7 @@
 #include "Onboarding/OnboardingLibrarySetup.h"
 
 #include "Localization/LocalizationManager.h"
-#include "Store/ICloudLibrary.h"
+#include "Store/SyncFolderLibrary.h"
 #include "Store/Store.h"
 #include "Text/StringFormat.h"
 
@@ -11,13 +11,13 @@ namespace OnboardingLibrarySetup {
 
 bool canJoinSyncFolder(const Store &store)
 {
-    return ICloudLibrary::isAvailable() && QFileInfo::exists(ICloudLibrary::libraryFile())
-        && !ICloudLibrary::isSyncing(store);
+    return SyncFolderLibrary::isAvailable() && QFileInfo::exists(SyncFolderLibrary::libraryFile())
+        && !SyncFolderLibrary::isSyncing(store);
 }
 
 QString joinSyncFolder(Store &store, const LocalizationManager &loc)
 {
-    const Store::RelocationResult result = ICloudLibrary::enableSync(store);
+    const Store::RelocationResult result = SyncFolderLibrary::enableSync(store);
     if (result.success)
         return loc.localized(QStringLiteral("settings.icloud.syncOn"));
     return StringFormat::format(loc.localized(QStringLiteral("settings.sync.saveFailed")),

@@ -121,7 +121,7 @@ OnboardingView::OnboardingView(Store &store, const LocalizationManager &loc, con
 {
     setObjectName(QStringLiteral("onboarding"));
     setMinimumSize(viewWidth, viewHeight);
-    m_accessibilityGranted = m_services.isAccessGranted && m_services.isAccessGranted();
+    m_keyboardAccessGranted = m_services.isAccessGranted && m_services.isAccessGranted();
 
     auto *root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
@@ -202,9 +202,9 @@ void OnboardingView::primaryPressed()
 void OnboardingView::refreshAccess()
 {
     const bool granted = m_services.isAccessGranted && m_services.isAccessGranted();
-    if (granted == m_accessibilityGranted)
+    if (granted == m_keyboardAccessGranted)
         return;
-    m_accessibilityGranted = granted;
+    m_keyboardAccessGranted = granted;
     if (m_step == 1)
         rebuild();
 }
@@ -491,14 +491,14 @@ QWidget *OnboardingView::makePermission()
     column->addStretch(1);
 
     const QString symbol =
-        m_accessibilityGranted ? QStringLiteral("checkmark.shield.fill") : QStringLiteral("hand.raised.square");
-    QLabel *icon = makeSymbol(symbol, 48, m_accessibilityGranted, page);
+        m_keyboardAccessGranted ? QStringLiteral("checkmark.shield.fill") : QStringLiteral("hand.raised.square");
+    QLabel *icon = makeSymbol(symbol, 48, m_keyboardAccessGranted, page);
     icon->setObjectName(QStringLiteral("permissionSymbol"));
     column->addWidget(icon, 0, Qt::AlignHCenter);
     column->addWidget(makeTitle(QStringLiteral("onboarding.permission.title"), page));
     column->addWidget(makeText(m_loc.localized(QStringLiteral("onboarding.permission.body")), 0, page));
 
-    if (m_accessibilityGranted) {
+    if (m_keyboardAccessGranted) {
         auto *granted = new QWidget(page);
         granted->setObjectName(QStringLiteral("granted"));
         auto *row = new QHBoxLayout(granted);

@@ -60,7 +60,7 @@ public:
                    QWidget *parent = nullptr);
 
     int step() const { return m_step; }
-    bool accessibilityGranted() const { return m_accessibilityGranted; }
+    bool keyboardAccessGranted() const { return m_keyboardAccessGranted; }
     std::optional<QString> setupSummary() const { return m_setupSummary; }
     const QTimer &permissionTimer() const { return m_permissionTimer; }
     // The demonstration while the demonstration step shows; null otherwise.
@@ -108,7 +108,7 @@ private:
     Services m_services;
 
     int m_step = 0;
-    bool m_accessibilityGranted = false;
+    bool m_keyboardAccessGranted = false;
     std::optional<QString> m_setupSummary;
     QTimer m_permissionTimer;
 

@@ -13,7 +13,7 @@ namespace Platform {
 struct FrontApplication {
     // The class part of the window's WM_CLASS ("XTerm", "firefox"): what the library's excluded
     // applications list holds. Empty when the window has none.
-    QString bundleIdentifier;
+    QString windowClass;
     // _NET_WM_PID; nothing when the window does not tell.
     std::optional<qint32> pid;
     quint32 windowId = 0;

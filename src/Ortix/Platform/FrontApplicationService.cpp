@@ -22,7 +22,7 @@ bool FrontApplicationService::isTerminal(const FrontApplication &application)
         QStringLiteral("terminology"), QStringLiteral("eterm"), QStringLiteral("cool-retro-term"),
         QStringLiteral("roxterm"), QStringLiteral("deepin-terminal"), QStringLiteral("io.elementary.terminal"),
     };
-    return terminals.contains(application.bundleIdentifier, Qt::CaseInsensitive);
+    return terminals.contains(application.windowClass, Qt::CaseInsensitive);
 }
 
 bool FrontApplicationService::isStopped(const FrontApplication &application) const

@@ -24,7 +24,7 @@ public:
 
     // Another program holds the keyboard (a screen locker, a password prompt): typed text is not
     // ours to watch and synthetic keys would go astray.
-    virtual bool isSecureInputActive() const = 0;
+    virtual bool isKeyboardGrabbedElsewhere() const = 0;
 };
 
 } // namespace Platform

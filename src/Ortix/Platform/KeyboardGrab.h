@@ -23,6 +23,10 @@ public:
         // Another program holds a keyboard (a grab of its own, a screen locker): the injection goes
         // on unheld and stops at the user's first key.
         refused,
+        // A key is down (the trigger's last one, still held): taken now, the hold would keep its
+        // release from the window and the server would leave it down, repeating. Nothing is held;
+        // ask again once it is up.
+        keysDown,
     };
 
     // Takes every keyboard of the session but the program's own posting device. Nothing is held
@@ -39,6 +43,16 @@ public:
 
     // Takes in every key event the server made before now, so takeHeldKeys() misses none.
     virtual void catchUp() {}
+
+    // The injection moved on. A hold that hears of no progress for a while lets go by itself,
+    // whatever the main thread is doing: a stuck injection must not leave every keyboard dead.
+    // Any thread.
+    virtual void noteProgress() {}
+
+    // After the replay: these keys went down again on the program's device and stay down while the
+    // user holds them, so a modifier stays in force and a letter repeats; each goes up on that
+    // device as soon as the user lets go of it (at once when they already have).
+    virtual void keepDownWhileHeld(const QList<quint16> &evdevCodes) { Q_UNUSED(evdevCodes); }
 
 Q_SIGNALS:
     // A key went down on a held keyboard (Escape too). Raw key events of held keys are not

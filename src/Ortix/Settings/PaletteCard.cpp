@@ -84,16 +84,23 @@ QSize PaletteCard::sizeHint() const
     return {130, heightForWidth(130)};
 }
 
+// The height the card's layout actually gives it comes from heightForWidth at its real width; the
+// minimum only floors it at two lines of description. A minimum taken at a narrow width would hold
+// the page taller than its column needs once a long language wraps there into more lines.
 QSize PaletteCard::minimumSizeHint() const
 {
-    return {10 + 2 * inset, heightForWidth(100)};
+    return {10 + 2 * inset, heightForLines(2)};
 }
 
 int PaletteCard::heightForWidth(int width) const
 {
-    const int nameHeight = QFontMetrics(nameFont()).height();
     // Never less than two lines, so cards whose descriptions are short line up with the others.
-    const qsizetype lines = std::max<qsizetype>(2, descriptionLines(description(), descriptionFont(), width - 2 * inset).size());
+    return heightForLines(std::max<qsizetype>(2, descriptionLines(description(), descriptionFont(), width - 2 * inset).size()));
+}
+
+int PaletteCard::heightForLines(qsizetype lines) const
+{
+    const int nameHeight = QFontMetrics(nameFont()).height();
     const int descriptionHeight = int(lines) * QFontMetrics(descriptionFont()).height();
     return inset + miniatureHeight + spacing + nameHeight + spacing + descriptionHeight + inset;
 }

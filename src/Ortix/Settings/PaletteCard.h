@@ -35,6 +35,7 @@ protected:
 private:
     QString name() const;
     QString description() const;
+    int heightForLines(qsizetype lines) const;
 
     PaletteID m_id;
     bool m_selected;

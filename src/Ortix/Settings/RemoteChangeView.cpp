@@ -2,6 +2,7 @@
 
 #include "Localization/LocalizationManager.h"
 #include "Panels/SemanticStyle.h"
+#include "Settings/SaveOutcomeText.h"
 #include "Settings/LoadFailureView.h"
 #include "Settings/SettingsFrame.h"
 
@@ -10,20 +11,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
-
-namespace {
-
-// Why a resolution did not apply, in words for the user.
-QString reason(const LocalizationManager &loc, const Store::SaveOutcome &outcome)
-{
-    if (const auto *failed = outcome.as<Store::SaveOutcome::Failed>())
-        return failed->message;
-    if (outcome.is<Store::SaveOutcome::BlockedByNewerSchema>())
-        return loc.localized(QStringLiteral("remoteChange.reason.newer"));
-    return loc.localized(QStringLiteral("remoteChange.reason.blocked"));
-}
-
-} // namespace
 
 RemoteChangeView::RemoteChangeView(Store &store, const LocalizationManager &loc, const std::optional<QString> &message,
                                    std::function<void(const QString &)> setMessage, QWidget *parent)
@@ -69,7 +56,7 @@ RemoteChangeView::RemoteChangeView(Store &store, const LocalizationManager &loc,
 QString RemoteChangeView::outcomeText(const LocalizationManager &loc, Choice choice, const Store::ConflictResolution &result)
 {
     if (!result.outcome.didSave())
-        return loc.localized(QStringLiteral("remoteChange.failed"), {reason(loc, result.outcome)});
+        return loc.localized(QStringLiteral("remoteChange.failed"), {SaveOutcomeText::reason(loc, result.outcome)});
     QString key;
     switch (choice) {
     case Choice::takeTheirs:

@@ -1,5 +1,6 @@
 #include "Settings/SettingsView.h"
 
+#include "Library/KeptEditsBanner.h"
 #include "Localization/LocalizationManager.h"
 #include "Settings/LoadFailureView.h"
 #include "Settings/RemoteChangeView.h"
@@ -8,19 +9,26 @@
 
 #include <QVBoxLayout>
 
-// The library's problems, above the sections of every tab: the load failure first.
+// The library's problems, above the sections of every tab: edits kept at the last quit, then
+// the load failure.
 QWidget *SettingsView::banners()
 {
     Store &store = m_services.store;
     const std::optional<Store::LoadFailure> failure = store.loadFailure();
     const bool remote = store.remoteChange().has_value();
-    if (!failure && !remote)
+    const bool kept = !store.keptEditsFromQuit().isEmpty();
+    if (!failure && !remote && !kept)
         return nullptr;
     auto *widget = new QWidget;
     widget->setObjectName(QStringLiteral("banners"));
     auto *column = new QVBoxLayout(widget);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(6);
+    if (kept) {
+        // The same banner as on the library page: the edits are offered wherever the user looks.
+        column->addWidget(new KeptEditsBanner(store, m_services.loc, m_services.appearance,
+                                              [this](const QString &path) { m_prompts.reveal(path); }));
+    }
     if (failure) {
         column->addWidget(section(header(QStringLiteral("exclamationmark.triangle"), QStringLiteral("settings.loadFailure.header")),
                                   {box({new LoadFailureView(store, m_services.loc, *failure, m_prompts)})}));

@@ -1,6 +1,6 @@
 #include "Settings/SettingsView.h"
 
-#include "Expansion/AccessibilityMonitor.h"
+#include "Expansion/KeyboardAccessMonitor.h"
 #include "Localization/LocalizationManager.h"
 #include "Settings/DesktopEntries.h"
 #include "Settings/SettingsFrame.h"
@@ -111,7 +111,7 @@ QWidget *SettingsView::permissions()
     LocalizationManager &loc = m_services.loc;
     const Palette p = palette();
     QWidget *trailing = nullptr;
-    if (m_accessibilityGranted) {
+    if (m_keyboardAccessGranted) {
         trailing = SettingsFrame::label(QStringLiteral("checkmark.circle"),
                                         loc.localized(QStringLiteral("settings.permission.granted")), p.ok.resolved(),
                                         TextStyle::body, nullptr);
@@ -121,8 +121,8 @@ QWidget *SettingsView::permissions()
                                                   loc.localized(QStringLiteral("settings.permission.openSettings")),
                                                   nullptr);
         connect(open, &QPushButton::clicked, this, [this] {
-            if (m_services.accessibility)
-                m_services.accessibility->requestAndOpenSettings(QStringLiteral("settings"));
+            if (m_services.keyboardAccess)
+                m_services.keyboardAccess->requestAndOpenSettings(QStringLiteral("settings"));
         });
         trailing = open;
     }
@@ -138,7 +138,7 @@ QWidget *SettingsView::excluded()
     LocalizationManager &loc = m_services.loc;
     const Palette p = palette();
     QList<QWidget *> rows;
-    const QStringList identifiers = m_services.store.settings().excludedBundleIDs;
+    const QStringList identifiers = m_services.store.settings().excludedWindowClasses;
     if (identifiers.isEmpty()) {
         auto *empty = new QWidget;
         auto *line = new QVBoxLayout(empty);
@@ -181,13 +181,13 @@ void SettingsView::addExcludedApp()
 {
     const QStringList chosen = m_prompts.chooseApplications(this);
     for (const QString &identifier : chosen) {
-        if (identifier.isEmpty() || m_services.store.settings().excludedBundleIDs.contains(identifier))
+        if (identifier.isEmpty() || m_services.store.settings().excludedWindowClasses.contains(identifier))
             continue;
-        writeSettings([&identifier](AppSettings &s) { s.excludedBundleIDs.append(identifier); });
+        writeSettings([&identifier](AppSettings &s) { s.excludedWindowClasses.append(identifier); });
     }
 }
 
 void SettingsView::removeExcludedApp(const QString &identifier)
 {
-    writeSettings([&identifier](AppSettings &s) { s.excludedBundleIDs.removeAll(identifier); });
+    writeSettings([&identifier](AppSettings &s) { s.excludedWindowClasses.removeAll(identifier); });
 }

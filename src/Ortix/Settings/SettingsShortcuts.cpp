@@ -104,8 +104,8 @@ QWidget *SettingsView::menuBar()
     return section(header(QStringLiteral("menubar.rectangle"), QStringLiteral("settings.menuBar.header")),
                    {box({
                        toggleRow(QStringLiteral("settings.menuBar.showIcon"), std::nullopt,
-                                 [&appearance] { return appearance.showMenuBarIcon(); },
-                                 [&appearance](bool on) { appearance.setShowMenuBarIcon(on); }),
+                                 [&appearance] { return appearance.showTrayIcon(); },
+                                 [&appearance](bool on) { appearance.setShowTrayIcon(on); }),
                        toggleRow(QStringLiteral("settings.menuBar.showSnippets"),
                                  loc.localized(QStringLiteral("settings.menuBar.showSnippets.help")),
                                  [&store] { return store.settings().menuShowsSnippets; },

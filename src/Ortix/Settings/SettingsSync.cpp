@@ -2,8 +2,9 @@
 
 #include "Localization/InterfaceLocale.h"
 #include "Localization/LocalizationManager.h"
+#include "Settings/SaveOutcomeText.h"
 #include "Settings/SettingsFrame.h"
-#include "Store/ICloudLibrary.h"
+#include "Store/SyncFolderLibrary.h"
 #include "Store/PrivateFiles.h"
 #include "Store/Store.h"
 #include "UI/PaletteBox.h"
@@ -46,8 +47,8 @@ QWidget *SettingsView::icloud()
     Store &store = m_services.store;
     LocalizationManager &loc = m_services.loc;
     const Palette p = palette();
-    const bool available = ICloudLibrary::isAvailable();
-    const bool syncing = ICloudLibrary::isSyncing(store);
+    const bool available = SyncFolderLibrary::isAvailable();
+    const bool syncing = SyncFolderLibrary::isSyncing(store);
     QList<QWidget *> rows;
 
     if (!available) {
@@ -63,7 +64,7 @@ QWidget *SettingsView::icloud()
     }
 
     QWidget *syncRow = toggleRow(QStringLiteral("settings.icloud.sync"), loc.localized(QStringLiteral("settings.icloud.sync.help")),
-                                 [&store] { return ICloudLibrary::isSyncing(store); }, [this](bool on) { setSync(on); });
+                                 [&store] { return SyncFolderLibrary::isSyncing(store); }, [this](bool on) { setSync(on); });
     // Sync can always be turned off, even while the sync client's folder is gone.
     syncRow->setEnabled(available || syncing);
     rows.append(syncRow);
@@ -163,7 +164,7 @@ void SettingsView::setSync(bool on)
 {
     Store &store = m_services.store;
     LocalizationManager &loc = m_services.loc;
-    const Store::RelocationResult result = on ? ICloudLibrary::enableSync(store) : store.stopSyncing();
+    const Store::RelocationResult result = on ? SyncFolderLibrary::enableSync(store) : store.stopSyncing();
     if (!result.success) {
         setSyncMessage(loc.localized(QStringLiteral("settings.sync.saveFailed"),
                                      {result.message.value_or(QStringLiteral("?"))}));
@@ -187,7 +188,7 @@ void SettingsView::backUpNow()
 {
     Store &store = m_services.store;
     const std::optional<QString> backup =
-        store.writeDatedBackup(ICloudLibrary::backupFolder(store), backupsKept, QDateTime::currentDateTime());
+        store.writeDatedBackup(SyncFolderLibrary::backupFolder(store), backupsKept, QDateTime::currentDateTime());
     if (!backup) {
         setBackupMessage(m_services.loc.localized(QStringLiteral("settings.icloud.backupFailed")));
         return;
@@ -202,7 +203,7 @@ void SettingsView::restore()
     Store &store = m_services.store;
     LocalizationManager &loc = m_services.loc;
     const std::optional<QString> chosen = m_prompts.openJson(
-        this, loc.localized(QStringLiteral("settings.icloud.restore.panel")), ICloudLibrary::backupFolder(store));
+        this, loc.localized(QStringLiteral("settings.icloud.restore.panel")), SyncFolderLibrary::backupFolder(store));
     if (!chosen || chosen->isEmpty())
         return;
     if (!m_prompts.confirm(this, loc.localized(QStringLiteral("settings.icloud.restore.confirmTitle"), {fileName(*chosen)}),
@@ -211,8 +212,10 @@ void SettingsView::restore()
                            loc.localized(QStringLiteral("common.cancel"))))
         return;
     const Store::SaveOutcome outcome = store.restoreLibrary(*chosen);
-    setBackupMessage(loc.localized(outcome.didSave() ? QStringLiteral("settings.icloud.restore.done")
-                                                     : QStringLiteral("settings.icloud.restore.failed")));
+    setBackupMessage(outcome.didSave()
+                         ? loc.localized(QStringLiteral("settings.icloud.restore.done"))
+                         : loc.localized(QStringLiteral("settings.icloud.restore.failed"),
+                                         {SaveOutcomeText::reason(loc, outcome)}));
 }
 
 void SettingsView::exportLibrary()
@@ -230,7 +233,7 @@ void SettingsView::exportLibrary()
 
 void SettingsView::revealBackupFolder()
 {
-    const QString folder = ICloudLibrary::backupFolder(m_services.store);
+    const QString folder = SyncFolderLibrary::backupFolder(m_services.store);
     // A folder that cannot be made is opened all the same: the file manager says what is wrong.
     PrivateFiles::makeFolder(folder);
     m_prompts.open(folder);

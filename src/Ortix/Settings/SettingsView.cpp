@@ -8,7 +8,7 @@
 #include "Settings/SettingsPrompts.h"
 #include "Settings/SettingsTabBar.h"
 #include "Snapshot/Snapshotter.h"
-#include "Store/ICloudLibrary.h"
+#include "Store/SyncFolderLibrary.h"
 #include "Store/Store.h"
 #include "UI/AppearanceSettings.h"
 #include "UI/ControlStyle.h"
@@ -73,7 +73,7 @@ SettingsView::SettingsView(const Services &services, std::function<void()> onBac
     , m_onBack(std::move(onBack))
     , m_prompts(SettingsPrompts::real(services.loc, services.windows))
     , m_tab(initialTab)
-    , m_accessibilityGranted(services.inputAccess && services.inputAccess->isAvailable())
+    , m_keyboardAccessGranted(services.inputAccess && services.inputAccess->isAvailable())
     , m_launchAtLogin(LoginItem::isEnabled())
 {
     setObjectName(QStringLiteral("settingsView"));
@@ -118,7 +118,7 @@ SettingsView::SettingsView(const Services &services, std::function<void()> onBac
 
     auto *poll = new QTimer(this);
     poll->setInterval(permissionPollMs);
-    connect(poll, &QTimer::timeout, this, &SettingsView::pollAccessibility);
+    connect(poll, &QTimer::timeout, this, &SettingsView::pollKeyboardAccess);
     poll->start();
 
     Store &store = m_services.store;
@@ -127,6 +127,7 @@ SettingsView::SettingsView(const Services &services, std::function<void()> onBac
     connect(&store, &Store::loadFailureChanged, this, &SettingsView::rebuild);
     connect(&store, &Store::isLibraryUnavailableChanged, this, &SettingsView::rebuild);
     connect(&store, &Store::remoteChangeChanged, this, &SettingsView::rebuild);
+    connect(&store, &Store::keptEditsFromQuitChanged, this, &SettingsView::rebuild);
     connect(&store, &Store::expansionCountChanged, this, &SettingsView::rebuild);
     connect(&m_services.loc, &LocalizationManager::languageChanged, this, [this] {
         m_tabBar->retranslate();
@@ -136,7 +137,7 @@ SettingsView::SettingsView(const Services &services, std::function<void()> onBac
     connect(&appearance, &AppearanceSettings::paletteChanged, this, &SettingsView::rebuild);
     connect(&appearance, &AppearanceSettings::themeChanged, this, &SettingsView::settingsDidChange);
     connect(&appearance, &AppearanceSettings::keepRunningWhenClosedChanged, this, &SettingsView::settingsDidChange);
-    connect(&appearance, &AppearanceSettings::showMenuBarIconChanged, this, &SettingsView::settingsDidChange);
+    connect(&appearance, &AppearanceSettings::showTrayIconChanged, this, &SettingsView::settingsDidChange);
     if (ApplicationAppearance *look = ApplicationAppearance::instance())
         connect(look, &ApplicationAppearance::darkChanged, this, &SettingsView::rebuild);
     AppUpdater &updater = AppUpdater::shared();
@@ -168,12 +169,12 @@ void SettingsView::rebuild()
     // The page's controls take the palette's surfaces, as the floating panels' do.
     setPalette(ControlStyle::surfaced(QWidget::palette(), p, p.window.resolved()));
     m_tabBar->setCurrent(m_tab);
-    m_tabBar->setGeneralBadge(!m_accessibilityGranted && !Snapshotter::isActive());
+    m_tabBar->setGeneralBadge(!m_keyboardAccessGranted && !Snapshotter::isActive());
     m_tabBar->update();
 
     m_refreshers.clear();
     m_prefixField = nullptr;
-    m_shownExcluded = m_services.store.settings().excludedBundleIDs;
+    m_shownExcluded = m_services.store.settings().excludedWindowClasses;
 
     auto *column = new QWidget;
     column->setObjectName(QStringLiteral("settingsColumn"));
@@ -248,7 +249,7 @@ void SettingsView::settingsDidChange()
 {
     // Rows that come or go, and the palette cards' sample trigger, are made anew; nothing on those
     // tabs takes typing, so no focus is lost.
-    if (m_services.store.settings().excludedBundleIDs != m_shownExcluded || m_tab == SettingsTab::appearance) {
+    if (m_services.store.settings().excludedWindowClasses != m_shownExcluded || m_tab == SettingsTab::appearance) {
         rebuild();
         return;
     }
@@ -275,11 +276,11 @@ void SettingsView::setBackupMessage(const std::optional<QString> &message)
     rebuild();
 }
 
-void SettingsView::pollAccessibility()
+void SettingsView::pollKeyboardAccess()
 {
     const bool granted = m_services.inputAccess && m_services.inputAccess->isAvailable();
-    const bool changed = granted != m_accessibilityGranted;
-    m_accessibilityGranted = granted;
+    const bool changed = granted != m_keyboardAccessGranted;
+    m_keyboardAccessGranted = granted;
     if (changed)
         rebuild();
 }
@@ -311,7 +312,7 @@ void SettingsView::showEvent(QShowEvent *event)
     // date is read beside the main thread and shown when it is known.
     QPointer<SettingsView> view(this);
     QThreadPool::globalInstance()->start(
-        [view, read = ++m_lastBackupRead, folder = ICloudLibrary::backupFolder(m_services.store)] {
+        [view, read = ++m_lastBackupRead, folder = SyncFolderLibrary::backupFolder(m_services.store)] {
             const std::optional<QDateTime> last = Store::lastBackupDate(folder);
             QMetaObject::invokeMethod(
                 qApp,

@@ -11,7 +11,7 @@
 #include <functional>
 #include <optional>
 
-class AccessibilityMonitor;
+class KeyboardAccessMonitor;
 class AppearanceSettings;
 class PaletteBox;
 class InkToggle;
@@ -55,7 +55,7 @@ public:
         // Whether keys can be watched now; none reads as not granted.
         const Platform::InputAccessService *inputAccess = nullptr;
         // Opens the help page when access is missing.
-        AccessibilityMonitor *accessibility = nullptr;
+        KeyboardAccessMonitor *keyboardAccess = nullptr;
         // The windows open now, for the excluded-applications chooser.
         const Platform::FrontApplicationService *windows = nullptr;
         // The program the autostart entry starts.
@@ -103,7 +103,7 @@ public:
     const std::optional<QString> &syncMessage() const { return m_syncMessage; }
     const std::optional<QString> &backupMessage() const { return m_backupMessage; }
     const std::optional<QDateTime> &lastBackup() const { return m_lastBackup; }
-    bool accessibilityGranted() const { return m_accessibilityGranted; }
+    bool keyboardAccessGranted() const { return m_keyboardAccessGranted; }
     bool launchAtLogin() const { return m_launchAtLogin; }
 
     // ---- Actions of the sections (each also reachable through its control) -------------------
@@ -122,7 +122,7 @@ public:
     // Runs the prefix filter over the field's new text.
     void prefixEdited(const QString &text);
     // Reads the session's answer again (the page does every 2 s).
-    void pollAccessibility();
+    void pollKeyboardAccess();
 
 Q_SIGNALS:
     // The column was built anew (a tab, language, palette or message changed).
@@ -181,7 +181,7 @@ private:
     Prompts m_prompts;
 
     SettingsTab m_tab;
-    bool m_accessibilityGranted = false;
+    bool m_keyboardAccessGranted = false;
     bool m_launchAtLogin = false;
     std::optional<QString> m_syncMessage;
     std::optional<QString> m_backupMessage;

@@ -9,5 +9,5 @@ class SnapshotInputAccess final : public Platform::InputAccessService
 {
 public:
     Availability availability() const override { return Availability::available; }
-    bool isSecureInputActive() const override { return false; }
+    bool isKeyboardGrabbedElsewhere() const override { return false; }
 };

@@ -1,6 +1,6 @@
 #include "Snapshot/SnapshotPicture.h"
 
-#include "Menus/StatusBarController.h"
+#include "Menus/TrayController.h"
 
 #include <QBuffer>
 #include <QLayout>
@@ -47,7 +47,7 @@ QImage picture(QWidget *widget, std::optional<qreal> cornerRadius)
     return result;
 }
 
-QImage menuBarIcons()
+QImage trayIcons()
 {
     QImage strip(rowWidth * stripScale, 2 * rowHeight * stripScale, QImage::Format_ARGB32_Premultiplied);
     strip.fill(Qt::transparent);
@@ -71,7 +71,7 @@ QImage menuBarIcons()
             const QPoint at((cellWidth * i + (cellWidth - iconSize.width()) / 2) * stripScale,
                             (row.top + (rowHeight - iconSize.height()) / 2) * stripScale);
             // As the tray shows it on a panel of that shade: ink and the outline of the other shade.
-            QImage icon = StatusBarController::icon(icons[i].paused, icons[i].warning, row.dark, stripScale);
+            QImage icon = TrayController::icon(icons[i].paused, icons[i].warning, row.dark, stripScale);
             icon.setDevicePixelRatio(1.0);
             painter.drawImage(at, icon);
         }

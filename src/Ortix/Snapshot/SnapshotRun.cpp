@@ -175,7 +175,7 @@ void SnapshotRun::render(const SnapshotShot &shot)
 
 QWidget *SnapshotRun::makeManagerWindow(const SnapshotShot::Window &shown)
 {
-    if (!m_manager.accessibility)
+    if (!m_manager.keyboardAccess)
         return nullptr;
     auto *window = new QMainWindow;
     m_ownedWindow.reset(window);
@@ -188,7 +188,7 @@ QWidget *SnapshotRun::makeManagerWindow(const SnapshotShot::Window &shown)
     state->setShowingSettings(tab.has_value());
     window->setWindowTitle(m_loc.localized(managerTitleKey));
     WindowChrome::applyEmptyToolbar(window, managerToolbarIdentifier);
-    auto *manager = new ManagerView(m_store, m_loc, m_appearance, *state, *m_manager.accessibility, window);
+    auto *manager = new ManagerView(m_store, m_loc, m_appearance, *state, *m_manager.keyboardAccess, window);
     if (m_manager.settingsPage) {
         manager->setSettingsPageFactory(
             [page = m_manager.settingsPage, state](QWidget *parent, std::function<void()> back) {
@@ -234,7 +234,7 @@ void SnapshotRun::finish()
 {
     if (m_menuDump)
         write(menuDumpFileName, m_menuDump().toUtf8());
-    write(menuIconsFileName, SnapshotPicture::png(SnapshotPicture::menuBarIcons()));
+    write(menuIconsFileName, SnapshotPicture::png(SnapshotPicture::trayIcons()));
     m_finished = true;
     Q_EMIT finished(m_error);
 }

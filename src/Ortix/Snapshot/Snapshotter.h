@@ -9,7 +9,7 @@
 #include <functional>
 #include <optional>
 
-class AccessibilityMonitor;
+class KeyboardAccessMonitor;
 class AppearanceSettings;
 class LocalizationManager;
 class QWidget;
@@ -53,7 +53,7 @@ using MenuDump = std::function<QString()>;
 // (`back` returns to the library). Without either the manager window's shots are left out.
 struct ManagerParts
 {
-    AccessibilityMonitor *accessibility = nullptr;
+    KeyboardAccessMonitor *keyboardAccess = nullptr;
     std::function<QWidget *(QWidget *parent, std::function<void()> back, SettingsTab tab)> settingsPage;
 };
 

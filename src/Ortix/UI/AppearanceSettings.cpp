@@ -6,7 +6,7 @@ const QString AppearanceSettings::themeKey = QStringLiteral("Ortix.device.theme"
 const QString AppearanceSettings::paletteKey = QStringLiteral("Ortix.device.palette");
 const QString AppearanceSettings::keepRunningWhenClosedKey =
     QStringLiteral("Ortix.device.keepRunningWhenClosed");
-const QString AppearanceSettings::showMenuBarIconKey =
+const QString AppearanceSettings::showTrayIconKey =
     QStringLiteral("Ortix.device.showMenuBarIcon");
 
 namespace {
@@ -29,7 +29,7 @@ AppearanceSettings::AppearanceSettings(const UserDefaults &defaults, QObject *pa
                     .value_or(PaletteID::calamaio);
 
     m_keepRunningWhenClosed = m_defaults.boolValue(keepRunningWhenClosedKey).value_or(true);
-    m_showMenuBarIcon = m_defaults.boolValue(showMenuBarIconKey).value_or(true);
+    m_showTrayIcon = m_defaults.boolValue(showTrayIconKey).value_or(true);
 }
 
 void AppearanceSettings::setTheme(ThemeChoice theme)
@@ -60,13 +60,13 @@ void AppearanceSettings::setKeepRunningWhenClosed(bool keepRunning)
         Q_EMIT keepRunningWhenClosedChanged(keepRunning);
 }
 
-void AppearanceSettings::setShowMenuBarIcon(bool show)
+void AppearanceSettings::setShowTrayIcon(bool show)
 {
-    const bool changed = show != m_showMenuBarIcon;
-    m_showMenuBarIcon = show;
-    m_defaults.set(showMenuBarIconKey, show);
+    const bool changed = show != m_showTrayIcon;
+    m_showTrayIcon = show;
+    m_defaults.set(showTrayIconKey, show);
     if (changed)
-        Q_EMIT showMenuBarIconChanged(show);
+        Q_EMIT showTrayIconChanged(show);
 }
 
 void AppearanceSettings::apply()

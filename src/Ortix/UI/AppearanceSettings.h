@@ -17,14 +17,14 @@ class AppearanceSettings final : public QObject
     Q_PROPERTY(PaletteID palette READ palette WRITE setPalette NOTIFY paletteChanged)
     Q_PROPERTY(bool keepRunningWhenClosed READ keepRunningWhenClosed WRITE
                    setKeepRunningWhenClosed NOTIFY keepRunningWhenClosedChanged)
-    Q_PROPERTY(bool showMenuBarIcon READ showMenuBarIcon WRITE setShowMenuBarIcon NOTIFY
-                   showMenuBarIconChanged)
+    Q_PROPERTY(bool showTrayIcon READ showTrayIcon WRITE setShowTrayIcon NOTIFY
+                   showTrayIconChanged)
 
 public:
     static const QString themeKey;
     static const QString paletteKey;
     static const QString keepRunningWhenClosedKey;
-    static const QString showMenuBarIconKey;
+    static const QString showTrayIconKey;
 
     // Reads the four values; writes nothing back but the rename of the palette's old name, and
     // leaves the application's look alone until apply().
@@ -39,8 +39,8 @@ public:
     bool keepRunningWhenClosed() const { return m_keepRunningWhenClosed; }
     void setKeepRunningWhenClosed(bool keepRunning);
 
-    bool showMenuBarIcon() const { return m_showMenuBarIcon; }
-    void setShowMenuBarIcon(bool show);
+    bool showTrayIcon() const { return m_showTrayIcon; }
+    void setShowTrayIcon(bool show);
 
     // Sets the look of every window from `theme`: system follows the desktop, light and dark
     // force one. Does nothing before the GUI application object exists.
@@ -50,12 +50,12 @@ Q_SIGNALS:
     void themeChanged(ThemeChoice theme);
     void paletteChanged(PaletteID palette);
     void keepRunningWhenClosedChanged(bool keepRunning);
-    void showMenuBarIconChanged(bool show);
+    void showTrayIconChanged(bool show);
 
 private:
     UserDefaults m_defaults;
     ThemeChoice m_theme = ThemeChoice::system;
     PaletteID m_palette = PaletteID::calamaio;
     bool m_keepRunningWhenClosed = true;
-    bool m_showMenuBarIcon = true;
+    bool m_showTrayIcon = true;
 };

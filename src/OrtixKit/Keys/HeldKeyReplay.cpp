@@ -42,10 +42,9 @@ quint8 modifierOf(quint16 evdevCode)
     }
 }
 
-QList<Step> plan(const QList<HeldKey> &keys)
+QList<Step> plan(const QList<HeldKey> &keys, QList<quint16> &down)
 {
     QList<Step> steps;
-    QList<quint16> down;  // in the order they went down
     const auto modifiersDown = [&] {
         quint8 mask = 0;
         for (const quint16 code : std::as_const(down))
@@ -84,6 +83,13 @@ QList<Step> plan(const QList<HeldKey> &keys)
                 steps.append({*it, false});
         }
     }
+    return steps;
+}
+
+QList<Step> plan(const QList<HeldKey> &keys)
+{
+    QList<quint16> down;
+    QList<Step> steps = plan(keys, down);
     for (auto it = down.crbegin(); it != down.crend(); ++it)
         steps.append({*it, false});
     return steps;

@@ -38,9 +38,14 @@ quint8 modifierOf(quint16 evdevCode);
 // - a release whose press came before the hold is dropped: that press already reached the window;
 // - a second press of a key already down (the keyboard's repeat) is dropped;
 // - a press whose modifiers in force were held down before the hold, or released in it, gets those
-//   modifier keys pressed around it, so Shift held across the start still types a capital;
-// - keys still down at the end are released, so nothing stays stuck on the device that replays
-//   them.
+//   modifier keys pressed around it, so Shift held across the start still types a capital.
+// `down` holds the keys the replaying device has down, in the order they went down, before and
+// after: a key the user still holds stays down from one batch of held keys to the next, so it
+// neither types twice nor stops being in force.
+QList<Step> plan(const QList<HeldKey> &keys, QList<quint16> &down);
+
+// The same for one batch that ends the replay: keys still down at the end are released, so
+// nothing stays stuck on the device that replays them.
 QList<Step> plan(const QList<HeldKey> &keys);
 
 } // namespace HeldKeyReplay

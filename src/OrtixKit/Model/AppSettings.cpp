@@ -25,9 +25,9 @@ bool isPrefixCharacter(const QString &character)
 
 } // namespace
 
-bool AppSettings::isExcluded(const std::optional<QString> &bundleID) const
+bool AppSettings::isExcluded(const std::optional<QString> &windowClass) const
 {
-    return bundleID && excludedBundleIDs.contains(*bundleID, Qt::CaseSensitive);
+    return windowClass && excludedWindowClasses.contains(*windowClass, Qt::CaseSensitive);
 }
 
 QString AppSettings::cleanedPrefix(const QString &input)
@@ -56,7 +56,7 @@ AppSettings AppSettings::fromJson(const QJsonValue &value)
     optional(object, QStringLiteral("inlineSearchEnabled"), s.inlineSearchEnabled, toBool);
     optional(object, QStringLiteral("inlineSearchKeyCode"), s.inlineSearchKeyCode, toUInt32);
     optional(object, QStringLiteral("inlineSearchModifiers"), s.inlineSearchModifiers, toUInt32);
-    optional(object, QStringLiteral("excludedBundleIDs"), s.excludedBundleIDs, toStringList);
+    optional(object, QStringLiteral("excludedBundleIDs"), s.excludedWindowClasses, toStringList);
     optional(object, QStringLiteral("undoWithBackspace"), s.undoWithBackspace, toBool);
     optional(object, QStringLiteral("prefix"), s.prefix, toString);
     optional(object, QStringLiteral("expandImmediately"), s.expandImmediately, toBool);
@@ -81,7 +81,7 @@ QJsonObject AppSettings::toJson() const
     object.insert(QStringLiteral("inlineSearchEnabled"), inlineSearchEnabled);
     object.insert(QStringLiteral("inlineSearchKeyCode"), qint64(inlineSearchKeyCode));
     object.insert(QStringLiteral("inlineSearchModifiers"), qint64(inlineSearchModifiers));
-    object.insert(QStringLiteral("excludedBundleIDs"), QJsonArray::fromStringList(excludedBundleIDs));
+    object.insert(QStringLiteral("excludedBundleIDs"), QJsonArray::fromStringList(excludedWindowClasses));
     object.insert(QStringLiteral("undoWithBackspace"), undoWithBackspace);
     object.insert(QStringLiteral("prefix"), prefix);
     object.insert(QStringLiteral("expandImmediately"), expandImmediately);
@@ -108,7 +108,7 @@ void AppSettings::write(JsonWriter &writer) const
     member("dailyBackup", dailyBackup);
     member("didFinishOnboarding", didFinishOnboarding);
     writer.key(QLatin1StringView("excludedBundleIDs"));
-    writeList(writer, excludedBundleIDs, [&](const QString &bundleID) { writer.value(QStringView(bundleID)); });
+    writeList(writer, excludedWindowClasses, [&](const QString &windowClass) { writer.value(QStringView(windowClass)); });
     member("expandImmediately", expandImmediately);
     member("expansionEnabled", expansionEnabled);
     member("inlineSearchEnabled", inlineSearchEnabled);
@@ -130,7 +130,7 @@ size_t qHash(const AppSettings &s, size_t seed) noexcept
 {
     return qHashMulti(seed, s.expansionEnabled, s.playSoundOnExpand, s.didFinishOnboarding,
                       s.clipboardRestoreDelay, s.inlineSearchEnabled, s.inlineSearchKeyCode,
-                      s.inlineSearchModifiers, s.excludedBundleIDs, s.undoWithBackspace, s.prefix,
+                      s.inlineSearchModifiers, s.excludedWindowClasses, s.undoWithBackspace, s.prefix,
                       s.expandImmediately, s.quickAddKeyCode, s.quickAddModifiers, s.pauseKeyCode,
                       s.pauseModifiers, s.menuShowsSnippets, s.dailyBackup);
 }

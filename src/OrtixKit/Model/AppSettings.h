@@ -21,7 +21,7 @@ struct AppSettings {
     bool inlineSearchEnabled = true;
     quint32 inlineSearchKeyCode = 44;      // the "/" key position
     quint32 inlineSearchModifiers = 256;   // Command
-    QStringList excludedBundleIDs;
+    QStringList excludedWindowClasses;
     bool undoWithBackspace = true;
     QString prefix = QStringLiteral("\\");
     bool expandImmediately = true;
@@ -35,7 +35,7 @@ struct AppSettings {
     bool operator==(const AppSettings &) const = default;
 
     // Exact, case-sensitive membership; no application is excluded when the identifier is unknown.
-    bool isExcluded(const std::optional<QString> &bundleID) const;
+    bool isExcluded(const std::optional<QString> &windowClass) const;
 
     // The first two characters of `input` that are neither whitespace, letters nor numbers.
     static QString cleanedPrefix(const QString &input);

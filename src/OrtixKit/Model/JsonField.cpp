@@ -8,9 +8,11 @@
 #include <QRegularExpression>
 #include <QVariant>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <utility>
 
 namespace JsonField {
 
@@ -31,17 +33,13 @@ JsonDecodeError typeError(const QString &expected, const QJsonValue &found)
     return JsonDecodeError(QString(), said("store.json.expected", {expected, describe(found)}));
 }
 
-// A raw NUL byte is never JSON, yet the parser reads past it and reports some later key as
-// missing; the byte itself, where a hand editor can find it, is what the user needs to know.
-std::optional<JsonDecodeError> nulByteError(const QByteArray &json)
+// Where byte `at` of `json` is for a hand editor: line and column, both from 1. Columns count
+// characters, not bytes: UTF-8 continuation bytes are not counted.
+std::pair<qlonglong, qlonglong> lineAndColumn(const QByteArray &json, qsizetype at)
 {
-    const qsizetype at = json.indexOf('\0');
-    if (at < 0)
-        return std::nullopt;
-    // Columns count characters, not bytes: UTF-8 continuation bytes are not counted.
-    qsizetype line = 1;
-    qsizetype column = 1;
-    for (qsizetype i = 0; i < at; ++i) {
+    qlonglong line = 1;
+    qlonglong column = 1;
+    for (qsizetype i = 0; i < std::min(at, json.size()); ++i) {
         const auto byte = static_cast<unsigned char>(json.at(i));
         if (byte == '\n') {
             ++line;
@@ -50,7 +48,18 @@ std::optional<JsonDecodeError> nulByteError(const QByteArray &json)
             ++column;
         }
     }
-    return JsonDecodeError(said("store.json.nulByte", {qlonglong(at), qlonglong(line), qlonglong(column)}));
+    return {line, column};
+}
+
+// A raw NUL byte is never JSON, yet the parser reads past it and reports some later key as
+// missing; the byte itself, where a hand editor can find it, is what the user needs to know.
+std::optional<JsonDecodeError> nulByteError(const QByteArray &json)
+{
+    const qsizetype at = json.indexOf('\0');
+    if (at < 0)
+        return std::nullopt;
+    const auto [line, column] = lineAndColumn(json, at);
+    return JsonDecodeError(said("store.json.nulByte", {qlonglong(at), line, column}));
 }
 
 QString shortest(double number)
@@ -147,8 +156,11 @@ QJsonValue parse(const QByteArray &json)
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(json, &parseError);
     // Qt's own translations carry the parser's reason.
-    if (parseError.error != QJsonParseError::NoError)
-        throw JsonDecodeError(said("store.json.notJson", {qlonglong(parseError.offset), parseError.errorString()}));
+    if (parseError.error != QJsonParseError::NoError) {
+        const auto [line, column] = lineAndColumn(json, parseError.offset);
+        throw JsonDecodeError(
+            said("store.json.notJson", {qlonglong(parseError.offset), line, column, parseError.errorString()}));
+    }
     return document.isObject() ? QJsonValue(document.object()) : QJsonValue(document.array());
 }
 

@@ -235,7 +235,7 @@ private:
             case 4: flag(s.inlineSearchEnabled); break;
             case 5: code(s.inlineSearchKeyCode); break;
             case 6: code(s.inlineSearchModifiers); break;
-            case 7: optional(s.excludedBundleIDs, [&] {
+            case 7: optional(s.excludedWindowClasses, [&] {
                         QStringList list;
                         array([&] { requireValue(); list.append(string()); });
                         return list;

@@ -1,8 +1,14 @@
 #include "Store/DirectoryWatcher.h"
 
+#include "Store/FolderIdentity.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QFileSystemWatcher>
+#include <QSocketNotifier>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 // Lives on the watcher's thread: every question to the file system is asked there.
 class DirectoryWatcher::Follower final : public QObject {
@@ -15,16 +21,24 @@ public:
     {
     }
 
+    ~Follower() override
+    {
+        if (m_mountTable >= 0)
+            ::close(m_mountTable);
+    }
+
     void begin()
     {
         m_watcher = new QFileSystemWatcher(this);
-        connect(m_watcher, &QFileSystemWatcher::directoryChanged, this, [this] {
-            const bool moved = followFolder();
-            followFile();
-            Q_EMIT changed();
-            if (moved)
-                Q_EMIT watching();
-        });
+        connect(m_watcher, &QFileSystemWatcher::directoryChanged, this, &Follower::folderChanged);
+        // A volume taken off the folder (a plain or a lazy unmount) leaves the path to a folder
+        // of the same name beneath it, and a lazy one says nothing to the watch on the old
+        // folder. The mount table says it: polling it reports each mount and unmount.
+        m_mountTable = ::open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC);
+        if (m_mountTable >= 0) {
+            auto *mounts = new QSocketNotifier(m_mountTable, QSocketNotifier::Exception, this);
+            connect(mounts, &QSocketNotifier::activated, this, &Follower::mountsChanged);
+        }
         connect(m_watcher, &QFileSystemWatcher::fileChanged, this, [this] {
             // A replaced or deleted file drops out of the watch; the replacement is followed anew.
             followFile();
@@ -40,6 +54,26 @@ Q_SIGNALS:
     void watching();
 
 private:
+    // Every mount and unmount of the system comes here: only one that put another folder at the
+    // watched path (or took it away) concerns the library.
+    void mountsChanged()
+    {
+        if (!followFolder())
+            return;
+        followFile();
+        Q_EMIT changed();
+        Q_EMIT watching();
+    }
+
+    void folderChanged()
+    {
+        const bool moved = followFolder();
+        followFile();
+        Q_EMIT changed();
+        if (moved)
+            Q_EMIT watching();
+    }
+
     // Moves the watch to the library's folder, or to the nearest folder above it that exists;
     // true when it moved.
     bool followFolder()
@@ -51,10 +85,16 @@ private:
         QString target = nearestExistingFolder();
         while (!target.isEmpty()) {
             const QStringList watched = m_watcher->directories();
-            if (watched == QStringList{target})
+            // The same path can name another folder now (a volume mounted on it or taken off).
+            const std::optional<FolderIdentity> identity = FolderIdentity::of(target);
+            if (watched == QStringList{target} && identity == m_watchedIdentity)
                 return moved;
+            m_watchedIdentity = identity;
             if (!watched.isEmpty())
                 m_watcher->removePaths(watched);
+            // The file watched so far may be in the folder left behind.
+            if (const QStringList files = m_watcher->files(); !files.isEmpty())
+                m_watcher->removePaths(files);
             moved = true;
             // A folder that exists and still cannot be watched (no permission, no inotify watch
             // left) leaves the watcher silent.
@@ -95,6 +135,8 @@ private:
     const QString m_directory;
     const QString m_filePath;
     QFileSystemWatcher *m_watcher = nullptr;
+    std::optional<FolderIdentity> m_watchedIdentity;
+    int m_mountTable = -1;
 };
 
 DirectoryWatcher::DirectoryWatcher(const QString &directory, const QString &fileName, QObject *parent)

@@ -1,5 +1,6 @@
 #include "Store/PrivateFiles.h"
 
+#include "Store/FileSwap.h"
 #include "Store/StoreMessages.h"
 
 #include <QCryptographicHash>
@@ -12,6 +13,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace PrivateFiles {
@@ -99,6 +101,9 @@ bool writeAtomically(const QString &path, const QByteArray &bytes, QString *erro
             *error = file.errorString();
         return false;
     }
+    // QSaveFile renames into the folder of the file a link points to.
+    if (!syncFolder(QFileInfo(FileSwap::resolvedPath(path)).absolutePath(), error))
+        return false;
     return holdsExactly(path, bytes, error);
 }
 
@@ -127,11 +132,28 @@ bool writeNewFile(const QString &to, const QByteArray &bytes, QString *error)
         return false;
     }
     target.close();
-    if (!holdsExactly(to, bytes, error)) {
+    if (!syncFolder(QFileInfo(to).absolutePath(), error) || !holdsExactly(to, bytes, error)) {
         QFile::remove(to);
         return false;
     }
     return true;
+}
+
+bool syncFolder(const QString &folder, QString *error)
+{
+    const int descriptor = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (descriptor < 0) {
+        if (error)
+            *error = systemError();
+        return false;
+    }
+    // Some file systems (a few network and FUSE ones) refuse to sync a folder at all: there is
+    // nothing more this program can do for its entries.
+    const bool synced = ::fsync(descriptor) == 0 || errno == EINVAL || errno == ENOTSUP || errno == EOPNOTSUPP;
+    if (!synced && error)
+        *error = systemError();
+    ::close(descriptor);
+    return synced;
 }
 
 bool holdsExactly(const QString &path, const QByteArray &bytes, QString *error)

@@ -14,13 +14,19 @@ bool makeFolder(const QString &path, QString *error = nullptr);
 
 // Replaces `path` with `bytes` atomically (a temporary file renamed over it after an fsync), so
 // readers see the old content or the new, never a part. The folder must exist. True only once the
-// bytes were flushed, synced and read back whole from `path`: a full disk fails here, leaving
+// bytes were flushed, synced, renamed into a synced folder and read back whole from `path`: a full disk fails here, leaving
 // what was at `path` as it was, rather than putting an empty or cut file in its place.
 bool writeAtomically(const QString &path, const QByteArray &bytes, QString *error = nullptr);
 
 // Writes `bytes` to the new file `to` (0600). Fails, touching nothing, when `to` exists already;
-// a file that could not be written, synced and read back whole is removed again.
+// a file that could not be written, synced (with its folder) and read back whole is removed again.
 bool writeNewFile(const QString &to, const QByteArray &bytes, QString *error = nullptr);
+
+// Sends the entries of `folder` to the disk and waits until they are there. A file that was synced
+// and then renamed into place (or created) is only sure to be found under its name after a power
+// cut once its folder is synced too; until then the previous version can come back. A file system
+// that cannot sync a folder counts as done.
+bool syncFolder(const QString &folder, QString *error = nullptr);
 
 // True when the file at `path` holds exactly `bytes` (the same size and SHA-256 digest), as read
 // from the disk now; otherwise `error` says what is wrong with the copy.

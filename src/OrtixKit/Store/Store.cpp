@@ -181,6 +181,7 @@ Store::Store(const Location &location, const UserDefaults &deviceDefaults,
     setSavesBlocked(loaded.blocked);
     setSavedDigest(loaded.digest);
     setLastKnownContent(loaded.content);
+    setLibraryFolder(loaded.folder);
     m_expansionCount =
         seededInt(m_deviceDefaults, DeviceStateKey::expansionCount, loaded.fileExpansionCount);
     m_didFinishOnboarding =
@@ -192,6 +193,7 @@ Store::Store(const Location &location, const UserDefaults &deviceDefaults,
     } else {
         rebuildIndex();
     }
+    m_keptEdits = findKeptEdits();
     prepareSearchIndex();
     startWatching();
     releaseFreedHeap();
@@ -221,6 +223,9 @@ Store::Store(QObject *parent)
 Store::Store(const QString &fileURL, const UserDefaults &deviceDefaults, QObject *parent)
     : Store(Location{fileURL, false}, deviceDefaults, defaultLocalSupportDirectory(), {}, parent)
 {
+    // A stand-alone file (a snapshot's) is not the user's library: the edits an earlier run kept
+    // at quit are not offered to it.
+    m_keptEdits.clear();
 }
 
 Store::~Store()
@@ -256,6 +261,7 @@ Store::Loaded Store::loadFrom(const Location &location)
         return loaded;
     }
 
+    loaded.folder = FolderIdentity::of(QFileInfo(path).absolutePath());
     QString error;
     std::optional<FileCoordinator::Contents> contents = FileCoordinator::readMapped(path, &error);
     std::optional<StoreData> document;
@@ -317,7 +323,8 @@ std::optional<QByteArray> Store::coordinatedRead(const QString &url, QString *er
     return FileCoordinator::read(url, error);
 }
 
-std::optional<QString> Store::backUpUnreadableFile(const QString &url, const QByteArray &bytes)
+std::optional<QString> Store::backUpUnreadableFile(const QString &url, const QByteArray &bytes,
+                                                   QString *error)
 {
     const QDir folder = QFileInfo(url).dir();
     // One copy per version of the file: a start, a retry or an outside change that finds the same
@@ -334,7 +341,12 @@ std::optional<QString> Store::backUpUnreadableFile(const QString &url, const QBy
             return copy;
     }
     const std::optional<QString> copy = freeUnreadableCopyPath(url);
-    if (!copy || !PrivateFiles::writeNewFile(*copy, bytes))
+    if (!copy) {
+        if (error)
+            *error = StoreMessages::text(QStringLiteral("store.copy.notWhole"), {url});
+        return std::nullopt;
+    }
+    if (!PrivateFiles::writeNewFile(*copy, bytes, error))
         return std::nullopt;
     return copy;
 }
@@ -533,6 +545,12 @@ void Store::setSavedDigest(const FileDigest &digest)
 {
     std::lock_guard lock(m_digestLock);
     m_savedDigest = digest;
+}
+
+void Store::setLibraryFolder(const std::optional<FolderIdentity> &folder)
+{
+    std::lock_guard lock(m_libraryFolderLock);
+    m_libraryFolder = folder;
 }
 
 Store::Content Store::lastKnownContent() const

@@ -8,6 +8,7 @@
 #include "Model/SnippetGroup.h"
 #include "Model/StoreData.h"
 #include "Matching/StoreMatcher.h"
+#include "Store/FolderIdentity.h"
 #include "Store/SaveProblem.h"
 #include "Store/StoreWatching.h"
 #include "Store/UserDefaults.h"
@@ -369,6 +370,19 @@ public:
     // Merges the groups of a conflict copy into the library (by group name) and saves.
     SaveOutcome importConflictVersion(const QString &url);
 
+    // The copies of unsaved edits that an earlier run kept at quit ("unsaved-at-quit", in the
+    // local support folder or the state folder), oldest first, less those the user dismissed.
+    // Looked for once, when the store is made: a copy this run writes is for the next one.
+    QStringList keptEditsFromQuit() const { return m_keptEdits; }
+    // Adds what such a copy holds to the library without dropping anything on either side (see
+    // KeepBothMerge) and saves. Only once the library file holds them is the copy renamed to an
+    // "ortix-backup-brought-back-" file beside it, kept and offered no more. A copy that cannot
+    // be read, a library that cannot be saved or a failed save leaves the copy where it is and
+    // offered; a Failed outcome says why.
+    SaveOutcome bringBackKeptEdits(const QString &url);
+    // Stops offering that copy, here and in later runs; the file stays where it is.
+    void dismissKeptEdits(const QString &url);
+
     // Reads the library file again after a load failure; true when it now loads.
     bool retryLoadingStore();
     // Replaces an unreadable library (its copy was made when it failed) by an empty one. False,
@@ -378,7 +392,7 @@ public:
     bool isReadOnlyUntilRecovered() const { return m_loadFailure.has_value(); }
 
     // ==== Relocation, sync, dated backups, restore and export ===================================
-    // (StoreRelocation.cpp, StoreBackups.cpp; ICloudLibrary builds on these)
+    // (StoreRelocation.cpp, StoreBackups.cpp; SyncFolderLibrary builds on these)
 
     // The library file in use.
     QString activeLocationURL() const { return m_fileURL; }
@@ -436,6 +450,15 @@ private:
     // Writes `document` as the day's backup of `now` into `folder` and prunes; any thread.
     static std::optional<QString> writeBackupOf(const StoreData &document, const QString &folder, int keep,
                                                 const QDateTime &now);
+    // A daily backup that could not be written (a full disk): it is written with the next save
+    // that reaches the disk, which shows there is room again. Save queue only.
+    struct OwedBackup {
+        QString folder;
+        int keep = 0;
+    };
+    std::optional<OwedBackup> m_owedBackup;
+    // After a save of `document`: the owed backup, of that document, unless today's is there.
+    void writeOwedBackup(const StoreData &document);
 
 public:
     // ==== end of relocation, sync, backups, restore and export ==================================
@@ -450,6 +473,7 @@ Q_SIGNALS:
     void remoteChangeChanged(const std::optional<Store::RemoteChange> &remoteChange);
     void isBlockedByNewerSchemaChanged(bool isBlockedByNewerSchema);
     void saveProblemChanged(const std::optional<SaveProblem> &saveProblem);
+    void keptEditsFromQuitChanged(const QStringList &keptEdits);
 
 private:
     // What the user edits, without this device's own values: the library as last loaded or saved
@@ -477,6 +501,8 @@ private:
         std::optional<bool> fileExpansionEnabled;
         // The trigger index of `groups`, when it was built with the read.
         std::optional<Matcher> matcher;
+        // The folder that held the file; none when there was no file.
+        std::optional<FolderIdentity> folder;
     };
 
     Store(const Location &location, const UserDefaults &deviceDefaults,
@@ -486,7 +512,10 @@ private:
     // Loading and digests (Store.cpp)
     static Loaded loadFrom(const Location &location);
     static std::optional<QByteArray> coordinatedRead(const QString &url, QString *error = nullptr);
-    static std::optional<QString> backUpUnreadableFile(const QString &url, const QByteArray &bytes);
+    // A copy beside `url` of the unreadable `bytes` read from it (one already there when an earlier
+    // look made it); none, with `error` saying why, when it could not be written whole.
+    static std::optional<QString> backUpUnreadableFile(const QString &url, const QByteArray &bytes,
+                                                       QString *error = nullptr);
     // A "store-unreadable-" name beside `url` that no file has yet.
     static std::optional<QString> freeUnreadableCopyPath(const QString &url);
     // sha256(bytes) on another thread for a large file, at get() for a small one; `bytes` must
@@ -530,6 +559,15 @@ private:
     void putBackOutsideWrite(const QString &cameOut, const QString &target, const FileDigest &written);
     // Deletes `path` only when it is a plain file.
     static void removeIfRegular(const QString &path);
+    // A chosen or synced library whose file is not there, in a folder that is missing or is not
+    // the one the file was last read from or written to (a volume taken off it leaves the bare
+    // folder beneath): gone, not changed elsewhere, and nothing is written there. Save queue.
+    bool libraryFolderIsGone() const;
+    // Before a save replaces the unreadable version that starting afresh left in place (the
+    // version `onDisk` at `target`): its copy, found or made now. False, with `error` saying why,
+    // while no copy can be made; that version then must not be replaced. Save queue, under the
+    // file's lock.
+    bool copyUnreadableBeforeReplacing(const QString &target, const FileDigest &onDisk, QString *error);
     void runDebouncedSave();
     // What the save queue tells of a save (main thread): a failure's problem is shown and the save
     // tried again; no problem (saved, or blocked) ends the trying.
@@ -610,11 +648,20 @@ private:
     SaveOutcome libraryWentAway(bool force);
     void applyLoaded(const Loaded &loaded);
 
+    // Edits kept at quit (StoreKeptEdits.cpp)
+    QStringList findKeptEdits();
+    void forgetKeptEdits(const QString &url);
+    // A library document read from `url` for restoring or bringing back; none with `message`
+    // saying why (unreadable, not a library). Its version is the caller's to judge.
+    static std::optional<StoreData> readLibraryDocument(const QString &url, QString *message);
+
     // Resolutions and recovery (StoreRecovery.cpp)
+    // `error`, when given, says why the copy was not written.
     static std::optional<QString> writeBackup(const QByteArray &data, const QString &folder,
-                                              const QString &tag);
+                                              const QString &tag, QString *error = nullptr);
     // Into the local support folder unless `folder` is given.
-    std::optional<QString> exportCurrentLibrary(const QString &tag, const QString &folder = QString());
+    std::optional<QString> exportCurrentLibrary(const QString &tag, const QString &folder = QString(),
+                                                QString *error = nullptr);
     SaveOutcome forceWriteCurrent(const std::optional<FileDigest> &over = std::nullopt);
     std::optional<QString> writeCurrentToSibling();
 
@@ -650,6 +697,7 @@ private:
     bool m_isLibraryUnavailable = false;
     std::optional<RemoteChange> m_remoteChange;
     bool m_isBlockedByNewerSchema = false;
+    QStringList m_keptEdits;
 
     // Where the library is. The save queue reads the path: it changes only on the main thread
     // while no save is pending or running.
@@ -678,6 +726,13 @@ private:
     std::optional<SaveOutcome> m_savesBlocked;
     mutable std::mutex m_digestLock;
     FileDigest m_savedDigest;
+    // The folder the library file was last read from or written to.
+    mutable std::mutex m_libraryFolderLock;
+    std::optional<FolderIdentity> m_libraryFolder;
+    void setLibraryFolder(const std::optional<FolderIdentity> &folder);
+    // The unreadable version of the file that starting afresh is to replace, until a save has.
+    mutable std::mutex m_unreadableToReplaceLock;
+    std::optional<FileDigest> m_unreadableToReplace;
     mutable std::mutex m_lastKnownContentLock;
     Content m_lastKnownContent;
     mutable std::mutex m_matcherLock;

@@ -16,23 +16,6 @@
 // really read: the empty library standing in for an unreadable or missing file is never written
 // out, where it could later be mistaken for the user's library.
 
-namespace {
-
-// A plain read: a backup or an export is nobody's library file, so no other writer coordinates
-// on it, and the coordination's lock file would be left beside it in the user's folder.
-std::optional<QByteArray> readBackupFile(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return std::nullopt;
-    return bytes;
-}
-
-} // namespace
-
 QString Store::backupFileName(const QDateTime &date, const QTimeZone &zone)
 {
     return DatedBackups::backupFileName(date, zone);
@@ -75,14 +58,38 @@ bool Store::writeDatedBackupInBackground(const QString &folder, int keep, const 
     }
     // The snapshot shares the library's records, so taking it here costs next to nothing; the
     // queue runs after any save already waiting, and the store waits for it when it goes.
-    m_saveQueue->async([document = snapshot(), folder, keep, now, todays] {
+    m_saveQueue->async([this, document = snapshot(), folder, keep, now, todays] {
         if (todays == TodaysBackup::kept && QFileInfo::exists(QDir(folder).filePath(backupFileName(now))))
             return;
-        if (!writeBackupOf(document, folder, keep, now))
-            SystemLog::write(QStringLiteral("Ortix: failed to write the daily backup into %1").arg(folder));
+        if (writeBackupOf(document, folder, keep, now)) {
+            m_owedBackup.reset();
+            return;
+        }
+        SystemLog::write(QStringLiteral("Ortix: failed to write the daily backup into %1").arg(folder));
+        // The daily check comes again only hours later; the saves come with every edit, and the
+        // first that lands says the disk has room again.
+        if (todays == TodaysBackup::kept)
+            m_owedBackup = OwedBackup{folder, keep};
     });
     return true;
 }
+
+void Store::writeOwedBackup(const StoreData &document)
+{
+    Q_ASSERT(m_saveQueue->isCurrent());
+    // Quitting waits for nothing it does not need; the backup is due again at the next start.
+    if (!m_owedBackup || m_quitting)
+        return;
+    if (!document.settings.dailyBackup) {
+        m_owedBackup.reset();
+        return;
+    }
+    const QDateTime now = QDateTime::currentDateTime();
+    if (QFileInfo::exists(QDir(m_owedBackup->folder).filePath(backupFileName(now)))
+        || writeBackupOf(document, m_owedBackup->folder, m_owedBackup->keep, now))
+        m_owedBackup.reset();
+}
+
 
 std::optional<QString> Store::writeBackupOf(const StoreData &document, const QString &folder, int keep,
                                             const QDateTime &now)
@@ -112,25 +119,21 @@ Store::SaveOutcome Store::restoreLibrary(const QString &fileURL)
     if (const std::optional<SaveOutcome> blocked = savesBlocked())
         return *blocked;
 
-    StoreData document;
-    try {
-        const std::optional<QByteArray> bytes = readBackupFile(fileURL);
-        if (!bytes)
-            return SaveOutcome::Failed{StoreMessages::text(QStringLiteral("store.restore.unreadable"))};
-        document = StoreData::decode(*bytes);
-    } catch (const JsonDecodeError &) {
-        return SaveOutcome::Failed{StoreMessages::text(QStringLiteral("store.restore.unreadable"))};
+    QString reason;
+    const std::optional<StoreData> document = readLibraryDocument(fileURL, &reason);
+    if (!document) {
+        return SaveOutcome::Failed{StoreMessages::text(QStringLiteral("store.restore.unreadable"))
+                                   + QLatin1Char(' ') + reason};
     }
-    if (document.version > StoreData::currentVersion) {
-        return SaveOutcome::Failed{
-            StoreMessages::text(QStringLiteral("store.restore.newer"))};
+    if (document->version > StoreData::currentVersion)
+        return SaveOutcome::Failed{StoreMessages::text(QStringLiteral("store.restore.newer"))};
+    QString error;
+    if (!exportCurrentLibrary(QStringLiteral("pre-restore"), QString(), &error)) {
+        // Why the copy failed (a full disk, a folder without write access) follows the refusal.
+        return SaveOutcome::Failed{StoreMessages::text(QStringLiteral("store.restore.notBackedUp"))
+                                   + QLatin1Char(' ') + error};
     }
-    renewDuplicateIDs(document.groups);
-    if (!exportCurrentLibrary(QStringLiteral("pre-restore"))) {
-        return SaveOutcome::Failed{
-            StoreMessages::text(QStringLiteral("store.restore.notBackedUp"))};
-    }
-    setGroups(document.groups);
+    setGroups(document->groups);
     return saveNow();
 }
 

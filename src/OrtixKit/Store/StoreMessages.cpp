@@ -75,7 +75,7 @@ const Entry entries[] = {
     {"store.json.kind.wholeNumber", "a whole number"},
     {"store.json.missing", "missing"},
     {"store.json.notDate", "not an ISO 8601 date and time such as 2026-03-14T08:26:53Z"},
-    {"store.json.notJson", "not valid JSON at byte %1$d: %2$@"},
+    {"store.json.notJson", "not valid JSON at byte %1$d (line %2$d, column %3$d): %4$@"},
     {"store.json.notUuid", "not a UUID of the form 8-4-4-4-12 hexadecimal digits"},
     {"store.json.nulByte", "not valid JSON at byte %1$d (line %2$d, column %3$d): a NUL byte (0x00), which JSON does not allow"},
     {"store.json.nullRequired", "null where a value is required"},

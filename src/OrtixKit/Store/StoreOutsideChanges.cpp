@@ -244,6 +244,9 @@ void Store::applyLoaded(const Loaded &loaded)
     m_saveQueue->sync([] {});
     m_isApplyingExternalState = true;
     setSavedDigest(loaded.digest);
+    // A read that found no file leaves the folder the library last lived in as it was.
+    if (loaded.folder)
+        setLibraryFolder(loaded.folder);
     setLastKnownContent(loaded.content);
     setSavesBlocked(loaded.blocked);
     if (m_loadFailure != loaded.loadFailure) {

@@ -31,21 +31,33 @@ QString copyTimeStamp()
 // ---- Copies ---------------------------------------------------------------------------------
 
 std::optional<QString> Store::writeBackup(const QByteArray &data, const QString &folder,
-                                          const QString &tag)
+                                          const QString &tag, QString *error)
 {
     const QString path = QDir(folder).filePath(safetyCopyPrefix + tag + QLatin1Char('-')
                                                + copyTimeStamp() + QStringLiteral(".json"));
-    if (!PrivateFiles::makeFolder(folder) || !PrivateFiles::writeAtomically(path, data))
+    QString reason;
+    if (!PrivateFiles::makeFolder(folder, &reason)) {
+        if (error)
+            *error = reason;
         return std::nullopt;
+    }
+    if (!PrivateFiles::writeAtomically(path, data, &reason)) {
+        if (error)
+            *error = StoreMessages::text(QStringLiteral("store.file.cannotWrite"),
+                                         {QDir::toNativeSeparators(path), reason});
+        return std::nullopt;
+    }
     return path;
 }
 
-std::optional<QString> Store::exportCurrentLibrary(const QString &tag, const QString &folder)
+std::optional<QString> Store::exportCurrentLibrary(const QString &tag, const QString &folder, QString *error)
 {
     try {
         return writeBackup(snapshotFromAnyThread().encode(),
-                           folder.isEmpty() ? m_localSupportDirectory : folder, tag);
-    } catch (const JsonEncodeError &) {
+                           folder.isEmpty() ? m_localSupportDirectory : folder, tag, error);
+    } catch (const JsonEncodeError &encodeError) {
+        if (error)
+            *error = StoreMessages::text(QStringLiteral("store.save.cannotEncode"), {encodeError.message()});
         return std::nullopt;
     }
 }
@@ -208,10 +220,17 @@ bool Store::startFreshDiscardingUnreadableStore()
     const QString target = FileSwap::resolvedPath(m_fileURL);
     if (QFileInfo::exists(target) && !QFileInfo(target).isFile())
         return false;
+    // The unreadable file is what the save below replaces, not a remote change. Its bytes are
+    // replaced only once a copy of them exists: the copy at load may have failed (a full disk), and
+    // every save until then makes it first or fails.
+    const FileDigest unreadable = FileDigest::ofFile(m_fileURL);
+    {
+        std::lock_guard lock(m_unreadableToReplaceLock);
+        m_unreadableToReplace = unreadable;
+    }
     m_loadFailure.reset();
     Q_EMIT loadFailureChanged(m_loadFailure);
-    // The unreadable file is what the save below replaces, not a remote change.
-    setSavedDigest(FileDigest::ofFile(m_fileURL));
+    setSavedDigest(unreadable);
     setLastKnownContent(contentOf({}, m_settings));
     setSavesBlocked(std::nullopt);
     setGroups({});

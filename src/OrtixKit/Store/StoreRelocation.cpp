@@ -36,12 +36,15 @@ std::optional<QString> Store::standInRefusal(const QString &operation) const
 Store::RelocationLoad Store::relocate(const Location &location)
 {
     cancelPendingSave();
-    // A write already running targets the old file; let it finish before the file changes.
-    m_saveQueue->sync([] {});
+    // A write already running targets the old file; let it finish before the file changes. A
+    // backup owed to the old library's folder is not this library's to write: a local library's
+    // copies never go into the sync folder it left.
+    m_saveQueue->sync([this] { m_owedBackup.reset(); });
     if (m_watcher)
         m_watcher->stop();
     m_fileURL = location.fileURL;
     m_expectsExistingLibrary = location.expectsExistingLibrary;
+    setLibraryFolder(std::nullopt);
     const Loaded loaded = loadFrom(location);
     applyLoaded(loaded);
     startWatching();

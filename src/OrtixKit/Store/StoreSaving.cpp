@@ -244,8 +244,19 @@ Store::SaveOutcome Store::write(const StoreData &document, bool force,
     }
     // The folder of a chosen or synced library that went away (a sync folder removed, a volume
     // unmounted) is not made again by a save: an empty folder of ours would pass for its return.
-    if (m_expectsExistingLibrary && !QFileInfo(QFileInfo(m_fileURL).path()).isDir())
+    // Nor is the library written into the bare folder an unmounted volume leaves: it would be
+    // hidden there once the volume is back. Either is the library going away, whether or not the
+    // watcher has said so yet.
+    if (libraryFolderIsGone()) {
+        QMetaObject::invokeMethod(
+            this,
+            [this, path = m_fileURL] {
+                if (path == m_fileURL)
+                    libraryWentAway(false);
+            },
+            Qt::QueuedConnection);
         return SaveOutcome::BlockedByUnavailableLibrary{};
+    }
     QString error;
     if (!PrivateFiles::makeFolder(QFileInfo(m_fileURL).path(), &error))
         return failed(error);
@@ -285,6 +296,8 @@ Store::SaveOutcome Store::write(const StoreData &document, bool force,
         if (forcedOver && expected != *forcedOver)
             return outsideWriteFound();
     }
+    if (!copyUnreadableBeforeReplacing(target, expected, &error))
+        return failed(StoreMessages::text(QStringLiteral("store.file.cannotWrite"), {m_fileURL, error}));
     const std::optional<QString> temporary = FileSwap::writeTemporary(target, bytes, &error);
     if (!temporary)
         return failed(StoreMessages::text(QStringLiteral("store.file.cannotWrite"), {m_fileURL, error}));
@@ -317,9 +330,42 @@ Store::SaveOutcome Store::write(const StoreData &document, bool force,
         removeIfRegular(*temporary);
         return failed(StoreMessages::text(QStringLiteral("store.file.cannotWrite"), {m_fileURL, error}));
     }
+    // The new version is the file now, whatever comes next; it only counts as saved once the
+    // rename reached the disk too, else a power cut can bring the old version back. Until then
+    // the edits stay unsaved, and the retry writes them (over this same version) again.
     setSavedDigest(written);
+    setLibraryFolder(FolderIdentity::of(QFileInfo(m_fileURL).absolutePath()));
+    if (!PrivateFiles::syncFolder(QFileInfo(target).absolutePath(), &error))
+        return failed(StoreMessages::text(QStringLiteral("store.file.cannotWrite"), {m_fileURL, error}));
     setLastKnownContent(contentOf(document.groups, document.settings));
+    {
+        std::lock_guard lock(m_unreadableToReplaceLock);
+        m_unreadableToReplace.reset();
+    }
+    writeOwedBackup(document);
     return SaveOutcome::Saved{};
+}
+
+bool Store::copyUnreadableBeforeReplacing(const QString &target, const FileDigest &onDisk, QString *error)
+{
+    {
+        std::lock_guard lock(m_unreadableToReplaceLock);
+        if (m_unreadableToReplace != onDisk)
+            return true;
+    }
+    // Bytes nobody may read cannot be copied; the exchange below keeps that file itself instead.
+    if (!onDisk.is<FileDigest::Sha>())
+        return true;
+    const std::optional<QByteArray> bytes = FileCoordinator::readWithoutLock(target);
+    if (!bytes) {
+        if (error)
+            *error = StoreMessages::text(QStringLiteral("store.copy.notWhole"), {target});
+        return false;
+    }
+    const std::optional<QString> copy = backUpUnreadableFile(target, *bytes, error);
+    if (copy)
+        SystemLog::write(QStringLiteral("Ortix: the unreadable library was kept as %1 before it was replaced").arg(*copy));
+    return copy.has_value();
 }
 
 Store::SaveOutcome Store::outsideWriteFound()
@@ -350,6 +396,20 @@ void Store::putBackOutsideWrite(const QString &cameOut, const QString &target,
     SystemLog::write(saveFailureLogPrefix
                      + QStringLiteral("an outside version of %1 was kept as %2")
                            .arg(target, QFile::rename(cameOut, kept) ? kept : cameOut));
+}
+
+bool Store::libraryFolderIsGone() const
+{
+    if (!m_expectsExistingLibrary)
+        return false;
+    const QString folder = QFileInfo(m_fileURL).absolutePath();
+    const std::optional<FolderIdentity> now = FolderIdentity::of(folder);
+    if (!now)
+        return true;
+    if (QFileInfo::exists(m_fileURL))
+        return false;
+    std::lock_guard lock(m_libraryFolderLock);
+    return m_libraryFolder && *m_libraryFolder != *now;
 }
 
 void Store::removeIfRegular(const QString &path)

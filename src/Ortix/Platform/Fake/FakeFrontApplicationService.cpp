@@ -20,7 +20,7 @@ bool FakeFrontApplicationService::focusDirectly(const FrontApplication &applicat
 
 void FakeFrontApplicationService::setFrontApplication(const FrontApplication &application)
 {
-    const bool switched = application.bundleIdentifier != m_front.bundleIdentifier || application.pid != m_front.pid;
+    const bool switched = application.windowClass != m_front.windowClass || application.pid != m_front.pid;
     m_front = application;
     if (switched)
         Q_EMIT frontApplicationChanged(m_front);

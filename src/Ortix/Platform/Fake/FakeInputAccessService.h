@@ -8,16 +8,16 @@ namespace Platform {
 class FakeInputAccessService final : public InputAccessService {
 public:
     Availability availability() const override { return m_availability; }
-    bool isSecureInputActive() const override { return m_secureInput; }
+    bool isKeyboardGrabbedElsewhere() const override { return m_keyboardGrabbedElsewhere; }
     bool isFixedWhileRunning() const override { return m_fixed; }
 
     void setAvailability(Availability availability) { m_availability = availability; }
-    void setSecureInputActive(bool active) { m_secureInput = active; }
+    void setKeyboardGrabbedElsewhere(bool active) { m_keyboardGrabbedElsewhere = active; }
     void setFixedWhileRunning(bool fixed) { m_fixed = fixed; }
 
 private:
     Availability m_availability = Availability::available;
-    bool m_secureInput = false;
+    bool m_keyboardGrabbedElsewhere = false;
     bool m_fixed = false;
 };
 

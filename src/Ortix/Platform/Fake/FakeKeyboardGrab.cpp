@@ -12,6 +12,11 @@ KeyboardGrab::Outcome FakeKeyboardGrab::hold()
 {
     if (m_refused)
         return Outcome::refused;
+    if (m_keysDown != 0) {
+        if (m_keysDown > 0)
+            --m_keysDown;
+        return Outcome::keysDown;
+    }
     ++m_holds;
     m_holding = true;
     if (m_onHold)

@@ -21,6 +21,8 @@ public:
 
     // Every hold() from now on is refused, as when another program holds a keyboard.
     void setRefused(bool refused) { m_refused = refused; }
+    // The next `holds` calls of hold() find a key down and hold nothing; -1: every call.
+    void setKeysDown(int holds) { m_keysDown = holds; }
     // Runs inside each hold() that holds, just before it answers: a key typed at that moment.
     void setOnHold(std::function<void()> onHold) { m_onHold = std::move(onHold); }
     // A key typed on a held keyboard: kept (Escape aside) and reported. Only while holding.
@@ -32,6 +34,7 @@ public:
 private:
     bool m_holding = false;
     bool m_refused = false;
+    int m_keysDown = 0;
     int m_holds = 0;
     int m_releases = 0;
     std::function<void()> m_onHold;

@@ -121,13 +121,18 @@ void X11Connection::catchUp()
     dispatchPendingEvents();
 }
 
-const xcb_input_key_press_event_t *X11Connection::deviceKeyEvent(const xcb_generic_event_t *event, bool *press) const
+const xcb_ge_generic_event_t *X11Connection::xinputEvent(const xcb_generic_event_t *event) const
 {
     if ((event->response_type & 0x7f) != XCB_GE_GENERIC)
         return nullptr;
     const auto *generic = reinterpret_cast<const xcb_ge_generic_event_t *>(event);
-    if (generic->extension != m_xinputOpcode
-        || (generic->event_type != XCB_INPUT_KEY_PRESS && generic->event_type != XCB_INPUT_KEY_RELEASE))
+    return generic->extension == m_xinputOpcode ? generic : nullptr;
+}
+
+const xcb_input_key_press_event_t *X11Connection::deviceKeyEvent(const xcb_generic_event_t *event, bool *press) const
+{
+    const xcb_ge_generic_event_t *generic = xinputEvent(event);
+    if (!generic || (generic->event_type != XCB_INPUT_KEY_PRESS && generic->event_type != XCB_INPUT_KEY_RELEASE))
         return nullptr;
     const auto *key = reinterpret_cast<const xcb_input_key_press_event_t *>(event);
     if (key->detail > 255)

@@ -58,6 +58,8 @@ public:
     // A round trip, then every event the server made before answering is handed out.
     void catchUp();
 
+    // The event as an XInput 2 event of any type, or null.
+    const xcb_ge_generic_event_t *xinputEvent(const xcb_generic_event_t *event) const;
     // The event as an XInput 2 key press or release of a device (what a keyboard grab of ours
     // brings: raw events are another type), or null. Key codes past 255 are left out.
     const xcb_input_key_press_event_t *deviceKeyEvent(const xcb_generic_event_t *event, bool *press) const;

@@ -63,7 +63,7 @@ void X11FrontApplicationService::handleEvent(const xcb_generic_event_t *event)
     if (notify->window != m_connection.root() || notify->atom != m_connection.atom("_NET_ACTIVE_WINDOW"))
         return;
     const FrontApplication now = frontApplication();
-    const bool switched = now.bundleIdentifier != m_last.bundleIdentifier || now.pid != m_last.pid;
+    const bool switched = now.windowClass != m_last.windowClass || now.pid != m_last.pid;
     m_last = now;
     if (switched)
         Q_EMIT frontApplicationChanged(now);
@@ -286,7 +286,7 @@ FrontApplication X11FrontApplicationService::frontApplicationFrom(const FrontReq
         }
     }
 
-    front.bundleIdentifier = wmClass ? classIn(*wmClass) : QString();
+    front.windowClass = wmClass ? classIn(*wmClass) : QString();
     if (pid && pid->size() >= 4) {
         quint32 value = 0;
         std::memcpy(&value, pid->constData(), sizeof value);

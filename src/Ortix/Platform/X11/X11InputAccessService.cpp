@@ -26,7 +26,7 @@ InputAccessService::Availability X11InputAccessService::availability() const
     return Availability::available;
 }
 
-bool X11InputAccessService::isSecureInputActive() const
+bool X11InputAccessService::isKeyboardGrabbedElsewhere() const
 {
     if (!m_connection.isConnected())
         return false;

@@ -125,10 +125,8 @@ void X11InputEventSource::handleEvent(const xcb_generic_event_t *event)
             m_isHolding = false;
         return;
     }
-    if ((event->response_type & 0x7f) != XCB_GE_GENERIC)
-        return;
-    const auto *generic = reinterpret_cast<const xcb_ge_generic_event_t *>(event);
-    if (generic->extension != m_connection.xinputOpcode())
+    const xcb_ge_generic_event_t *generic = m_connection.xinputEvent(event);
+    if (!generic)
         return;
     switch (generic->event_type) {
     case XCB_INPUT_RAW_KEY_PRESS:

@@ -5,6 +5,8 @@
 #include "Platform/X11/X11HotKeyService.h"
 #include "Platform/X11/XServerTime.h"
 
+#include <algorithm>
+#include <array>
 #include <utility>
 
 namespace Platform {
@@ -30,6 +32,30 @@ quint8 replayModifiers(quint32 effective)
     return modifiers;
 }
 
+// The keys down on an XInput device, a bit per X key code, as the device itself has them: a slave
+// keeps its own state while it floats under a grab. Nothing when the server does not answer.
+std::optional<std::array<quint8, 32>> deviceKeysDown(xcb_connection_t *c, quint16 deviceId)
+{
+    const Xcb::Reply<xcb_input_query_device_state_reply_t> reply(
+        xcb_input_query_device_state_reply(c, xcb_input_query_device_state(c, quint8(deviceId)), nullptr));
+    if (!reply)
+        return std::nullopt;
+    for (auto it = xcb_input_query_device_state_classes_iterator(reply.get()); it.rem; xcb_input_input_state_next(&it)) {
+        if (it.data->class_id != XCB_INPUT_INPUT_CLASS_KEY)
+            continue;
+        const auto *state = reinterpret_cast<const xcb_input_key_state_t *>(it.data);
+        std::array<quint8, 32> keys{};
+        std::copy(std::begin(state->keys), std::end(state->keys), keys.begin());
+        return keys;
+    }
+    return std::nullopt;
+}
+
+bool isDown(const std::array<quint8, 32> &keys, int keycode)
+{
+    return keycode >= 0 && keycode < 256 && ((keys[size_t(keycode / 8)] >> (keycode % 8)) & 1);
+}
+
 InputModifiers inputModifiers(quint8 modifiers)
 {
     InputModifiers result;
@@ -48,11 +74,28 @@ X11KeyboardGrab::X11KeyboardGrab(X11Connection &connection, QObject *parent)
     , m_connection(connection)
 {
     m_handlerId = m_connection.addEventHandler([this](const xcb_generic_event_t *event) { handleEvent(event); });
+    if (m_connection.isConnected() && m_connection.xinputOpcode()) {
+        // A keyboard plugged in (or a master added) during a hold is held too.
+        struct {
+            xcb_input_event_mask_t head;
+            quint32 mask;
+        } selection{{XCB_INPUT_DEVICE_ALL, 1}, XCB_INPUT_XI_EVENT_MASK_HIERARCHY};
+        xcb_input_xi_select_events(m_connection.get(), m_connection.root(), 1, &selection.head);
+        m_connection.flush();
+        m_watchdog = std::thread([this] { watch(); });
+    }
 }
 
 X11KeyboardGrab::~X11KeyboardGrab()
 {
     release();
+    {
+        const std::lock_guard lock(m_watchLock);
+        m_quitting = true;
+    }
+    m_watchWake.notify_all();
+    if (m_watchdog.joinable())
+        m_watchdog.join();
     m_connection.removeEventHandler(m_handlerId);
 }
 
@@ -78,40 +121,101 @@ QList<quint16> X11KeyboardGrab::userKeyboards()
     return devices;
 }
 
+bool X11KeyboardGrab::anyKeyDown(const QList<quint16> &devices)
+{
+    xcb_connection_t *c = m_connection.get();
+    return std::any_of(devices.cbegin(), devices.cend(), [&](quint16 device) {
+        const std::optional<std::array<quint8, 32>> keys = deviceKeysDown(c, device);
+        if (!keys)
+            return false;
+        for (int keycode = VirtualKeyTable::xKeycodeOffset; keycode < 256; ++keycode) {
+            // A key pressed inside the hold went to the grab, not the master: it is no trace.
+            if (isDown(*keys, keycode)
+                && !m_downInHold.contains(quint16(keycode - VirtualKeyTable::xKeycodeOffset)))
+                return true;
+        }
+        return false;
+    });
+}
+
+bool X11KeyboardGrab::grab(const QList<quint16> &devices)
+{
+    xcb_connection_t *c = m_connection.get();
+    const quint32 mask = XCB_INPUT_XI_EVENT_MASK_KEY_PRESS | XCB_INPUT_XI_EVENT_MASK_KEY_RELEASE;
+    QList<quint16> wanted;
+    QList<xcb_input_xi_grab_device_cookie_t> cookies;
+    {
+        const std::lock_guard lock(m_watchLock);
+        for (const quint16 device : devices) {
+            if (std::any_of(m_devices.cbegin(), m_devices.cend(),
+                            [&](const HeldDevice &held) { return held.id == device && !held.releasedAt; }))
+                continue;
+            wanted.append(device);
+            cookies.append(xcb_input_xi_grab_device(c, m_connection.root(), XCB_CURRENT_TIME, XCB_NONE, device,
+                                                    XCB_INPUT_GRAB_MODE_22_ASYNC, XCB_INPUT_GRAB_MODE_22_ASYNC,
+                                                    XCB_INPUT_GRAB_OWNER_NO_OWNER, 1, &mask));
+        }
+    }
+    bool refused = false;
+    for (qsizetype i = 0; i < cookies.size(); ++i) {
+        const Xcb::Reply<xcb_input_xi_grab_device_reply_t> reply(
+            xcb_input_xi_grab_device_reply(c, cookies.at(i), nullptr));
+        if (reply && reply->status == XCB_GRAB_STATUS_SUCCESS) {
+            const std::lock_guard lock(m_watchLock);
+            m_devices.removeIf([&](const HeldDevice &held) { return held.id == wanted.at(i); });
+            m_devices.append({wanted.at(i), cookies.at(i).sequence, std::nullopt});
+        } else {
+            refused = true;
+        }
+    }
+    return !refused;
+}
+
 KeyboardGrab::Outcome X11KeyboardGrab::hold()
 {
     if (m_holding)
         return Outcome::held;
     if (!m_connection.isConnected() || !m_connection.xinputOpcode())
         return Outcome::refused;
-    xcb_connection_t *c = m_connection.get();
     m_keys.clear();
-    m_devices.clear();
+    m_downInHold.clear();
+    m_swallowed.clear();
+    m_hotKeysDown.clear();
+    {
+        const std::lock_guard lock(m_watchLock);
+        m_devices.clear();
+        m_expired = false;
+    }
 
     const QList<quint16> devices = userKeyboards();
-    const quint32 mask = XCB_INPUT_XI_EVENT_MASK_KEY_PRESS | XCB_INPUT_XI_EVENT_MASK_KEY_RELEASE;
-    QList<xcb_input_xi_grab_device_cookie_t> cookies;
-    for (const quint16 device : devices) {
-        cookies.append(xcb_input_xi_grab_device(c, m_connection.root(), XCB_CURRENT_TIME, XCB_NONE, device,
-                                                XCB_INPUT_GRAB_MODE_22_ASYNC, XCB_INPUT_GRAB_MODE_22_ASYNC,
-                                                XCB_INPUT_GRAB_OWNER_NO_OWNER, 1, &mask));
-    }
-    bool refused = false;
-    for (qsizetype i = 0; i < cookies.size(); ++i) {
-        const Xcb::Reply<xcb_input_xi_grab_device_reply_t> reply(
-            xcb_input_xi_grab_device_reply(c, cookies.at(i), nullptr));
-        if (reply && reply->status == XCB_GRAB_STATUS_SUCCESS)
-            m_devices.append({devices.at(i), cookies.at(i).sequence, std::nullopt});
-        else
-            refused = true;
-    }
+    if (anyKeyDown(devices))
+        return Outcome::keysDown;
     m_holding = true;
-    if (refused) {
+    if (!grab(devices)) {
         ungrab();
         m_keys.clear();
         return Outcome::refused;
     }
+    // A key that went down between the look above and the grab: its press reached the window and
+    // the grab would take its release. The keys pressed since the grab are in by now.
+    m_connection.catchUp();
+    if (anyKeyDown(devices)) {
+        ungrab();
+        return Outcome::keysDown;
+    }
+    {
+        const std::lock_guard lock(m_watchLock);
+        m_armed = true;
+        m_lastProgress = Clock::now();
+    }
+    m_watchWake.notify_all();
     return Outcome::held;
+}
+
+bool X11KeyboardGrab::isHolding() const
+{
+    const std::lock_guard lock(m_watchLock);
+    return m_holding && !m_expired;
 }
 
 void X11KeyboardGrab::release()
@@ -124,6 +228,8 @@ void X11KeyboardGrab::release()
 void X11KeyboardGrab::ungrab()
 {
     m_holding = false;
+    const std::lock_guard lock(m_watchLock);
+    m_armed = false;
     if (!m_connection.isConnected())
         return;
     xcb_connection_t *c = m_connection.get();
@@ -132,6 +238,37 @@ void X11KeyboardGrab::ungrab()
             device.releasedAt = xcb_input_xi_ungrab_device(c, XCB_CURRENT_TIME, device.id).sequence;
     }
     m_connection.flush();
+}
+
+void X11KeyboardGrab::noteProgress()
+{
+    const std::lock_guard lock(m_watchLock);
+    m_lastProgress = Clock::now();
+}
+
+void X11KeyboardGrab::watch()
+{
+    std::unique_lock lock(m_watchLock);
+    while (!m_quitting) {
+        if (!m_armed) {
+            m_watchWake.wait(lock);
+            continue;
+        }
+        const Clock::time_point due = m_lastProgress + holdLimit;
+        if (Clock::now() < due) {
+            m_watchWake.wait_until(lock, due);
+            continue;
+        }
+        // Not through the main thread: it may be the one that is stuck.
+        xcb_connection_t *c = m_connection.get();
+        for (HeldDevice &device : m_devices) {
+            if (!device.releasedAt)
+                device.releasedAt = xcb_input_xi_ungrab_device(c, XCB_CURRENT_TIME, device.id).sequence;
+        }
+        xcb_flush(c);
+        m_armed = false;
+        m_expired = true;
+    }
 }
 
 QList<HeldKeyReplay::HeldKey> X11KeyboardGrab::takeHeldKeys()
@@ -144,8 +281,43 @@ void X11KeyboardGrab::catchUp()
     m_connection.catchUp();
 }
 
+void X11KeyboardGrab::keepDownWhileHeld(const QList<quint16> &evdevCodes)
+{
+    for (const quint16 code : evdevCodes) {
+        if (!m_carried.contains(code))
+            m_carried.append(code);
+    }
+    if (m_carried.isEmpty() || !m_connection.isConnected())
+        return;
+    // Let go of already: up at once. Those still held go up with the user's release (handleEvent).
+    std::array<quint8, 32> held{};
+    xcb_connection_t *c = m_connection.get();
+    for (const quint16 device : userKeyboards()) {
+        if (const std::optional<std::array<quint8, 32>> keys = deviceKeysDown(c, device)) {
+            for (size_t i = 0; i < held.size(); ++i)
+                held[i] |= (*keys)[i];
+        }
+    }
+    const QList<quint16> carried = m_carried;
+    for (const quint16 code : carried) {
+        if (!isDown(held, code + VirtualKeyTable::xKeycodeOffset))
+            releaseCarriedKey(code);
+    }
+}
+
+void X11KeyboardGrab::releaseCarriedKey(quint16 evdevCode)
+{
+    m_carried.removeOne(evdevCode);
+    // Through the program's own device, where the replay pressed it. A release never counts as
+    // typing, so it needs no ledger entry.
+    xcb_test_fake_input(m_connection.get(), XCB_KEY_RELEASE, quint8(evdevCode + VirtualKeyTable::xKeycodeOffset),
+                        XCB_CURRENT_TIME, m_connection.root(), 0, 0, 0);
+    m_connection.flush();
+}
+
 bool X11KeyboardGrab::holdsRawEvent(quint16 deviceId, quint32 fullSequence) const
 {
+    const std::lock_guard lock(m_watchLock);
     for (const HeldDevice &device : m_devices) {
         if (device.id == deviceId)
             return fullSequence >= device.grabbedAt && (!device.releasedAt || fullSequence < *device.releasedAt);
@@ -156,8 +328,31 @@ bool X11KeyboardGrab::holdsRawEvent(quint16 deviceId, quint32 fullSequence) cons
 void X11KeyboardGrab::handleEvent(const xcb_generic_event_t *event)
 {
     bool press = false;
-    const xcb_input_key_press_event_t *key = m_connection.deviceKeyEvent(event, &press);
-    if (!key || !holdsRawEvent(key->deviceid, key->full_sequence) || key->detail < quint32(VirtualKeyTable::xKeycodeOffset))
+    if (const xcb_input_key_press_event_t *key = m_connection.deviceKeyEvent(event, &press)) {
+        handleHeldKey(key, press);
+        return;
+    }
+    const xcb_ge_generic_event_t *generic = m_connection.xinputEvent(event);
+    if (!generic)
+        return;
+    if (generic->event_type == XCB_INPUT_HIERARCHY) {
+        if (isHolding())
+            grab(userKeyboards());
+        return;
+    }
+    if (generic->event_type == XCB_INPUT_RAW_KEY_RELEASE && !m_carried.isEmpty()) {
+        const auto *raw = reinterpret_cast<const xcb_input_raw_key_release_event_t *>(event);
+        const quint16 code = quint16(raw->detail - VirtualKeyTable::xKeycodeOffset);
+        // The user's own release, not the one of the device that carries the key.
+        if (raw->detail >= quint32(VirtualKeyTable::xKeycodeOffset) && raw->detail < 256 && m_carried.contains(code)
+            && userKeyboards().contains(raw->sourceid))
+            releaseCarriedKey(code);
+    }
+}
+
+void X11KeyboardGrab::handleHeldKey(const xcb_input_key_press_event_t *key, bool press)
+{
+    if (!holdsRawEvent(key->deviceid, key->full_sequence) || key->detail < quint32(VirtualKeyTable::xKeycodeOffset))
         return;
     // The keyboard's own repeat: the press is already in.
     if (press && (key->flags & XCB_INPUT_KEY_EVENT_FLAGS_KEY_REPEAT))
@@ -165,10 +360,31 @@ void X11KeyboardGrab::handleEvent(const xcb_generic_event_t *event)
     const quint16 evdevCode = quint16(key->detail - VirtualKeyTable::xKeycodeOffset);
     if (press && m_hotKeys && m_hotKeys->isHotKey(xcb_keycode_t(key->detail), quint16(key->mods.effective & 0xff))) {
         m_hotKeysDown.append(evdevCode);
+        // The hot key acts now; typed again afterwards, its modifiers alone would be a chord of
+        // their own (a lone Super opens the desktop's overview).
+        for (const quint16 down : std::as_const(m_downInHold)) {
+            if (!HeldKeyReplay::modifierOf(down))
+                continue;
+            for (qsizetype i = m_keys.size() - 1; i >= 0; --i) {
+                if (m_keys.at(i).evdevCode == down && m_keys.at(i).press) {
+                    m_keys.removeAt(i);
+                    break;
+                }
+            }
+            m_swallowed.append(down);
+        }
         return;
     }
     if (!press && m_hotKeysDown.removeOne(evdevCode))
         return;
+    if (press) {
+        if (!m_downInHold.contains(evdevCode))
+            m_downInHold.append(evdevCode);
+    } else {
+        m_downInHold.removeOne(evdevCode);
+        if (m_swallowed.removeOne(evdevCode))
+            return;
+    }
     const quint8 modifiers = replayModifiers(key->mods.effective);
     if (evdevCode != escapeEvdevCode)
         m_keys.append({evdevCode, press, modifiers});

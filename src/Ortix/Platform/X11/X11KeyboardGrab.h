@@ -5,7 +5,12 @@
 
 #include <QList>
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <optional>
+#include <thread>
 
 namespace Platform {
 
@@ -15,19 +20,33 @@ class X11HotKeyService;
 // XInput 2 grabs of every slave keyboard attached to a master, but the XTest keyboard of the core
 // master that XTest requests without a device go through (the program's own keys). A grabbed slave
 // floats for the length of the grab: its keys reach neither the focused window nor the master's
-// state, so a Shift the user holds meanwhile never joins a synthetic key.
+// state, so a Shift the user holds meanwhile never joins a synthetic key. A keyboard that appears
+// during the hold is taken as well.
+//
+// The master keeps whatever state its slave left when it floated: a key down at that moment would
+// stay down there (and repeat) once its release went to the grab, so no hold is taken while a key
+// is down. Keys the user still holds when the hold ends are down in the slave alone; the replay
+// presses them on the program's device and they go up there when the user lets go.
+//
+// A thread of its own lets go of every keyboard when the injection made no progress for
+// `holdLimit`. The grabs belong to the connection that made them, so it ungrabs through that one;
+// xcb takes requests from any thread, and a main thread that stopped reading does not hold them up.
 class X11KeyboardGrab final : public KeyboardGrab {
     Q_OBJECT
 
 public:
+    static constexpr std::chrono::milliseconds holdLimit{2000};
+
     explicit X11KeyboardGrab(X11Connection &connection, QObject *parent = nullptr);
     ~X11KeyboardGrab() override;
 
     Outcome hold() override;
     void release() override;
-    bool isHolding() const override { return m_holding; }
+    bool isHolding() const override;
     QList<HeldKeyReplay::HeldKey> takeHeldKeys() override;
     void catchUp() override;
+    void noteProgress() override;
+    void keepDownWhileHeld(const QList<quint16> &evdevCodes) override;
 
     // For the raw event listener: true when a raw key event of `deviceId`, sent after the request
     // numbered `fullSequence` was handled, went to this grab and not to the focused window.
@@ -38,9 +57,18 @@ public:
     void setHotKeys(const X11HotKeyService *hotKeys) { m_hotKeys = hotKeys; }
 
 private:
+    using Clock = std::chrono::steady_clock;
+
     void handleEvent(const xcb_generic_event_t *event);
+    void handleHeldKey(const xcb_input_key_press_event_t *key, bool press);
     QList<quint16> userKeyboards();
+    // Grabs the keyboards among `devices` not held yet; false when one was refused.
+    bool grab(const QList<quint16> &devices);
+    // True when a key is down on one of `devices` (pressed before the hold, when they are held).
+    bool anyKeyDown(const QList<quint16> &devices);
     void ungrab();
+    void releaseCarriedKey(quint16 evdevCode);
+    void watch();
 
     X11Connection &m_connection;
     int m_handlerId = 0;
@@ -52,10 +80,22 @@ private:
         quint32 grabbedAt = 0;
         std::optional<quint32> releasedAt;
     };
-    QList<HeldDevice> m_devices;
     QList<HeldKeyReplay::HeldKey> m_keys;
     const X11HotKeyService *m_hotKeys = nullptr;
     QList<quint16> m_hotKeysDown;       // evdev codes of held hot key presses, until their release
+    QList<quint16> m_downInHold;        // keys pressed in the hold and not released yet
+    QList<quint16> m_swallowed;         // modifiers of a hot key: their release is not replayed
+    QList<quint16> m_carried;           // left down by the replay until the user lets go
+
+    // Shared with the watchdog thread.
+    mutable std::mutex m_watchLock;     // guards m_devices, m_armed, m_expired, m_lastProgress, m_quitting
+    std::condition_variable m_watchWake;
+    QList<HeldDevice> m_devices;
+    bool m_armed = false;
+    bool m_expired = false;             // the watchdog let go of the keyboards
+    bool m_quitting = false;
+    Clock::time_point m_lastProgress;
+    std::thread m_watchdog;
 };
 
 } // namespace Platform

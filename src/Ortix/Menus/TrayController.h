@@ -12,7 +12,7 @@
 #include <memory>
 #include <optional>
 
-class AccessibilityMonitor;
+class KeyboardAccessMonitor;
 class AppearanceSettings;
 class LocalizationManager;
 class QAction;
@@ -35,7 +35,7 @@ class Backend;
 //
 // Pause, exclusion and theme are written straight into the Store and the AppearanceSettings; the
 // rest goes to the delegate's actions. Main thread only.
-class StatusBarController : public QObject
+class TrayController : public QObject
 {
     Q_OBJECT
 
@@ -63,10 +63,10 @@ public:
     // keyboard is reachable.
     // `startingIcon` (see showStartingIcon) is taken over as the icon when one is to show, and
     // deleted otherwise.
-    StatusBarController(Store &store, const LocalizationManager &loc, AppearanceSettings &appearance,
-                        AccessibilityMonitor &accessibility, Platform::Backend &backend, Actions actions,
+    TrayController(Store &store, const LocalizationManager &loc, AppearanceSettings &appearance,
+                        KeyboardAccessMonitor &keyboardAccess, Platform::Backend &backend, Actions actions,
                         QSystemTrayIcon *startingIcon = nullptr, QObject *parent = nullptr);
-    ~StatusBarController() override;
+    ~TrayController() override;
 
     // The icon, 22 x 16 logical pixels: a rounded square with the product's letter, dimmed when
     // paused, with two bars beside it when paused and an exclamation mark when the keyboard cannot
@@ -126,7 +126,7 @@ private:
     Store &m_store;
     const LocalizationManager &m_loc;
     AppearanceSettings &m_appearance;
-    AccessibilityMonitor &m_accessibility;
+    KeyboardAccessMonitor &m_keyboardAccess;
     Platform::Backend &m_backend;
     Actions m_actions;
 

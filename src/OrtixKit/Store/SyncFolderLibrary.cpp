@@ -1,4 +1,4 @@
-#include "Store/ICloudLibrary.h"
+#include "Store/SyncFolderLibrary.h"
 
 #include "Store/DatedBackups.h"
 #include "Store/PrivateFiles.h"
@@ -7,7 +7,7 @@
 #include <QDir>
 #include <QFileInfo>
 
-namespace ICloudLibrary {
+namespace SyncFolderLibrary {
 
 namespace {
 
@@ -120,4 +120,4 @@ bool backUpInBackgroundIfDue(Store &store, const QDateTime &now)
                                               Store::TodaysBackup::kept);
 }
 
-} // namespace ICloudLibrary
+} // namespace SyncFolderLibrary

@@ -1,7 +1,7 @@
-#include "Menus/StatusBarController.h"
+#include "Menus/TrayController.h"
 
 #include "Desktop/AppUpdater.h"
-#include "Expansion/AccessibilityMonitor.h"
+#include "Expansion/KeyboardAccessMonitor.h"
 #include "LibraryFixture.h"
 #include "Platform/Fake/FakeBackend.h"
 #include "Localization/QtTranslations.h"
@@ -29,35 +29,35 @@ using Platform::FrontApplication;
 using StatusMenu::Action;
 using StatusMenu::Item;
 
-class StatusBarTest : public LibraryFixture
+class TrayControllerTest : public LibraryFixture
 {
 protected:
-    StatusBarTest()
+    TrayControllerTest()
         : appearance(defaults())
-        , accessibility(backend.inputAccess(), loc, QDBusConnection(QStringLiteral("no bus")))
+        , keyboardAccess(backend.inputAccess(), loc, QDBusConnection(QStringLiteral("no bus")))
     {
         backend.keyboardLayout().setTypedText(44, {}, QStringLiteral("/"));
         backend.keyboardLayout().setTypedText(1, {}, QStringLiteral("s"));
         backend.keyboardLayout().setTypedText(35, {}, QStringLiteral("p"));
-        editor.bundleIdentifier = QStringLiteral("Gedit");
+        editor.windowClass = QStringLiteral("Gedit");
         editor.pid = 4242;
         editor.windowId = 0x400001;
         backend.frontApplication().setFrontApplication(editor);
     }
 
-    std::unique_ptr<StatusBarController> makeController()
+    std::unique_ptr<TrayController> makeController()
     {
-        StatusBarController::Actions actions;
+        TrayController::Actions actions;
         actions.openManager = [this] { calls.append(QStringLiteral("manager")); };
         actions.openSettings = [this] { calls.append(QStringLiteral("settings")); };
         actions.openSearch = [this] { calls.append(QStringLiteral("search")); };
         actions.quickAdd = [this] { calls.append(QStringLiteral("quickAdd")); };
         actions.insert = [this](const Snippet &snippet, const std::optional<FrontApplication> &target) {
             calls.append(QStringLiteral("insert ") + snippet.abbreviation + QStringLiteral(" into ")
-                         + (target ? target->bundleIdentifier : QStringLiteral("nothing")));
+                         + (target ? target->windowClass : QStringLiteral("nothing")));
         };
         actions.copy = [this](const Snippet &snippet) { calls.append(QStringLiteral("copy ") + snippet.abbreviation); };
-        return std::make_unique<StatusBarController>(store, loc, appearance, accessibility, backend, actions);
+        return std::make_unique<TrayController>(store, loc, appearance, keyboardAccess, backend, actions);
     }
 
     void smallLibrary()
@@ -75,12 +75,12 @@ protected:
     void loseKeyboardAccess()
     {
         backend.inputAccess().setAvailability(Platform::InputAccessService::Availability::waylandSession);
-        accessibility.refresh();
+        keyboardAccess.refresh();
     }
 
     // Opens the menu as the tray would, and each submenu as the pointer would, and gives the
     // actions by their text.
-    static QList<QAction *> open(StatusBarController &controller)
+    static QList<QAction *> open(TrayController &controller)
     {
         Q_EMIT controller.menu()->aboutToShow();
         QList<QAction *> all;
@@ -120,12 +120,12 @@ protected:
 
     AppearanceSettings appearance;
     Platform::FakeBackend backend;
-    AccessibilityMonitor accessibility;
+    KeyboardAccessMonitor keyboardAccess;
     FrontApplication editor;
     QStringList calls;
 };
 
-TEST_F(StatusBarTest, DumpOfASmallLibrary)
+TEST_F(TrayControllerTest, DumpOfASmallLibrary)
 {
     smallLibrary();
     auto controller = makeController();
@@ -158,7 +158,7 @@ TEST_F(StatusBarTest, DumpOfASmallLibrary)
     EXPECT_EQ(controller->dumpMenu(), expected) << controller->dumpMenu().toStdString();
 }
 
-TEST_F(StatusBarTest, DumpShowsTheGroupPrefixAndTheDisabledGroupsTooltip)
+TEST_F(TrayControllerTest, DumpShowsTheGroupPrefixAndTheDisabledGroupsTooltip)
 {
     store.setGroups({named(QStringLiteral("Mail"), {modified(QStringLiteral("sig"), 1)}, false, QStringLiteral(";"))});
     auto controller = makeController();
@@ -169,7 +169,7 @@ TEST_F(StatusBarTest, DumpShowsTheGroupPrefixAndTheDisabledGroupsTooltip)
     EXPECT_TRUE(controller->dumpMenu().contains(QStringLiteral("Mail\n  sig  \u21e5  ;sig\n  [\u2325] Copy \u201csig\u201d  \u21e5  ;sig\n")));
 }
 
-TEST_F(StatusBarTest, MissingKeyboardAccessLeadsTheMenuAndTheTooltip)
+TEST_F(TrayControllerTest, MissingKeyboardAccessLeadsTheMenuAndTheTooltip)
 {
     smallLibrary();
     loseKeyboardAccess();
@@ -177,14 +177,14 @@ TEST_F(StatusBarTest, MissingKeyboardAccessLeadsTheMenuAndTheTooltip)
     const StatusMenu::Items items = controller->menuModel();
     ASSERT_GE(items.size(), 2u);
     EXPECT_EQ(items[0].title, QStringLiteral("Enable Keyboard Access\u2026"));
-    EXPECT_EQ(items[0].action, Action::grantAccessibility);
+    EXPECT_EQ(items[0].action, Action::grantKeyboardAccess);
     EXPECT_EQ(items[0].symbol, QStringLiteral("exclamationmark.triangle.fill"));
     EXPECT_TRUE(items[1].isSeparator);
     ASSERT_NE(controller->trayIcon(), nullptr);
     EXPECT_EQ(controller->trayIcon()->toolTip(), QStringLiteral("Ortix Duvorera can\u2019t reach the keyboard"));
 }
 
-TEST_F(StatusBarTest, TooltipFollowsTheNewLanguageAndPermissionAtOnce)
+TEST_F(TrayControllerTest, TooltipFollowsTheNewLanguageAndPermissionAtOnce)
 {
     auto controller = makeController();
     ASSERT_NE(controller->trayIcon(), nullptr);
@@ -202,13 +202,13 @@ TEST_F(StatusBarTest, TooltipFollowsTheNewLanguageAndPermissionAtOnce)
     AppSettings settings = store.settings();
     settings.expansionEnabled = false;
     backend.inputAccess().setAvailability(Platform::InputAccessService::Availability::available);
-    accessibility.refresh();
+    keyboardAccess.refresh();
     store.setSettings(settings);
     EXPECT_EQ(controller->trayIcon()->toolTip(),
               QStringLiteral("Ortix Duvorera \u00b7 ") + loc.localized(QStringLiteral("status.expansionOff")));
 }
 
-TEST_F(StatusBarTest, EmptyLibraryOrSnippetsSwitchedOffShowNoSnippetSection)
+TEST_F(TrayControllerTest, EmptyLibraryOrSnippetsSwitchedOffShowNoSnippetSection)
 {
     auto controller = makeController();
     EXPECT_FALSE(controller->dumpMenu().contains(QStringLiteral("Hold Alt")));
@@ -222,7 +222,7 @@ TEST_F(StatusBarTest, EmptyLibraryOrSnippetsSwitchedOffShowNoSnippetSection)
     EXPECT_FALSE(controller->dumpMenu().contains(QStringLiteral("Work")));
 }
 
-TEST_F(StatusBarTest, HotKeysLabelItemsOnlyWithOneCharacterNames)
+TEST_F(TrayControllerTest, HotKeysLabelItemsOnlyWithOneCharacterNames)
 {
     AppSettings settings = store.settings();
     settings.inlineSearchKeyCode = 96;   // F5
@@ -241,7 +241,7 @@ TEST_F(StatusBarTest, HotKeysLabelItemsOnlyWithOneCharacterNames)
     EXPECT_TRUE(find(items, Action::togglePause)->keyEquivalent.isEmpty());
 }
 
-TEST_F(StatusBarTest, ExcludeItemAddsThenRemovesTheFrontApplication)
+TEST_F(TrayControllerTest, ExcludeItemAddsThenRemovesTheFrontApplication)
 {
     auto controller = makeController();
     for (int round = 0; round < 2; ++round) {
@@ -249,29 +249,29 @@ TEST_F(StatusBarTest, ExcludeItemAddsThenRemovesTheFrontApplication)
         ASSERT_NE(exclude, nullptr);
         EXPECT_EQ(exclude->isChecked(), round == 1);
         exclude->trigger();
-        EXPECT_EQ(store.settings().excludedBundleIDs,
+        EXPECT_EQ(store.settings().excludedWindowClasses,
                   round == 0 ? QStringList{QStringLiteral("Gedit")} : QStringList{});
     }
 }
 
-TEST_F(StatusBarTest, ExcludeItemFindsTheApplicationTheChooserListedByItsDesktopId)
+TEST_F(TrayControllerTest, ExcludeItemFindsTheApplicationTheChooserListedByItsDesktopId)
 {
     AppSettings settings = store.settings();
-    settings.excludedBundleIDs = {QStringLiteral("XTerm"), QStringLiteral("gedit")};
+    settings.excludedWindowClasses = {QStringLiteral("XTerm"), QStringLiteral("gedit")};
     store.setSettings(settings);
     auto controller = makeController();
     QAction *exclude = find(open(*controller), QStringLiteral("Don\u2019t Expand in Gedit"));
     ASSERT_NE(exclude, nullptr);
     EXPECT_TRUE(exclude->isChecked());
     exclude->trigger();
-    EXPECT_EQ(store.settings().excludedBundleIDs, QStringList{QStringLiteral("XTerm")});
+    EXPECT_EQ(store.settings().excludedWindowClasses, QStringList{QStringLiteral("XTerm")});
 }
 
-TEST_F(StatusBarTest, ThisProgramInFrontGivesNoExcludeItemAndNoInsertTarget)
+TEST_F(TrayControllerTest, ThisProgramInFrontGivesNoExcludeItemAndNoInsertTarget)
 {
     smallLibrary();
     FrontApplication self = editor;
-    self.bundleIdentifier = QStringLiteral("Ortix");
+    self.windowClass = QStringLiteral("Ortix");
     self.pid = qint32(QCoreApplication::applicationPid());
     backend.frontApplication().setFrontApplication(self);
     auto controller = makeController();
@@ -283,7 +283,7 @@ TEST_F(StatusBarTest, ThisProgramInFrontGivesNoExcludeItemAndNoInsertTarget)
     EXPECT_EQ(calls, QStringList{QStringLiteral("insert b into nothing")});
 }
 
-TEST_F(StatusBarTest, SnippetItemsInsertIntoTheApplicationInFrontAtOpeningOrCopyWithAlt)
+TEST_F(TrayControllerTest, SnippetItemsInsertIntoTheApplicationInFrontAtOpeningOrCopyWithAlt)
 {
     smallLibrary();
     auto controller = makeController();
@@ -312,7 +312,7 @@ TEST_F(StatusBarTest, SnippetItemsInsertIntoTheApplicationInFrontAtOpeningOrCopy
     EXPECT_EQ(calls, (QStringList{QStringLiteral("insert a1 into Gedit"), QStringLiteral("copy a1"), QStringLiteral("copy a1")}));
 }
 
-TEST_F(StatusBarTest, AltPressedWithTheMenuShownSwitchesToCopyingAndKeepsTheMenuOpen)
+TEST_F(TrayControllerTest, AltPressedWithTheMenuShownSwitchesToCopyingAndKeepsTheMenuOpen)
 {
     smallLibrary();
     auto controller = makeController();
@@ -357,7 +357,7 @@ TEST_F(StatusBarTest, AltPressedWithTheMenuShownSwitchesToCopyingAndKeepsTheMenu
     EXPECT_EQ(calls, QStringList{QStringLiteral("copy a1")});
 }
 
-TEST_F(StatusBarTest, EveryCommandHasItsOwnMnemonicAndALetterChoosesIt)
+TEST_F(TrayControllerTest, EveryCommandHasItsOwnMnemonicAndALetterChoosesIt)
 {
     smallLibrary();
     auto controller = makeController();
@@ -388,7 +388,7 @@ TEST_F(StatusBarTest, EveryCommandHasItsOwnMnemonicAndALetterChoosesIt)
 }
 
 // Pictures for people to look at: the menu as it opens, in three languages with Qt's key names.
-TEST_F(StatusBarTest, GalleryOfTheOpenMenu)
+TEST_F(TrayControllerTest, GalleryOfTheOpenMenu)
 {
     smallLibrary();
     const QtTranslations qtTexts(loc);
@@ -413,7 +413,7 @@ TEST_F(StatusBarTest, GalleryOfTheOpenMenu)
 
 // The menu is the program's own: drawn in its look, light or dark, and following a change of look
 // while it is open, the symbols of its items included.
-TEST_F(StatusBarTest, TheMenuFollowsTheProgramsLookAlsoWhileOpen)
+TEST_F(TrayControllerTest, TheMenuFollowsTheProgramsLookAlsoWhileOpen)
 {
     smallLibrary();
     loseKeyboardAccess();  // puts a warning with a symbol at the top
@@ -451,7 +451,7 @@ TEST_F(StatusBarTest, TheMenuFollowsTheProgramsLookAlsoWhileOpen)
     appearance.setTheme(ThemeChoice::system);
 }
 
-TEST_F(StatusBarTest, ItemsThatCanDoNothingHereAreNotShown)
+TEST_F(TrayControllerTest, ItemsThatCanDoNothingHereAreNotShown)
 {
     ASSERT_FALSE(AppUpdater::shared().canCheck());
     auto controller = makeController();
@@ -460,7 +460,7 @@ TEST_F(StatusBarTest, ItemsThatCanDoNothingHereAreNotShown)
         EXPECT_FALSE(action->text().contains(QStringLiteral("Update"))) << action->text().toStdString();
 }
 
-TEST_F(StatusBarTest, KeyColumnNamesTheSuperKeyAndFollowsQtsTranslations)
+TEST_F(TrayControllerTest, KeyColumnNamesTheSuperKeyAndFollowsQtsTranslations)
 {
     AppSettings settings = store.settings();
     settings.pauseKeyCode = 35;   // P
@@ -476,7 +476,7 @@ TEST_F(StatusBarTest, KeyColumnNamesTheSuperKeyAndFollowsQtsTranslations)
         EXPECT_EQ(MenuMnemonics::plain(find(actions, QString::fromUtf8(title))->text()), QString::fromUtf8(title));
 }
 
-TEST_F(StatusBarTest, TheIconFollowsTheDesktopNotTheProgramsTheme)
+TEST_F(TrayControllerTest, TheIconFollowsTheDesktopNotTheProgramsTheme)
 {
     // No portal answers here, so the desktop prefers light; the program's windows go dark.
     ASSERT_FALSE(ApplicationAppearance::instance()->desktopPrefersDark());
@@ -491,7 +491,7 @@ TEST_F(StatusBarTest, TheIconFollowsTheDesktopNotTheProgramsTheme)
 }
 
 // A sheet for people to look at: every state of both icons on light, mid and dark panels.
-TEST(StatusBarIcon, GallerySheet)
+TEST(TrayIcon, GallerySheet)
 {
     const QList<QColor> panels = {QColor(0xf6, 0xf6, 0xf6), QColor(0x80, 0x80, 0x80), QColor(0x20, 0x20, 0x20)};
     constexpr int scale = 4;
@@ -505,7 +505,7 @@ TEST(StatusBarIcon, GallerySheet)
         for (const bool dark : {false, true}) {
             for (const bool paused : {false, true}) {
                 for (const bool warning : {false, true}) {
-                    QImage icon = StatusBarController::icon(paused, warning, dark, scale);
+                    QImage icon = TrayController::icon(paused, warning, dark, scale);
                     icon.setDevicePixelRatio(1);   // drawn at its pixel size, to be seen
                     painter.drawImage(QPoint(column * cellWidth + 4 * scale, row * cellHeight + 4 * scale), icon);
                     ++column;
@@ -518,7 +518,7 @@ TEST(StatusBarIcon, GallerySheet)
     EXPECT_TRUE(sheet.save(QStringLiteral(ORTIX_GALLERY_DIR "/tray-icons.png")));
 }
 
-TEST_F(StatusBarTest, TheIconsWindowInAnEmbeddingPanelReadsTheProductAndTheState)
+TEST_F(TrayControllerTest, TheIconsWindowInAnEmbeddingPanelReadsTheProductAndTheState)
 {
     // Stands for the window Qt makes when a panel embeds the icon (named after its class).
     QWidget host;
@@ -550,19 +550,19 @@ TEST_F(StatusBarTest, TheIconsWindowInAnEmbeddingPanelReadsTheProductAndTheState
 TEST(TrayIconAccessibility, TheHostIsAButtonNamedForTheProductWithTheStateAsItsValue)
 {
     QWidget host;
-    TrayIconAccessibility::describe(&host, StatusBarController::productName, QStringLiteral("Expansion on"));
+    TrayIconAccessibility::describe(&host, TrayController::productName, QStringLiteral("Expansion on"));
     QAccessibleInterface *described = QAccessible::queryAccessibleInterface(&host);
     ASSERT_NE(described, nullptr);
     EXPECT_EQ(described->role(), QAccessible::Button);
     EXPECT_EQ(described->text(QAccessible::Name), QStringLiteral("Ortix Duvorera"));
     EXPECT_EQ(described->text(QAccessible::Value), QStringLiteral("Expansion on"));
-    TrayIconAccessibility::describe(&host, StatusBarController::productName, QStringLiteral("Expansion paused"));
+    TrayIconAccessibility::describe(&host, TrayController::productName, QStringLiteral("Expansion paused"));
     EXPECT_EQ(described->text(QAccessible::Value), QStringLiteral("Expansion paused"));
     // Offscreen no panel embeds the icon, so Qt made no window for it.
     EXPECT_TRUE(TrayIconAccessibility::hosts().isEmpty());
 }
 
-TEST_F(StatusBarTest, SnippetDeletedWhileTheMenuIsOpenDoesNothing)
+TEST_F(TrayControllerTest, SnippetDeletedWhileTheMenuIsOpenDoesNothing)
 {
     smallLibrary();
     auto controller = makeController();
@@ -572,7 +572,7 @@ TEST_F(StatusBarTest, SnippetDeletedWhileTheMenuIsOpenDoesNothing)
     EXPECT_TRUE(calls.isEmpty());
 }
 
-TEST_F(StatusBarTest, CommandsPauseSwitchThemeAndReachTheDelegate)
+TEST_F(TrayControllerTest, CommandsPauseSwitchThemeAndReachTheDelegate)
 {
     auto controller = makeController();
     QList<QAction *> actions = open(*controller);
@@ -597,23 +597,23 @@ TEST_F(StatusBarTest, CommandsPauseSwitchThemeAndReachTheDelegate)
                                   QStringLiteral("settings")}));
 }
 
-TEST_F(StatusBarTest, SecureInputIsNoted)
+TEST_F(TrayControllerTest, KeyboardGrabbedElsewhereIsNoted)
 {
-    backend.inputAccess().setSecureInputActive(true);
+    backend.inputAccess().setKeyboardGrabbedElsewhere(true);
     auto controller = makeController();
     EXPECT_TRUE(controller->dumpMenu().contains(QStringLiteral("\n(Secure input is on: expansion is paused)\n\u2014\u2014\u2014\nOpen Ortix")));
 }
 
-TEST_F(StatusBarTest, TrayIconFollowsTheAppearanceSetting)
+TEST_F(TrayControllerTest, TrayIconFollowsTheAppearanceSetting)
 {
-    appearance.setShowMenuBarIcon(false);
+    appearance.setShowTrayIcon(false);
     auto controller = makeController();
     EXPECT_EQ(controller->trayIcon(), nullptr);
-    appearance.setShowMenuBarIcon(true);
+    appearance.setShowTrayIcon(true);
     ASSERT_NE(controller->trayIcon(), nullptr);
     EXPECT_FALSE(controller->trayIcon()->icon().isNull());
     EXPECT_EQ(controller->trayIcon()->contextMenu(), controller->menu());
-    appearance.setShowMenuBarIcon(false);
+    appearance.setShowTrayIcon(false);
     EXPECT_EQ(controller->trayIcon(), nullptr);
 }
 
@@ -630,14 +630,14 @@ bool inkAt(const QImage &image, qreal x, qreal yFromBottom)
     return pixel.alpha() > 230 && pixel.lightness() < 40;
 }
 
-TEST(StatusBarIcon, MarksAndDimmingShowTheState)
+TEST(TrayIcon, MarksAndDimmingShowTheState)
 {
-    const QImage normal = StatusBarController::icon(false, false);
-    const QImage paused = StatusBarController::icon(true, false);
-    const QImage warning = StatusBarController::icon(false, true);
-    const QImage pausedWarning = StatusBarController::icon(true, true);
+    const QImage normal = TrayController::icon(false, false);
+    const QImage paused = TrayController::icon(true, false);
+    const QImage warning = TrayController::icon(false, true);
+    const QImage pausedWarning = TrayController::icon(true, true);
     EXPECT_EQ(normal.size(), QSize(22, 16));
-    EXPECT_EQ(StatusBarController::icon(false, false, false, 2.0).size(), QSize(44, 32));
+    EXPECT_EQ(TrayController::icon(false, false, false, 2.0).size(), QSize(44, 32));
 
     // The square's left edge: full strength, dimmed when paused.
     EXPECT_TRUE(inkAt(normal, 0.5, 8));
@@ -678,12 +678,12 @@ int visiblePixels(const QImage &icon, const QColor &panel)
     return count;
 }
 
-TEST(StatusBarIcon, EveryStateReadsOnLightAndDarkPanelsAlike)
+TEST(TrayIcon, EveryStateReadsOnLightAndDarkPanelsAlike)
 {
     for (const bool dark : {false, true}) {
         for (const bool paused : {false, true}) {
             for (const bool warning : {false, true}) {
-                const QImage icon = StatusBarController::icon(paused, warning, dark);
+                const QImage icon = TrayController::icon(paused, warning, dark);
                 const int onWhite = visiblePixels(icon, Qt::white);
                 const int onBlack = visiblePixels(icon, Qt::black);
                 // The glyph keeps its shape on the panel of its own shade, where only its outline
@@ -694,8 +694,8 @@ TEST(StatusBarIcon, EveryStateReadsOnLightAndDarkPanelsAlike)
         }
     }
     // The ink is the desktop's contrasting shade; the outline the other one.
-    const QImage light = StatusBarController::icon(false, false, false);
-    const QImage dark = StatusBarController::icon(false, false, true);
+    const QImage light = TrayController::icon(false, false, false);
+    const QImage dark = TrayController::icon(false, false, true);
     EXPECT_LT(pixelAt(light, 0.5, 8).lightness(), 40);
     EXPECT_GT(pixelAt(dark, 0.5, 8).lightness(), 215);
     const auto outlinePixels = [](const QImage &premultiplied, bool lightOutline) {

@@ -23,7 +23,7 @@ class LocalizationManager;
 // opens the help page.
 //
 // Main thread only.
-class AccessibilityMonitor : public QObject
+class KeyboardAccessMonitor : public QObject
 {
     Q_OBJECT
     // Every assignment is announced, also of an unchanged value (start() assigns the current one).
@@ -35,9 +35,9 @@ public:
     static constexpr std::chrono::milliseconds pollInterval{2000};
 
     // Reads the current answer; neither polls nor listens to notices before start().
-    AccessibilityMonitor(Platform::InputAccessService &access, const LocalizationManager &loc,
+    KeyboardAccessMonitor(Platform::InputAccessService &access, const LocalizationManager &loc,
                          const QDBusConnection &bus = QDBusConnection::sessionBus(), QObject *parent = nullptr);
-    ~AccessibilityMonitor() override;
+    ~KeyboardAccessMonitor() override;
 
     bool isGranted() const { return m_isGranted; }
 
@@ -58,11 +58,11 @@ public:
     void requestAndOpenSettings(const QString &reason);
 
     // Opens the help page, telling what is missing right now.
-    bool openAccessibilitySettings() const;
+    bool openKeyboardAccessHelp() const;
 
     // There is no stored grant to clear here: access belongs to the session. Kept so the "reset
     // and try again" paths read the same on every desktop; they open the help page next.
-    static void resetAccessibilityGrant() {}
+    static void resetKeyboardAccessGrant() {}
 
 Q_SIGNALS:
     void isGrantedChanged(bool granted);

@@ -12,7 +12,7 @@
 // keeps in step (Nextcloud, Dropbox, Syncthing's "Sync", OneDrive): the library lives there as
 // "Ortix/Ortix-snippets.json", and every machine that turns sync on points its store at that
 // file. The client carries the file; the store's watcher sees it replaced.
-namespace ICloudLibrary {
+namespace SyncFolderLibrary {
 
 // The sync clients' folders in the home folder, in the order they are preferred.
 QStringList syncClientFolders();
@@ -48,4 +48,4 @@ std::optional<QString> backUpIfDue(Store &store, const QDateTime &now);
 // one was due and is on its way.
 bool backUpInBackgroundIfDue(Store &store, const QDateTime &now);
 
-} // namespace ICloudLibrary
+} // namespace SyncFolderLibrary

@@ -1,4 +1,4 @@
-#include "Expansion/AccessibilityMonitor.h"
+#include "Expansion/KeyboardAccessMonitor.h"
 #include "Desktop/DesktopNotifications.h"
 #include "Expansion/KeyboardAccessHelp.h"
 #include "Localization/LocalizationManager.h"
@@ -86,10 +86,10 @@ public Q_SLOTS:
 
 namespace {
 
-class AccessibilityMonitorTest : public ::testing::Test
+class KeyboardAccessMonitorTest : public ::testing::Test
 {
 protected:
-    AccessibilityMonitorTest()
+    KeyboardAccessMonitorTest()
         : defaults(QStringLiteral("ortix.test"), config.path())
         , loc(defaults, LocalizationManager::resourceBundle(), [] { return QStringList{QStringLiteral("en")}; })
         , server(bus.connect(QStringLiteral("server")))
@@ -103,14 +103,14 @@ protected:
     PrivateSessionBus bus;
     FakeNotificationServer server;
     Platform::FakeInputAccessService access;
-    AccessibilityMonitor monitor;
+    KeyboardAccessMonitor monitor;
     UrlCatcher urls;
 };
 
-TEST_F(AccessibilityMonitorTest, PollsPublishAndLogOnlyChanges)
+TEST_F(KeyboardAccessMonitorTest, PollsPublishAndLogOnlyChanges)
 {
     ASSERT_TRUE(monitor.isGranted());
-    QSignalSpy published(&monitor, &AccessibilityMonitor::isGrantedChanged);
+    QSignalSpy published(&monitor, &KeyboardAccessMonitor::isGrantedChanged);
     LogWatch log;
 
     monitor.refresh();
@@ -131,10 +131,10 @@ TEST_F(AccessibilityMonitorTest, PollsPublishAndLogOnlyChanges)
     EXPECT_EQ(log.lines(), (QStringList{QStringLiteral("accessibility missing"), QStringLiteral("accessibility granted")}));
 }
 
-TEST_F(AccessibilityMonitorTest, StartPublishesTheAnswerAndPollsEveryTwoSeconds)
+TEST_F(KeyboardAccessMonitorTest, StartPublishesTheAnswerAndPollsEveryTwoSeconds)
 {
     access.setAvailability(Availability::noDisplay);
-    QSignalSpy published(&monitor, &AccessibilityMonitor::isGrantedChanged);
+    QSignalSpy published(&monitor, &KeyboardAccessMonitor::isGrantedChanged);
     QElapsedTimer sinceStart;
     sinceStart.start();
     monitor.start(false);
@@ -147,11 +147,11 @@ TEST_F(AccessibilityMonitorTest, StartPublishesTheAnswerAndPollsEveryTwoSeconds)
     EXPECT_TRUE(monitor.isGranted());
 }
 
-TEST_F(AccessibilityMonitorTest, AnAnswerThatCannotChangeIsReadAtStartAndNeverPolled)
+TEST_F(KeyboardAccessMonitorTest, AnAnswerThatCannotChangeIsReadAtStartAndNeverPolled)
 {
     access.setFixedWhileRunning(true);
     access.setAvailability(Availability::missingExtension);
-    QSignalSpy published(&monitor, &AccessibilityMonitor::isGrantedChanged);
+    QSignalSpy published(&monitor, &KeyboardAccessMonitor::isGrantedChanged);
     monitor.start(false);
     ASSERT_EQ(published.count(), 1);
     EXPECT_FALSE(published.takeFirst().at(0).toBool());
@@ -167,19 +167,19 @@ TEST_F(AccessibilityMonitorTest, AnAnswerThatCannotChangeIsReadAtStartAndNeverPo
     EXPECT_TRUE(monitor.isPolling());
 }
 
-TEST_F(AccessibilityMonitorTest, ForcedGrantStaysWithoutPolling)
+TEST_F(KeyboardAccessMonitorTest, ForcedGrantStaysWithoutPolling)
 {
     access.setAvailability(Availability::waylandSession);
     monitor.start(false);
     monitor.start(true);
     EXPECT_TRUE(monitor.isGranted());
-    QSignalSpy published(&monitor, &AccessibilityMonitor::isGrantedChanged);
+    QSignalSpy published(&monitor, &KeyboardAccessMonitor::isGrantedChanged);
     QTest::qWait(2500);
     EXPECT_EQ(published.count(), 0);
     EXPECT_TRUE(monitor.isGranted());
 }
 
-TEST_F(AccessibilityMonitorTest, MissingNoticeIsPostedReplacedAndWithdrawnWhenAccessReturns)
+TEST_F(KeyboardAccessMonitorTest, MissingNoticeIsPostedReplacedAndWithdrawnWhenAccessReturns)
 {
     access.setAvailability(Availability::missingExtension);
     monitor.start(false);
@@ -202,7 +202,7 @@ TEST_F(AccessibilityMonitorTest, MissingNoticeIsPostedReplacedAndWithdrawnWhenAc
     EXPECT_EQ(server.closed, QList<uint>{41});
 }
 
-TEST_F(AccessibilityMonitorTest, NoticeWithdrawnBeforeTheServiceAnsweredStillGoes)
+TEST_F(KeyboardAccessMonitorTest, NoticeWithdrawnBeforeTheServiceAnsweredStillGoes)
 {
     access.setAvailability(Availability::missingExtension);
     monitor.start(false);
@@ -214,7 +214,7 @@ TEST_F(AccessibilityMonitorTest, NoticeWithdrawnBeforeTheServiceAnsweredStillGoe
     EXPECT_EQ(server.closed, QList<uint>{41});
 }
 
-TEST_F(AccessibilityMonitorTest, ClickOnTheNoticeOpensTheHelpPageAndOtherClicksDoNothing)
+TEST_F(KeyboardAccessMonitorTest, ClickOnTheNoticeOpensTheHelpPageAndOtherClicksDoNothing)
 {
     access.setAvailability(Availability::waylandSession);
     monitor.start(false);
@@ -236,7 +236,7 @@ TEST_F(AccessibilityMonitorTest, ClickOnTheNoticeOpensTheHelpPageAndOtherClicksD
         loc.localized(QStringLiteral("help.keyboardAccess.now.waylandSession")).toHtmlEscaped()));
 }
 
-TEST_F(AccessibilityMonitorTest, EveryRequestLogsItsCallerAndOpensTheHelpPage)
+TEST_F(KeyboardAccessMonitorTest, EveryRequestLogsItsCallerAndOpensTheHelpPage)
 {
     LogWatch log;
     monitor.requestAndOpenSettings(QStringLiteral("banner"));
@@ -270,4 +270,4 @@ TEST(KeyboardAccessHelp, PageSaysWhatIsMissingNowInTheInterfaceLanguage)
 
 } // namespace
 
-#include "AccessibilityMonitorTests.moc"
+#include "KeyboardAccessMonitorTests.moc"

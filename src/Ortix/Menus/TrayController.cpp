@@ -1,6 +1,6 @@
-#include "Menus/StatusBarController.h"
+#include "Menus/TrayController.h"
 
-#include "Expansion/AccessibilityMonitor.h"
+#include "Expansion/KeyboardAccessMonitor.h"
 #include "Expansion/ApplicationExclusion.h"
 #include "Desktop/AppUpdater.h"
 #include "Logging/Log.h"
@@ -38,7 +38,7 @@ using StatusMenu::Action;
 using StatusMenu::Item;
 using StatusMenu::Items;
 
-const QString StatusBarController::productName = QStringLiteral("Ortix Duvorera");
+const QString TrayController::productName = QStringLiteral("Ortix Duvorera");
 
 namespace {
 
@@ -102,51 +102,51 @@ QString menuText(const Item &item, const QString &title)
 
 } // namespace
 
-StatusBarController::StatusBarController(Store &store, const LocalizationManager &loc, AppearanceSettings &appearance,
-                                         AccessibilityMonitor &accessibility, Platform::Backend &backend, Actions actions,
+TrayController::TrayController(Store &store, const LocalizationManager &loc, AppearanceSettings &appearance,
+                                         KeyboardAccessMonitor &keyboardAccess, Platform::Backend &backend, Actions actions,
                                          QSystemTrayIcon *startingIcon, QObject *parent)
     : QObject(parent)
     , m_store(store)
     , m_loc(loc)
     , m_appearance(appearance)
-    , m_accessibility(accessibility)
+    , m_keyboardAccess(keyboardAccess)
     , m_backend(backend)
     , m_actions(std::move(actions))
-    , m_granted(accessibility.isGranted())
+    , m_granted(keyboardAccess.isGranted())
     , m_menu(std::make_unique<QMenu>())
     , m_startingIcon(startingIcon)
 {
     m_menu->setToolTipsVisible(true);
     m_menu->installEventFilter(this);
-    connect(m_menu.get(), &QMenu::aboutToShow, this, &StatusBarController::menuAboutToShow);
+    connect(m_menu.get(), &QMenu::aboutToShow, this, &TrayController::menuAboutToShow);
     connect(m_menu.get(), &QMenu::aboutToHide, this, [this] { setOptionHeld(false); });
 
-    connect(&m_appearance, &AppearanceSettings::showMenuBarIconChanged, this, &StatusBarController::setVisible);
+    connect(&m_appearance, &AppearanceSettings::showTrayIconChanged, this, &TrayController::setVisible);
     // Each of these signals comes after its change is in place, so the icon's texts are those of
     // the new language and the new permission state.
-    connect(&m_store, &Store::settingsChanged, this, &StatusBarController::updateIcon);
-    connect(&m_loc, &LocalizationManager::languageChanged, this, &StatusBarController::updateIcon);
-    connect(&m_accessibility, &AccessibilityMonitor::isGrantedChanged, this, &StatusBarController::setGranted);
+    connect(&m_store, &Store::settingsChanged, this, &TrayController::updateIcon);
+    connect(&m_loc, &LocalizationManager::languageChanged, this, &TrayController::updateIcon);
+    connect(&m_keyboardAccess, &KeyboardAccessMonitor::isGrantedChanged, this, &TrayController::setGranted);
     // The icon sits on the desktop's panel, so it follows the desktop's shade, not the theme the
     // program's own windows are forced into.
     if (ApplicationAppearance *look = ApplicationAppearance::instance()) {
-        connect(look, &ApplicationAppearance::desktopPrefersDarkChanged, this, &StatusBarController::updateIcon);
+        connect(look, &ApplicationAppearance::desktopPrefersDarkChanged, this, &TrayController::updateIcon);
         // The menu is the program's own and follows its look; an open one keeps its items (and
         // the one under the pointer), and only their symbols take the new text colour.
         connect(look, &ApplicationAppearance::darkChanged, this, [this] { tintSymbols(m_menu.get()); });
     }
 
-    setVisible(m_appearance.showMenuBarIcon());
+    setVisible(m_appearance.showTrayIcon());
     delete m_startingIcon;
     m_startingIcon = nullptr;
 }
 
-StatusBarController::~StatusBarController()
+TrayController::~TrayController()
 {
     delete m_trayIcon;
 }
 
-QImage StatusBarController::icon(bool paused, bool warning, bool dark, qreal devicePixelRatio)
+QImage TrayController::icon(bool paused, bool warning, bool dark, qreal devicePixelRatio)
 {
     QImage image(QSize(qRound(iconWidth * devicePixelRatio), qRound(iconHeight * devicePixelRatio)),
                  QImage::Format_ARGB32_Premultiplied);
@@ -157,7 +157,7 @@ QImage StatusBarController::icon(bool paused, bool warning, bool dark, qreal dev
     return image;
 }
 
-void StatusBarController::paintIcon(QPainter &painter, bool paused, bool warning, bool dark)
+void TrayController::paintIcon(QPainter &painter, bool paused, bool warning, bool dark)
 {
     // The state is carried by strength alone, the way a monochrome panel icon must: paused dims
     // the square, the marks beside it stay solid.
@@ -238,12 +238,12 @@ void StatusBarController::paintIcon(QPainter &painter, bool paused, bool warning
     painter.restore();
 }
 
-QString StatusBarController::statusText() const
+QString TrayController::statusText() const
 {
     return statusText(m_loc, m_store.settings().expansionEnabled, m_granted);
 }
 
-QString StatusBarController::statusText(const LocalizationManager &loc, bool expansionEnabled, bool granted)
+QString TrayController::statusText(const LocalizationManager &loc, bool expansionEnabled, bool granted)
 {
     if (!granted)
         return loc.localized(QStringLiteral("status.accessibilityTooltip"));
@@ -260,23 +260,23 @@ QIcon trayImage(bool paused, bool warning)
     const bool dark = ApplicationAppearance::instance() && ApplicationAppearance::instance()->desktopPrefersDark();
     QIcon image;
     for (const qreal ratio : {1.0, 2.0})
-        image.addPixmap(QPixmap::fromImage(StatusBarController::icon(paused, warning, dark, ratio)));
+        image.addPixmap(QPixmap::fromImage(TrayController::icon(paused, warning, dark, ratio)));
     return image;
 }
 
 void describeTrayIcon(QSystemTrayIcon *trayIcon, const QString &status, bool granted)
 {
-    trayIcon->setToolTip(granted ? StatusBarController::productName + QStringLiteral(" \u00b7 ") + status : status);
-    TrayIconAccessibility::describeHosts(StatusBarController::productName, status);
+    trayIcon->setToolTip(granted ? TrayController::productName + QStringLiteral(" \u00b7 ") + status : status);
+    TrayIconAccessibility::describeHosts(TrayController::productName, status);
 }
 
 } // namespace
 
-QSystemTrayIcon *StatusBarController::showStartingIcon(const LocalizationManager &loc,
+QSystemTrayIcon *TrayController::showStartingIcon(const LocalizationManager &loc,
                                                        const AppearanceSettings &appearance, bool expansionEnabled,
                                                        bool granted)
 {
-    if (!appearance.showMenuBarIcon())
+    if (!appearance.showTrayIcon())
         return nullptr;
     auto *trayIcon = new QSystemTrayIcon;
     trayIcon->setIcon(trayImage(!expansionEnabled, !granted));
@@ -286,7 +286,7 @@ QSystemTrayIcon *StatusBarController::showStartingIcon(const LocalizationManager
     return trayIcon;
 }
 
-void StatusBarController::setVisible(bool visible)
+void TrayController::setVisible(bool visible)
 {
     if (visible && !m_trayIcon) {
         const bool started = m_startingIcon;
@@ -313,13 +313,13 @@ void StatusBarController::setVisible(bool visible)
     }
 }
 
-void StatusBarController::setGranted(bool granted)
+void TrayController::setGranted(bool granted)
 {
     m_granted = granted;
     updateIcon();
 }
 
-void StatusBarController::updateIcon()
+void TrayController::updateIcon()
 {
     if (!m_trayIcon)
         return;
@@ -327,19 +327,19 @@ void StatusBarController::updateIcon()
     describeTrayIcon(m_trayIcon, statusText(), m_granted);
 }
 
-StatusMenu::Items StatusBarController::menuModel() const
+StatusMenu::Items TrayController::menuModel() const
 {
     return menuModel(true);
 }
 
-StatusMenu::Items StatusBarController::menuModel(bool withSnippets) const
+StatusMenu::Items TrayController::menuModel(bool withSnippets) const
 {
     const AppSettings settings = m_store.settings();
     const bool listsSnippets = settings.menuShowsSnippets && !m_store.groups().isEmpty();
     Items items;
 
     if (!m_granted) {
-        Item grant = titled(m_loc.localized(QStringLiteral("status.accessibilityNeeded")), Action::grantAccessibility);
+        Item grant = titled(m_loc.localized(QStringLiteral("status.accessibilityNeeded")), Action::grantKeyboardAccess);
         grant.symbol = QStringLiteral("exclamationmark.triangle.fill");
         grant.emphasized = true;
         items.push_back(grant);
@@ -393,17 +393,17 @@ StatusMenu::Items StatusBarController::menuModel(bool withSnippets) const
     items.push_back(theme);
 
     const Platform::FrontApplication front = m_backend.frontApplication().frontApplication();
-    if (front.isValid() && !front.bundleIdentifier.isEmpty() && !isThisProgram(front)) {
+    if (front.isValid() && !front.windowClass.isEmpty() && !isThisProgram(front)) {
         // The class is all a window tells of its application here; it names the application too.
-        Item exclude = titled(m_loc.localized(QStringLiteral("status.excludeApp"), {front.bundleIdentifier}),
+        Item exclude = titled(m_loc.localized(QStringLiteral("status.excludeApp"), {front.windowClass}),
                               Action::toggleAppExclusion);
         // The entry as the list holds it, so choosing the item again removes what the chooser added.
-        exclude.value = ApplicationExclusion::listedEntry(front.bundleIdentifier, settings.excludedBundleIDs)
-                            .value_or(front.bundleIdentifier);
-        exclude.checked = ApplicationExclusion::excludes(settings, front.bundleIdentifier);
+        exclude.value = ApplicationExclusion::listedEntry(front.windowClass, settings.excludedWindowClasses)
+                            .value_or(front.windowClass);
+        exclude.checked = ApplicationExclusion::excludes(settings, front.windowClass);
         items.push_back(exclude);
     }
-    if (m_backend.inputAccess().isSecureInputActive()) {
+    if (m_backend.inputAccess().isKeyboardGrabbedElsewhere()) {
         Item secure = titled(m_loc.localized(QStringLiteral("status.secureInput")), Action::none);
         secure.enabled = false;
         items.push_back(secure);
@@ -428,7 +428,7 @@ StatusMenu::Items StatusBarController::menuModel(bool withSnippets) const
     return items;
 }
 
-StatusMenu::Items StatusBarController::groupItems(bool withSnippets) const
+StatusMenu::Items TrayController::groupItems(bool withSnippets) const
 {
     Items items;
     for (const SnippetGroup &group : m_store.groups()) {
@@ -444,7 +444,7 @@ StatusMenu::Items StatusBarController::groupItems(bool withSnippets) const
     return items;
 }
 
-StatusMenu::Items StatusBarController::groupSubmenu(const SnippetGroup &group) const
+StatusMenu::Items TrayController::groupSubmenu(const SnippetGroup &group) const
 {
     QCollator collator;
     collator.setCaseSensitivity(Qt::CaseInsensitive);
@@ -481,7 +481,7 @@ StatusMenu::Items StatusBarController::groupSubmenu(const SnippetGroup &group) c
     return items;
 }
 
-void StatusBarController::fillGroupSubmenu(QMenu *submenu, const QUuid &groupID)
+void TrayController::fillGroupSubmenu(QMenu *submenu, const QUuid &groupID)
 {
     submenu->clear();
     const std::optional<qsizetype> index = m_store.groupIndex(groupID);
@@ -495,17 +495,17 @@ void StatusBarController::fillGroupSubmenu(QMenu *submenu, const QUuid &groupID)
     setOptionHeld(m_optionHeld);
 }
 
-QString StatusBarController::dumpMenu() const
+QString TrayController::dumpMenu() const
 {
     return StatusMenu::dump(menuModel());
 }
 
-bool StatusBarController::isThisProgram(const Platform::FrontApplication &application) const
+bool TrayController::isThisProgram(const Platform::FrontApplication &application) const
 {
     return application.pid && *application.pid == qint32(QCoreApplication::applicationPid());
 }
 
-void StatusBarController::menuAboutToShow()
+void TrayController::menuAboutToShow()
 {
     const Platform::FrontApplication front = m_backend.frontApplication().frontApplication();
     m_targetApp = front.isValid() && !isThisProgram(front) ? std::optional(front) : std::nullopt;
@@ -519,7 +519,7 @@ void StatusBarController::menuAboutToShow()
     setOptionHeld(QGuiApplication::queryKeyboardModifiers().testFlag(Qt::AltModifier));
 }
 
-void StatusBarController::fill(QMenu *menu, const StatusMenu::Items &items)
+void TrayController::fill(QMenu *menu, const StatusMenu::Items &items)
 {
     const QColor symbolColor = menu->palette().color(QPalette::WindowText);
     // Notes that cannot be chosen take no letter from the items that can.
@@ -588,7 +588,7 @@ void StatusBarController::fill(QMenu *menu, const StatusMenu::Items &items)
     }
 }
 
-void StatusBarController::tintSymbols(QMenu *menu)
+void TrayController::tintSymbols(QMenu *menu)
 {
     const QColor symbolColor = menu->palette().color(QPalette::WindowText);
     for (QAction *action : menu->actions()) {
@@ -600,7 +600,7 @@ void StatusBarController::tintSymbols(QMenu *menu)
     }
 }
 
-void StatusBarController::setOptionHeld(bool held)
+void TrayController::setOptionHeld(bool held)
 {
     m_optionHeld = held;
     // Each copy item follows its insert item in the same submenu; the highlighted one hands its
@@ -626,7 +626,7 @@ void StatusBarController::setOptionHeld(bool held)
     }
 }
 
-bool StatusBarController::eventFilter(QObject *watched, QEvent *event)
+bool TrayController::eventFilter(QObject *watched, QEvent *event)
 {
     if (qobject_cast<QMenu *>(watched) && (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)) {
         const auto *key = static_cast<QKeyEvent *>(event);
@@ -641,7 +641,7 @@ bool StatusBarController::eventFilter(QObject *watched, QEvent *event)
     return QObject::eventFilter(watched, event);
 }
 
-std::optional<Snippet> StatusBarController::snippet(const QVariant &id) const
+std::optional<Snippet> TrayController::snippet(const QVariant &id) const
 {
     if (!id.canConvert<QUuid>())
         return std::nullopt;
@@ -655,7 +655,7 @@ std::optional<Snippet> StatusBarController::snippet(const QVariant &id) const
     return std::nullopt;
 }
 
-void StatusBarController::perform(const StatusMenu::Item &item)
+void TrayController::perform(const StatusMenu::Item &item)
 {
     switch (item.action) {
     case Action::none:
@@ -687,12 +687,12 @@ void StatusBarController::perform(const StatusMenu::Item &item)
     case Action::toggleAppExclusion: {
         if (item.value.typeId() != QMetaType::QString)
             return;
-        const QString bundleID = item.value.toString();
+        const QString windowClass = item.value.toString();
         AppSettings settings = m_store.settings();
-        if (const qsizetype index = settings.excludedBundleIDs.indexOf(bundleID); index >= 0)
-            settings.excludedBundleIDs.removeAt(index);
+        if (const qsizetype index = settings.excludedWindowClasses.indexOf(windowClass); index >= 0)
+            settings.excludedWindowClasses.removeAt(index);
         else
-            settings.excludedBundleIDs.append(bundleID);
+            settings.excludedWindowClasses.append(windowClass);
         m_store.setSettings(settings);
         return;
     }
@@ -709,8 +709,8 @@ void StatusBarController::perform(const StatusMenu::Item &item)
     case Action::quickAdd:
         m_actions.quickAdd();
         return;
-    case Action::grantAccessibility:
-        m_accessibility.requestAndOpenSettings(grantReason);
+    case Action::grantKeyboardAccess:
+        m_keyboardAccess.requestAndOpenSettings(grantReason);
         return;
     case Action::checkForUpdates:
         AppUpdater::shared().checkNow();

@@ -1,12 +1,12 @@
-#include "Expansion/AccessibilityMonitor.h"
+#include "Expansion/KeyboardAccessMonitor.h"
 
 #include "Desktop/DesktopNotifications.h"
 #include "Expansion/KeyboardAccessHelp.h"
 #include "Logging/Log.h"
 
-const QString AccessibilityMonitor::missingNotificationIdentifier = QStringLiteral("ortix.accessibility.missing");
+const QString KeyboardAccessMonitor::missingNotificationIdentifier = QStringLiteral("ortix.accessibility.missing");
 
-AccessibilityMonitor::AccessibilityMonitor(Platform::InputAccessService &access, const LocalizationManager &loc,
+KeyboardAccessMonitor::KeyboardAccessMonitor(Platform::InputAccessService &access, const LocalizationManager &loc,
                                            const QDBusConnection &bus, QObject *parent)
     : QObject(parent)
     , m_access(access)
@@ -15,18 +15,18 @@ AccessibilityMonitor::AccessibilityMonitor(Platform::InputAccessService &access,
     , m_isGranted(access.isAvailable())
 {
     m_poll.setInterval(pollInterval);
-    connect(&m_poll, &QTimer::timeout, this, &AccessibilityMonitor::refresh);
+    connect(&m_poll, &QTimer::timeout, this, &KeyboardAccessMonitor::refresh);
 }
 
-AccessibilityMonitor::~AccessibilityMonitor() = default;
+KeyboardAccessMonitor::~KeyboardAccessMonitor() = default;
 
-void AccessibilityMonitor::setGranted(bool granted)
+void KeyboardAccessMonitor::setGranted(bool granted)
 {
     m_isGranted = granted;
     Q_EMIT isGrantedChanged(granted);
 }
 
-void AccessibilityMonitor::start(bool forceGranted)
+void KeyboardAccessMonitor::start(bool forceGranted)
 {
     if (forceGranted) {
         m_poll.stop();
@@ -43,12 +43,12 @@ void AccessibilityMonitor::start(bool forceGranted)
         connect(m_notifications, &DesktopNotifications::activated, this, [this](const QString &identifier) {
             if (identifier != missingNotificationIdentifier)
                 return;
-            QMetaObject::invokeMethod(this, [this] { openAccessibilitySettings(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(this, [this] { openKeyboardAccessHelp(); }, Qt::QueuedConnection);
         });
     }
 }
 
-void AccessibilityMonitor::refresh()
+void KeyboardAccessMonitor::refresh()
 {
     const bool granted = m_access.isAvailable();
     if (granted == m_isGranted)
@@ -59,18 +59,18 @@ void AccessibilityMonitor::refresh()
         m_notifications->remove(missingNotificationIdentifier);
 }
 
-void AccessibilityMonitor::notifyMissing(const QString &title, const QString &body)
+void KeyboardAccessMonitor::notifyMissing(const QString &title, const QString &body)
 {
     m_notifications->post(missingNotificationIdentifier, title, body);
 }
 
-void AccessibilityMonitor::requestAndOpenSettings(const QString &reason)
+void KeyboardAccessMonitor::requestAndOpenSettings(const QString &reason)
 {
     Log::write(QStringLiteral("accessibility request (") + reason + QStringLiteral("): opening the help page"));
-    openAccessibilitySettings();
+    openKeyboardAccessHelp();
 }
 
-bool AccessibilityMonitor::openAccessibilitySettings() const
+bool KeyboardAccessMonitor::openKeyboardAccessHelp() const
 {
     return KeyboardAccessHelp::open(m_loc, m_access.availability());
 }
