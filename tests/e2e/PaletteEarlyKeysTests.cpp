@@ -3,6 +3,7 @@
 #include "Panels/InlineSearchView.h"
 #include "Platform/Backend.h"
 #include "Platform/FrontApplicationService.h"
+#include "Platform/HotKeyService.h"
 #include "SnippetFixtures.h"
 #include "WindowManagerSuite.h"
 #include "X11TestSupport.h"
@@ -12,7 +13,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
+#include <thread>
+#include <utility>
 
 namespace {
 
@@ -39,7 +43,7 @@ protected:
         m_target = X11Test::TkTarget::start();
         ASSERT_TRUE(m_target) << "the Tk target did not start";
         ASSERT_TRUE(X11Test::waitFor(
-            [&] { return m_runtime->backend().frontApplication().frontApplication().bundleIdentifier == QStringLiteral("Wish"); },
+            [&] { return m_runtime->backend().frontApplication().frontApplication().windowClass == QStringLiteral("Wish"); },
             generousWaitMs))
             << "the target never came to the front";
         ASSERT_TRUE(X11Test::waitFor([&] { return m_target->text().isEmpty(); }, generousWaitMs));
@@ -69,7 +73,7 @@ protected:
     bool waitForTargetInFront()
     {
         return X11Test::waitFor(
-            [&] { return m_runtime->backend().frontApplication().frontApplication().bundleIdentifier == QStringLiteral("Wish"); },
+            [&] { return m_runtime->backend().frontApplication().frontApplication().windowClass == QStringLiteral("Wish"); },
             generousWaitMs);
     }
 
@@ -117,20 +121,71 @@ TEST_F(PaletteEarlyKeys, ReturnTypedEarlyPicksWhatTheEarlyKeysFound)
     EXPECT_EQ(InlineSearchPanel::panel(), nullptr);
 }
 
-// Escape typed early closes the palette; the keys before it were the palette's and go with it, and
-// the keyboard is free again: a key typed then reaches the window underneath.
-TEST_F(PaletteEarlyKeys, EscapeTypedEarlyClosesThePaletteAndFreesTheKeyboard)
+// Escape typed early closes the palette; the keys before it were the palette's and go with it,
+// and those after it were typed for the window underneath: they reach it once it has the keyboard
+// back, in order, and the keyboard is free again afterwards.
+TEST_F(PaletteEarlyKeys, KeysAfterAnEarlyEscapeGoToTheWindowUnderneath)
 {
-    ASSERT_TRUE(hotKeyThen({QStringLiteral("s"), QStringLiteral("i"), QStringLiteral("Escape")}, 0));
+    ASSERT_TRUE(hotKeyThen({QStringLiteral("s"), QStringLiteral("i"), QStringLiteral("Escape"), QStringLiteral("o"),
+                            QStringLiteral("k")},
+                           0));
     ASSERT_TRUE(X11Test::waitFor([] { return InlineSearchPanel::panel() == nullptr; }, generousWaitMs))
         << "the palette is still open with: " << paletteQuery().toStdString();
     ASSERT_TRUE(waitForTargetInFront());
-    X11Test::settle(300);
-    EXPECT_EQ(m_target->text(), QString());
+    EXPECT_TRUE(X11Test::waitFor([&] { return m_target->text() == QStringLiteral("ok"); }, generousWaitMs))
+        << "the window underneath holds: " << m_target->text().toStdString();
 
     ASSERT_TRUE(X11Test::xdotool({"key", "k"}));
-    EXPECT_TRUE(X11Test::waitFor([&] { return m_target->text() == QStringLiteral("k"); }, generousWaitMs))
+    EXPECT_TRUE(X11Test::waitFor([&] { return m_target->text() == QStringLiteral("okk"); }, generousWaitMs))
         << "the window underneath holds: " << m_target->text().toStdString();
+}
+
+// The hot key freezes the keyboard at its press until the program has seen it. A program too busy
+// to look (its main thread blocked for seconds) must not leave the keyboard dead meanwhile: the
+// keys typed after the hot key reach the window underneath, and the palette that opens once the
+// program wakes up has none of them.
+TEST_F(PaletteEarlyKeys, AHotKeyPressedWhileTheProgramIsBlockedLeavesTheKeyboardToTheUser)
+{
+    QProcess xdotool;
+    xdotool.start(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("100"),
+                                              QStringLiteral("super+slash"), QStringLiteral("a"), QStringLiteral("b"),
+                                              QStringLiteral("c")});
+    ASSERT_TRUE(xdotool.waitForStarted());
+    // Nothing of the program runs meanwhile: no event loop, no X connection read.
+    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+    ASSERT_TRUE(xdotool.waitForFinished(generousWaitMs));
+    EXPECT_TRUE(X11Test::waitFor([&] { return m_target->text() == QStringLiteral("abc"); }, generousWaitMs))
+        << "the window underneath holds: " << m_target->text().toStdString()
+        << "\nthe palette's field: " << paletteQuery().toStdString();
+    X11Test::settle(300);
+    if (InlineSearchPanel::panel()) {
+        EXPECT_EQ(paletteQuery(), QString());
+    }
+}
+
+// The hold the hot key starts lasts until the palette has the keys, but never longer than its
+// limit, whatever the program is doing: with the main thread blocked right at the hot key, a key
+// typed two seconds later reaches the window underneath.
+TEST_F(PaletteEarlyKeys, TheHoldEndsByItselfWhileTheProgramIsBlocked)
+{
+    Platform::HotKeyService &hotKeys = m_runtime->backend().hotKeys();
+    bool blocked = false;
+    const QMetaObject::Connection block =
+        QObject::connect(&hotKeys, &Platform::HotKeyService::hotKeyPressed, &hotKeys, [&](quint32, quint32) {
+            if (std::exchange(blocked, true) || !hotKeys.isHoldingKeys())
+                return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(Platform::HotKeyService::longestHoldMs + 1500));
+        });
+    QProcess xdotool;
+    xdotool.start(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+slash"), QStringLiteral("sleep"),
+                                              QStringLiteral("2"), QStringLiteral("key"), QStringLiteral("q")});
+    ASSERT_TRUE(xdotool.waitForStarted());
+    ASSERT_TRUE(X11Test::waitFor([&] { return blocked; }, generousWaitMs)) << "the hot key did not hold the keyboard";
+    QObject::disconnect(block);
+    ASSERT_TRUE(xdotool.waitForFinished(generousWaitMs));
+    EXPECT_TRUE(X11Test::waitFor([&] { return m_target->text() == QStringLiteral("q"); }, generousWaitMs))
+        << "the window underneath holds: " << m_target->text().toStdString()
+        << "\nthe palette's field: " << paletteQuery().toStdString();
 }
 
 } // namespace

@@ -51,22 +51,21 @@ Qt::KeyboardModifiers qtModifiers(Platform::InputModifiers modifiers)
     return qt;
 }
 
-void typeInto(QWidget *window, const QList<Platform::HotKeyService::HeldKey> &keys)
+void typeInto(QWidget *window, const Platform::HotKeyService::HeldKey &key)
 {
-    const QPointer<QWidget> guard(window);
-    for (const Platform::HotKeyService::HeldKey &key : keys) {
-        if (!guard || !guard->isVisible())
-            return;
-        const QPointer<QWidget> target = guard->focusWidget() ? guard->focusWidget() : guard.data();
-        const int code = qtKey(key.keysym);
-        const Qt::KeyboardModifiers modifiers = qtModifiers(key.modifiers);
-        QKeyEvent press(QEvent::KeyPress, code, modifiers, key.text);
-        QCoreApplication::sendEvent(target.data(), &press);
-        if (!guard || !target)
-            return;
-        QKeyEvent release(QEvent::KeyRelease, code, modifiers, key.text);
-        QCoreApplication::sendEvent(target.data(), &release);
-    }
+    const int code = qtKey(key.keysym);
+    // A release, or a key that neither types nor acts (a modifier on its own): the modifiers it
+    // gave are in the keys pressed with it.
+    if (!key.key.press || (code == Qt::Key_unknown && key.text.isEmpty()))
+        return;
+    const QPointer<QWidget> target = window->focusWidget() ? window->focusWidget() : window;
+    const Qt::KeyboardModifiers modifiers = qtModifiers(key.modifiers);
+    QKeyEvent press(QEvent::KeyPress, code, modifiers, key.text);
+    QCoreApplication::sendEvent(target.data(), &press);
+    if (!target)
+        return;
+    QKeyEvent release(QEvent::KeyRelease, code, modifiers, key.text);
+    QCoreApplication::sendEvent(target.data(), &release);
 }
 
 } // namespace HeldKeyEvents

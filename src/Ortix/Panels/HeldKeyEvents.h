@@ -15,9 +15,9 @@ namespace HeldKeyEvents {
 int qtKey(quint32 keysym);
 Qt::KeyboardModifiers qtModifiers(Platform::InputModifiers modifiers);
 
-// A press and a release of each key, in order, to the widget that has the focus in `window` (the
-// window itself when none has). Stops once the window has closed (an Escape among them): the keys
-// after that were not for it.
-void typeInto(QWidget *window, const QList<Platform::HotKeyService::HeldKey> &keys);
+// A press and a release of a held key's press, to the widget that has the focus in `window` (the
+// window itself when none has), as if the window had had the keyboard when it was typed. Releases
+// and modifier keys on their own type nothing.
+void typeInto(QWidget *window, const Platform::HotKeyService::HeldKey &key);
 
 } // namespace HeldKeyEvents

@@ -1,5 +1,6 @@
 #include "Panels/InlineSearchPanel.h"
 
+#include "Desktop/KeyboardReturn.h"
 #include "Panels/HeldKeyEvents.h"
 #include "Panels/InlineSearchView.h"
 #include "Platform/Compositing.h"
@@ -14,6 +15,8 @@
 #include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace {
 
@@ -49,6 +52,7 @@ InlineSearchPanel::InlineSearchPanel(Store &store, const LocalizationManager &lo
             // Closing first asks the previous application back to the front before the caller
             // starts typing into it.
             const std::optional<Platform::FrontApplication> target = m_previous;
+            m_picked = true;
             close();
             onPick(snippet, target);
         },
@@ -108,13 +112,36 @@ void InlineSearchPanel::toggle(Store &store, const LocalizationManager &loc, con
                                Platform::HotKeyService &hotKeys, PickHandler onPick)
 {
     if (InlineSearchPanel *opened = panel(); opened && opened->isVisible()) {
-        // The hot key held the keyboards for a palette that is not coming.
-        hotKeys.releaseKeys();
-        hotKeys.takeHeldKeys();
+        // The hot key held the keyboards for a palette that is not coming: what was typed since
+        // goes where the palette hands the keyboard back.
+        const std::optional<Platform::FrontApplication> previous = opened->m_previous;
         opened->close();
+        giveHeldKeysBack(hotKeys, activation.windowManager, previous);
         return;
     }
     open(store, loc, activation, std::move(onPick), &hotKeys);
+}
+
+void InlineSearchPanel::giveHeldKeysBack(Platform::HotKeyService &hotKeys, Platform::FrontApplicationService *windowManager,
+                                         const std::optional<Platform::FrontApplication> &previous)
+{
+    if (!hotKeys.isHoldingKeys()) {
+        hotKeys.typeHeldKeysElsewhere();
+        if (previous && windowManager)
+            windowManager->activate(*previous, 0);
+        return;
+    }
+    if (!previous || !windowManager) {
+        hotKeys.typeHeldKeysElsewhere();
+        return;
+    }
+    // Held until that window has the keyboard again, so they reach it in order, ahead of the keys
+    // typed after them; the hold's own limit bounds the wait.
+    const QPointer<Platform::HotKeyService> hold(&hotKeys);
+    KeyboardReturn::giveBack(*windowManager, *previous, &hotKeys, [hold](bool) {
+        if (hold)
+            hold->typeHeldKeysElsewhere();
+    });
 }
 
 InlineSearchPanel *InlineSearchPanel::panel()
@@ -151,27 +178,22 @@ void InlineSearchPanel::typeHeldKeys()
     const QPointer<InlineSearchPanel> self(this);
     const QPointer<Platform::HotKeyService> hold = m_heldKeys;
     // Keys typed while these go in are taken too; the keyboards go back only once none waits, so
-    // no key overtakes one typed before it.
-    for (QList<Platform::HotKeyService::HeldKey> keys = hold->takeHeldKeys(); !keys.isEmpty() && self && hold;
-         keys = hold->takeHeldKeys())
-        HeldKeyEvents::typeInto(this, keys);
-    if (!self || !hold || !m_heldKeys)
+    // no key overtakes one typed before it. A key that closes the palette (Escape, Return on a
+    // find) leaves the rest to closeEvent.
+    const auto typeWaiting = [&] {
+        while (self && hold && m_heldKeys && isVisible()) {
+            const std::optional<Platform::HotKeyService::HeldKey> key = hold->takeHeldKey();
+            if (!key)
+                break;
+            HeldKeyEvents::typeInto(this, *key);
+        }
+        return self && hold && m_heldKeys && isVisible();
+    };
+    if (!typeWaiting())
         return;
     hold->releaseKeys();
-    HeldKeyEvents::typeInto(this, hold->takeHeldKeys());
-    if (self)
+    if (typeWaiting())
         m_heldKeys = nullptr;
-}
-
-void InlineSearchPanel::dropHeldKeys()
-{
-    if (!m_heldKeys)
-        return;
-    // Keys after the palette closed (Escape typed early) were not for it; they are not typed into
-    // another window either, which may not be the one the user meant.
-    m_heldKeys->releaseKeys();
-    m_heldKeys->takeHeldKeys();
-    m_heldKeys = nullptr;
 }
 
 void InlineSearchPanel::closeEvent(QCloseEvent *event)
@@ -179,9 +201,15 @@ void InlineSearchPanel::closeEvent(QCloseEvent *event)
     QWidget::closeEvent(event);
     if (!event->isAccepted())
         return;
-    dropHeldKeys();
     if (s_open == this)
         s_open = nullptr;
+    if (const QPointer<Platform::HotKeyService> hold = std::exchange(m_heldKeys, nullptr)) {
+        // The snippet picked is typed next, by keys the keyboards must not catch.
+        if (m_picked)
+            hold->releaseKeys();
+        giveHeldKeysBack(*hold, m_activation.windowManager, m_previous);
+        return;
+    }
     if (m_previous && m_activation.windowManager)
         m_activation.windowManager->activate(*m_previous, 0);
 }

@@ -16,6 +16,7 @@ class LocalizationManager;
 class Store;
 
 namespace Platform {
+class FrontApplicationService;
 class HotKeyService;
 }
 
@@ -73,8 +74,13 @@ private:
     // The hot keys' hold of the keys typed before the palette had the keyboard, until they are in.
     QPointer<Platform::HotKeyService> m_heldKeys;
 
+    bool m_picked = false;
+
     void typeHeldKeys();
-    void dropHeldKeys();
+    // Keys the hot key held that this palette will not get go to the window it gives the keyboard
+    // back to, once that has it.
+    static void giveHeldKeysBack(Platform::HotKeyService &hotKeys, Platform::FrontApplicationService *windowManager,
+                                 const std::optional<Platform::FrontApplication> &previous);
 
     static QPointer<InlineSearchPanel> s_open;
 };

@@ -2,7 +2,10 @@
 
 #include "Keys/VirtualKeyTable.h"
 #include "Platform/OwnEventLedger.h"
+#include "Platform/KeyPoster.h"
 #include "Platform/X11/X11Connection.h"
+#include "Platform/X11/X11HeldKeyModifiers.h"
+#include "Platform/X11/X11HotKeyHoldGuard.h"
 
 #include <xkbcommon/xkbcommon-keysyms.h>
 
@@ -11,10 +14,20 @@
 
 namespace Platform {
 
-X11HotKeyService::X11HotKeyService(X11Connection &connection, const OwnEventLedger *ledger, QObject *parent)
+namespace {
+
+// A main thread that has not read the connection for this long is busy or stuck: the keyboard the
+// hot key froze is thawed rather than left to wait for it.
+constexpr std::chrono::milliseconds unreadLimit{250};
+
+} // namespace
+
+X11HotKeyService::X11HotKeyService(X11Connection &connection, const OwnEventLedger *ledger, KeyPoster *poster,
+                                   QObject *parent)
     : HotKeyService(parent)
     , m_connection(connection)
     , m_ledger(ledger)
+    , m_poster(poster)
 {
     if (!m_connection.isConnected())
         return;
@@ -31,6 +44,8 @@ X11HotKeyService::X11HotKeyService(X11Connection &connection, const OwnEventLedg
     m_holdLimit.setSingleShot(true);
     m_holdLimit.setInterval(longestHoldMs);
     connect(&m_holdLimit, &QTimer::timeout, this, &X11HotKeyService::releaseKeys);
+    m_guard = std::make_unique<X11HotKeyHoldGuard>(m_connection.get(), std::chrono::milliseconds(longestHoldMs),
+                                                   unreadLimit);
 }
 
 X11HotKeyService::~X11HotKeyService()
@@ -39,6 +54,7 @@ X11HotKeyService::~X11HotKeyService()
     unregisterAll();
     if (m_handlerId)
         m_connection.removeEventHandler(m_handlerId);
+    m_guard.reset();
 }
 
 X11HotKeyService::ModifierMasks X11HotKeyService::readModifierMasks() const
@@ -131,7 +147,16 @@ int X11HotKeyService::registerHotKey(quint32 id, quint32 keyCode, quint32 modifi
         return status;
     }
     m_grabs.insert(id, grab);
+    watchFreezes();
     return registered;
+}
+
+void X11HotKeyService::watchFreezes()
+{
+    if (!m_guard)
+        return;
+    const QList<quint32> ids = m_grabs.keys();
+    m_guard->setWatchingFreezes(std::any_of(ids.cbegin(), ids.cend(), [&](quint32 id) { return m_holdingIds.contains(id); }));
 }
 
 void X11HotKeyService::ungrab(const Grab &grab)
@@ -148,6 +173,7 @@ void X11HotKeyService::unregisterHotKey(quint32 id)
         return;
     const Grab grab = *it;
     m_grabs.erase(it);
+    watchFreezes();
     // Another id may grab the same chord; the server holds one grab for both.
     for (const Grab &other : std::as_const(m_grabs)) {
         if (other.keycode == grab.keycode && other.modifiers == grab.modifiers)
@@ -174,17 +200,29 @@ bool X11HotKeyService::isHotKey(xcb_keycode_t keycode, quint16 state) const
 
 void X11HotKeyService::handleEvent(const xcb_generic_event_t *event)
 {
+    if (m_guard)
+        m_guard->noteRead();
     const quint8 type = event->response_type & 0x7f;
     if (type == XCB_KEY_PRESS || type == XCB_KEY_RELEASE) {
         const auto *key = reinterpret_cast<const xcb_key_press_event_t *>(event);
+        const bool press = type == XCB_KEY_PRESS;
+        // The guard let go of a hold the main thread was too busy to end: this is a new press.
+        if (m_holding && m_guard && m_guard->holdExpired())
+            releaseKeys();
         const bool wasHeld = m_coreHeld;
-        if (wasHeld && type == XCB_KEY_PRESS && !isHotKey(key->detail, key->state))
-            keepKey(key->detail, key->state, quint8((key->state >> 13) & 0x3));
-        else
-            handleKey(type == XCB_KEY_PRESS, key->detail, key->state, key->time, !wasHeld);
+        const bool hotKey = press && isHotKey(key->detail, key->state);
+        if (wasHeld && !hotKey)
+            keepKey(press, key->detail, key->state, quint8((key->state >> 13) & 0x3));
+        // Releases too: a chord fires again only once its key has come up.
+        if (!wasHeld || !press || hotKey) {
+            // A press the guard thawed long ago is no longer ours to hold from: the keys after it
+            // went where the user typed them.
+            const bool frozen = !wasHeld && !(m_guard && m_guard->thawedSince(event->full_sequence));
+            handleKey(press, key->detail, key->state, key->time, frozen);
+        }
         // A press that set off a passive grab froze the keyboard (see registerHotKey); any hold is
-        // in place now, so it goes on.
-        if (type == XCB_KEY_PRESS && !wasHeld) {
+        // in place now, so it goes on. (Harmless for a press that froze nothing.)
+        if (press) {
             xcb_allow_events(m_connection.get(), XCB_ALLOW_ASYNC_KEYBOARD, key->time);
             m_connection.flush();
         }
@@ -194,18 +232,21 @@ void X11HotKeyService::handleEvent(const xcb_generic_event_t *event)
     const xcb_input_key_press_event_t *held = m_connection.deviceKeyEvent(event, &press);
     if (!held)
         return;
+    const auto keycode = xcb_keycode_t(held->detail);
+    const auto mods = quint16(held->mods.effective & 0xff);
     if (m_heldMasters.contains(held->deviceid)) {
-        if (press && !isHotKey(xcb_keycode_t(held->detail), quint16(held->mods.effective & 0xff)))
-            keepKey(xcb_keycode_t(held->detail), quint16(held->mods.effective & 0xff), quint8(held->group.effective));
-        else
-            handleKey(press, xcb_keycode_t(held->detail), quint16(held->mods.effective & 0xff), held->time);
+        const bool hotKey = press && isHotKey(keycode, mods);
+        if (!hotKey)
+            keepKey(press, keycode, mods, quint8(held->group.effective));
+        if (!press || hotKey)
+            handleKey(press, keycode, mods, held->time);
         return;
     }
     // While an injection holds the keyboards their keys come to its grab instead of these: the
     // chords still work then.
     if (press && (held->flags & XCB_INPUT_KEY_EVENT_FLAGS_KEY_REPEAT))
         return;
-    handleKey(press, xcb_keycode_t(held->detail), quint16(held->mods.effective & 0xff), held->time);
+    handleKey(press, keycode, mods, held->time);
 }
 
 void X11HotKeyService::holdKeysAfter(quint32 id)
@@ -248,8 +289,11 @@ void X11HotKeyService::holdKeyboards(xcb_timestamp_t time)
             m_heldMasters.append(masters.at(i));
     }
     m_holding = m_coreHeld || !m_heldMasters.isEmpty();
-    if (m_holding)
+    if (m_holding) {
         m_holdLimit.start();
+        if (m_guard)
+            m_guard->holdBegan(m_coreHeld, m_heldMasters);
+    }
 }
 
 void X11HotKeyService::releaseKeys()
@@ -258,6 +302,8 @@ void X11HotKeyService::releaseKeys()
     if (!m_holding)
         return;
     m_holding = false;
+    if (m_guard)
+        m_guard->holdEnded();
     if (!m_connection.isConnected()) {
         m_coreHeld = false;
         m_heldMasters.clear();
@@ -274,11 +320,28 @@ void X11HotKeyService::releaseKeys()
     m_heldMasters.clear();
 }
 
-QList<X11HotKeyService::HeldKey> X11HotKeyService::takeHeldKeys()
+std::optional<X11HotKeyService::HeldKey> X11HotKeyService::takeHeldKey()
 {
-    if (m_holding)
+    if (m_heldKeys.isEmpty() && m_holding)
         m_connection.catchUp();
-    return std::exchange(m_heldKeys, {});
+    if (m_heldKeys.isEmpty())
+        return std::nullopt;
+    return m_heldKeys.takeFirst();
+}
+
+void X11HotKeyService::typeHeldKeysElsewhere()
+{
+    releaseKeys();
+    QList<HeldKeyReplay::HeldKey> keys;
+    for (const HeldKey &held : std::as_const(m_heldKeys))
+        keys.append(held.key);
+    m_heldKeys.clear();
+    if (!m_poster)
+        return;
+    // Through the program's own device, as an expansion's held keys are: the keys the user still
+    // holds are let go at the end, so none stays down without a finger on it.
+    for (const HeldKeyReplay::Step &step : HeldKeyReplay::plan(keys))
+        m_poster->replayKey(step.evdevCode, step.down);
 }
 
 void X11HotKeyService::loadKeymap()
@@ -296,30 +359,20 @@ void X11HotKeyService::loadKeymap()
     m_keymap = std::move(keymap);
 }
 
-void X11HotKeyService::keepKey(xcb_keycode_t keycode, quint16 mods, quint8 group)
+void X11HotKeyService::keepKey(bool press, xcb_keycode_t keycode, quint16 mods, quint8 group)
 {
     HeldKey key;
-    if (m_xkbState) {
+    const quint8 modifiers = heldKeyModifiers(mods);
+    key.key = {quint16(keycode - VirtualKeyTable::xKeycodeOffset), press, modifiers};
+    if (press && m_xkbState) {
         xkb_state_update_mask(m_xkbState.get(), mods, 0, 0, 0, 0, group);
         key.keysym = xkb_state_key_get_one_sym(m_xkbState.get(), keycode);
         char text[16] = {};
         const int length = xkb_state_key_get_utf8(m_xkbState.get(), keycode, text, sizeof text);
         if (length > 0 && length < int(sizeof text))
             key.text = QString::fromUtf8(text, length);
+        key.modifiers = inputModifiers(modifiers);
     }
-    if (key.keysym == XKB_KEY_NoSymbol || (key.keysym >= XKB_KEY_Shift_L && key.keysym <= XKB_KEY_Hyper_R)
-        || key.keysym == XKB_KEY_ISO_Level3_Shift || key.keysym == XKB_KEY_Mode_switch || key.keysym == XKB_KEY_Num_Lock)
-        return;
-    if (mods & XCB_MOD_MASK_SHIFT)
-        key.modifiers |= InputModifier::shift;
-    if (mods & XCB_MOD_MASK_CONTROL)
-        key.modifiers |= InputModifier::control;
-    if (mods & m_masks.alt)
-        key.modifiers |= InputModifier::alt;
-    if (mods & m_masks.super)
-        key.modifiers |= InputModifier::super;
-    if ((mods & XCB_MOD_MASK_5) && m_masks.alt != XCB_MOD_MASK_5 && m_masks.super != XCB_MOD_MASK_5)
-        key.modifiers |= InputModifier::altGr;
     m_heldKeys.append(key);
     Q_EMIT keyHeld();
 }
