@@ -4,7 +4,10 @@
 #include "Expansion/FillInPanel.h"
 #include "Expansion/GlobalShortcuts.h"
 #include "Localization/LocalizationManager.h"
+#include "Panels/InlineSearchPanel.h"
+#include "Platform/Backend.h"
 #include "Platform/BackendFactory.h"
+#include "Platform/HotKeyService.h"
 #include "Store/Store.h"
 #include "Expansion/TextInjector.h"
 #include "Store/UserDefaults.h"
@@ -52,7 +55,17 @@ std::unique_ptr<ExpansionRuntime> ExpansionRuntime::start(const StoreData &libra
         std::make_unique<GlobalShortcuts>(*runtime->m_store, backend.hotKeys(), backend.keyboardLayout());
     Store *store = runtime->m_store.get();
     QObject::connect(runtime->m_shortcuts.get(), &GlobalShortcuts::actionPressed, store,
-                     [store](GlobalShortcuts::Action action, quint32) {
+                     [self, store](GlobalShortcuts::Action action, quint32 serverTime) {
+                         if (action == GlobalShortcuts::Action::search) {
+                             ExpansionEngine *engine = self->m_engine.get();
+                             InlineSearchPanel::toggle(
+                                 *store, *self->m_loc, PanelActivation{&self->m_backend->frontApplication(), serverTime},
+                                 self->m_backend->hotKeys(),
+                                 [engine](const Snippet &snippet, const std::optional<Platform::FrontApplication> &target) {
+                                     engine->expandFromSearch(snippet, target);
+                                 });
+                             return;
+                         }
                          if (action != GlobalShortcuts::Action::pause)
                              return;
                          AppSettings settings = store->settings();
@@ -73,6 +86,8 @@ ExpansionRuntime::~ExpansionRuntime()
         m_engine->stop();
     if (m_panel)
         delete m_panel.data();
+    if (QWidget *palette = InlineSearchPanel::panel())
+        delete palette;
     qunsetenv(Store::storeDirEnvKey.toLocal8Bit().constData());
 }
 

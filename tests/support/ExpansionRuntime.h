@@ -22,7 +22,8 @@ class Backend;
 // The program's expansion runtime wired as the application wires it, for tests and benchmarks on
 // a real X server: a library file written to a folder of its own and found through
 // "ORTIX_STORE_DIR", the X11 backend, the engine with the injector at its real pace, the fill-in
-// panel, and the global hot keys with the pause key flipping expansion.
+// panel, and the global hot keys with the pause key flipping expansion and the search key opening
+// the search palette.
 class ExpansionRuntime {
 public:
     // Nothing when the library cannot be written or the engine does not start (no X server).

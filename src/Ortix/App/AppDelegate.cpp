@@ -646,16 +646,13 @@ void AppDelegate::saveManagerWindowFrame()
 
 void AppDelegate::showInlineSearch(quint32 serverTime)
 {
-    if (InlineSearchPanel *open = InlineSearchPanel::panel(); open && open->isVisible()) {
-        open->close();
-        return;
-    }
     const QPointer<AppDelegate> self(this);
-    InlineSearchPanel::open(*m_store, *m_loc, PanelActivation{&m_backend.frontApplication(), serverTime},
-                            [self](const Snippet &snippet, const std::optional<Platform::FrontApplication> &target) {
-                                if (self && self->m_engine)
-                                    self->m_engine->expandFromSearch(snippet, target);
-                            });
+    InlineSearchPanel::toggle(*m_store, *m_loc, PanelActivation{&m_backend.frontApplication(), serverTime},
+                              m_backend.hotKeys(),
+                              [self](const Snippet &snippet, const std::optional<Platform::FrontApplication> &target) {
+                                  if (self && self->m_engine)
+                                      self->m_engine->expandFromSearch(snippet, target);
+                              });
 }
 
 void AppDelegate::quickAddFromSelection(quint32 serverTime)

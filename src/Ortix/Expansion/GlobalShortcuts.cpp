@@ -114,8 +114,11 @@ void GlobalShortcuts::registerAll()
     m_refs.clear();
 
     const AppSettings settings = m_store.settings();
-    if (settings.inlineSearchEnabled)
+    if (settings.inlineSearchEnabled) {
+        // The palette takes a moment to come up; what the user types meanwhile is the search.
+        m_hotKeys.holdKeysAfter(static_cast<quint32>(Action::search));
         registerHotKey(Action::search, settings.inlineSearchKeyCode, settings.inlineSearchModifiers);
+    }
     registerHotKey(Action::quickAdd, settings.quickAddKeyCode, settings.quickAddModifiers);
     registerHotKey(Action::pause, settings.pauseKeyCode, settings.pauseModifiers);
 }

@@ -1,8 +1,11 @@
 #include "Panels/InlineSearchPanel.h"
 
+#include "Desktop/KeyboardReturn.h"
+#include "Panels/HeldKeyEvents.h"
 #include "Panels/InlineSearchView.h"
 #include "Platform/Compositing.h"
 #include "Platform/FrontApplicationService.h"
+#include "Platform/HotKeyService.h"
 
 #include <QBitmap>
 #include <QCloseEvent>
@@ -12,6 +15,8 @@
 #include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace {
 
@@ -47,6 +52,7 @@ InlineSearchPanel::InlineSearchPanel(Store &store, const LocalizationManager &lo
             // Closing first asks the previous application back to the front before the caller
             // starts typing into it.
             const std::optional<Platform::FrontApplication> target = m_previous;
+            m_picked = true;
             close();
             onPick(snippet, target);
         },
@@ -75,9 +81,20 @@ QBitmap InlineSearchPanel::roundedMask(const QSize &size, qreal radius)
 }
 
 InlineSearchPanel *InlineSearchPanel::open(Store &store, const LocalizationManager &loc, const PanelActivation &activation,
-                                           PickHandler onPick)
+                                           PickHandler onPick, Platform::HotKeyService *heldKeys)
 {
     auto *panel = new InlineSearchPanel(store, loc, activation, std::move(onPick));
+    if (heldKeys && heldKeys->isHoldingKeys()) {
+        panel->m_heldKeys = heldKeys;
+        // Keys that come in once the palette is active go straight in, not after the next one.
+        connect(heldKeys, &Platform::HotKeyService::keyHeld, panel, [panel] {
+            if (panel->isActiveWindow())
+                panel->typeHeldKeys();
+        });
+        // A window manager that never activates the palette still gets it the keys, by the time
+        // the hold has ended by itself: they were typed for it.
+        QTimer::singleShot(Platform::HotKeyService::longestHoldMs, panel, &InlineSearchPanel::typeHeldKeys);
+    }
     positionNearTop(panel);
     activation.bringToFront(panel);
 
@@ -89,6 +106,42 @@ InlineSearchPanel *InlineSearchPanel::open(Store &store, const LocalizationManag
     });
     s_open = panel;
     return panel;
+}
+
+void InlineSearchPanel::toggle(Store &store, const LocalizationManager &loc, const PanelActivation &activation,
+                               Platform::HotKeyService &hotKeys, PickHandler onPick)
+{
+    if (InlineSearchPanel *opened = panel(); opened && opened->isVisible()) {
+        // The hot key held the keyboards for a palette that is not coming: what was typed since
+        // goes where the palette hands the keyboard back.
+        const std::optional<Platform::FrontApplication> previous = opened->m_previous;
+        opened->close();
+        giveHeldKeysBack(hotKeys, activation.windowManager, previous);
+        return;
+    }
+    open(store, loc, activation, std::move(onPick), &hotKeys);
+}
+
+void InlineSearchPanel::giveHeldKeysBack(Platform::HotKeyService &hotKeys, Platform::FrontApplicationService *windowManager,
+                                         const std::optional<Platform::FrontApplication> &previous)
+{
+    if (!hotKeys.isHoldingKeys()) {
+        hotKeys.typeHeldKeysElsewhere();
+        if (previous && windowManager)
+            windowManager->activate(*previous, 0);
+        return;
+    }
+    if (!previous || !windowManager) {
+        hotKeys.typeHeldKeysElsewhere();
+        return;
+    }
+    // Held until that window has the keyboard again, so they reach it in order, ahead of the keys
+    // typed after them; the hold's own limit bounds the wait.
+    const QPointer<Platform::HotKeyService> hold(&hotKeys);
+    KeyboardReturn::giveBack(*windowManager, *previous, &hotKeys, [hold](bool) {
+        if (hold)
+            hold->typeHeldKeysElsewhere();
+    });
 }
 
 InlineSearchPanel *InlineSearchPanel::panel()
@@ -110,6 +163,39 @@ void InlineSearchPanel::positionNearTop(QWidget *window)
     window->move(x, y);
 }
 
+bool InlineSearchPanel::event(QEvent *event)
+{
+    // Later, once the activation has put the focus in the search field.
+    if (event->type() == QEvent::WindowActivate && m_heldKeys)
+        QTimer::singleShot(0, this, &InlineSearchPanel::typeHeldKeys);
+    return QWidget::event(event);
+}
+
+void InlineSearchPanel::typeHeldKeys()
+{
+    if (!m_heldKeys)
+        return;
+    const QPointer<InlineSearchPanel> self(this);
+    const QPointer<Platform::HotKeyService> hold = m_heldKeys;
+    // Keys typed while these go in are taken too; the keyboards go back only once none waits, so
+    // no key overtakes one typed before it. A key that closes the palette (Escape, Return on a
+    // find) leaves the rest to closeEvent.
+    const auto typeWaiting = [&] {
+        while (self && hold && m_heldKeys && isVisible()) {
+            const std::optional<Platform::HotKeyService::HeldKey> key = hold->takeHeldKey();
+            if (!key)
+                break;
+            HeldKeyEvents::typeInto(this, *key);
+        }
+        return self && hold && m_heldKeys && isVisible();
+    };
+    if (!typeWaiting())
+        return;
+    hold->releaseKeys();
+    if (typeWaiting())
+        m_heldKeys = nullptr;
+}
+
 void InlineSearchPanel::closeEvent(QCloseEvent *event)
 {
     QWidget::closeEvent(event);
@@ -117,6 +203,13 @@ void InlineSearchPanel::closeEvent(QCloseEvent *event)
         return;
     if (s_open == this)
         s_open = nullptr;
+    if (const QPointer<Platform::HotKeyService> hold = std::exchange(m_heldKeys, nullptr)) {
+        // The snippet picked is typed next, by keys the keyboards must not catch.
+        if (m_picked)
+            hold->releaseKeys();
+        giveHeldKeysBack(*hold, m_activation.windowManager, m_previous);
+        return;
+    }
     if (m_previous && m_activation.windowManager)
         m_activation.windowManager->activate(*m_previous, 0);
 }

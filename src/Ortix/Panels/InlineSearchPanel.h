@@ -15,6 +15,11 @@ class InlineSearchView;
 class LocalizationManager;
 class Store;
 
+namespace Platform {
+class FrontApplicationService;
+class HotKeyService;
+}
+
 // The search palette's window: a frameless panel that floats above every window, opens a third of
 // the way down the screen under the pointer and takes the keyboard. However it closes (a pick,
 // Escape, its close button, the caller), the application that was in front when it opened gets
@@ -32,9 +37,16 @@ public:
     // Shows a new palette, activated with the time of the hot key or click that asked for it. The
     // activation's window manager also tells which application is in front now; without one
     // (snapshot mode) there is none to give the focus back to. An open palette is not closed:
-    // callers close it instead of opening another (see panel()).
+    // callers close it instead of opening another (see panel()). With `heldKeys` holding the keys
+    // typed since the hot key, those go into the palette once it has the keyboard, in order, and
+    // the keyboards are given back then (or when it closes).
     static InlineSearchPanel *open(Store &store, const LocalizationManager &loc, const PanelActivation &activation,
-                                   PickHandler onPick);
+                                   PickHandler onPick, Platform::HotKeyService *heldKeys = nullptr);
+
+    // What the search hot key (or the tray's item) does: closes the open palette, or opens one that
+    // gets the keys `hotKeys` held since the hot key. Closing gives those keyboards back at once.
+    static void toggle(Store &store, const LocalizationManager &loc, const PanelActivation &activation,
+                       Platform::HotKeyService &hotKeys, PickHandler onPick);
 
     // The open palette; null once it has closed.
     static InlineSearchPanel *panel();
@@ -50,6 +62,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    bool event(QEvent *event) override;
 
 private:
     InlineSearchPanel(Store &store, const LocalizationManager &loc, const PanelActivation &activation,
@@ -58,6 +71,16 @@ private:
     const PanelActivation m_activation;
     std::optional<Platform::FrontApplication> m_previous;
     InlineSearchView *m_view = nullptr;
+    // The hot keys' hold of the keys typed before the palette had the keyboard, until they are in.
+    QPointer<Platform::HotKeyService> m_heldKeys;
+
+    bool m_picked = false;
+
+    void typeHeldKeys();
+    // Keys the hot key held that this palette will not get go to the window it gives the keyboard
+    // back to, once that has it.
+    static void giveHeldKeysBack(Platform::HotKeyService &hotKeys, Platform::FrontApplicationService *windowManager,
+                                 const std::optional<Platform::FrontApplication> &previous);
 
     static QPointer<InlineSearchPanel> s_open;
 };

@@ -1,6 +1,13 @@
 #pragma once
 
+#include "Keys/HeldKeyReplay.h"
+#include "Platform/InputEvents.h"
+
+#include <QList>
 #include <QObject>
+#include <QString>
+
+#include <optional>
 
 namespace Platform {
 
@@ -34,10 +41,43 @@ public:
     virtual void unregisterHotKey(quint32 id) = 0;
     virtual void unregisterAll() = 0;
 
+    // A key pressed or released while the keyboards were held after a hot key: as the keyboard
+    // sent it (to type it again in another window), and for a press the keysym and the text it
+    // typed in the layout and modifier state of its press (empty for keys that type nothing), to
+    // type it into a window of ours.
+    struct HeldKey {
+        HeldKeyReplay::HeldKey key;
+        quint32 keysym = 0;
+        QString text;
+        InputModifiers modifiers;
+
+        bool operator==(const HeldKey &) const = default;
+    };
+
+    // Before registering `id`: from then on a press of it holds every keyboard of the session from
+    // the press itself: the window that comes up for it takes a moment, and keys typed meanwhile
+    // must not land in the window underneath. The hold ends with releaseKeys() or
+    // typeHeldKeysElsewhere(), or by itself after longestHoldMs, whatever the main thread does.
+    virtual void holdKeysAfter(quint32 /*id*/) {}
+    // The oldest key of the hold not taken yet, taken out; after a release, also the keys the
+    // server sent before it took the release.
+    virtual std::optional<HeldKey> takeHeldKey() { return std::nullopt; }
+    // Gives the keyboards back; harmless when none is held. Keys not taken yet stay for
+    // takeHeldKey() or typeHeldKeysElsewhere().
+    virtual void releaseKeys() {}
+    // Gives the keyboards back and types every key not taken, in order, into the window that has
+    // the keyboard now: the window they were meant for closed before it got them.
+    virtual void typeHeldKeysElsewhere() {}
+    virtual bool isHoldingKeys() const { return false; }
+
+    static constexpr int longestHoldMs = 1500;
+
 Q_SIGNALS:
     // Once per press; holding the chord does not repeat it. `serverTime` is the X time of the press,
     // for panels that must take the focus.
     void hotKeyPressed(quint32 id, quint32 serverTime);
+    // A key went down or up on a held keyboard; takeHeldKey() has it.
+    void keyHeld();
 };
 
 } // namespace Platform

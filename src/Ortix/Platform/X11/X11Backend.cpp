@@ -19,7 +19,7 @@ X11Backend::X11Backend()
     , m_poster(std::make_unique<X11KeyPoster>(m_ledger))
     , m_front(std::make_unique<X11FrontApplicationService>(*m_connection))
     , m_clipboard(std::make_unique<QtClipboardService>())
-    , m_hotKeys(std::make_unique<X11HotKeyService>(*m_connection, &m_ledger))
+    , m_hotKeys(std::make_unique<X11HotKeyService>(*m_connection, &m_ledger, m_poster.get()))
     , m_layout(std::make_unique<X11KeyboardLayoutService>(*m_connection))
     , m_grab(std::make_unique<X11KeyboardGrab>(*m_connection))
 {

@@ -2,18 +2,32 @@
 
 #include "Keys/VirtualKeyTable.h"
 #include "Platform/OwnEventLedger.h"
+#include "Platform/KeyPoster.h"
 #include "Platform/X11/X11Connection.h"
+#include "Platform/X11/X11HeldKeyModifiers.h"
+#include "Platform/X11/X11HotKeyHoldGuard.h"
 
 #include <xkbcommon/xkbcommon-keysyms.h>
 
 #include <algorithm>
+#include <utility>
 
 namespace Platform {
 
-X11HotKeyService::X11HotKeyService(X11Connection &connection, const OwnEventLedger *ledger, QObject *parent)
+namespace {
+
+// A main thread that has not read the connection for this long is busy or stuck: the keyboard the
+// hot key froze is thawed rather than left to wait for it.
+constexpr std::chrono::milliseconds unreadLimit{250};
+
+} // namespace
+
+X11HotKeyService::X11HotKeyService(X11Connection &connection, const OwnEventLedger *ledger, KeyPoster *poster,
+                                   QObject *parent)
     : HotKeyService(parent)
     , m_connection(connection)
     , m_ledger(ledger)
+    , m_poster(poster)
 {
     if (!m_connection.isConnected())
         return;
@@ -26,13 +40,21 @@ X11HotKeyService::X11HotKeyService(X11Connection &connection, const OwnEventLedg
             nullptr));
     }
     m_handlerId = m_connection.addEventHandler([this](const xcb_generic_event_t *event) { handleEvent(event); });
+    // However the window that asked for the hold fares, the keyboards are the user's again soon.
+    m_holdLimit.setSingleShot(true);
+    m_holdLimit.setInterval(longestHoldMs);
+    connect(&m_holdLimit, &QTimer::timeout, this, &X11HotKeyService::releaseKeys);
+    m_guard = std::make_unique<X11HotKeyHoldGuard>(m_connection.get(), std::chrono::milliseconds(longestHoldMs),
+                                                   unreadLimit);
 }
 
 X11HotKeyService::~X11HotKeyService()
 {
+    releaseKeys();
     unregisterAll();
     if (m_handlerId)
         m_connection.removeEventHandler(m_handlerId);
+    m_guard.reset();
 }
 
 X11HotKeyService::ModifierMasks X11HotKeyService::readModifierMasks() const
@@ -105,10 +127,14 @@ int X11HotKeyService::registerHotKey(quint32 id, quint32 keyCode, quint32 modifi
         grab.modifiers |= m_masks.super;
 
     xcb_connection_t *c = m_connection.get();
+    // For a hot key that holds the keys after it, the keyboard stops at the press until we have
+    // seen it and taken the keyboards: no gap for a fast typist to fall into, even while the main
+    // thread is busy (the server keeps the keys meanwhile). The others leave the keyboard running.
+    const quint8 keyboardMode = m_holdingIds.contains(id) ? XCB_GRAB_MODE_SYNC : XCB_GRAB_MODE_ASYNC;
     QList<xcb_void_cookie_t> cookies;
     for (const quint16 locks : lockCombinations(m_masks)) {
         cookies.append(xcb_grab_key_checked(c, 1, m_connection.root(), grab.modifiers | locks, grab.keycode,
-                                            XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
+                                            XCB_GRAB_MODE_ASYNC, keyboardMode));
     }
     int status = registered;
     for (const xcb_void_cookie_t cookie : cookies) {
@@ -121,7 +147,16 @@ int X11HotKeyService::registerHotKey(quint32 id, quint32 keyCode, quint32 modifi
         return status;
     }
     m_grabs.insert(id, grab);
+    watchFreezes();
     return registered;
+}
+
+void X11HotKeyService::watchFreezes()
+{
+    if (!m_guard)
+        return;
+    const QList<quint32> ids = m_grabs.keys();
+    m_guard->setWatchingFreezes(std::any_of(ids.cbegin(), ids.cend(), [&](quint32 id) { return m_holdingIds.contains(id); }));
 }
 
 void X11HotKeyService::ungrab(const Grab &grab)
@@ -138,6 +173,7 @@ void X11HotKeyService::unregisterHotKey(quint32 id)
         return;
     const Grab grab = *it;
     m_grabs.erase(it);
+    watchFreezes();
     // Another id may grab the same chord; the server holds one grab for both.
     for (const Grab &other : std::as_const(m_grabs)) {
         if (other.keycode == grab.keycode && other.modifiers == grab.modifiers)
@@ -164,22 +200,185 @@ bool X11HotKeyService::isHotKey(xcb_keycode_t keycode, quint16 state) const
 
 void X11HotKeyService::handleEvent(const xcb_generic_event_t *event)
 {
+    if (m_guard)
+        m_guard->noteRead();
     const quint8 type = event->response_type & 0x7f;
     if (type == XCB_KEY_PRESS || type == XCB_KEY_RELEASE) {
         const auto *key = reinterpret_cast<const xcb_key_press_event_t *>(event);
-        handleKey(type == XCB_KEY_PRESS, key->detail, key->state, key->time);
+        const bool press = type == XCB_KEY_PRESS;
+        // The guard let go of a hold the main thread was too busy to end: this is a new press.
+        if (m_holding && m_guard && m_guard->holdExpired())
+            releaseKeys();
+        const bool wasHeld = m_coreHeld;
+        const bool hotKey = press && isHotKey(key->detail, key->state);
+        if (wasHeld && !hotKey)
+            keepKey(press, key->detail, key->state, quint8((key->state >> 13) & 0x3));
+        // Releases too: a chord fires again only once its key has come up.
+        if (!wasHeld || !press || hotKey) {
+            // A press the guard thawed long ago is no longer ours to hold from: the keys after it
+            // went where the user typed them.
+            const bool frozen = !wasHeld && !(m_guard && m_guard->thawedSince(event->full_sequence));
+            handleKey(press, key->detail, key->state, key->time, frozen);
+        }
+        // A press that set off a passive grab froze the keyboard (see registerHotKey); any hold is
+        // in place now, so it goes on. (Harmless for a press that froze nothing.)
+        if (press) {
+            xcb_allow_events(m_connection.get(), XCB_ALLOW_ASYNC_KEYBOARD, key->time);
+            m_connection.flush();
+        }
+        return;
+    }
+    bool press = false;
+    const xcb_input_key_press_event_t *held = m_connection.deviceKeyEvent(event, &press);
+    if (!held)
+        return;
+    const auto keycode = xcb_keycode_t(held->detail);
+    const auto mods = quint16(held->mods.effective & 0xff);
+    if (m_heldMasters.contains(held->deviceid)) {
+        const bool hotKey = press && isHotKey(keycode, mods);
+        if (!hotKey)
+            keepKey(press, keycode, mods, quint8(held->group.effective));
+        if (!press || hotKey)
+            handleKey(press, keycode, mods, held->time);
         return;
     }
     // While an injection holds the keyboards their keys come to its grab instead of these: the
     // chords still work then.
-    bool press = false;
-    const xcb_input_key_press_event_t *held = m_connection.deviceKeyEvent(event, &press);
-    if (!held || (press && (held->flags & XCB_INPUT_KEY_EVENT_FLAGS_KEY_REPEAT)))
+    if (press && (held->flags & XCB_INPUT_KEY_EVENT_FLAGS_KEY_REPEAT))
         return;
-    handleKey(press, xcb_keycode_t(held->detail), quint16(held->mods.effective & 0xff), held->time);
+    handleKey(press, keycode, mods, held->time);
 }
 
-void X11HotKeyService::handleKey(bool press, xcb_keycode_t keycode, quint16 state, xcb_timestamp_t time)
+void X11HotKeyService::holdKeysAfter(quint32 id)
+{
+    m_holdingIds.insert(id);
+}
+
+void X11HotKeyService::holdKeyboards(xcb_timestamp_t time)
+{
+    if (m_holding || !m_connection.xinputOpcode())
+        return;
+    xcb_connection_t *c = m_connection.get();
+    m_heldKeys.clear();
+    m_heldMasters.clear();
+    loadKeymap();
+    const xcb_grab_keyboard_cookie_t core =
+        xcb_grab_keyboard(c, 0, m_connection.root(), time, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
+    QList<quint16> masters;
+    const Xcb::Reply<xcb_input_xi_query_device_reply_t> devices(
+        xcb_input_xi_query_device_reply(c, xcb_input_xi_query_device(c, XCB_INPUT_DEVICE_ALL_MASTER), nullptr));
+    if (devices) {
+        for (auto it = xcb_input_xi_query_device_infos_iterator(devices.get()); it.rem; xcb_input_xi_device_info_next(&it)) {
+            if (it.data->type == XCB_INPUT_DEVICE_TYPE_MASTER_KEYBOARD && it.data->deviceid != m_connection.coreKeyboardId())
+                masters.append(it.data->deviceid);
+        }
+    }
+    const quint32 mask = XCB_INPUT_XI_EVENT_MASK_KEY_PRESS | XCB_INPUT_XI_EVENT_MASK_KEY_RELEASE;
+    QList<xcb_input_xi_grab_device_cookie_t> cookies;
+    for (const quint16 device : std::as_const(masters)) {
+        cookies.append(xcb_input_xi_grab_device(c, m_connection.root(), time, XCB_NONE, device,
+                                                XCB_INPUT_GRAB_MODE_22_ASYNC, XCB_INPUT_GRAB_MODE_22_ASYNC,
+                                                XCB_INPUT_GRAB_OWNER_NO_OWNER, 1, &mask));
+    }
+    const Xcb::Reply<xcb_grab_keyboard_reply_t> coreReply(xcb_grab_keyboard_reply(c, core, nullptr));
+    m_coreHeld = coreReply && coreReply->status == XCB_GRAB_STATUS_SUCCESS;
+    for (qsizetype i = 0; i < cookies.size(); ++i) {
+        const Xcb::Reply<xcb_input_xi_grab_device_reply_t> reply(xcb_input_xi_grab_device_reply(c, cookies.at(i), nullptr));
+        // A keyboard another program holds (a screen locker) is left alone; the others are still held.
+        if (reply && reply->status == XCB_GRAB_STATUS_SUCCESS)
+            m_heldMasters.append(masters.at(i));
+    }
+    m_holding = m_coreHeld || !m_heldMasters.isEmpty();
+    if (m_holding) {
+        m_holdLimit.start();
+        if (m_guard)
+            m_guard->holdBegan(m_coreHeld, m_heldMasters);
+    }
+}
+
+void X11HotKeyService::releaseKeys()
+{
+    m_holdLimit.stop();
+    if (!m_holding)
+        return;
+    m_holding = false;
+    if (m_guard)
+        m_guard->holdEnded();
+    if (!m_connection.isConnected()) {
+        m_coreHeld = false;
+        m_heldMasters.clear();
+        return;
+    }
+    xcb_connection_t *c = m_connection.get();
+    if (m_coreHeld)
+        xcb_ungrab_keyboard(c, XCB_CURRENT_TIME);
+    for (const quint16 device : std::as_const(m_heldMasters))
+        xcb_input_xi_ungrab_device(c, XCB_CURRENT_TIME, device);
+    // Keys the server sent before it took the release are still ours to hand on.
+    m_connection.catchUp();
+    m_coreHeld = false;
+    m_heldMasters.clear();
+}
+
+std::optional<X11HotKeyService::HeldKey> X11HotKeyService::takeHeldKey()
+{
+    if (m_heldKeys.isEmpty() && m_holding)
+        m_connection.catchUp();
+    if (m_heldKeys.isEmpty())
+        return std::nullopt;
+    return m_heldKeys.takeFirst();
+}
+
+void X11HotKeyService::typeHeldKeysElsewhere()
+{
+    releaseKeys();
+    QList<HeldKeyReplay::HeldKey> keys;
+    for (const HeldKey &held : std::as_const(m_heldKeys))
+        keys.append(held.key);
+    m_heldKeys.clear();
+    if (!m_poster)
+        return;
+    // Through the program's own device, as an expansion's held keys are: the keys the user still
+    // holds are let go at the end, so none stays down without a finger on it.
+    for (const HeldKeyReplay::Step &step : HeldKeyReplay::plan(keys))
+        m_poster->replayKey(step.evdevCode, step.down);
+}
+
+void X11HotKeyService::loadKeymap()
+{
+    if (!m_xkbContext)
+        m_xkbContext.reset(xkb_context_new(XKB_CONTEXT_NO_FLAGS));
+    if (!m_xkbContext)
+        return;
+    // Read at each hold: the layout may have changed since the last.
+    Xcb::Keymap keymap(xkb_x11_keymap_new_from_device(m_xkbContext.get(), m_connection.get(),
+                                                      m_connection.coreKeyboardId(), XKB_KEYMAP_COMPILE_NO_FLAGS));
+    if (!keymap)
+        return;
+    m_xkbState.reset(xkb_state_new(keymap.get()));
+    m_keymap = std::move(keymap);
+}
+
+void X11HotKeyService::keepKey(bool press, xcb_keycode_t keycode, quint16 mods, quint8 group)
+{
+    HeldKey key;
+    const quint8 modifiers = heldKeyModifiers(mods);
+    key.key = {quint16(keycode - VirtualKeyTable::xKeycodeOffset), press, modifiers};
+    if (press && m_xkbState) {
+        xkb_state_update_mask(m_xkbState.get(), mods, 0, 0, 0, 0, group);
+        key.keysym = xkb_state_key_get_one_sym(m_xkbState.get(), keycode);
+        char text[16] = {};
+        const int length = xkb_state_key_get_utf8(m_xkbState.get(), keycode, text, sizeof text);
+        if (length > 0 && length < int(sizeof text))
+            key.text = QString::fromUtf8(text, length);
+        key.modifiers = inputModifiers(modifiers);
+    }
+    m_heldKeys.append(key);
+    Q_EMIT keyHeld();
+}
+
+void X11HotKeyService::handleKey(bool press, xcb_keycode_t keycode, quint16 state, xcb_timestamp_t time,
+                                 bool throughPassiveGrab)
 {
     if (!press) {
         m_down.remove(keycode);
@@ -195,6 +394,10 @@ void X11HotKeyService::handleKey(bool press, xcb_keycode_t keycode, quint16 stat
         m_down.insert(keycode);
         if (m_ledger && m_ledger->wasOwnPress(static_cast<quint16>(keycode - VirtualKeyTable::xKeycodeOffset), time))
             return;
+        // Only a chord our passive grab took can become a hold; one seen through an injection's
+        // own hold leaves the keyboards to it.
+        if (throughPassiveGrab && m_holdingIds.contains(it.key()))
+            holdKeyboards(time);
         Q_EMIT hotKeyPressed(it.key(), time);
         return;
     }

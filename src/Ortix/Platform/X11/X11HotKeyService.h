@@ -6,11 +6,16 @@
 #include <QList>
 #include <QMap>
 #include <QSet>
+#include <QTimer>
+
+#include <memory>
 
 namespace Platform {
 
+class KeyPoster;
 class OwnEventLedger;
 class X11Connection;
+class X11HotKeyHoldGuard;
 
 // Passive key grabs on the root window. A grab matches the exact modifier state, so each chord is
 // grabbed once for every combination of Caps Lock and Num Lock.
@@ -19,13 +24,20 @@ class X11HotKeyService final : public HotKeyService {
 
 public:
     // With a ledger, a chord the program itself typed (a snippet's key token) is not a hot key.
+    // With a poster, keys held for a window that closed before it got them are typed into the
+    // window that has the keyboard then.
     explicit X11HotKeyService(X11Connection &connection, const OwnEventLedger *ledger = nullptr,
-                              QObject *parent = nullptr);
+                              KeyPoster *poster = nullptr, QObject *parent = nullptr);
     ~X11HotKeyService() override;
 
     int registerHotKey(quint32 id, quint32 keyCode, quint32 modifierMask) override;
     void unregisterHotKey(quint32 id) override;
     void unregisterAll() override;
+    void holdKeysAfter(quint32 id) override;
+    std::optional<HeldKey> takeHeldKey() override;
+    void releaseKeys() override;
+    void typeHeldKeysElsewhere() override;
+    bool isHoldingKeys() const override { return m_holding; }
 
     // True when a press of `keycode` with the core modifier state `state` is one of the chords.
     bool isHotKey(xcb_keycode_t keycode, quint16 state) const;
@@ -43,18 +55,42 @@ private:
     };
 
     void handleEvent(const xcb_generic_event_t *event);
-    void handleKey(bool press, xcb_keycode_t keycode, quint16 state, xcb_timestamp_t time);
+    void handleKey(bool press, xcb_keycode_t keycode, quint16 state, xcb_timestamp_t time,
+                   bool throughPassiveGrab = false);
     ModifierMasks readModifierMasks() const;
     QList<quint16> lockCombinations(const ModifierMasks &masks) const;
     void ungrab(const Grab &grab);
+    // Tells the guard whether a grab that freezes the keyboard is in place.
+    void watchFreezes();
+    // Takes every master keyboard from the press at `time` on. The core one is ours already (the
+    // hot key's passive grab), and only turning that grab into an active one keeps it past the
+    // hot key's release; the others are grabbed through XInput 2.
+    void holdKeyboards(xcb_timestamp_t time);
+    void keepKey(bool press, xcb_keycode_t keycode, quint16 mods, quint8 group);
+    void loadKeymap();
 
     X11Connection &m_connection;
     const OwnEventLedger *m_ledger = nullptr;
+    KeyPoster *m_poster = nullptr;
     int m_handlerId = 0;
     QMap<quint32, Grab> m_grabs;
     ModifierMasks m_masks;
     // Keys whose press fired and whose release has not come yet: holding a chord fires once.
     QSet<xcb_keycode_t> m_down;
+
+    QSet<quint32> m_holdingIds;
+    bool m_holding = false;
+    // Core-keyboard events still come to us after the release until the server has taken it:
+    // keys before that are still kept.
+    bool m_coreHeld = false;
+    QList<quint16> m_heldMasters;
+    QList<HeldKey> m_heldKeys;
+    QTimer m_holdLimit;
+    // Bounds the freeze at the hot key's press and the hold from a thread of its own.
+    std::unique_ptr<X11HotKeyHoldGuard> m_guard;
+    Xcb::Context m_xkbContext;
+    Xcb::Keymap m_keymap;
+    Xcb::State m_xkbState;
 };
 
 } // namespace Platform

@@ -2,6 +2,7 @@
 
 #include "Keys/VirtualKeyTable.h"
 #include "Platform/X11/X11Connection.h"
+#include "Platform/X11/X11HeldKeyModifiers.h"
 #include "Platform/X11/X11HotKeyService.h"
 #include "Platform/X11/XServerTime.h"
 
@@ -13,24 +14,6 @@ namespace Platform {
 namespace {
 
 constexpr quint16 escapeEvdevCode = 1;
-
-// The core modifier bits of an XKB state as the modifiers a key was typed with. Mod5 is the third
-// level (AltGr) and Mod4 Super on the layouts X ships.
-quint8 replayModifiers(quint32 effective)
-{
-    quint8 modifiers = 0;
-    if (effective & XCB_MOD_MASK_SHIFT)
-        modifiers |= HeldKeyReplay::shift;
-    if (effective & XCB_MOD_MASK_CONTROL)
-        modifiers |= HeldKeyReplay::control;
-    if (effective & XCB_MOD_MASK_1)
-        modifiers |= HeldKeyReplay::alt;
-    if (effective & XCB_MOD_MASK_4)
-        modifiers |= HeldKeyReplay::super;
-    if (effective & XCB_MOD_MASK_5)
-        modifiers |= HeldKeyReplay::altGr;
-    return modifiers;
-}
 
 // The keys down on an XInput device, a bit per X key code, as the device itself has them: a slave
 // keeps its own state while it floats under a grab. Nothing when the server does not answer.
@@ -54,17 +37,6 @@ std::optional<std::array<quint8, 32>> deviceKeysDown(xcb_connection_t *c, quint1
 bool isDown(const std::array<quint8, 32> &keys, int keycode)
 {
     return keycode >= 0 && keycode < 256 && ((keys[size_t(keycode / 8)] >> (keycode % 8)) & 1);
-}
-
-InputModifiers inputModifiers(quint8 modifiers)
-{
-    InputModifiers result;
-    result.setFlag(InputModifier::shift, (modifiers & HeldKeyReplay::shift) != 0);
-    result.setFlag(InputModifier::control, (modifiers & HeldKeyReplay::control) != 0);
-    result.setFlag(InputModifier::alt, (modifiers & HeldKeyReplay::alt) != 0);
-    result.setFlag(InputModifier::altGr, (modifiers & HeldKeyReplay::altGr) != 0);
-    result.setFlag(InputModifier::super, (modifiers & HeldKeyReplay::super) != 0);
-    return result;
 }
 
 } // namespace
@@ -385,7 +357,7 @@ void X11KeyboardGrab::handleHeldKey(const xcb_input_key_press_event_t *key, bool
         if (m_swallowed.removeOne(evdevCode))
             return;
     }
-    const quint8 modifiers = replayModifiers(key->mods.effective);
+    const quint8 modifiers = heldKeyModifiers(key->mods.effective);
     if (evdevCode != escapeEvdevCode)
         m_keys.append({evdevCode, press, modifiers});
     if (!press)
