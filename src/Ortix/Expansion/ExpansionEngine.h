@@ -48,8 +48,9 @@ public:
     // A typed trigger with fill-in fields shows its panel only if no input came within this time:
     // a panel taking the focus in the middle of a word would swallow the user's next keys.
     static constexpr std::chrono::milliseconds fillInWait{120};
-    // Before an insert chosen in the search palette or the status menu, and after the fill-in
-    // panel closed: time for the target application to have the focus back.
+    // Before an insert chosen in the search palette or the tray menu with no application to
+    // return to, and after the fill-in panel closed without one: time for whatever window is next
+    // to have the focus. With a target, the wait is for that target to hold the keyboard again.
     static constexpr std::chrono::milliseconds searchInsertDelay{250};
     static constexpr std::chrono::milliseconds afterPanelDelay{250};
 

@@ -19,9 +19,18 @@ using Platform::FrontApplication;
 
 void ExpansionEngine::expandFromSearch(const Snippet &snippet, const std::optional<FrontApplication> &target)
 {
-    QTimer::singleShot(searchInsertDelay, this, [this, snippet, target] {
-        expand(snippet, 0, QString(), QString(), false, target, std::nullopt);
-    });
+    const QPointer<ExpansionEngine> self(this);
+    const auto typeIt = [self, snippet, target] {
+        if (self)
+            self->expand(snippet, 0, QString(), QString(), false, target, std::nullopt);
+    };
+    if (!target) {
+        QTimer::singleShot(searchInsertDelay, this, typeIt);
+        return;
+    }
+    // Typed once the target holds the keyboard again, however long a busy window manager takes
+    // to give it back; if it never does, the injector's own look at the front window cancels.
+    KeyboardReturn::giveBack(m_backend.frontApplication(), *target, this, [typeIt](bool) { typeIt(); });
 }
 
 void ExpansionEngine::expand(const Snippet &snippet, int backspaces, const QString &terminator,

@@ -86,11 +86,16 @@ InlineSearchPanel *InlineSearchPanel::open(Store &store, const LocalizationManag
     auto *panel = new InlineSearchPanel(store, loc, activation, std::move(onPick));
     if (heldKeys && heldKeys->isHoldingKeys()) {
         panel->m_heldKeys = heldKeys;
-        // Keys that come in once the palette is active go straight in, not after the next one.
-        connect(heldKeys, &Platform::HotKeyService::keyHeld, panel, [panel] {
-            if (panel->isActiveWindow())
-                panel->typeHeldKeys();
-        });
+        panel->m_holdOwned = true;
+        // Keys that come in once the palette is active go straight in, not after the next one;
+        // from the event loop, so that ending the hold can read what the server still sends.
+        connect(
+            heldKeys, &Platform::HotKeyService::keyHeld, panel,
+            [panel] {
+                if (panel->isActiveWindow())
+                    panel->typeHeldKeys();
+            },
+            Qt::QueuedConnection);
         // A window manager that never activates the palette still gets it the keys, by the time
         // the hold has ended by itself: they were typed for it.
         QTimer::singleShot(Platform::HotKeyService::longestHoldMs, panel, &InlineSearchPanel::typeHeldKeys);
@@ -125,21 +130,17 @@ void InlineSearchPanel::toggle(Store &store, const LocalizationManager &loc, con
 void InlineSearchPanel::giveHeldKeysBack(Platform::HotKeyService &hotKeys, Platform::FrontApplicationService *windowManager,
                                          const std::optional<Platform::FrontApplication> &previous)
 {
-    if (!hotKeys.isHoldingKeys()) {
-        hotKeys.typeHeldKeysElsewhere();
-        if (previous && windowManager)
-            windowManager->activate(*previous, 0);
-        return;
-    }
     if (!previous || !windowManager) {
         hotKeys.typeHeldKeysElsewhere();
         return;
     }
-    // Held until that window has the keyboard again, so they reach it in order, ahead of the keys
-    // typed after them; the hold's own limit bounds the wait.
+    // Typed (and, while the hold is on, held) once that window has the keyboard again, so they
+    // reach it in order, ahead of the keys typed after them; the hold's own limit bounds the
+    // wait. A hold begun meanwhile has typed them out already and is not ours to end.
     const QPointer<Platform::HotKeyService> hold(&hotKeys);
-    KeyboardReturn::giveBack(*windowManager, *previous, &hotKeys, [hold](bool) {
-        if (hold)
+    const quint64 holdNumber = hotKeys.holdsBegun();
+    KeyboardReturn::giveBack(*windowManager, *previous, &hotKeys, [hold, holdNumber](bool) {
+        if (hold && hold->holdsBegun() == holdNumber)
             hold->typeHeldKeysElsewhere();
     });
 }
@@ -173,27 +174,29 @@ bool InlineSearchPanel::event(QEvent *event)
 
 void InlineSearchPanel::typeHeldKeys()
 {
-    if (!m_heldKeys)
+    const QPointer<Platform::HotKeyService> hold = m_heldKeys;
+    // Once this palette's hold is over, the keys it caught may still come in; the keys of a later
+    // hold are not for this palette.
+    if (!hold || !isVisible() || (!m_holdOwned && hold->isHoldingKeys()))
         return;
     const QPointer<InlineSearchPanel> self(this);
-    const QPointer<Platform::HotKeyService> hold = m_heldKeys;
     // Keys typed while these go in are taken too; the keyboards go back only once none waits, so
     // no key overtakes one typed before it. A key that closes the palette (Escape, Return on a
     // find) leaves the rest to closeEvent.
     const auto typeWaiting = [&] {
-        while (self && hold && m_heldKeys && isVisible()) {
+        while (self && hold && isVisible()) {
             const std::optional<Platform::HotKeyService::HeldKey> key = hold->takeHeldKey();
             if (!key)
                 break;
             HeldKeyEvents::typeInto(this, *key);
         }
-        return self && hold && m_heldKeys && isVisible();
+        return self && hold && isVisible();
     };
-    if (!typeWaiting())
+    if (!typeWaiting() || !m_holdOwned)
         return;
     hold->releaseKeys();
-    if (typeWaiting())
-        m_heldKeys = nullptr;
+    m_holdOwned = false;
+    typeWaiting();
 }
 
 void InlineSearchPanel::closeEvent(QCloseEvent *event)
@@ -203,11 +206,12 @@ void InlineSearchPanel::closeEvent(QCloseEvent *event)
         return;
     if (s_open == this)
         s_open = nullptr;
-    if (const QPointer<Platform::HotKeyService> hold = std::exchange(m_heldKeys, nullptr)) {
+    if (m_heldKeys && (m_holdOwned || !m_heldKeys->isHoldingKeys())) {
         // The snippet picked is typed next, by keys the keyboards must not catch.
-        if (m_picked)
-            hold->releaseKeys();
-        giveHeldKeysBack(*hold, m_activation.windowManager, m_previous);
+        if (m_picked && m_holdOwned)
+            m_heldKeys->releaseKeys();
+        m_holdOwned = false;
+        giveHeldKeysBack(*std::exchange(m_heldKeys, nullptr), m_activation.windowManager, m_previous);
         return;
     }
     if (m_previous && m_activation.windowManager)

@@ -74,6 +74,8 @@ private:
     // The hot keys' hold of the keys typed before the palette had the keyboard, until they are in.
     QPointer<Platform::HotKeyService> m_heldKeys;
 
+    // The hold is this palette's own until it has taken the keys and given the keyboards back.
+    bool m_holdOwned = false;
     bool m_picked = false;
 
     void typeHeldKeys();

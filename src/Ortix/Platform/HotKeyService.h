@@ -69,6 +69,9 @@ public:
     // the keyboard now: the window they were meant for closed before it got them.
     virtual void typeHeldKeysElsewhere() {}
     virtual bool isHoldingKeys() const { return false; }
+    // How many holds have begun: a hold that begins types out the keys of the one before that
+    // nobody took, into the window that has the keyboard.
+    virtual quint64 holdsBegun() const { return 0; }
 
     static constexpr int longestHoldMs = 1500;
 

@@ -59,7 +59,7 @@ void X11HotKeyHoldGuard::holdBegan(bool core, const QList<quint16> &masters)
     {
         const std::lock_guard lock(m_lock);
         m_holding = true;
-        m_expired = false;
+        m_letGoAt.reset();
         m_holdsCore = core;
         m_masters = masters;
         m_holdSince = Clock::now();
@@ -83,21 +83,25 @@ bool X11HotKeyHoldGuard::thawedSince(quint32 eventSequence) const
     return m_thawedAt && eventSequence < *m_thawedAt;
 }
 
-bool X11HotKeyHoldGuard::holdExpired() const
+std::optional<quint32> X11HotKeyHoldGuard::letGoAt() const
 {
     const std::lock_guard lock(m_lock);
-    return m_expired;
+    return m_letGoAt;
 }
 
 void X11HotKeyHoldGuard::letGo()
 {
+    std::optional<quint32> first;
     if (m_holdsCore)
-        xcb_ungrab_keyboard(m_connection, XCB_CURRENT_TIME);
-    for (const quint16 device : std::as_const(m_masters))
-        xcb_input_xi_ungrab_device(m_connection, XCB_CURRENT_TIME, device);
+        first = xcb_ungrab_keyboard(m_connection, XCB_CURRENT_TIME).sequence;
+    for (const quint16 device : std::as_const(m_masters)) {
+        const quint32 sequence = xcb_input_xi_ungrab_device(m_connection, XCB_CURRENT_TIME, device).sequence;
+        if (!first)
+            first = sequence;
+    }
     xcb_flush(m_connection);
     m_holding = false;
-    m_expired = true;
+    m_letGoAt = first;
     m_masters.clear();
 }
 

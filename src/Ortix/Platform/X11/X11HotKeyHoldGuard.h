@@ -44,8 +44,9 @@ public:
     // number: a press from before then froze nothing that is still frozen, and the keys after it
     // went where the user typed them.
     bool thawedSince(quint32 eventSequence) const;
-    // The hold was let go by the thread.
-    bool holdExpired() const;
+    // The number of the first request the thread let go of the last hold with; nothing while the
+    // main thread ends its holds itself.
+    std::optional<quint32> letGoAt() const;
 
 private:
     void run();
@@ -63,7 +64,7 @@ private:
     std::condition_variable m_changed;
     bool m_watching = false;
     bool m_holding = false;
-    bool m_expired = false;
+    std::optional<quint32> m_letGoAt;
     bool m_holdsCore = false;
     QList<quint16> m_masters;
     Clock::time_point m_holdSince;

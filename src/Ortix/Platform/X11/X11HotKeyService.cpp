@@ -198,18 +198,27 @@ bool X11HotKeyService::isHotKey(xcb_keycode_t keycode, quint16 state) const
                        [&](const Grab &grab) { return grab.keycode == keycode && grab.modifiers == held; });
 }
 
+bool X11HotKeyService::cameThroughHold(quint32 eventSequence) const
+{
+    return m_heldFrom && eventSequence >= *m_heldFrom && (!m_heldUntil || eventSequence < *m_heldUntil);
+}
+
 void X11HotKeyService::handleEvent(const xcb_generic_event_t *event)
 {
     if (m_guard)
         m_guard->noteRead();
     const quint8 type = event->response_type & 0x7f;
+    if (type != XCB_KEY_PRESS && type != XCB_KEY_RELEASE && type != XCB_GE_GENERIC)
+        return;
+    // The guard let go of a hold the main thread was too busy to end.
+    if (m_holding && m_guard && m_guard->letGoAt())
+        releaseKeys();
     if (type == XCB_KEY_PRESS || type == XCB_KEY_RELEASE) {
         const auto *key = reinterpret_cast<const xcb_key_press_event_t *>(event);
         const bool press = type == XCB_KEY_PRESS;
-        // The guard let go of a hold the main thread was too busy to end: this is a new press.
-        if (m_holding && m_guard && m_guard->holdExpired())
-            releaseKeys();
-        const bool wasHeld = m_coreHeld;
+        // Told by the request the server had handled when it sent the key, not by whether a hold
+        // is on now: keys read after the release may still have come through the hold.
+        const bool wasHeld = m_coreHeld && cameThroughHold(event->full_sequence);
         const bool hotKey = press && isHotKey(key->detail, key->state);
         if (wasHeld && !hotKey)
             keepKey(press, key->detail, key->state, quint8((key->state >> 13) & 0x3));
@@ -234,7 +243,7 @@ void X11HotKeyService::handleEvent(const xcb_generic_event_t *event)
         return;
     const auto keycode = xcb_keycode_t(held->detail);
     const auto mods = quint16(held->mods.effective & 0xff);
-    if (m_heldMasters.contains(held->deviceid)) {
+    if (m_heldMasters.contains(held->deviceid) && cameThroughHold(event->full_sequence)) {
         const bool hotKey = press && isHotKey(keycode, mods);
         if (!hotKey)
             keepKey(press, keycode, mods, quint8(held->group.effective));
@@ -259,11 +268,13 @@ void X11HotKeyService::holdKeyboards(xcb_timestamp_t time)
     if (m_holding || !m_connection.xinputOpcode())
         return;
     xcb_connection_t *c = m_connection.get();
-    m_heldKeys.clear();
+    typeOutHeldKeys();
     m_heldMasters.clear();
     loadKeymap();
     const xcb_grab_keyboard_cookie_t core =
         xcb_grab_keyboard(c, 0, m_connection.root(), time, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
+    m_heldFrom = core.sequence;
+    m_heldUntil.reset();
     QList<quint16> masters;
     const Xcb::Reply<xcb_input_xi_query_device_reply_t> devices(
         xcb_input_xi_query_device_reply(c, xcb_input_xi_query_device(c, XCB_INPUT_DEVICE_ALL_MASTER), nullptr));
@@ -290,6 +301,7 @@ void X11HotKeyService::holdKeyboards(xcb_timestamp_t time)
     }
     m_holding = m_coreHeld || !m_heldMasters.isEmpty();
     if (m_holding) {
+        ++m_holdsBegun;
         m_holdLimit.start();
         if (m_guard)
             m_guard->holdBegan(m_coreHeld, m_heldMasters);
@@ -302,22 +314,29 @@ void X11HotKeyService::releaseKeys()
     if (!m_holding)
         return;
     m_holding = false;
+    const std::optional<quint32> letGoAt = m_guard ? m_guard->letGoAt() : std::nullopt;
     if (m_guard)
         m_guard->holdEnded();
     if (!m_connection.isConnected()) {
-        m_coreHeld = false;
-        m_heldMasters.clear();
+        m_heldUntil = m_heldFrom;
         return;
     }
     xcb_connection_t *c = m_connection.get();
-    if (m_coreHeld)
-        xcb_ungrab_keyboard(c, XCB_CURRENT_TIME);
-    for (const quint16 device : std::as_const(m_heldMasters))
-        xcb_input_xi_ungrab_device(c, XCB_CURRENT_TIME, device);
-    // Keys the server sent before it took the release are still ours to hand on.
+    std::optional<quint32> first = letGoAt;
+    if (m_coreHeld) {
+        const quint32 sequence = xcb_ungrab_keyboard(c, XCB_CURRENT_TIME).sequence;
+        if (!first)
+            first = sequence;
+    }
+    for (const quint16 device : std::as_const(m_heldMasters)) {
+        const quint32 sequence = xcb_input_xi_ungrab_device(c, XCB_CURRENT_TIME, device).sequence;
+        if (!first)
+            first = sequence;
+    }
+    m_heldUntil = first;
+    // Keys the server sent before it took the release are still ours to hand on (those a
+    // dispatch under way reads later are kept as they come).
     m_connection.catchUp();
-    m_coreHeld = false;
-    m_heldMasters.clear();
 }
 
 std::optional<X11HotKeyService::HeldKey> X11HotKeyService::takeHeldKey()
@@ -332,6 +351,11 @@ std::optional<X11HotKeyService::HeldKey> X11HotKeyService::takeHeldKey()
 void X11HotKeyService::typeHeldKeysElsewhere()
 {
     releaseKeys();
+    typeOutHeldKeys();
+}
+
+void X11HotKeyService::typeOutHeldKeys()
+{
     QList<HeldKeyReplay::HeldKey> keys;
     for (const HeldKey &held : std::as_const(m_heldKeys))
         keys.append(held.key);

@@ -9,6 +9,7 @@
 #include <QTimer>
 
 #include <memory>
+#include <optional>
 
 namespace Platform {
 
@@ -38,6 +39,7 @@ public:
     void releaseKeys() override;
     void typeHeldKeysElsewhere() override;
     bool isHoldingKeys() const override { return m_holding; }
+    quint64 holdsBegun() const override { return m_holdsBegun; }
 
     // True when a press of `keycode` with the core modifier state `state` is one of the chords.
     bool isHotKey(xcb_keycode_t keycode, quint16 state) const;
@@ -66,6 +68,9 @@ private:
     // hot key's passive grab), and only turning that grab into an active one keeps it past the
     // hot key's release; the others are grabbed through XInput 2.
     void holdKeyboards(xcb_timestamp_t time);
+    bool cameThroughHold(quint32 eventSequence) const;
+    // Types the keys not taken into the window that has the keyboard, through the poster.
+    void typeOutHeldKeys();
     void keepKey(bool press, xcb_keycode_t keycode, quint16 mods, quint8 group);
     void loadKeymap();
 
@@ -80,11 +85,15 @@ private:
 
     QSet<quint32> m_holdingIds;
     bool m_holding = false;
-    // Core-keyboard events still come to us after the release until the server has taken it:
-    // keys before that are still kept.
+    // The keyboards the last hold took, and the requests that took and gave them back: an event
+    // carries the number of the last request the server had handled when it made it, so keys the
+    // hold caught are kept even when they are read after its release.
     bool m_coreHeld = false;
     QList<quint16> m_heldMasters;
+    std::optional<quint32> m_heldFrom;
+    std::optional<quint32> m_heldUntil;
     QList<HeldKey> m_heldKeys;
+    quint64 m_holdsBegun = 0;
     QTimer m_holdLimit;
     // Bounds the freeze at the hot key's press and the hold from a thread of its own.
     std::unique_ptr<X11HotKeyHoldGuard> m_guard;
