@@ -451,6 +451,39 @@ TEST_F(TrayControllerTest, TheMenuFollowsTheProgramsLookAlsoWhileOpen)
     appearance.setTheme(ThemeChoice::system);
 }
 
+// The submenus as well: a group's, filled only as it first opens, and the theme's open in the
+// program's look and follow a change of look while they are open.
+TEST_F(TrayControllerTest, SubmenusFollowTheProgramsLookAsTheyOpenAndWhileOpen)
+{
+    smallLibrary();
+    auto controller = makeController();
+    QMenu *menu = controller->menu();
+    const auto surface = [](QMenu *shown) {
+        const QImage shot = shown->grab().toImage();
+        return shot.pixelColor(shot.width() - 4, shot.height() - 4);
+    };
+    for (const char *title : {"Work", "Theme"}) {
+        appearance.setTheme(ThemeChoice::dark);
+        menu->popup(QPoint(40, 40));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+        QAction *item = find(menu->actions(), QString::fromLatin1(title));
+        ASSERT_TRUE(item && item->menu()) << title;
+        QMenu *submenu = item->menu();
+        submenu->popup(QPoint(240, 40));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(submenu));
+        ASSERT_GE(submenu->actions().size(), 3) << title << " opened without its items";
+        EXPECT_LT(surface(submenu).lightness(), 90) << title;
+
+        appearance.setTheme(ThemeChoice::light);
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(submenu->isVisible());
+        EXPECT_GT(surface(submenu).lightness(), 180) << title;
+        submenu->hide();
+        menu->hide();
+    }
+    appearance.setTheme(ThemeChoice::system);
+}
+
 TEST_F(TrayControllerTest, ItemsThatCanDoNothingHereAreNotShown)
 {
     ASSERT_FALSE(AppUpdater::shared().canCheck());

@@ -2,6 +2,7 @@
 
 #include "UI/Contrast.h"
 #include "UI/InkSwitch.h"
+#include "WidgetPixels.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -23,19 +24,8 @@ inline qreal areaContrast(const QImage &image, const QRect &area)
     const QRect inside = area.intersected(image.rect());
     if (inside.isEmpty())
         return 21;
-    QHash<QRgb, int> counts;
-    for (int y = inside.top(); y <= inside.bottom(); ++y) {
-        for (int x = inside.left(); x <= inside.right(); ++x)
-            ++counts[image.pixel(x, y) | 0xFF000000u];
-    }
-    QRgb background = 0;
-    int most = -1;
-    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
-        if (it.value() > most) {
-            most = it.value();
-            background = it.key();
-        }
-    }
+    const QHash<QRgb, int> counts = colourCounts(image, inside);
+    const QRgb background = mostCommon(counts);
     qreal best = 1;
     for (auto it = counts.cbegin(); it != counts.cend(); ++it)
         best = qMax(best, Contrast::ratio(QColor::fromRgb(background), QColor::fromRgb(it.key())));

@@ -99,11 +99,23 @@ std::unique_ptr<WindowManager> WindowManager::start()
     // taken as ready before it manages anything.
     windowManagerMark(true);
     auto manager = std::make_unique<WindowManager>();
-    manager->m_process.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
-    if (!manager->m_process.waitForStarted() || !waitFor(hasWindowManager, 10'000)) {
+    // openbox marks the root window early in its start, before it is ready to manage a window: one
+    // that maps in between can be dropped (openbox aborts managing it and it never shows), and the
+    // test waits in vain for it to become active. The command openbox runs once it has started
+    // tells when it is ready.
+    const QByteArray startedMark = QByteArrayLiteral("openbox-started");
+    manager->m_process.start(QStringLiteral("openbox"),
+                             {QStringLiteral("--sm-disable"), QStringLiteral("--startup"),
+                              QStringLiteral("echo ") + QString::fromLatin1(startedMark)});
+    QByteArray said;
+    const auto ready = [&] {
+        said += manager->m_process.readAllStandardOutput();
+        return said.contains(startedMark) && hasWindowManager();
+    };
+    if (!manager->m_process.waitForStarted() || !waitFor(ready, 10'000)) {
         std::fprintf(stderr, "openbox did not take the display %s (state %d, exit %d): %s\n",
                      qgetenv("DISPLAY").constData(), int(manager->m_process.state()), manager->m_process.exitCode(),
-                     (manager->m_process.readAllStandardError() + manager->m_process.readAllStandardOutput()).constData());
+                     (manager->m_process.readAllStandardError() + said).constData());
         return nullptr;
     }
     return manager;

@@ -41,11 +41,7 @@ protected:
     AppearanceSettings appearance;
 };
 
-// Left out of the runs for now: on some runs openbox never makes the onboarding window active
-// within the wait (seen 3 runs in a row after it passed in a whole-suite run), so the keys cannot
-// be typed into it. The same behaviour is pinned offscreen by the onboarding and confirmation
-// tests; this case comes back once the window's activation under openbox is made dependable.
-TEST_F(WindowKeys, DISABLED_ReturnPressesTheFocusedButtonAndADeleteQuestionStartsOnCancel)
+TEST_F(WindowKeys, ReturnPressesTheFocusedButtonAndADeleteQuestionStartsOnCancel)
 {
     store.setGroups({});
     std::unique_ptr<QWidget> window =

@@ -724,7 +724,8 @@ void SnippetEditor::restyle()
                                            " border-bottom-left-radius: %3px;")
                                 .arg(muted, field)
                                 .arg(radius));
-    m_abbreviation->setStyleSheet(QStringLiteral("background: transparent; padding: 0 8px;"));
+    // Scoped to the field: a rule without a selector also reaches the menu it opens on a right click.
+    m_abbreviation->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; padding: 0 8px; }"));
     m_text->setStyleSheet(QStringLiteral("QPlainTextEdit { border: %1; border-radius: %2px; padding: 6px; background: %3; }")
                               .arg(border)
                               .arg(radius)

@@ -100,7 +100,8 @@ QWidget *SnippetListPane::makeSearchBar()
     m_search = new QLineEdit(m_searchBox);
     m_search->setObjectName(QStringLiteral("search"));
     m_search->setFrame(false);
-    m_search->setStyleSheet(QStringLiteral("background: transparent;"));
+    // Scoped to the field: a rule without a selector also reaches the menu it opens on a right click.
+    m_search->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; }"));
     connect(m_search, &QLineEdit::textChanged, this, [this](const QString &text) {
         if (!m_syncing)
             m_tab.setSearchText(text);

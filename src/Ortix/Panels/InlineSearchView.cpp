@@ -354,7 +354,8 @@ QWidget *InlineSearchView::makeSearchBar()
     m_searchField = new QLineEdit(bar);
     m_searchField->setObjectName(QStringLiteral("searchField"));
     m_searchField->setFrame(false);
-    m_searchField->setStyleSheet(QStringLiteral("background: transparent;"));
+    // Scoped to the field: a rule without a selector also reaches the menu it opens on a right click.
+    m_searchField->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; }"));
     m_searchField->setFont(Typography::sized(TextStyle::title3));
     m_searchField->setPlaceholderText(m_loc.localized(QStringLiteral("search.placeholder")));
     // Also while the view is not shown as a palette, when no application-wide filter runs.

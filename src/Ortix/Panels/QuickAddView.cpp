@@ -477,7 +477,8 @@ void QuickAddView::restyle()
                                            " border-bottom-left-radius: %3px;")
                                 .arg(muted, SemanticStyle::css(palette.field.resolved()))
                                 .arg(palette.smallRadius));
-    m_abbreviation->setStyleSheet(QStringLiteral("background: transparent; padding: 0 8px;"));
+    // Scoped to the field: a rule without a selector also reaches the menu it opens on a right click.
+    m_abbreviation->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; padding: 0 8px; }"));
     // The label field is drawn like the abbreviation's box and the content's.
     m_label->setStyleSheet(QStringLiteral("QLineEdit { border: %1; border-radius: %2px; padding: 0 8px; background: transparent; }"
                                           " QLineEdit:focus { border-color: %3; }")
