@@ -542,13 +542,26 @@ TEST_P(KeyboardHoldOn, AModifierHeldAcrossTheEndStaysInForce)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_TRUE(m_target->clear());
-        QList<Typist::Stroke> strokes = Typist::strokes(QStringLiteral("\\sig"), 80, 50);
-        const int triggerAt = strokes.last().atMs;
-        strokes.append(Typist::key(c.key, triggerAt + 200, 0, Typist::Part::pressOnly));
-        strokes += Typist::strokes(c.typedMeanwhile, 80, 50, triggerAt + 250);
-        ASSERT_TRUE(m_typist->play(strokes));
-        EXPECT_EQ(outcome({c.held}).toStdString(), c.held.toStdString());
+        // On a busy machine the hold may begin only after the modifier went down: the program then
+        // waits for it and gives up, leaving everything as typed, the other outcome. The case is
+        // about a modifier held across the end, so it is tried again.
+        const QString asTyped = QStringLiteral("\\sig") + c.typedMeanwhile.toUpper();
+        QString text;
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            ASSERT_TRUE(m_target->clear());
+            QList<Typist::Stroke> strokes = Typist::strokes(QStringLiteral("\\sig"), 80, 50);
+            const int triggerAt = strokes.last().atMs;
+            strokes.append(Typist::key(c.key, triggerAt + 200, 0, Typist::Part::pressOnly));
+            strokes += Typist::strokes(c.typedMeanwhile, 80, 50, triggerAt + 250);
+            ASSERT_TRUE(m_typist->play(strokes));
+            text = outcome({c.held, asTyped});
+            if (text != asTyped)
+                break;
+            std::printf("[ outcome  ] %s: %s went down before the hold, nothing expanded\n",
+                        toolkitLabel(toolkit()).c_str(), c.name);
+            ASSERT_TRUE(m_typist->play({Typist::key(c.key, 0, 0, Typist::Part::releaseOnly)}));
+        }
+        EXPECT_EQ(text.toStdString(), c.held.toStdString());
         const std::optional<Typist::KeyboardState> held = m_typist->keyboardState();
         ASSERT_TRUE(held);
         EXPECT_EQ(held->modifiers & c.mask, c.mask) << c.name << " is no longer in force";
