@@ -243,9 +243,7 @@ void X11KeyboardGrab::ungrab()
     m_holding = false;
     // A key still down will be pressed again on the program's device: its repeats on the user's
     // keyboard are heard from the moment that keyboard is free, before a first one can be lost.
-    const bool keyStillDown = std::any_of(m_downInHold.cbegin(), m_downInHold.cend(),
-                                          [](quint16 code) { return !HeldKeyReplay::modifierOf(code); });
-    if (keyStillDown && m_connection.isConnected()) {
+    if (repeatingKeyDown() && m_connection.isConnected()) {
         QList<quint16> devices;
         {
             const std::lock_guard lock(m_watchLock);
@@ -399,14 +397,30 @@ void X11KeyboardGrab::handleEvent(const xcb_generic_event_t *event)
             grab(userKeyboards());
         return;
     }
-    if (generic->event_type == XCB_INPUT_RAW_KEY_RELEASE && !m_carried.isEmpty()) {
+    if (generic->event_type == XCB_INPUT_RAW_KEY_RELEASE && (!m_carried.isEmpty() || m_awaitingCarried)) {
         const auto *raw = reinterpret_cast<const xcb_input_raw_key_release_event_t *>(event);
         const quint16 code = quint16(raw->detail - VirtualKeyTable::xKeycodeOffset);
+        const bool carried = m_carried.contains(code);
+        const bool awaited = m_awaitingCarried && m_downInHold.contains(code);
         // The user's own release, not the one of the device that carries the key.
-        if (raw->detail >= quint32(VirtualKeyTable::xKeycodeOffset) && raw->detail < 256 && m_carried.contains(code)
-            && userKeyboards().contains(raw->sourceid))
+        if (raw->detail < quint32(VirtualKeyTable::xKeycodeOffset) || raw->detail >= 256 || (!carried && !awaited)
+            || !userKeyboards().contains(raw->sourceid))
+            return;
+        if (carried) {
             releaseCarriedKey(code);
+        } else {
+            // Let go of before the replay said what it keeps down: nothing more of it to hear.
+            m_downInHold.removeOne(code);
+            if (!repeatingKeyDown())
+                m_repeats.stop();
+        }
     }
+}
+
+bool X11KeyboardGrab::repeatingKeyDown() const
+{
+    return std::any_of(m_downInHold.cbegin(), m_downInHold.cend(),
+                       [](quint16 code) { return !HeldKeyReplay::modifierOf(code); });
 }
 
 void X11KeyboardGrab::handleHeldKey(const xcb_input_key_press_event_t *key, bool press)

@@ -75,6 +75,8 @@ private:
     // True when a key is down on one of `devices` (pressed before the hold, when they are held).
     bool anyKeyDown(const QList<quint16> &devices);
     void ungrab();
+    // A key that repeats (not a modifier) is down among those pressed in the hold.
+    bool repeatingKeyDown() const;
     void releaseCarriedKey(quint16 evdevCode);
     void repeatCarriedKey(quint16 evdevCode);
     void sendKey(quint16 evdevCode, bool down);
