@@ -554,7 +554,9 @@ TEST_P(KeyboardHoldOn, AModifierHeldAcrossTheEndStaysInForce)
             strokes.append(Typist::key(c.key, triggerAt + 200, 0, Typist::Part::pressOnly));
             strokes += Typist::strokes(c.typedMeanwhile, 80, 50, triggerAt + 250);
             ASSERT_TRUE(m_typist->play(strokes));
-            text = outcome({c.held, asTyped});
+            // The trigger as typed is also what shows until the expansion is in: only a line that
+            // stays so for a while is the other outcome.
+            text = outcome({c.held}, 2500);
             if (text != asTyped)
                 break;
             std::printf("[ outcome  ] %s: %s went down before the hold, nothing expanded\n",
