@@ -130,8 +130,9 @@ const QString gtkTextView = QStringLiteral(
     "Gtk.main()\n");
 
 // A terminal emulator as it comes installed (xterm, urxvt), running a program that reads its
-// terminal raw and keeps the line as a user sees it: each byte as typed, a BackSpace (DEL or ^H) taking back the last character.
-// The line goes to a file after every change; a "clear" file asks it to start again.
+// terminal raw and keeps the line as a user sees it: each byte as typed, a BackSpace (DEL or ^H)
+// taking back the last character. The line goes to a file after every change; a "clear" file asks
+// it to start again.
 const QString rawLineReader = QStringLiteral(
     "import os, select, sys, tty\n"
     "folder = sys.argv[1]\n"
@@ -227,8 +228,8 @@ std::string toolkitLabel(Toolkit toolkit)
 
 // Keys typed on a keyboard of their own while an expansion goes in, in a Tk text widget, a GTK 3
 // text view, a Qt text edit and (for steady typing and the hold's traces) xterm and urxvt: either
-// nothing was expanded and every key stands as typed, or the
-// whole expansion is in, with every key typed meanwhile after it (at its cursor mark), in order.
+// nothing was expanded and every key stands as typed, or the whole expansion is in, with every key
+// typed meanwhile after it (at its cursor mark), in order.
 class TypingOnBase : public WindowManagerSuite<> {
 protected:
     void TearDown() override
