@@ -129,9 +129,10 @@ const QString gtkTextView = QStringLiteral(
     "GLib.io_add_watch(sys.stdin, GLib.IO_IN | GLib.IO_HUP, command)\n"
     "Gtk.main()\n");
 
-// xterm as it comes installed, running a program that reads its terminal raw and keeps the line
-// as a user sees it: each byte as typed, a BackSpace (DEL or ^H) taking back the last character.
-// The line goes to a file after every change; a "clear" file asks it to start again.
+// A terminal emulator as it comes installed (xterm, urxvt), running a program that reads its
+// terminal raw and keeps the line as a user sees it: each byte as typed, a BackSpace (DEL or ^H)
+// taking back the last character. The line goes to a file after every change; a "clear" file asks
+// it to start again.
 const QString rawLineReader = QStringLiteral(
     "import os, select, sys, tty\n"
     "folder = sys.argv[1]\n"
@@ -157,12 +158,14 @@ const QString rawLineReader = QStringLiteral(
 
 class TerminalTarget final : public TextTarget {
 public:
-    static std::unique_ptr<TerminalTarget> start()
+    // `program`: the emulator ("xterm", "urxvt"); `windowClass`: its WM_CLASS class.
+    static std::unique_ptr<TerminalTarget> start(const QString &program, const QString &windowClass)
     {
         auto target = std::unique_ptr<TerminalTarget>(new TerminalTarget);
         if (!target->m_files.isValid())
             return nullptr;
-        target->m_process.start(QStringLiteral("xterm"),
+        target->m_windowClass = windowClass;
+        target->m_process.start(program,
                                 {QStringLiteral("-e"), QStringLiteral("/usr/bin/python3"), QStringLiteral("-c"),
                                  rawLineReader, target->m_files.path()});
         if (!target->m_process.waitForStarted())
@@ -192,18 +195,19 @@ public:
     }
     bool isFront(const Platform::FrontApplication &front) const override
     {
-        return front.windowClass == QStringLiteral("XTerm");
+        return front.windowClass == m_windowClass;
     }
 
 private:
     TerminalTarget() = default;
     QString file(const QString &name) const { return m_files.filePath(name); }
 
+    QString m_windowClass;
     QTemporaryDir m_files;
     QProcess m_process;
 };
 
-enum class Toolkit { tk, gtk, qt, xterm };
+enum class Toolkit { tk, gtk, qt, xterm, urxvt };
 
 std::string toolkitLabel(Toolkit toolkit)
 {
@@ -216,13 +220,16 @@ std::string toolkitLabel(Toolkit toolkit)
         return "Qt";
     case Toolkit::xterm:
         return "Xterm";
+    case Toolkit::urxvt:
+        return "Urxvt";
     }
     return {};
 }
 
 // Keys typed on a keyboard of their own while an expansion goes in, in a Tk text widget, a GTK 3
-// text view, a Qt text edit and (for steady typing) xterm: either nothing was expanded and every key stands as typed, or the
-// whole expansion is in, with every key typed meanwhile after it (at its cursor mark), in order.
+// text view, a Qt text edit and (for steady typing and the hold's traces) xterm and urxvt: either
+// nothing was expanded and every key stands as typed, or the whole expansion is in, with every key
+// typed meanwhile after it (at its cursor mark), in order.
 class TypingOnBase : public WindowManagerSuite<> {
 protected:
     void TearDown() override
@@ -261,7 +268,10 @@ protected:
             m_target = LineTarget::start(QStringLiteral(ORTIX_QT_TEXT_TARGET), {});
             break;
         case Toolkit::xterm:
-            m_target = TerminalTarget::start();
+            m_target = TerminalTarget::start(QStringLiteral("xterm"), QStringLiteral("XTerm"));
+            break;
+        case Toolkit::urxvt:
+            m_target = TerminalTarget::start(QStringLiteral("urxvt"), QStringLiteral("URxvt"));
             break;
         }
         ASSERT_TRUE(m_target) << "the target did not start";
@@ -364,6 +374,9 @@ class TypingOn : public TypingOnBase, public ::testing::WithParamInterface<Toolk
 protected:
     Toolkit toolkit() const override { return GetParam(); }
 };
+
+// What the hold leaves behind, in the toolkits and in the terminals.
+class KeyboardHoldOn : public TypingOn {};
 
 // One case a toolkit and a pace, so they run side by side.
 class SteadyTyping : public TypingOnBase, public ::testing::WithParamInterface<std::tuple<Toolkit, int>> {
@@ -473,7 +486,7 @@ TEST_P(TypingOn, EscapeStopsALongSnippetAndTheKeyboardIsFreeAfterwards)
 // The hold leaves no trace in the server: typed on the display's own keyboard (a slave of the core
 // keyboard) and on a keyboard of its own, the trigger's last key held from a tap to a second gives
 // one of the two outcomes, and afterwards no key is down and no modifier in force.
-TEST_P(TypingOn, ATriggersLastKeyHeldLongLeavesNoKeyDown)
+TEST_P(KeyboardHoldOn, ATriggersLastKeyHeldLongLeavesNoKeyDown)
 {
     ASSERT_NO_FATAL_FAILURE(startWith({snippet(QStringLiteral("sig"), QStringLiteral("<Sig-OK>"))}));
     const std::unique_ptr<Typist> core = Typist::onCoreKeyboard();
@@ -510,7 +523,7 @@ TEST_P(TypingOn, ATriggersLastKeyHeldLongLeavesNoKeyDown)
 
 // A modifier the user presses during the expansion and still holds when it ends stays in force
 // for the keys after it, on the display's own keyboard; released, it leaves nothing down.
-TEST_P(TypingOn, AModifierHeldAcrossTheEndStaysInForce)
+TEST_P(KeyboardHoldOn, AModifierHeldAcrossTheEndStaysInForce)
 {
     ASSERT_NO_FATAL_FAILURE(startWith({snippet(QStringLiteral("sig"), QStringLiteral("<Sig-OK>"))}));
     m_typist = Typist::onCoreKeyboard();
@@ -530,13 +543,28 @@ TEST_P(TypingOn, AModifierHeldAcrossTheEndStaysInForce)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_TRUE(m_target->clear());
-        QList<Typist::Stroke> strokes = Typist::strokes(QStringLiteral("\\sig"), 80, 50);
-        const int triggerAt = strokes.last().atMs;
-        strokes.append(Typist::key(c.key, triggerAt + 200, 0, Typist::Part::pressOnly));
-        strokes += Typist::strokes(c.typedMeanwhile, 80, 50, triggerAt + 250);
-        ASSERT_TRUE(m_typist->play(strokes));
-        EXPECT_EQ(outcome({c.held}).toStdString(), c.held.toStdString());
+        // On a busy machine the hold may begin only after the modifier went down: the program then
+        // waits for it and gives up, leaving everything as typed, the other outcome. The case is
+        // about a modifier held across the end, so it is tried again.
+        const QString asTyped = QStringLiteral("\\sig") + c.typedMeanwhile.toUpper();
+        QString text;
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            ASSERT_TRUE(m_target->clear());
+            QList<Typist::Stroke> strokes = Typist::strokes(QStringLiteral("\\sig"), 80, 50);
+            const int triggerAt = strokes.last().atMs;
+            strokes.append(Typist::key(c.key, triggerAt + 200, 0, Typist::Part::pressOnly));
+            strokes += Typist::strokes(c.typedMeanwhile, 80, 50, triggerAt + 250);
+            ASSERT_TRUE(m_typist->play(strokes));
+            // The trigger as typed is also what shows until the expansion is in: only a line that
+            // stays so for a while is the other outcome.
+            text = outcome({c.held}, 2500);
+            if (text != asTyped)
+                break;
+            std::printf("[ outcome  ] %s: %s went down before the hold, nothing expanded\n",
+                        toolkitLabel(toolkit()).c_str(), c.name);
+            ASSERT_TRUE(m_typist->play({Typist::key(c.key, 0, 0, Typist::Part::releaseOnly)}));
+        }
+        EXPECT_EQ(text.toStdString(), c.held.toStdString());
         const std::optional<Typist::KeyboardState> held = m_typist->keyboardState();
         ASSERT_TRUE(held);
         EXPECT_EQ(held->modifiers & c.mask, c.mask) << c.name << " is no longer in force";
@@ -550,28 +578,62 @@ TEST_P(TypingOn, AModifierHeldAcrossTheEndStaysInForce)
     }
 }
 
-// A key pressed during the expansion and held on repeats afterwards as a held key does, and stops
-// with its release.
-TEST_P(TypingOn, AKeyHeldThroughTheExpansionKeepsRepeating)
+// A key pressed during the expansion repeats as it would without the program: the repeats the
+// server made during the hold go in with the other keys, a key still held afterwards repeats on in
+// its own rhythm (not from the moment the replay pressed it again), and it stops with its release.
+TEST_P(KeyboardHoldOn, AKeyHeldThroughTheExpansionRepeatsAsWithoutIt)
 {
-    // Two texts and a key between them: the hold lasts long enough to press a key well inside it.
-    ASSERT_NO_FATAL_FAILURE(startWith({snippet(QStringLiteral("tab"), QStringLiteral("Name%key:tab%Rest"))}));
+    QString keySteps;
+    for (int i = 0; i < 25; ++i)
+        keySteps += QStringLiteral("%key:x%");
+    ASSERT_NO_FATAL_FAILURE(startWith({snippet(QStringLiteral("tab"), QStringLiteral("Name%key:tab%Rest")),
+                                       snippet(QStringLiteral("long"), keySteps)}));
     m_typist = Typist::onCoreKeyboard();
     ASSERT_TRUE(m_typist);
-    QList<Typist::Stroke> strokes = Typist::strokes(QStringLiteral("\\tab"), 80, 50);
-    strokes += Typist::strokes(QStringLiteral("k"), 0, 2000, strokes.last().atMs + 250);
-    ASSERT_TRUE(m_typist->play(strokes));
-    const QString text = outcome({}, 1000);
-    const QRegularExpression shape(QStringLiteral("^Name\tRest(k+)$"));
-    const QRegularExpressionMatch match = shape.match(text);
-    ASSERT_TRUE(match.hasMatch()) << "the line reads \"" << text.toStdString() << '"';
-    const qsizetype ks = match.capturedLength(1);
-    std::printf("[ outcome  ] %s: a key held 2000 ms through the expansion typed %lld times\n",
-                toolkitLabel(toolkit()).c_str(), static_cast<long long>(ks));
-    // The key goes in when the expansion is done, and its repeat delay (660 ms) counts from there:
-    // held on for more than another second, it repeats many times instead of standing at one.
-    EXPECT_GE(ks, 3) << "the held key stopped repeating";
-    EXPECT_EQ(m_typist->keyboardState(), Typist::KeyboardState{}) << "left down after the release";
+    // How many times "k" stands after `lead` once the trigger and a "k" held `holdMs` from 250 ms
+    // after it are typed; -1 when the line has another shape.
+    const auto typedKs = [&](const QString &trigger, const QString &lead, int holdMs) -> qsizetype {
+        if (!m_target->clear())
+            return -1;
+        QList<Typist::Stroke> strokes = Typist::strokes(trigger, 80, 50);
+        strokes += Typist::strokes(QStringLiteral("k"), 0, holdMs, strokes.last().atMs + 250);
+        if (!m_typist->play(strokes))
+            return -1;
+        const QString text = outcome({}, 1000);
+        const QRegularExpressionMatch match =
+            QRegularExpression(QStringLiteral("^%1(k+)$").arg(QRegularExpression::escape(lead))).match(text);
+        if (!match.hasMatch()) {
+            ADD_FAILURE() << "the line reads \"" << text.toStdString() << '"';
+            return -1;
+        }
+        return match.capturedLength(1);
+    };
+    const struct {
+        const char *name;
+        QString trigger;
+        QString expansion;
+        int holdMs;
+    } cases[] = {
+        // The hold is over before the key's repeat delay: it repeats after the end only.
+        {"held on past the end", QStringLiteral("\\tab"), QStringLiteral("Name\tRest"), 2000},
+        // Twenty-five key steps hold the keyboard for about three seconds: the key repeats and is
+        // let go within the hold.
+        {"let go within the hold", QStringLiteral("\\long"), QString(25, u'x'), 1200},
+    };
+    QStringList table;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        // The same keys with the program expanding nothing: a trigger of no snippet.
+        const qsizetype without = typedKs(QStringLiteral("\\tax"), QStringLiteral("\\tax"), c.holdMs);
+        const qsizetype with = typedKs(c.trigger, c.expansion, c.holdMs);
+        ASSERT_GT(without, 0);
+        ASSERT_GT(with, 0);
+        EXPECT_NEAR(double(with), double(without), 1.0) << "a key held " << c.holdMs << " ms";
+        EXPECT_EQ(m_typist->keyboardState(), Typist::KeyboardState{}) << "left down after the release";
+        table.append(QStringLiteral("%1 %2 ms: %3 with, %4 without").arg(QLatin1String(c.name)).arg(c.holdMs).arg(with).arg(without));
+    }
+    std::printf("[ outcome  ] %s, a key held through the expansion typed: %s\n", toolkitLabel(toolkit()).c_str(),
+                qPrintable(table.join(QStringLiteral("; "))));
 }
 
 // A keyboard plugged in while a multi-step snippet goes in, typing at once: its keys are held as
@@ -596,6 +658,10 @@ TEST_P(TypingOn, AKeyboardAddedDuringAMultiStepSnippetIsHeld)
 }
 
 INSTANTIATE_TEST_SUITE_P(Toolkits, TypingOn, ::testing::Values(Toolkit::tk, Toolkit::gtk, Toolkit::qt),
+                         [](const ::testing::TestParamInfo<Toolkit> &param) { return toolkitLabel(param.param); });
+
+INSTANTIATE_TEST_SUITE_P(Targets, KeyboardHoldOn,
+                         ::testing::Values(Toolkit::tk, Toolkit::gtk, Toolkit::qt, Toolkit::xterm, Toolkit::urxvt),
                          [](const ::testing::TestParamInfo<Toolkit> &param) { return toolkitLabel(param.param); });
 
 std::string paceLabel(const ::testing::TestParamInfo<std::tuple<Toolkit, int>> &param)

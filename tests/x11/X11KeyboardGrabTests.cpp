@@ -262,3 +262,55 @@ TEST(X11KeyboardGrab, AKeyStillHeldAtTheEndGoesUpWithTheUsersRelease)
 }
 
 } // namespace
+
+namespace {
+
+// The keyboard's own repeat of a key pressed in the hold is kept with the held keys; once the hold
+// is over, the key the replay pressed again repeats in the rhythm the user's keyboard keeps, as the
+// program's own keys, until the user lets go.
+TEST(X11KeyboardGrab, AHeldKeyRepeatsThroughTheHoldAndAfterIt)
+{
+    X11Connection connection;
+    OwnEventLedger ledger;
+    X11InputEventSource source(connection, ledger);
+    X11KeyboardGrab grab(connection, &ledger);
+    source.setKeyboardGrab(&grab);
+    ASSERT_TRUE(source.start());
+    X11KeyPoster poster(ledger);
+    const std::unique_ptr<Typist> typist = Typist::onCoreKeyboard();
+    ASSERT_TRUE(typist);
+    int ownRepeats = 0;
+    int userPresses = 0;
+    QObject::connect(&source, &InputEventSource::keyPressed, [&](const KeyEvent &event) {
+        if (event.evdevCode == gKey)
+            ++(event.isOwnEvent ? ownRepeats : userPresses);
+    });
+
+    ASSERT_EQ(grab.hold(), KeyboardGrab::Outcome::held);
+    // Past the repeat delay (660 ms on the test server) and four repeats at 40 ms.
+    ASSERT_TRUE(typist->play({Typist::key(gKey, 0, 0, Part::pressOnly)}));
+    X11Test::settle(820);
+    grab.release();
+    grab.catchUp();
+    const QList<HeldKeyReplay::HeldKey> held = grab.takeHeldKeys();
+    ASSERT_FALSE(held.isEmpty());
+    EXPECT_EQ(held.constFirst(), (HeldKeyReplay::HeldKey{gKey, true, 0, false}));
+    EXPECT_GE(held.size(), 3) << "the repeats in the hold were not kept";
+    for (qsizetype i = 1; i < held.size(); ++i)
+        EXPECT_EQ(held.at(i), (HeldKeyReplay::HeldKey{gKey, true, 0, true}));
+
+    ASSERT_TRUE(poster.replayKey(gKey, true));
+    grab.keepDownWhileHeld({gKey});
+    // The program's device would not repeat before its own delay is over: these are the user's.
+    X11Test::settle(400);
+    EXPECT_GE(ownRepeats, 1 + 7) << "the key did not repeat on after the hold";
+    EXPECT_EQ(userPresses, 0) << "a repeat typed for the user was taken for the user's typing";
+    ASSERT_TRUE(typist->play({Typist::key(gKey, 0, 0, Part::releaseOnly)}));
+    EXPECT_TRUE(X11Test::waitFor([&] { return typist->keyboardState() == Typist::KeyboardState{{}, 0}; }, 2000))
+        << "a key stayed down after the user let go";
+    const int afterRelease = ownRepeats;
+    X11Test::settle(300);
+    EXPECT_EQ(ownRepeats, afterRelease) << "the key repeated on after its release";
+}
+
+} // namespace

@@ -353,8 +353,8 @@ void TextInjector::letGo()
         }))
         return;
     replay(late, down);
-    if (!down.isEmpty())
-        onMainThread([&] { grab->keepDownWhileHeld(down); });
+    // Told even when nothing stays down: the grab then stops following the user's keyboards.
+    onMainThread([&] { grab->keepDownWhileHeld(down); });
 }
 
 void TextInjector::replay(const QList<HeldKeyReplay::HeldKey> &keys)

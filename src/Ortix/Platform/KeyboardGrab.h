@@ -51,7 +51,8 @@ public:
 
     // After the replay: these keys went down again on the program's device and stay down while the
     // user holds them, so a modifier stays in force and a letter repeats; each goes up on that
-    // device as soon as the user lets go of it (at once when they already have).
+    // device as soon as the user lets go of it (at once when they already have). Called after
+    // every hold, with no keys when none stays down.
     virtual void keepDownWhileHeld(const QList<quint16> &evdevCodes) { Q_UNUSED(evdevCodes); }
 
 Q_SIGNALS:

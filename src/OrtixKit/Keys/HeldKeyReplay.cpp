@@ -61,8 +61,15 @@ QList<Step> plan(const QList<HeldKey> &keys, QList<quint16> &down)
             steps.append({key.evdevCode, false});
             continue;
         }
-        if (isDown)
+        if (isDown) {
+            // A press of a key that repeats is the same key again to the window only after a
+            // release: the server takes no second press of the key it is repeating.
+            if (key.repeat) {
+                steps.append({key.evdevCode, false});
+                steps.append({key.evdevCode, true});
+            }
             continue;
+        }
         const quint8 own = modifierOf(key.evdevCode);
         const quint8 missing = quint8(key.modifiers & ~modifiersDown() & ~own);
         QList<quint16> wrapped;
@@ -75,8 +82,9 @@ QList<Step> plan(const QList<HeldKey> &keys, QList<quint16> &down)
         steps.append({key.evdevCode, true});
         down.append(key.evdevCode);
         // A wrapped key goes up at once; the modifiers come up after it, in the reverse order, so
-        // they apply to this key alone.
-        if (!wrapped.isEmpty()) {
+        // they apply to this key alone. A repeat whose press the replay never typed goes up at
+        // once too: its release is not the replay's either.
+        if (!wrapped.isEmpty() || key.repeat) {
             down.removeOne(key.evdevCode);
             steps.append({key.evdevCode, false});
             for (auto it = wrapped.crbegin(); it != wrapped.crend(); ++it)

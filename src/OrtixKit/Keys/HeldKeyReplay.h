@@ -20,6 +20,8 @@ struct HeldKey {
     quint16 evdevCode = 0;
     bool press = false;
     quint8 modifiers = 0;  // Modifier bits
+    // The keyboard's own repeat of a key held down: a character the window would have had.
+    bool repeat = false;
 
     bool operator==(const HeldKey &) const = default;
 };
@@ -36,7 +38,11 @@ quint8 modifierOf(quint16 evdevCode);
 
 // Every press and release in order, with these rules:
 // - a release whose press came before the hold is dropped: that press already reached the window;
-// - a second press of a key already down (the keyboard's repeat) is dropped;
+// - a repeat of a key the replay holds down is typed again as that key's release and press, the
+//   way the server's own repeat shows to a window; the key stays down. A repeat of a key not down
+//   in the replay (pressed before the hold, or typed with modifiers wrapped around it) is typed as
+//   a key stroke of its own;
+// - any other press of a key already down (the same key on a second keyboard) is dropped;
 // - a press whose modifiers in force were held down before the hold, or released in it, gets those
 //   modifier keys pressed around it, so Shift held across the start still types a capital.
 // `down` holds the keys the replaying device has down, in the order they went down, before and

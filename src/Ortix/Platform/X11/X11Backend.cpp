@@ -21,7 +21,7 @@ X11Backend::X11Backend()
     , m_clipboard(std::make_unique<QtClipboardService>())
     , m_hotKeys(std::make_unique<X11HotKeyService>(*m_connection, &m_ledger, m_poster.get()))
     , m_layout(std::make_unique<X11KeyboardLayoutService>(*m_connection))
-    , m_grab(std::make_unique<X11KeyboardGrab>(*m_connection))
+    , m_grab(std::make_unique<X11KeyboardGrab>(*m_connection, &m_ledger))
 {
     m_events->setKeyboardGrab(m_grab.get());
     m_grab->setHotKeys(m_hotKeys.get());

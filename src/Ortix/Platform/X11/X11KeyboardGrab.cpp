@@ -1,6 +1,8 @@
 #include "Platform/X11/X11KeyboardGrab.h"
 
 #include "Keys/VirtualKeyTable.h"
+#include "Matching/InputClock.h"
+#include "Platform/OwnEventLedger.h"
 #include "Platform/X11/X11Connection.h"
 #include "Platform/X11/X11HeldKeyModifiers.h"
 #include "Platform/X11/X11HotKeyService.h"
@@ -41,10 +43,17 @@ bool isDown(const std::array<quint8, 32> &keys, int keycode)
 
 } // namespace
 
-X11KeyboardGrab::X11KeyboardGrab(X11Connection &connection, QObject *parent)
+X11KeyboardGrab::X11KeyboardGrab(X11Connection &connection, OwnEventLedger *ledger, QObject *parent)
     : KeyboardGrab(parent)
     , m_connection(connection)
+    , m_ledger(ledger)
 {
+    connect(&m_repeats, &X11KeyRepeatWatch::repeated, this, [this](quint16 evdevCode) {
+        if (m_carried.contains(evdevCode))
+            repeatCarriedKey(evdevCode);
+        else if (m_awaitingCarried)
+            m_earlyRepeats.append(evdevCode);
+    });
     m_handlerId = m_connection.addEventHandler([this](const xcb_generic_event_t *event) { handleEvent(event); });
     if (m_connection.isConnected() && m_connection.xinputOpcode()) {
         // A keyboard plugged in (or a master added) during a hold is held too.
@@ -153,6 +162,10 @@ KeyboardGrab::Outcome X11KeyboardGrab::hold()
     m_downInHold.clear();
     m_swallowed.clear();
     m_hotKeysDown.clear();
+    m_awaitingCarried = false;
+    m_earlyRepeats.clear();
+    if (m_carried.isEmpty())
+        m_repeats.stop();
     {
         const std::lock_guard lock(m_watchLock);
         m_devices.clear();
@@ -200,6 +213,19 @@ void X11KeyboardGrab::release()
 void X11KeyboardGrab::ungrab()
 {
     m_holding = false;
+    // A key still down will be pressed again on the program's device: its repeats on the user's
+    // keyboard are heard from the moment that keyboard is free, before a first one can be lost.
+    if (repeatingKeyDown() && m_connection.isConnected()) {
+        QList<quint16> devices;
+        {
+            const std::lock_guard lock(m_watchLock);
+            for (const HeldDevice &device : std::as_const(m_devices)) {
+                if (!device.releasedAt)
+                    devices.append(device.id);
+            }
+        }
+        m_awaitingCarried = m_repeats.watch(devices);
+    }
     const std::lock_guard lock(m_watchLock);
     m_armed = false;
     if (!m_connection.isConnected())
@@ -259,8 +285,17 @@ void X11KeyboardGrab::keepDownWhileHeld(const QList<quint16> &evdevCodes)
         if (!m_carried.contains(code))
             m_carried.append(code);
     }
-    if (m_carried.isEmpty() || !m_connection.isConnected())
+    // Repeats the user's keyboard made since the hold ended, in order after the replay's press and
+    // before a release the user made after them.
+    m_awaitingCarried = false;
+    for (const quint16 code : std::exchange(m_earlyRepeats, {})) {
+        if (m_carried.contains(code))
+            repeatCarriedKey(code);
+    }
+    if (m_carried.isEmpty() || !m_connection.isConnected()) {
+        m_repeats.stop();
         return;
+    }
     // Let go of already: up at once. Those still held go up with the user's release (handleEvent).
     std::array<quint8, 32> held{};
     xcb_connection_t *c = m_connection.get();
@@ -280,11 +315,33 @@ void X11KeyboardGrab::keepDownWhileHeld(const QList<quint16> &evdevCodes)
 void X11KeyboardGrab::releaseCarriedKey(quint16 evdevCode)
 {
     m_carried.removeOne(evdevCode);
+    if (m_carried.isEmpty())
+        m_repeats.stop();
     // Through the program's own device, where the replay pressed it. A release never counts as
     // typing, so it needs no ledger entry.
     xcb_test_fake_input(m_connection.get(), XCB_KEY_RELEASE, quint8(evdevCode + VirtualKeyTable::xKeycodeOffset),
                         XCB_CURRENT_TIME, m_connection.root(), 0, 0, 0);
     m_connection.flush();
+}
+
+void X11KeyboardGrab::repeatCarriedKey(quint16 evdevCode)
+{
+    // The server takes no second press of the key it repeats: the window sees the repeat as the
+    // key going up and down again, which is how a window that asks no more sees a repeat anyway.
+    // Each press starts the program's device's own repeat delay afresh, so that repeat never
+    // doubles the user's.
+    sendKey(evdevCode, false);
+    sendKey(evdevCode, true);
+    m_connection.flush();
+}
+
+void X11KeyboardGrab::sendKey(quint16 evdevCode, bool down)
+{
+    if (m_ledger)
+        m_ledger->record(evdevCode, down, InputClock::monotonicNow());
+    xcb_test_fake_input(m_connection.get(), down ? XCB_KEY_PRESS : XCB_KEY_RELEASE,
+                        quint8(evdevCode + VirtualKeyTable::xKeycodeOffset), XCB_CURRENT_TIME, m_connection.root(),
+                        0, 0, 0);
 }
 
 bool X11KeyboardGrab::holdsRawEvent(quint16 deviceId, quint32 fullSequence) const
@@ -312,24 +369,44 @@ void X11KeyboardGrab::handleEvent(const xcb_generic_event_t *event)
             grab(userKeyboards());
         return;
     }
-    if (generic->event_type == XCB_INPUT_RAW_KEY_RELEASE && !m_carried.isEmpty()) {
+    if (generic->event_type == XCB_INPUT_RAW_KEY_RELEASE && (!m_carried.isEmpty() || m_awaitingCarried)) {
         const auto *raw = reinterpret_cast<const xcb_input_raw_key_release_event_t *>(event);
         const quint16 code = quint16(raw->detail - VirtualKeyTable::xKeycodeOffset);
+        const bool carried = m_carried.contains(code);
+        const bool awaited = m_awaitingCarried && m_downInHold.contains(code);
         // The user's own release, not the one of the device that carries the key.
-        if (raw->detail >= quint32(VirtualKeyTable::xKeycodeOffset) && raw->detail < 256 && m_carried.contains(code)
-            && userKeyboards().contains(raw->sourceid))
+        if (raw->detail < quint32(VirtualKeyTable::xKeycodeOffset) || raw->detail >= 256 || (!carried && !awaited)
+            || !userKeyboards().contains(raw->sourceid))
+            return;
+        if (carried) {
             releaseCarriedKey(code);
+        } else {
+            // Let go of before the replay said what it keeps down: nothing more of it to hear.
+            m_downInHold.removeOne(code);
+            if (!repeatingKeyDown())
+                m_repeats.stop();
+        }
     }
+}
+
+bool X11KeyboardGrab::repeatingKeyDown() const
+{
+    return std::any_of(m_downInHold.cbegin(), m_downInHold.cend(),
+                       [](quint16 code) { return !HeldKeyReplay::modifierOf(code); });
 }
 
 void X11KeyboardGrab::handleHeldKey(const xcb_input_key_press_event_t *key, bool press)
 {
     if (!holdsRawEvent(key->deviceid, key->full_sequence) || key->detail < quint32(VirtualKeyTable::xKeycodeOffset))
         return;
-    // The keyboard's own repeat: the press is already in.
-    if (press && (key->flags & XCB_INPUT_KEY_EVENT_FLAGS_KEY_REPEAT))
-        return;
     const quint16 evdevCode = quint16(key->detail - VirtualKeyTable::xKeycodeOffset);
+    // The keyboard's own repeat: a character the window would have had, typed again with the
+    // rest. A modifier's, the hold's stop key's and a hot key's type nothing.
+    if (press && (key->flags & XCB_INPUT_KEY_EVENT_FLAGS_KEY_REPEAT)) {
+        if (!HeldKeyReplay::modifierOf(evdevCode) && evdevCode != escapeEvdevCode && !m_hotKeysDown.contains(evdevCode))
+            m_keys.append({evdevCode, true, heldKeyModifiers(key->mods.effective), true});
+        return;
+    }
     if (press && m_hotKeys && m_hotKeys->isHotKey(xcb_keycode_t(key->detail), quint16(key->mods.effective & 0xff))) {
         m_hotKeysDown.append(evdevCode);
         // The hot key acts now; typed again afterwards, its modifiers alone would be a chord of

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Platform/KeyboardGrab.h"
+#include "Platform/X11/X11KeyRepeatWatch.h"
 #include "Platform/X11/XcbHeaders.h"
 
 #include <QList>
@@ -14,6 +15,7 @@
 
 namespace Platform {
 
+class OwnEventLedger;
 class X11Connection;
 class X11HotKeyService;
 
@@ -26,7 +28,11 @@ class X11HotKeyService;
 // The master keeps whatever state its slave left when it floated: a key down at that moment would
 // stay down there (and repeat) once its release went to the grab, so no hold is taken while a key
 // is down. Keys the user still holds when the hold ends are down in the slave alone; the replay
-// presses them on the program's device and they go up there when the user lets go.
+// presses them on the program's device and they go up there when the user lets go. The server's
+// repeat of such a key goes on on the user's keyboard but reaches no window from there; the replay
+// types each of those repeats on the program's device, so the key repeats on from the user's own
+// press and not from the replay's, and a key held during the hold gives what it would have
+// given without one.
 //
 // A thread of its own lets go of every keyboard when the injection made no progress for
 // `holdLimit`. The grabs belong to the connection that made them, so it ungrabs through that one;
@@ -37,7 +43,9 @@ class X11KeyboardGrab final : public KeyboardGrab {
 public:
     static constexpr std::chrono::milliseconds holdLimit{2000};
 
-    explicit X11KeyboardGrab(X11Connection &connection, QObject *parent = nullptr);
+    // The ledger, when there is one, learns of the repeats typed for a key still held, so the input
+    // listener takes them for the program's own keys.
+    explicit X11KeyboardGrab(X11Connection &connection, OwnEventLedger *ledger = nullptr, QObject *parent = nullptr);
     ~X11KeyboardGrab() override;
 
     Outcome hold() override;
@@ -67,10 +75,16 @@ private:
     // True when a key is down on one of `devices` (pressed before the hold, when they are held).
     bool anyKeyDown(const QList<quint16> &devices);
     void ungrab();
+    // A key that repeats (not a modifier) is down among those pressed in the hold.
+    bool repeatingKeyDown() const;
     void releaseCarriedKey(quint16 evdevCode);
+    void repeatCarriedKey(quint16 evdevCode);
+    void sendKey(quint16 evdevCode, bool down);
     void watch();
 
     X11Connection &m_connection;
+    OwnEventLedger *m_ledger = nullptr;
+    X11KeyRepeatWatch m_repeats;
     int m_handlerId = 0;
     bool m_holding = false;
     // The keyboards the last hold() took, with the requests that took and gave back each: an
@@ -86,6 +100,10 @@ private:
     QList<quint16> m_downInHold;        // keys pressed in the hold and not released yet
     QList<quint16> m_swallowed;         // modifiers of a hot key: their release is not replayed
     QList<quint16> m_carried;           // left down by the replay until the user lets go
+    // From the end of a hold with a key down until the replay says which keys it left down: the
+    // repeats heard meanwhile, typed once their key is known to be down on the program's device.
+    bool m_awaitingCarried = false;
+    QList<quint16> m_earlyRepeats;
 
     // Shared with the watchdog thread.
     mutable std::mutex m_watchLock;     // guards m_devices, m_armed, m_expired, m_lastProgress, m_quitting
