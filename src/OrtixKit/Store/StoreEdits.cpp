@@ -38,8 +38,7 @@ SnippetGroup Store::addGroup(const QString &name)
     SearchIndexEdit appended;
     appended.kind = SearchIndexEdit::Kind::appendGroup;
     followInSearchIndex(appended);
-    if (m_triggerChecks)
-        m_triggerChecks->follow(m_groups);
+    followInTriggerChecks(TriggerChecksEdit{m_groups, std::nullopt});
     Q_EMIT groupsChanged(m_groups);
     return group;
 }
@@ -99,7 +98,7 @@ void Store::setPrefix(const std::optional<QString> &prefix, const QUuid &groupID
         if (!text.isEmpty())
             cleaned = text;
     }
-    if (m_groups[*index].prefix == cleaned)
+    if (m_groups.at(*index).prefix == cleaned)
         return;
     QList<SnippetGroup> groups = m_groups;
     groups[*index].prefix = cleaned;
