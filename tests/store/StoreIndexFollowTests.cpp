@@ -127,6 +127,29 @@ TEST_F(StoreIndexFollow, TheSearchIndexIsMadeBeforeTheFirstSearchAndFollowsEvery
     sameAsAFreshSearch("edits after the index was made");
 }
 
+// A search that comes while the index is being made (the library was just replaced and edited)
+// takes that index once it is made, with the edits followed in it, and finds what a search of the
+// library afresh finds.
+TEST_F(StoreIndexFollow, ASearchBeforeTheIndexArrivesFindsWhatAFreshSearchFinds)
+{
+    QRandomGenerator random(9);
+    writeLibrary(document(collidingLibrary(random)));
+    const auto store = open();
+    for (int round = 0; round < 3; ++round) {
+        store->setGroups(collidingLibrary(random));
+        const SnippetGroup first = store->groups().first();
+        Snippet edited = first.snippets.at(3);
+        edited.content = QStringLiteral("a zebra crossing");
+        store->updateSnippet(edited, first.id);
+        store->removeSnippet(first.snippets.at(1).id, first.id);
+        store->updateSnippet(storedSnippet(QStringLiteral("zeb"), QStringLiteral("zebra")), first.id);
+        ASSERT_FALSE(store->isSearchIndexReady());
+        for (const QString &query : {QStringLiteral("zebra"), QStringLiteral("sig"), QStringLiteral("meeting")})
+            EXPECT_EQ(store->search(query, true), SnippetSearch::run(query, store->groups(), true)) << query.toStdString();
+        EXPECT_TRUE(store->isSearchIndexReady());
+    }
+}
+
 // The triggers are arranged for the checks beside the main thread once the library is read or
 // replaced, or the library's prefix changes, so quick add and the list of snippets find them
 // ready; edits made while they are being arranged are followed, and the warnings are those of

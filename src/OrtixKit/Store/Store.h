@@ -610,13 +610,19 @@ private:
     // it arrives, after the edits published meanwhile were done to it.
     void prepareSearchIndex();
     void searchIndexPrepared(quint64 generation, std::unique_ptr<SnippetSearchIndex> index);
-    // The search index for a search that cannot wait for the one being made.
+    // Takes the index made for m_groups before the edits published meanwhile: false, taking
+    // nothing, when it does not fit the library after them.
+    bool takeSearchIndex(std::unique_ptr<SnippetSearchIndex> index) const;
+    // The search index, for a search that comes before the one being made arrived: it waits for
+    // that one, which has less left to do than another made beside it would, and makes one only
+    // when none is on its way.
     const SnippetSearchIndex &searchIndex() const;
     // Runs make() on the index queue unless `generation` moved on meanwhile, and hands what it
-    // made to `prepared` on the main thread with the generation it was asked under.
+    // made to `prepared` on the main thread with the generation it was asked under. What it made
+    // is in the slot returned once the queue has run it, for one who cannot wait for `prepared`.
     template <typename Index, typename Make>
-    void prepareOnIndexQueue(const std::atomic<quint64> &generation, Make make,
-                             void (Store::*prepared)(quint64, std::unique_ptr<Index>));
+    std::shared_ptr<std::unique_ptr<Index>> prepareOnIndexQueue(
+        const std::atomic<quint64> &generation, Make make, void (Store::*prepared)(quint64, std::unique_ptr<Index>));
     // One step of following the library in the trigger checks' index: the library after it, and
     // the snippet's edit that made it (none: a step that moved no snippet and changed no trigger).
     struct TriggerChecksEdit {
@@ -707,6 +713,7 @@ private:
     // last index asked for; the queue skips those asked for before it.
     mutable bool m_preparingSearchIndex = false;
     mutable std::vector<SearchIndexEdit> m_searchIndexEdits;
+    mutable std::shared_ptr<std::unique_ptr<SnippetSearchIndex>> m_searchIndexOnItsWay;
     std::atomic<quint64> m_searchIndexGeneration = 0;
     // The triggers of m_groups arranged for the trigger checks: made on the index queue after
     // every change beyond single edits (see prepareTriggerChecks) and followed through single

@@ -88,21 +88,23 @@ void Store::apply(SnippetSearchIndex &index, const SearchIndexEdit &edit)
 }
 
 template <typename Index, typename Make>
-void Store::prepareOnIndexQueue(const std::atomic<quint64> &generation, Make make,
-                                void (Store::*prepared)(quint64, std::unique_ptr<Index>))
+std::shared_ptr<std::unique_ptr<Index>> Store::prepareOnIndexQueue(
+    const std::atomic<quint64> &generation, Make make, void (Store::*prepared)(quint64, std::unique_ptr<Index>))
 {
     if (!m_indexQueue)
         m_indexQueue = std::make_unique<SerialQueue>(QStringLiteral("ortix.search.index"));
     const quint64 asked = generation.load();
-    m_indexQueue->async([this, &generation, asked, make = std::move(make), prepared] {
+    auto slot = std::make_shared<std::unique_ptr<Index>>();
+    m_indexQueue->async([this, &generation, asked, make = std::move(make), prepared, slot] {
         // A library replaced again meanwhile makes this one's index useless.
         if (generation.load() != asked)
             return;
-        auto made = std::make_shared<std::unique_ptr<Index>>(make());
+        *slot = make();
         QMetaObject::invokeMethod(
-            this, [this, asked, made, prepared] { (this->*prepared)(asked, std::move(*made)); },
+            this, [this, asked, slot, prepared] { (this->*prepared)(asked, std::move(*slot)); },
             Qt::QueuedConnection);
     });
+    return slot;
 }
 
 void Store::prepareSearchIndex()
@@ -113,7 +115,7 @@ void Store::prepareSearchIndex()
     ++m_searchIndexGeneration;
     // The groups go as a copy that shares the library's data: the main thread's edits make lists
     // of their own and never write into what the queue reads.
-    prepareOnIndexQueue(m_searchIndexGeneration, [groups = m_groups] {
+    m_searchIndexOnItsWay = prepareOnIndexQueue(m_searchIndexGeneration, [groups = m_groups] {
         auto index = std::make_unique<SnippetSearchIndex>(groups);
         SnippetSearch::prepare(*index, groups);
         return index;
@@ -122,27 +124,41 @@ void Store::prepareSearchIndex()
 
 void Store::searchIndexPrepared(quint64 generation, std::unique_ptr<SnippetSearchIndex> index)
 {
-    // A search that could not wait made its own, or the library was replaced since.
+    // A search that could not wait took it or made its own, or the library was replaced since.
     if (!m_preparingSearchIndex || generation != m_searchIndexGeneration.load())
         return;
+    if (!takeSearchIndex(std::move(index)))
+        prepareSearchIndex();
+}
+
+bool Store::takeSearchIndex(std::unique_ptr<SnippetSearchIndex> index) const
+{
     for (const SearchIndexEdit &edit : std::as_const(m_searchIndexEdits))
         apply(*index, edit);
     m_searchIndexEdits.clear();
     m_preparingSearchIndex = false;
-    if (!index->fits(m_groups)) {
-        prepareSearchIndex();
-        return;
-    }
+    m_searchIndexOnItsWay.reset();
+    // A search index that does not fit the library is never used.
+    if (!index->fits(m_groups))
+        return false;
     m_searchIndex = std::move(index);
+    return true;
 }
 
 const SnippetSearchIndex &Store::searchIndex() const
 {
+    if (!m_searchIndex && m_preparingSearchIndex && m_searchIndexOnItsWay) {
+        const auto onItsWay = m_searchIndexOnItsWay;
+        m_indexQueue->sync([] {});
+        if (*onItsWay)
+            takeSearchIndex(std::move(*onItsWay));
+    }
     if (!m_searchIndex) {
         m_searchIndex = std::make_unique<SnippetSearchIndex>(m_groups);
         // The one on its way is no longer needed.
         m_preparingSearchIndex = false;
         m_searchIndexEdits.clear();
+        m_searchIndexOnItsWay.reset();
     }
     return *m_searchIndex;
 }
