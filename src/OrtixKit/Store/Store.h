@@ -339,6 +339,8 @@ public:
 
     // Every snippet, in group order then snippet order, disabled ones included.
     QList<Snippet> allSnippets() const;
+    // How many snippets allSnippets() holds, without copying them.
+    qsizetype snippetCount() const;
     std::optional<qsizetype> groupIndex(const QUuid &groupID) const;
     SnippetGroup addGroup(const QString &name);
     void removeGroup(const QUuid &groupID);

@@ -15,6 +15,14 @@ QList<Snippet> Store::allSnippets() const
     return snippets;
 }
 
+qsizetype Store::snippetCount() const
+{
+    qsizetype count = 0;
+    for (const SnippetGroup &group : m_groups)
+        count += group.snippets.size();
+    return count;
+}
+
 std::optional<qsizetype> Store::groupIndex(const QUuid &groupID) const
 {
     for (qsizetype index = 0; index < m_groups.size(); ++index) {
