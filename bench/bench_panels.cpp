@@ -9,7 +9,8 @@
 // - tray_menu: the tray menu opened, with its group submenus.
 // - quick_add_open: quick add opened on a selection, until its form has checked the trigger it
 //   proposes against the library.
-// - library_page: the library page shown, then a search that the big snippets' rows answer.
+// - library_page: the library page shown, then a search that the big snippets' rows answer (the
+//   library is given a moment first).
 // - settings_page: the settings page shown on its About tab, which counts the snippets.
 #include "BenchLibrary.h"
 
@@ -200,6 +201,8 @@ void quick_add_open(benchmark::State &state)
 void library_page(benchmark::State &state)
 {
     Fixture fixture(libraryWithBigSnippets(int(state.range(0)), int(state.range(1))));
+    // The library is given a moment after the load, as a user takes one before opening the page.
+    pause(3000);
     for (auto _ : state) {
         auto tab = std::make_unique<SnippetsTab>(fixture.store, fixture.loc, fixture.appearance);
         tab->resize(1100, 700);

@@ -76,6 +76,32 @@ TEST_F(InlineSearchTest, EmptyQueryListsEnabledSnippetsNewestFirst)
     EXPECT_EQ(hits.at(1).score, 0);
 }
 
+// Only the rows shown are kept while a large library is read: the newest, and among equal times
+// the earlier in the library, whatever the limit and wherever the ties fall.
+TEST_F(InlineSearchTest, EmptyQueryKeepsTheNewestAndLibraryOrderAmongEqualTimes)
+{
+    QList<SnippetGroup> groups;
+    QList<std::pair<int, QString>> all;   // (seconds, abbreviation) in library order
+    for (int g = 0; g < 3; ++g) {
+        QList<Snippet> snippets;
+        for (int i = 0; i < 40; ++i) {
+            const int seconds = (i * 7 + g * 3) % 11;
+            const QString abbreviation = QStringLiteral("g%1s%2").arg(g).arg(i);
+            snippets.append(modified(abbreviation, seconds));
+            all.append({seconds, abbreviation});
+        }
+        groups.append(named(QStringLiteral("G%1").arg(g), snippets));
+    }
+    store.setGroups(groups);
+    std::stable_sort(all.begin(), all.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
+    for (const qsizetype limit : {0, 1, 7, 50, 119, 120, 500}) {
+        QStringList expected;
+        for (qsizetype i = 0; i < std::min<qsizetype>(limit, all.size()); ++i)
+            expected.append(all.at(i).second);
+        EXPECT_EQ(abbreviations(InlineSearchView::hits(store, QString(), limit)), expected) << "limit " << limit;
+    }
+}
+
 TEST_F(InlineSearchTest, ListsAtMostFiftyRows)
 {
     QList<Snippet> many;

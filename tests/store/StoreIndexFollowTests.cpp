@@ -1,6 +1,7 @@
 #include "StoreTestSupport.h"
 
 #include "Matching/SnippetSearch.h"
+#include "Matching/TriggerCheckIndex.h"
 
 #include <QRandomGenerator>
 
@@ -124,6 +125,90 @@ TEST_F(StoreIndexFollow, TheSearchIndexIsMadeBeforeTheFirstSearchAndFollowsEvery
     store->removeSnippet(store->groups().at(2).snippets.at(1).id, store->groups().at(2).id);
     EXPECT_TRUE(store->isSearchIndexReady()) << "an edit dropped the index";
     sameAsAFreshSearch("edits after the index was made");
+}
+
+// A search that comes while the index is being made (the library was just replaced and edited)
+// takes that index once it is made, with the edits followed in it, and finds what a search of the
+// library afresh finds.
+TEST_F(StoreIndexFollow, ASearchBeforeTheIndexArrivesFindsWhatAFreshSearchFinds)
+{
+    QRandomGenerator random(9);
+    writeLibrary(document(collidingLibrary(random)));
+    const auto store = open();
+    for (int round = 0; round < 3; ++round) {
+        store->setGroups(collidingLibrary(random));
+        const SnippetGroup first = store->groups().first();
+        Snippet edited = first.snippets.at(3);
+        edited.content = QStringLiteral("a zebra crossing");
+        store->updateSnippet(edited, first.id);
+        store->removeSnippet(first.snippets.at(1).id, first.id);
+        store->updateSnippet(storedSnippet(QStringLiteral("zeb"), QStringLiteral("zebra")), first.id);
+        ASSERT_FALSE(store->isSearchIndexReady());
+        for (const QString &query : {QStringLiteral("zebra"), QStringLiteral("sig"), QStringLiteral("meeting")})
+            EXPECT_EQ(store->search(query, true), SnippetSearch::run(query, store->groups(), true)) << query.toStdString();
+        EXPECT_TRUE(store->isSearchIndexReady());
+    }
+}
+
+// The triggers are arranged for the checks beside the main thread once the library is read or
+// replaced, or the library's prefix changes, so quick add and the list of snippets find them
+// ready; edits made while they are being arranged are followed, and the warnings are those of
+// triggers arranged afresh.
+TEST_F(StoreIndexFollow, TheTriggerChecksAreMadeBeforeTheFirstCheckAndFollowEveryEdit)
+{
+    QRandomGenerator random(7);
+    writeLibrary(document(collidingLibrary(random)));
+    const auto store = open();
+    ASSERT_TRUE(waitFor([&] { return store->isTriggerChecksReady(); })) << "no checks were made after the read";
+
+    const auto sameAsFreshChecks = [&](const char *when) {
+        const TriggerCheckIndex fresh(store->groups(), store->settings());
+        EXPECT_EQ(store->conflictingSnippetIDs(), fresh.conflictingSnippetIDs()) << when;
+        const QUuid excluded = store->groups().first().snippets.value(0).id;
+        std::vector<std::optional<QUuid>> groupIDs{std::nullopt};
+        for (const SnippetGroup &group : store->groups())
+            groupIDs.push_back(group.id);
+        for (const QString &abbreviation : {QStringLiteral("sig"), QStringLiteral("SIG"), QStringLiteral("si"),
+                                            QStringLiteral("caf\u00e9"), QStringLiteral("x"), QStringLiteral("twin"),
+                                            QStringLiteral("zeb"), QStringLiteral("zebra")}) {
+            for (const std::optional<QUuid> &groupID : groupIDs) {
+                EXPECT_EQ(store->snippetsClaiming(abbreviation, groupID, excluded),
+                          fresh.snippetsClaiming(abbreviation, groupID, excluded))
+                    << when << ": " << abbreviation.toStdString();
+                EXPECT_EQ(store->snippetsOverlapping(abbreviation, groupID, excluded),
+                          fresh.snippetsOverlapping(abbreviation, groupID, excluded))
+                    << when << ": " << abbreviation.toStdString();
+            }
+        }
+    };
+
+    // Replaced, then edited at once, before the new checks can have arrived.
+    store->setGroups(collidingLibrary(random));
+    const SnippetGroup first = store->groups().first();
+    Snippet renamed = first.snippets.at(2);
+    renamed.abbreviation = QStringLiteral("zeb");
+    store->updateSnippet(renamed, first.id);
+    store->removeSnippet(first.snippets.at(0).id, first.id);
+    const QUuid added = store->addGroup(QStringLiteral("Added")).id;
+    store->updateSnippet(storedSnippet(QStringLiteral("zebra"), QStringLiteral("crossing")), added);
+    store->updateSnippet(storedSnippet(QStringLiteral("sig"), QStringLiteral("twice")), added);
+    EXPECT_FALSE(store->isTriggerChecksReady());
+    ASSERT_TRUE(waitFor([&] { return store->isTriggerChecksReady(); })) << "no checks were made after the change";
+    sameAsFreshChecks("edits made while the checks were made");
+
+    // Another library prefix files every trigger under another key.
+    AppSettings settings = store->settings();
+    settings.prefix = QStringLiteral(";");
+    store->setSettings(settings);
+    ASSERT_TRUE(waitFor([&] { return store->isTriggerChecksReady(); })) << "no checks were made after the prefix";
+    sameAsFreshChecks("another prefix");
+
+    Snippet later = store->groups().at(1).snippets.at(4);
+    later.abbreviation = QStringLiteral("zebra");
+    store->updateSnippet(later, store->groups().at(1).id);
+    store->removeSnippet(store->groups().at(3).snippets.at(1).id, store->groups().at(3).id);
+    EXPECT_TRUE(store->isTriggerChecksReady()) << "an edit dropped the checks";
+    sameAsFreshChecks("edits after the checks were made");
 }
 
 } // namespace

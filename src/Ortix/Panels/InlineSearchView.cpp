@@ -155,7 +155,14 @@ QList<SearchHit> InlineSearchView::hits(const Store &store, const QString &query
         const Snippet *snippet;
         const SnippetGroup *group;
     };
+    const auto newerFirst = [](const Candidate &a, const Candidate &b) {
+        return a.modified != b.modified ? a.modified > b.modified : a.order < b.order;
+    };
+    // Only the rows shown are kept while the library is read, the last of them on top of a heap:
+    // a list of every snippet would be allocated, written and sorted to show fifty of them.
+    const auto capacity = size_t(std::max<qsizetype>(limit, 0));
     std::vector<Candidate> recent;
+    recent.reserve(std::min(capacity, size_t(store.snippetCount())));
     qsizetype order = 0;
     for (const SnippetGroup &group : store.groups()) {
         if (!group.enabled)
@@ -166,14 +173,19 @@ QList<SearchHit> InlineSearchView::hits(const Store &store, const QString &query
             // Invalid times sort as the oldest, as QDateTime orders them.
             const qint64 modified = snippet.modifiedAt.isValid() ? snippet.modifiedAt.toMSecsSinceEpoch()
                                                                  : std::numeric_limits<qint64>::min();
-            recent.push_back({modified, order++, &snippet, &group});
+            const Candidate candidate{modified, order++, &snippet, &group};
+            if (recent.size() < capacity) {
+                recent.push_back(candidate);
+                std::push_heap(recent.begin(), recent.end(), newerFirst);
+            } else if (capacity > 0 && newerFirst(candidate, recent.front())) {
+                std::pop_heap(recent.begin(), recent.end(), newerFirst);
+                recent.back() = candidate;
+                std::push_heap(recent.begin(), recent.end(), newerFirst);
+            }
         }
     }
-    const auto newerFirst = [](const Candidate &a, const Candidate &b) {
-        return a.modified != b.modified ? a.modified > b.modified : a.order < b.order;
-    };
-    const auto kept = std::min<qsizetype>(std::max<qsizetype>(limit, 0), qsizetype(recent.size()));
-    std::partial_sort(recent.begin(), recent.begin() + kept, recent.end(), newerFirst);
+    std::sort_heap(recent.begin(), recent.end(), newerFirst);
+    const auto kept = qsizetype(recent.size());
     QList<SearchHit> hits;
     hits.reserve(kept);
     for (qsizetype i = 0; i < kept; ++i)

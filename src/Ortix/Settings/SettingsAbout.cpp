@@ -87,7 +87,7 @@ QWidget *SettingsView::about()
         updates = box({automatic, row(QStringLiteral("settings.updates.lastCheck"), lastCheck, checkNow)});
     }
 
-    QLabel *snippets = SettingsFrame::text(locale.toString(store.allSnippets().size()), TextStyle::body, nullptr);
+    QLabel *snippets = SettingsFrame::text(locale.toString(store.snippetCount()), TextStyle::body, nullptr);
     snippets->setObjectName(QStringLiteral("settings.stats.snippets"));
     SettingsFrame::tint(snippets, muted);
     QLabel *expansions = SettingsFrame::text(locale.toString(store.expansionCount()), TextStyle::body, nullptr);

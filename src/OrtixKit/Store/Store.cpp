@@ -188,8 +188,11 @@ Store::Store(const Location &location, const UserDefaults &deviceDefaults,
         seededBool(m_deviceDefaults, DeviceStateKey::didFinishOnboarding,
                    seedsFlags ? loaded.fileDidFinishOnboarding : std::nullopt, false);
     if (loaded.matcher) {
-        std::lock_guard lock(m_matcherLock);
-        m_matcher = std::move(*loaded.matcher);
+        {
+            std::lock_guard lock(m_matcherLock);
+            m_matcher = std::move(*loaded.matcher);
+        }
+        prepareTriggerChecks();
     } else {
         rebuildIndex();
     }
@@ -239,6 +242,7 @@ Store::~Store()
     m_watcher.reset();
     // An index still to be made is not needed any more.
     ++m_searchIndexGeneration;
+    ++m_triggerChecksGeneration;
     m_indexQueue.reset();
     m_saveQueue.reset();
 }

@@ -324,6 +324,9 @@ public:
     // the library loads or is replaced, so a search rarely finds it missing (one that does makes
     // it first), and followed through every edit after that.
     bool isSearchIndexReady() const { return m_searchIndex != nullptr; }
+    // Whether the triggers are arranged for the checks below: made beside the main thread like
+    // the search's index, and followed through every edit after that.
+    bool isTriggerChecksReady() const { return m_triggerChecks != nullptr; }
     QSet<QUuid> conflictingSnippetIDs() const;
     QList<SearchHit> snippetsClaiming(const QString &abbreviation,
                                       const std::optional<QUuid> &groupID,
@@ -336,6 +339,8 @@ public:
 
     // Every snippet, in group order then snippet order, disabled ones included.
     QList<Snippet> allSnippets() const;
+    // How many snippets allSnippets() holds, without copying them.
+    qsizetype snippetCount() const;
     std::optional<qsizetype> groupIndex(const QUuid &groupID) const;
     SnippetGroup addGroup(const QString &name);
     void removeGroup(const QUuid &groupID);
@@ -607,10 +612,35 @@ private:
     // it arrives, after the edits published meanwhile were done to it.
     void prepareSearchIndex();
     void searchIndexPrepared(quint64 generation, std::unique_ptr<SnippetSearchIndex> index);
-    // The search index for a search that cannot wait for the one being made.
+    // Takes the index made for m_groups before the edits published meanwhile: false, taking
+    // nothing, when it does not fit the library after them.
+    bool takeSearchIndex(std::unique_ptr<SnippetSearchIndex> index) const;
+    // The search index, for a search that comes before the one being made arrived: it waits for
+    // that one, which has less left to do than another made beside it would, and makes one only
+    // when none is on its way.
     const SnippetSearchIndex &searchIndex() const;
-    void followInTriggerChecks(const SnippetEdit &edit);
-    // The trigger checks' index of m_groups, made again when it describes another library.
+    // Runs make() on the index queue unless `generation` moved on meanwhile, and hands what it
+    // made to `prepared` on the main thread with the generation it was asked under. What it made
+    // is in the slot returned once the queue has run it, for one who cannot wait for `prepared`.
+    template <typename Index, typename Make>
+    std::shared_ptr<std::unique_ptr<Index>> prepareOnIndexQueue(
+        const std::atomic<quint64> &generation, Make make, void (Store::*prepared)(quint64, std::unique_ptr<Index>));
+    // One step of following the library in the trigger checks' index: the library after it, and
+    // the snippet's edit that made it (none: a step that moved no snippet and changed no trigger).
+    struct TriggerChecksEdit {
+        QList<SnippetGroup> groups;
+        std::optional<SnippetEdit> edit;
+    };
+    void followInTriggerChecks(const TriggerChecksEdit &edit);
+    static void apply(TriggerCheckIndex &index, const TriggerChecksEdit &edit);
+    // Drops the trigger checks' index and makes the one of m_groups and m_settings, with its
+    // conflict set, on the index queue: a large library's triggers take longer to arrange than a
+    // window may take to open. It is taken once it arrives, after the edits published meanwhile
+    // were done to it.
+    void prepareTriggerChecks();
+    void triggerChecksPrepared(quint64 generation, std::unique_ptr<TriggerCheckIndex> index);
+    // The trigger checks' index of m_groups, made here when none describes the library (a check
+    // that cannot wait for the one being made).
     const TriggerCheckIndex &triggerChecks() const;
 
     // Edits (StoreEdits.cpp)
@@ -685,11 +715,16 @@ private:
     // last index asked for; the queue skips those asked for before it.
     mutable bool m_preparingSearchIndex = false;
     mutable std::vector<SearchIndexEdit> m_searchIndexEdits;
+    mutable std::shared_ptr<std::unique_ptr<SnippetSearchIndex>> m_searchIndexOnItsWay;
     std::atomic<quint64> m_searchIndexGeneration = 0;
-    // The triggers of m_groups arranged for the trigger checks: made by the first check, followed
-    // through single edits and dropped by every other change, so that choosing snippet after
-    // snippet asks the same tables while the library stays as it is.
+    // The triggers of m_groups arranged for the trigger checks: made on the index queue after
+    // every change beyond single edits (see prepareTriggerChecks) and followed through single
+    // edits, so that choosing snippet after snippet asks the same tables while the library stays
+    // as it is.
     mutable std::unique_ptr<TriggerCheckIndex> m_triggerChecks;
+    mutable bool m_preparingTriggerChecks = false;
+    mutable std::vector<TriggerChecksEdit> m_triggerChecksEdits;
+    std::atomic<quint64> m_triggerChecksGeneration = 0;
     AppSettings m_settings;
     qint64 m_expansionCount = 0;
     bool m_didFinishOnboarding = false;
@@ -739,7 +774,8 @@ private:
     Matcher m_matcher;
 
     // Last, so that they are destroyed first: their tasks use the fields above. The search index
-    // is made on a queue of its own, so that a save never waits behind it, nor it behind a save.
+    // and the trigger checks' index are made on a queue of their own, so that a save never waits
+    // behind them, nor they behind a save.
     std::unique_ptr<SerialQueue> m_indexQueue;
     std::unique_ptr<SerialQueue> m_saveQueue;
 };

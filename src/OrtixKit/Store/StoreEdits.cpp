@@ -15,6 +15,14 @@ QList<Snippet> Store::allSnippets() const
     return snippets;
 }
 
+qsizetype Store::snippetCount() const
+{
+    qsizetype count = 0;
+    for (const SnippetGroup &group : m_groups)
+        count += group.snippets.size();
+    return count;
+}
+
 std::optional<qsizetype> Store::groupIndex(const QUuid &groupID) const
 {
     for (qsizetype index = 0; index < m_groups.size(); ++index) {
@@ -38,8 +46,7 @@ SnippetGroup Store::addGroup(const QString &name)
     SearchIndexEdit appended;
     appended.kind = SearchIndexEdit::Kind::appendGroup;
     followInSearchIndex(appended);
-    if (m_triggerChecks)
-        m_triggerChecks->follow(m_groups);
+    followInTriggerChecks(TriggerChecksEdit{m_groups, std::nullopt});
     Q_EMIT groupsChanged(m_groups);
     return group;
 }
@@ -99,7 +106,7 @@ void Store::setPrefix(const std::optional<QString> &prefix, const QUuid &groupID
         if (!text.isEmpty())
             cleaned = text;
     }
-    if (m_groups[*index].prefix == cleaned)
+    if (m_groups.at(*index).prefix == cleaned)
         return;
     QList<SnippetGroup> groups = m_groups;
     groups[*index].prefix = cleaned;

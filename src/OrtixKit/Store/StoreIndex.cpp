@@ -11,9 +11,11 @@
 void Store::rebuildIndex()
 {
     Matcher rebuilt = Matcher::build(m_groups, m_settings);
-    m_triggerChecks.reset();
-    std::lock_guard lock(m_matcherLock);
-    m_matcher = std::move(rebuilt);
+    {
+        std::lock_guard lock(m_matcherLock);
+        m_matcher = std::move(rebuilt);
+    }
+    prepareTriggerChecks();
 }
 
 void Store::publishEdit(const QList<SnippetGroup> &groups, const SnippetEdit &edit)
@@ -21,7 +23,7 @@ void Store::publishEdit(const QList<SnippetGroup> &groups, const SnippetEdit &ed
     m_groups = groups;
     scheduleSave();
     followInSearchIndex(edit);
-    followInTriggerChecks(edit);
+    followInTriggerChecks(TriggerChecksEdit{m_groups, edit});
     if (!followInMatcher(edit)) {
         Matcher rebuilt = Matcher::build(m_groups, m_settings);
         std::lock_guard lock(m_matcherLock);
@@ -85,67 +87,131 @@ void Store::apply(SnippetSearchIndex &index, const SearchIndexEdit &edit)
     }
 }
 
+template <typename Index, typename Make>
+std::shared_ptr<std::unique_ptr<Index>> Store::prepareOnIndexQueue(
+    const std::atomic<quint64> &generation, Make make, void (Store::*prepared)(quint64, std::unique_ptr<Index>))
+{
+    if (!m_indexQueue)
+        m_indexQueue = std::make_unique<SerialQueue>(QStringLiteral("ortix.search.index"));
+    const quint64 asked = generation.load();
+    auto slot = std::make_shared<std::unique_ptr<Index>>();
+    m_indexQueue->async([this, &generation, asked, make = std::move(make), prepared, slot] {
+        // A library replaced again meanwhile makes this one's index useless.
+        if (generation.load() != asked)
+            return;
+        *slot = make();
+        QMetaObject::invokeMethod(
+            this, [this, asked, slot, prepared] { (this->*prepared)(asked, std::move(*slot)); },
+            Qt::QueuedConnection);
+    });
+    return slot;
+}
+
 void Store::prepareSearchIndex()
 {
     m_searchIndex.reset();
     m_searchIndexEdits.clear();
     m_preparingSearchIndex = true;
-    const quint64 generation = ++m_searchIndexGeneration;
-    if (!m_indexQueue)
-        m_indexQueue = std::make_unique<SerialQueue>(QStringLiteral("ortix.search.index"));
+    ++m_searchIndexGeneration;
     // The groups go as a copy that shares the library's data: the main thread's edits make lists
     // of their own and never write into what the queue reads.
-    m_indexQueue->async([this, generation, groups = m_groups] {
-        // A library replaced again meanwhile makes this one's index useless.
-        if (m_searchIndexGeneration.load() != generation)
-            return;
+    m_searchIndexOnItsWay = prepareOnIndexQueue(m_searchIndexGeneration, [groups = m_groups] {
         auto index = std::make_unique<SnippetSearchIndex>(groups);
         SnippetSearch::prepare(*index, groups);
-        QMetaObject::invokeMethod(
-            this, [this, generation, made = std::make_shared<std::unique_ptr<SnippetSearchIndex>>(std::move(index))] {
-                searchIndexPrepared(generation, std::move(*made));
-            },
-            Qt::QueuedConnection);
-    });
+        return index;
+    }, &Store::searchIndexPrepared);
 }
 
 void Store::searchIndexPrepared(quint64 generation, std::unique_ptr<SnippetSearchIndex> index)
 {
-    // A search that could not wait made its own, or the library was replaced since.
+    // A search that could not wait took it or made its own, or the library was replaced since.
     if (!m_preparingSearchIndex || generation != m_searchIndexGeneration.load())
         return;
+    if (!takeSearchIndex(std::move(index)))
+        prepareSearchIndex();
+}
+
+bool Store::takeSearchIndex(std::unique_ptr<SnippetSearchIndex> index) const
+{
     for (const SearchIndexEdit &edit : std::as_const(m_searchIndexEdits))
         apply(*index, edit);
     m_searchIndexEdits.clear();
     m_preparingSearchIndex = false;
-    if (!index->fits(m_groups)) {
-        prepareSearchIndex();
-        return;
-    }
+    m_searchIndexOnItsWay.reset();
+    // A search index that does not fit the library is never used.
+    if (!index->fits(m_groups))
+        return false;
     m_searchIndex = std::move(index);
+    return true;
 }
 
 const SnippetSearchIndex &Store::searchIndex() const
 {
+    if (!m_searchIndex && m_preparingSearchIndex && m_searchIndexOnItsWay) {
+        const auto onItsWay = m_searchIndexOnItsWay;
+        m_indexQueue->sync([] {});
+        if (*onItsWay)
+            takeSearchIndex(std::move(*onItsWay));
+    }
     if (!m_searchIndex) {
         m_searchIndex = std::make_unique<SnippetSearchIndex>(m_groups);
         // The one on its way is no longer needed.
         m_preparingSearchIndex = false;
         m_searchIndexEdits.clear();
+        m_searchIndexOnItsWay.reset();
     }
     return *m_searchIndex;
 }
 
-void Store::followInTriggerChecks(const SnippetEdit &edit)
+void Store::followInTriggerChecks(const TriggerChecksEdit &edit)
 {
-    if (!m_triggerChecks)
+    if (m_triggerChecks)
+        apply(*m_triggerChecks, edit);
+    else if (m_preparingTriggerChecks)
+        m_triggerChecksEdits.push_back(edit);
+}
+
+void Store::apply(TriggerCheckIndex &index, const TriggerChecksEdit &edit)
+{
+    if (!edit.edit) {
+        index.follow(edit.groups);
         return;
-    if (edit.before && edit.after)
-        m_triggerChecks->replaceSnippet(m_groups, edit.group, edit.position, *edit.before);
-    else if (edit.after)
-        m_triggerChecks->insertSnippet(m_groups, edit.group, edit.position);
-    else if (edit.before)
-        m_triggerChecks->removeSnippet(m_groups, edit.group, edit.position, *edit.before);
+    }
+    const SnippetEdit &step = *edit.edit;
+    if (step.before && step.after)
+        index.replaceSnippet(edit.groups, step.group, step.position, *step.before);
+    else if (step.after)
+        index.insertSnippet(edit.groups, step.group, step.position);
+    else if (step.before)
+        index.removeSnippet(edit.groups, step.group, step.position, *step.before);
+}
+
+void Store::prepareTriggerChecks()
+{
+    m_triggerChecks.reset();
+    m_triggerChecksEdits.clear();
+    m_preparingTriggerChecks = true;
+    ++m_triggerChecksGeneration;
+    prepareOnIndexQueue(m_triggerChecksGeneration, [groups = m_groups, settings = m_settings] {
+        auto index = std::make_unique<TriggerCheckIndex>(groups, settings);
+        // The list of snippets marks the conflicts as soon as it is shown.
+        index->conflictingSnippetIDs();
+        return index;
+    }, &Store::triggerChecksPrepared);
+}
+
+void Store::triggerChecksPrepared(quint64 generation, std::unique_ptr<TriggerCheckIndex> index)
+{
+    // A check that could not wait made its own, or the library was replaced since.
+    if (!m_preparingTriggerChecks || generation != m_triggerChecksGeneration.load())
+        return;
+    for (const TriggerChecksEdit &edit : std::as_const(m_triggerChecksEdits))
+        apply(*index, edit);
+    m_triggerChecksEdits.clear();
+    m_preparingTriggerChecks = false;
+    // An index that does not describe the library is never used; the next check makes its own.
+    if (index->describes(m_groups, m_settings))
+        m_triggerChecks = std::move(index);
 }
 
 bool Store::followInMatcher(const SnippetEdit &edit)
@@ -230,8 +296,12 @@ std::vector<SnippetSearch::Place> Store::searchPlaces(const QString &query, bool
 
 const TriggerCheckIndex &Store::triggerChecks() const
 {
-    if (!m_triggerChecks || !m_triggerChecks->describes(m_groups, m_settings))
+    if (!m_triggerChecks || !m_triggerChecks->describes(m_groups, m_settings)) {
         m_triggerChecks = std::make_unique<TriggerCheckIndex>(m_groups, m_settings);
+        // The one on its way is no longer needed.
+        m_preparingTriggerChecks = false;
+        m_triggerChecksEdits.clear();
+    }
     return *m_triggerChecks;
 }
 
