@@ -3,6 +3,7 @@
 // trimming the 64-character buffer, taking the trigger index and matching its end. A key that
 // takes long here delays every window of the program, so the cost per key must stay small and
 // must not grow with the library.
+#include "BenchMain.h"
 #include "Expansion/ExpansionEngine.h"
 #include "Keys/KeyStroke.h"
 #include "Localization/LocalizationManager.h"
@@ -168,21 +169,8 @@ BENCHMARK(BM_TypedKeyPunctuationTerminated)->Arg(0)->Arg(10'000);
 int main(int argc, char **argv)
 {
     // The store, the defaults and the log write into a home of the benchmark's own.
-    QTemporaryDir home(QDir::tempPath() + QStringLiteral("/ortix-bench-home-XXXXXX"));
+    const Bench::Home home;
     if (!home.isValid())
         return 2;
-    const QByteArray root = home.path().toLocal8Bit();
-    setenv("HOME", root.constData(), 1);
-    setenv("XDG_CONFIG_HOME", (root + "/.config").constData(), 1);
-    setenv("XDG_DATA_HOME", (root + "/.local/share").constData(), 1);
-    setenv("XDG_STATE_HOME", (root + "/.local/state").constData(), 1);
-    unsetenv("ORTIX_STORE_DIR");
-
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return Bench::run<QCoreApplication>(argc, argv);
 }

@@ -3,6 +3,7 @@
 // most (showing the page, choosing a group, typing in the search, choosing a snippet, typing in
 // the editor), and how choosing and typing in one big snippet (10 KB to 4 MB) keep up. Each step
 // includes the event processing that paints its result offscreen.
+#include "BenchMain.h"
 #include "Library/SnippetEditor.h"
 #include "Library/SnippetListPane.h"
 #include "Library/SnippetsTab.h"
@@ -283,11 +284,6 @@ BENCHMARK(bigSnippetKeystroke)->Apply(snippetSizes)->Iterations(4);
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    Bench::drawOffscreen();
+    return Bench::run<QApplication>(argc, argv);
 }

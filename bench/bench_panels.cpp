@@ -12,6 +12,7 @@
 // - library_page: the library page shown, then a search that the big snippets' rows answer (the
 //   library is given a moment first).
 // - settings_page: the settings page shown on its About tab, which counts the snippets.
+#include "BenchMain.h"
 #include "BenchLibrary.h"
 
 #include "Expansion/KeyboardAccessMonitor.h"
@@ -252,23 +253,9 @@ BENCHMARK(settings_page)->Apply(libraries);
 
 int main(int argc, char **argv)
 {
-    QTemporaryDir home(QDir::tempPath() + QStringLiteral("/ortix-bench-home-XXXXXX"));
+    const Bench::Home home;
     if (!home.isValid())
         return 2;
-    const QByteArray root = home.path().toLocal8Bit();
-    setenv("HOME", root.constData(), 1);
-    setenv("XDG_CONFIG_HOME", (root + "/.config").constData(), 1);
-    setenv("XDG_DATA_HOME", (root + "/.local/share").constData(), 1);
-    setenv("XDG_STATE_HOME", (root + "/.local/state").constData(), 1);
-    unsetenv("ORTIX_STORE_DIR");
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    Bench::drawOffscreen();
+    return Bench::run<QApplication>(argc, argv);
 }

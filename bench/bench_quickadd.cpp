@@ -3,6 +3,7 @@
 // every window of the program stands still. Measured: opening the form with one long line (the
 // layout of a paragraph grows with the square of its length, hence the excerpt), and a flood of
 // 1,000 calls of 100 KB each: the time until the program is idle again and the memory it keeps.
+#include "BenchMain.h"
 #include "Localization/LocalizationManager.h"
 #include "Panels/QuickAddPanel.h"
 #include "Panels/QuickAddView.h"
@@ -139,23 +140,9 @@ BENCHMARK(BM_ThousandAddCalls)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int main(int argc, char **argv)
 {
-    QTemporaryDir home(QDir::tempPath() + QStringLiteral("/ortix-bench-home-XXXXXX"));
+    const Bench::Home home;
     if (!home.isValid())
         return 2;
-    const QByteArray root = home.path().toLocal8Bit();
-    setenv("HOME", root.constData(), 1);
-    setenv("XDG_CONFIG_HOME", (root + "/.config").constData(), 1);
-    setenv("XDG_DATA_HOME", (root + "/.local/share").constData(), 1);
-    setenv("XDG_STATE_HOME", (root + "/.local/state").constData(), 1);
-    unsetenv("ORTIX_STORE_DIR");
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    Bench::drawOffscreen();
+    return Bench::run<QApplication>(argc, argv);
 }

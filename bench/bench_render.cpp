@@ -1,6 +1,7 @@
 // What an expansion costs before anything is typed: parsing the content and rendering it with a
 // date, the clipboard and a cursor, for a typical snippet and for a long one; and the worst a
 // library of snippets naming each other can cost while nested references are resolved.
+#include "BenchMain.h"
 #include "Placeholders/MacroParser.h"
 #include "Placeholders/MacroPreview.h"
 
@@ -93,11 +94,5 @@ BENCHMARK(BM_ResolveNestedFanOut)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return Bench::run<QCoreApplication>(argc, argv);
 }

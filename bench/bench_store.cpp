@@ -7,6 +7,7 @@
 // The goal is under 0.5 s each for 100,000 snippets. Also the trigger checks the library page asks
 // when a snippet is chosen: making their index (once per change of a trigger) and then asking it
 // (once per snippet chosen).
+#include "BenchMain.h"
 #include "Store/Store.h"
 
 #include "BenchLibrary.h"
@@ -178,11 +179,5 @@ BENCHMARK(BM_TriggerChecksOfOneSnippet)->Arg(1000)->Arg(10000)->Arg(100000)->Uni
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return Bench::run<QCoreApplication>(argc, argv);
 }
