@@ -42,18 +42,30 @@ quint16 typistKeyboard(xcb_connection_t *c)
     return device;
 }
 
+// A grab and the raw-key listener wired as the program wires them; `heard` collects the keys the
+// listener reports. With `grabKeepsLedger` the grab also records the keys it types in the ledger.
+struct ListenedGrab {
+    explicit ListenedGrab(bool grabKeepsLedger = false)
+        : grab(connection, grabKeepsLedger ? &ledger : nullptr)
+    {
+        source.setKeyboardGrab(&grab);
+        QObject::connect(&source, &InputEventSource::keyPressed, [this](const KeyEvent &event) { heard.append(event.evdevCode); });
+    }
+
+    X11Connection connection;
+    OwnEventLedger ledger;
+    X11InputEventSource source{connection, ledger};
+    X11KeyboardGrab grab;
+    QList<quint16> heard;
+};
+
 // Held, another keyboard's keys come to the grab in order and not to the listener; the shared
 // XTest device stays free, so xdotool (and the program's own keys) still reach the raw listener.
 TEST(X11KeyboardGrab, HoldsEveryKeyboardButTheSharedXTestOne)
 {
-    X11Connection connection;
-    OwnEventLedger ledger;
-    X11InputEventSource source(connection, ledger);
-    X11KeyboardGrab grab(connection);
-    source.setKeyboardGrab(&grab);
+    ListenedGrab world;
+    auto &[connection, ledger, source, grab, heard] = world;
     ASSERT_TRUE(source.start());
-    QList<quint16> heard;
-    QObject::connect(&source, &InputEventSource::keyPressed, [&](const KeyEvent &event) { heard.append(event.evdevCode); });
     QList<quint16> reported;
     QObject::connect(&grab, &KeyboardGrab::keyHeld, [&](const KeyEvent &event) { reported.append(event.evdevCode); });
 
@@ -142,14 +154,9 @@ TEST(X11KeyboardGrab, NoHoldBeginsWhileAKeyIsDown)
 // A keyboard that appears while the keyboards are held is held as well.
 TEST(X11KeyboardGrab, AKeyboardAddedDuringTheHoldIsHeldToo)
 {
-    X11Connection connection;
-    OwnEventLedger ledger;
-    X11InputEventSource source(connection, ledger);
-    X11KeyboardGrab grab(connection);
-    source.setKeyboardGrab(&grab);
+    ListenedGrab world;
+    auto &[connection, ledger, source, grab, heard] = world;
     ASSERT_TRUE(source.start());
-    QList<quint16> heard;
-    QObject::connect(&source, &InputEventSource::keyPressed, [&](const KeyEvent &event) { heard.append(event.evdevCode); });
 
     ASSERT_EQ(grab.hold(), KeyboardGrab::Outcome::held);
     const std::unique_ptr<Typist> typist = Typist::create();
@@ -228,11 +235,8 @@ TEST(X11KeyboardGrab, LetsGoByItselfWhenTheInjectionStandsStill)
 // goes up there with the user's release: nothing is left down.
 TEST(X11KeyboardGrab, AKeyStillHeldAtTheEndGoesUpWithTheUsersRelease)
 {
-    X11Connection connection;
-    OwnEventLedger ledger;
-    X11InputEventSource source(connection, ledger);
-    X11KeyboardGrab grab(connection);
-    source.setKeyboardGrab(&grab);
+    ListenedGrab world;
+    auto &[connection, ledger, source, grab, heard] = world;
     ASSERT_TRUE(source.start());
     X11KeyPoster poster(ledger);
     const std::unique_ptr<Typist> typist = Typist::onCoreKeyboard();
@@ -270,11 +274,8 @@ namespace {
 // program's own keys, until the user lets go.
 TEST(X11KeyboardGrab, AHeldKeyRepeatsThroughTheHoldAndAfterIt)
 {
-    X11Connection connection;
-    OwnEventLedger ledger;
-    X11InputEventSource source(connection, ledger);
-    X11KeyboardGrab grab(connection, &ledger);
-    source.setKeyboardGrab(&grab);
+    ListenedGrab world(true);
+    auto &[connection, ledger, source, grab, heard] = world;
     ASSERT_TRUE(source.start());
     X11KeyPoster poster(ledger);
     const std::unique_ptr<Typist> typist = Typist::onCoreKeyboard();
