@@ -57,7 +57,7 @@ struct Typist::Connection {
     quint8 deviceRelease = 0;
 };
 
-std::unique_ptr<Typist> Typist::onCoreKeyboard()
+std::unique_ptr<Typist::Connection> Typist::connectWithXInput()
 {
     auto connection = std::make_unique<Connection>();
     connection->connection = Xcb::connectToScreen(nullptr, &connection->root);
@@ -69,6 +69,16 @@ std::unique_ptr<Typist> Typist::onCoreKeyboard()
     const xcb_query_extension_reply_t *xinput = xcb_get_extension_data(c, &xcb_input_id);
     if (!version || !xinput || !xinput->present)
         return nullptr;
+    return connection;
+}
+
+std::unique_ptr<Typist> Typist::onCoreKeyboard()
+{
+    std::unique_ptr<Connection> connection = connectWithXInput();
+    if (!connection)
+        return nullptr;
+    xcb_connection_t *c = connection->connection.get();
+    const xcb_query_extension_reply_t *xinput = xcb_get_extension_data(c, &xcb_input_id);
     const Xcb::Reply<xcb_input_xi_query_device_reply_t> devices(
         xcb_input_xi_query_device_reply(c, xcb_input_xi_query_device(c, XCB_INPUT_DEVICE_ALL), nullptr));
     if (!devices)
@@ -122,15 +132,10 @@ std::optional<Typist::KeyboardState> Typist::keyboardState()
 
 std::unique_ptr<Typist> Typist::create()
 {
-    auto connection = std::make_unique<Connection>();
-    connection->connection = Xcb::connectToScreen(nullptr, &connection->root);
-    if (!connection->connection)
+    std::unique_ptr<Connection> connection = connectWithXInput();
+    if (!connection)
         return nullptr;
     xcb_connection_t *c = connection->connection.get();
-    const Xcb::Reply<xcb_input_xi_query_version_reply_t> version(
-        xcb_input_xi_query_version_reply(c, xcb_input_xi_query_version(c, 2, 2), nullptr));
-    if (!version)
-        return nullptr;
 
     // A name of its own, so a typist never finds one an earlier test left behind.
     static int created = 0;

@@ -65,6 +65,8 @@ public:
 private:
     Typist() = default;
     struct Connection;
+    // A connection of the typist's own with XInput 2.2 announced; null without an X server or XInput.
+    static std::unique_ptr<Connection> connectWithXInput();
     std::unique_ptr<Connection> m_connection;
 };
 
