@@ -3,7 +3,7 @@
 #include "SettingsFixture.h"
 #include "WidgetPixels.h"
 
-#include "Expansion/FillInPanel.h"
+#include "Panels/FillInPanel.h"
 #include "Library/ManagerView.h"
 #include "UI/ApplicationAppearance.h"
 

@@ -1,6 +1,6 @@
 #include "Expansion/ExpansionEngine.h"
 
-#include "Expansion/FillInPanel.h"
+#include "Panels/FillInPanel.h"
 #include "InjectionTimeline.h"
 #include "Matching/InputClock.h"
 #include "Keys/KeyStroke.h"

@@ -2,7 +2,7 @@
 #include "ReadableContrast.h"
 #include "SettingsFixture.h"
 
-#include "Expansion/FillInPanel.h"
+#include "Panels/FillInPanel.h"
 #include "Library/ManagerView.h"
 #include "Onboarding/OnboardingDemoView.h"
 #include "Onboarding/OnboardingView.h"

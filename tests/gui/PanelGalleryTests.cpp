@@ -1,4 +1,4 @@
-#include "Expansion/FillInPanel.h"
+#include "Panels/FillInPanel.h"
 #include "Localization/LocalizationManager.h"
 #include "Panels/InlineSearchPanel.h"
 #include "Panels/QuickAddPanel.h"

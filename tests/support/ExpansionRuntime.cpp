@@ -1,7 +1,7 @@
 #include "ExpansionRuntime.h"
 
 #include "Expansion/ExpansionEngine.h"
-#include "Expansion/FillInPanel.h"
+#include "Panels/FillInPanel.h"
 #include "Expansion/GlobalShortcuts.h"
 #include "Localization/LocalizationManager.h"
 #include "Panels/InlineSearchPanel.h"

@@ -5,7 +5,7 @@
 #include "Desktop/ApplicationActivation.h"
 #include "Desktop/DesktopNotifications.h"
 #include "Expansion/ExpansionEngine.h"
-#include "Expansion/FillInPanel.h"
+#include "Panels/FillInPanel.h"
 #include "Store/SyncFolderLibrary.h"
 #include "Onboarding/OnboardingWindow.h"
 #include "Onboarding/ReducedMotion.h"

@@ -1,6 +1,6 @@
 #include "Snapshot/SnapshotRun.h"
 
-#include "Expansion/FillInPanel.h"
+#include "Panels/FillInPanel.h"
 #include "Library/ManagerView.h"
 #include "Library/SnippetsTab.h"
 #include "Localization/LocalizationManager.h"

@@ -1,8 +1,8 @@
-#include "Expansion/FillInPanelWindow.h"
+#include "Panels/FillInPanelWindow.h"
 
 #include "Panels/PanelTitleStrip.h"
 
-#include "Expansion/FillInFormView.h"
+#include "Panels/FillInFormView.h"
 #include "Localization/LocalizationManager.h"
 #include "Logging/Log.h"
 #include "UI/ControlStyle.h"

@@ -1,4 +1,4 @@
-#include "Expansion/FillInFormView.h"
+#include "Panels/FillInFormView.h"
 
 #include "Localization/LocalizationManager.h"
 #include "Text/Text.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Expansion/FillInPanel.h"
+#include "Panels/FillInPanel.h"
 #include "Panels/PanelActivation.h"
 
 #include <QWidget>

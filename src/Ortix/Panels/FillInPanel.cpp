@@ -1,6 +1,6 @@
-#include "Expansion/FillInPanel.h"
+#include "Panels/FillInPanel.h"
 
-#include "Expansion/FillInPanelWindow.h"
+#include "Panels/FillInPanelWindow.h"
 
 #include <QApplication>
 
