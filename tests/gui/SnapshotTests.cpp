@@ -3,6 +3,7 @@
 #include "Snapshot/SnapshotSampleLibrary.h"
 #include "Snapshot/SnapshotShot.h"
 #include "Snapshot/Snapshotter.h"
+#include "Support/SnapshotMode.h"
 
 #include "LibraryPageFixture.h"
 #include "Menus/TrayController.h"
@@ -60,17 +61,17 @@ QStringList names(const QList<SnapshotShot> &shots)
 TEST(Snapshotter, SwitchesComeFromTheEnvironment)
 {
     {
-        ScopedEnvironment dir(Snapshotter::outputDirEnvKey, QByteArray());
-        EXPECT_FALSE(Snapshotter::isActive());
+        ScopedEnvironment dir(SnapshotMode::outputDirEnvKey, QByteArray());
+        EXPECT_FALSE(SnapshotMode::isActive());
         EXPECT_FALSE(Snapshotter::outputDirectory());
     }
     {
-        ScopedEnvironment dir(Snapshotter::outputDirEnvKey, std::nullopt);
-        EXPECT_FALSE(Snapshotter::isActive());
+        ScopedEnvironment dir(SnapshotMode::outputDirEnvKey, std::nullopt);
+        EXPECT_FALSE(SnapshotMode::isActive());
     }
     {
-        ScopedEnvironment dir(Snapshotter::outputDirEnvKey, QByteArray("shots/today"));
-        EXPECT_TRUE(Snapshotter::isActive());
+        ScopedEnvironment dir(SnapshotMode::outputDirEnvKey, QByteArray("shots/today"));
+        EXPECT_TRUE(SnapshotMode::isActive());
         EXPECT_EQ(Snapshotter::outputDirectory(), QDir::current().absoluteFilePath(QStringLiteral("shots/today")));
     }
     const struct {

@@ -26,6 +26,7 @@
 #include "Panels/ServiceProvider.h"
 #include "Snapshot/SnapshotInputAccess.h"
 #include "Snapshot/Snapshotter.h"
+#include "Support/SnapshotMode.h"
 #include "Menus/TrayController.h"
 #include "Localization/QtTranslations.h"
 #include "Store/Store.h"
@@ -120,7 +121,7 @@ AppDelegate::AppDelegate(const Context &context, QObject *parent)
     , m_primarySelection(context.primarySelection)
     , m_bus(context.bus)
     , m_arguments(context.arguments)
-    , m_snapshotMode(Snapshotter::isActive())
+    , m_snapshotMode(SnapshotMode::isActive())
     , m_mainWindowState(std::make_unique<MainWindowState>())
 {
     if (!m_snapshotMode)

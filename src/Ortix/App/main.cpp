@@ -15,7 +15,7 @@
 #include "App/SingleInstance.h"
 #include "App/TerminationSignals.h"
 #include "Snapshot/OffscreenNotices.h"
-#include "Snapshot/Snapshotter.h"
+#include "Support/SnapshotMode.h"
 #include "UI/AppIconArtwork.h"
 #include "UI/Typography.h"
 
@@ -74,7 +74,7 @@ int runApplication(int argc, char **argv, const QStringList &arguments)
     // Snapshot mode renders into images only, so it draws offscreen whatever the display: on a
     // desktop its windows would otherwise show (a window manager pulls windows placed off every
     // screen back onto one) and take the keyboard from the user at every shot.
-    const bool snapshotMode = Snapshotter::isActive();
+    const bool snapshotMode = SnapshotMode::isActive();
     if (snapshotMode)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     const std::unique_ptr<QApplication> app = makeApplication(argc, argv, arguments);

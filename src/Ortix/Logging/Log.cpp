@@ -1,7 +1,7 @@
 #include "Logging/Log.h"
 
-#include "Snapshot/Snapshotter.h"
 #include "Support/AppLog.h"
+#include "Support/SnapshotMode.h"
 #include "Support/StateHome.h"
 
 #include <QDir>
@@ -30,7 +30,7 @@ QString fileURL()
 void write(const QString &message)
 {
     // A snapshot run leaves the user's log as it was.
-    if (Snapshotter::isActive())
+    if (SnapshotMode::isActive())
         return;
     appLog().write(message);
 }
@@ -42,7 +42,7 @@ void clear()
 
 void waitUntilWritten()
 {
-    if (Snapshotter::isActive())
+    if (SnapshotMode::isActive())
         return;
     appLog().waitUntilWritten();
 }

@@ -7,9 +7,9 @@
 #include "Platform/InputAccessService.h"
 #include "Settings/SettingsPrompts.h"
 #include "Settings/SettingsTabBar.h"
-#include "Snapshot/Snapshotter.h"
 #include "Store/SyncFolderLibrary.h"
 #include "Store/Store.h"
+#include "Support/SnapshotMode.h"
 #include "UI/AppearanceSettings.h"
 #include "UI/ControlStyle.h"
 #include "UI/ApplicationAppearance.h"
@@ -169,7 +169,7 @@ void SettingsView::rebuild()
     // The page's controls take the palette's surfaces, as the floating panels' do.
     setPalette(ControlStyle::surfaced(QWidget::palette(), p, p.window.resolved()));
     m_tabBar->setCurrent(m_tab);
-    m_tabBar->setGeneralBadge(!m_keyboardAccessGranted && !Snapshotter::isActive());
+    m_tabBar->setGeneralBadge(!m_keyboardAccessGranted && !SnapshotMode::isActive());
     m_tabBar->update();
 
     m_refreshers.clear();

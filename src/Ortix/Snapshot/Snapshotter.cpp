@@ -2,6 +2,7 @@
 
 #include "Snapshot/SnapshotRun.h"
 #include "Store/Store.h"
+#include "Support/SnapshotMode.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -30,15 +31,10 @@ void print(std::FILE *stream, const QString &text)
 
 std::optional<QString> outputDirectory()
 {
-    const QString value = qEnvironmentVariable(outputDirEnvKey);
+    const QString value = qEnvironmentVariable(SnapshotMode::outputDirEnvKey);
     if (value.isEmpty())
         return std::nullopt;
     return QDir::cleanPath(QDir::current().absoluteFilePath(value));
-}
-
-bool isActive()
-{
-    return !qEnvironmentVariableIsEmpty(outputDirEnvKey);
 }
 
 bool isSiteSet()

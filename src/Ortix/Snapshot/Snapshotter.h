@@ -16,15 +16,13 @@ class QWidget;
 class Store;
 
 // Snapshot mode: a run of the program that seeds a sample library, renders every window to image
-// files and ends the process. It is chosen by the environment, so the delegate, the update
-// wrapper and the windows can ask whether it is on before anything is shown.
+// files and ends the process. It is chosen by the environment (SnapshotMode), so the delegate,
+// the update wrapper and the windows can ask whether it is on before anything is shown.
 //
 // The run touches nothing of the user's: the shell gives it a throw-away library and a defaults
 // suite of its own, and starts neither the engine, nor the hot keys, nor the services name.
 namespace Snapshotter {
 
-// The folder the images go to; a non-empty value switches snapshot mode on.
-inline constexpr char outputDirEnvKey[] = "ORTIX_SNAPSHOT_DIR";
 // "site" (exactly) chooses the site shot list and the English sample library.
 inline constexpr char setEnvKey[] = "ORTIX_SNAPSHOT_SET";
 // A language's raw value renders every shot in that language, under a name ending in it.
@@ -33,9 +31,6 @@ inline constexpr char languageEnvKey[] = "ORTIX_SNAPSHOT_LANGUAGE";
 // ORTIX_SNAPSHOT_DIR as an absolute folder path (a relative one counts from the current folder);
 // none when unset or empty.
 std::optional<QString> outputDirectory();
-
-// True exactly when the environment holds a non-empty ORTIX_SNAPSHOT_DIR.
-bool isActive();
 
 bool isSiteSet();
 
