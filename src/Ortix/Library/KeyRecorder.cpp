@@ -1,6 +1,7 @@
 #include "Library/KeyRecorder.h"
 
 #include "Keys/KeyStroke.h"
+#include "Keys/ModifierKeys.h"
 #include "Keys/VirtualKeyTable.h"
 #include "Localization/LocalizationManager.h"
 #include "Panels/SemanticStyle.h"
@@ -37,12 +38,6 @@ std::optional<quint16> namedKeyCode(int key)
     if (found == codes.constEnd())
         return std::nullopt;
     return *found;
-}
-
-bool isModifierKey(int key)
-{
-    return key == Qt::Key_Shift || key == Qt::Key_Control || key == Qt::Key_Alt || key == Qt::Key_Meta
-        || key == Qt::Key_Super_L || key == Qt::Key_Super_R || key == Qt::Key_AltGr || key == Qt::Key_CapsLock;
 }
 
 KeyStroke::Modifiers modifiersOf(Qt::KeyboardModifiers flags)
@@ -160,7 +155,7 @@ bool KeyRecorder::event(QEvent *event)
 void KeyRecorder::keyPressEvent(QKeyEvent *event)
 {
     event->accept();
-    if (!m_listening || isModifierKey(event->key()))
+    if (!m_listening || ModifierKeys::isModifierKey(event->key()))
         return;
     const Qt::KeyboardModifiers held =
         event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);

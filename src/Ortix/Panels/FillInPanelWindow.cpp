@@ -3,6 +3,7 @@
 #include "Panels/PanelTitleStrip.h"
 
 #include "Panels/FillInFormView.h"
+#include "Keys/ModifierKeys.h"
 #include "Localization/LocalizationManager.h"
 #include "Logging/Log.h"
 #include "UI/ControlStyle.h"
@@ -34,29 +35,6 @@ constexpr auto activationRetryDelay = 150ms;
 QString trueOrFalse(bool value)
 {
     return value ? QStringLiteral("true") : QStringLiteral("false");
-}
-
-bool isModifierKey(int key)
-{
-    switch (key) {
-    case Qt::Key_Shift:
-    case Qt::Key_Control:
-    case Qt::Key_Meta:
-    case Qt::Key_Alt:
-    case Qt::Key_AltGr:
-    case Qt::Key_Super_L:
-    case Qt::Key_Super_R:
-    case Qt::Key_Hyper_L:
-    case Qt::Key_Hyper_R:
-    case Qt::Key_CapsLock:
-    case Qt::Key_NumLock:
-    case Qt::Key_ScrollLock:
-    case Qt::Key_Mode_switch:
-    case Qt::Key_unknown:
-        return true;
-    default:
-        return false;
-    }
 }
 
 } // namespace
@@ -161,7 +139,8 @@ void FillInPanelWindow::closeEvent(QCloseEvent *event)
 
 void FillInPanelWindow::keyPressEvent(QKeyEvent *event)
 {
-    if (isModifierKey(event->key())) {
+    // A key Qt has no name for (a fifth-level shift, say) passes like a modifier, without a beep.
+    if (ModifierKeys::isModifierKey(event->key()) || event->key() == Qt::Key_unknown) {
         QWidget::keyPressEvent(event);
         return;
     }

@@ -2,6 +2,7 @@
 
 #include "Expansion/GlobalShortcuts.h"
 #include "Expansion/HotkeyFormatter.h"
+#include "Keys/ModifierKeys.h"
 #include "Keys/VirtualKeyTable.h"
 #include "Localization/LocalizationManager.h"
 #include "UI/Typography.h"
@@ -14,26 +15,6 @@ namespace {
 
 // The library's key code of Escape, which cancels recording whatever modifiers are held.
 constexpr quint32 escapeKeyCode = 53;
-
-bool isModifierKey(int key)
-{
-    switch (key) {
-    case Qt::Key_Shift:
-    case Qt::Key_Control:
-    case Qt::Key_Meta:
-    case Qt::Key_Alt:
-    case Qt::Key_AltGr:
-    case Qt::Key_Super_L:
-    case Qt::Key_Super_R:
-    case Qt::Key_Hyper_L:
-    case Qt::Key_Hyper_R:
-    case Qt::Key_CapsLock:
-    case Qt::Key_NumLock:
-        return true;
-    default:
-        return false;
-    }
-}
 
 } // namespace
 
@@ -141,7 +122,7 @@ void ShortcutRecorderView::handleKey(QKeyEvent *event)
         stopRecording();
         return;
     }
-    if (isModifierKey(event->key()) || !keyCode)
+    if (ModifierKeys::isModifierKey(event->key()) || !keyCode)
         return;
     const quint32 modifiers = HotkeyFormatter::carbonModifiers(event->modifiers());
     switch (judge(*keyCode, modifiers)) {
