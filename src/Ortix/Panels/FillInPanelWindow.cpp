@@ -1,5 +1,6 @@
 #include "Panels/FillInPanelWindow.h"
 
+#include "Panels/PanelPlacement.h"
 #include "Panels/PanelTitleStrip.h"
 
 #include "Panels/FillInFormView.h"
@@ -10,12 +11,10 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QCursor>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QScreen>
 #include <QStyle>
 #include <QTimer>
 #include <QToolButton>
@@ -99,12 +98,7 @@ QWidget *FillInPanelWindow::makeTitleStrip(const QString &title)
 
 void FillInPanelWindow::present()
 {
-    // Centred on the screen the user is working on, which the pointer tells best.
-    QScreen *screen = QGuiApplication::screenAt(QCursor::pos());
-    if (!screen)
-        screen = QGuiApplication::primaryScreen();
-    if (screen)
-        move(screen->availableGeometry().center() - rect().center());
+    PanelPlacement::centreOnPointerScreen(this);
     m_activation.bringToFront(this);
     QTimer::singleShot(activationRetryDelay, this, [this] {
         if (m_finished)

@@ -3,6 +3,7 @@
 #include "Desktop/KeyboardReturn.h"
 #include "Panels/HeldKeyEvents.h"
 #include "Panels/InlineSearchView.h"
+#include "Panels/PanelPlacement.h"
 #include "Platform/Compositing.h"
 #include "Platform/FrontApplicationService.h"
 #include "Platform/HotKeyService.h"
@@ -10,9 +11,6 @@
 #include <QBitmap>
 #include <QCloseEvent>
 #include <QPainter>
-#include <QCursor>
-#include <QGuiApplication>
-#include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -100,7 +98,8 @@ InlineSearchPanel *InlineSearchPanel::open(Store &store, const LocalizationManag
         // the hold has ended by itself: they were typed for it.
         QTimer::singleShot(Platform::HotKeyService::longestHoldMs, panel, &InlineSearchPanel::typeHeldKeys);
     }
-    positionNearTop(panel);
+    // A third of the way down: the list grows downwards from the search field.
+    PanelPlacement::centreOnPointerScreen(panel, 1.0 / 3);
     activation.bringToFront(panel);
 
     QPointer<InlineSearchPanel> opened(panel);
@@ -148,20 +147,6 @@ void InlineSearchPanel::giveHeldKeysBack(Platform::HotKeyService &hotKeys, Platf
 InlineSearchPanel *InlineSearchPanel::panel()
 {
     return s_open.data();
-}
-
-void InlineSearchPanel::positionNearTop(QWidget *window)
-{
-    QScreen *screen = QGuiApplication::screenAt(QCursor::pos());
-    if (!screen)
-        screen = QGuiApplication::primaryScreen();
-    if (!screen)
-        return;
-    const QRect visible = screen->availableGeometry();
-    const QSize size = window->frameGeometry().size();
-    const int x = visible.x() + (visible.width() - size.width()) / 2;
-    const int y = visible.y() + visible.height() / 3 - size.height() / 2;
-    window->move(x, y);
 }
 
 bool InlineSearchPanel::event(QEvent *event)

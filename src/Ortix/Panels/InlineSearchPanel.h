@@ -51,10 +51,6 @@ public:
     // The open palette; null once it has closed.
     static InlineSearchPanel *panel();
 
-    // Centres the window horizontally on the screen under the pointer (the primary screen when
-    // none is), its centre a third of the usable height below the top.
-    static void positionNearTop(QWidget *window);
-
     InlineSearchView *view() const { return m_view; }
 
     // The window's shape where no compositing manager draws its corners.

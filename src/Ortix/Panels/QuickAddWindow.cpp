@@ -1,5 +1,6 @@
 #include "Panels/QuickAddWindow.h"
 
+#include "Panels/PanelPlacement.h"
 #include "Panels/PanelTitleStrip.h"
 
 #include "Localization/LocalizationManager.h"
@@ -10,12 +11,10 @@
 #include "UI/WindowChrome.h"
 
 #include <QApplication>
-#include <QCursor>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QScreen>
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -67,11 +66,7 @@ void QuickAddWindow::fitToForm()
 
 void QuickAddWindow::present()
 {
-    QScreen *screen = QGuiApplication::screenAt(QCursor::pos());
-    if (!screen)
-        screen = QGuiApplication::primaryScreen();
-    if (screen)
-        move(screen->availableGeometry().center() - rect().center());
+    PanelPlacement::centreOnPointerScreen(this);
     m_activation.bringToFront(this);
 }
 
