@@ -5,7 +5,6 @@
 #include "Logging/Log.h"
 #include "Store/Store.h"
 
-#include <QFile>
 
 #include <array>
 
@@ -39,18 +38,6 @@ QSet<QString> typedTexts(const Platform::KeyboardLayoutService &layout, KeyStrok
     return texts;
 }
 
-std::optional<KeyboardPrefixTable> readTable(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    try {
-        return KeyboardPrefixTable::decode(file.readAll());
-    } catch (const JsonDecodeError &) {
-        return std::nullopt;
-    }
-}
-
 } // namespace
 
 std::optional<KeyboardReach> current(const Platform::KeyboardLayoutService &layout)
@@ -72,7 +59,7 @@ std::optional<KeyboardReach> current(const Platform::KeyboardLayoutService &layo
 std::optional<QString> defaultPrefix(const Platform::KeyboardLayoutService &layout, const QString &tablePath)
 {
     const std::optional<KeyboardReach> reach = current(layout);
-    const std::optional<KeyboardPrefixTable> table = reach ? readTable(tablePath) : std::nullopt;
+    const std::optional<KeyboardPrefixTable> table = reach ? KeyboardPrefixTable::read(tablePath) : std::nullopt;
     if (!reach || !table) {
         Log::write(QStringLiteral("default prefix: keyboard or table unavailable, keeping the built-in one"));
         return std::nullopt;

@@ -6,7 +6,6 @@
 #include "Model/LanguageResolver.h"
 #include "Store/UserDefaults.h"
 
-#include <QFile>
 #include <QHash>
 #include <QTemporaryDir>
 
@@ -43,18 +42,6 @@ ScratchDefaults openScratchDefaults(const QString &folder)
     return scratch;
 }
 
-std::optional<KeyboardPrefixTable> readKeyboardTable(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    try {
-        return KeyboardPrefixTable::decode(file.readAll());
-    } catch (const JsonDecodeError &) {
-        return std::nullopt;
-    }
-}
-
 } // namespace
 
 Report run(const Inputs &inputs)
@@ -84,7 +71,7 @@ Report run(const Inputs &inputs)
     }
 
     QString keyboard = unknown;
-    if (const std::optional<KeyboardPrefixTable> table = readKeyboardTable(inputs.keyboardTablePath)) {
+    if (const std::optional<KeyboardPrefixTable> table = KeyboardPrefixTable::read(inputs.keyboardTablePath)) {
         const std::optional<KeyboardReach> reach =
             inputs.readKeyboard ? inputs.readKeyboard() : std::nullopt;
         if (reach) {

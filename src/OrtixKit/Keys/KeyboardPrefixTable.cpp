@@ -2,6 +2,8 @@
 
 #include "Model/JsonField.h"
 
+#include <QFile>
+
 namespace {
 
 QMap<QString, QString> layoutEntries(const QJsonValue &value)
@@ -27,4 +29,16 @@ KeyboardPrefixTable KeyboardPrefixTable::decode(const QByteArray &json)
         table.lastResort = required(object, QStringLiteral("lastResort"), toStringList);
         return table;
     });
+}
+
+std::optional<KeyboardPrefixTable> KeyboardPrefixTable::read(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    try {
+        return decode(file.readAll());
+    } catch (const JsonDecodeError &) {
+        return std::nullopt;
+    }
 }

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 // The shipped table of recommended trigger prefixes per keyboard layout, from which the default
 // prefix of a new library is chosen (see DefaultPrefix).
 struct KeyboardPrefixTable {
@@ -27,4 +29,8 @@ struct KeyboardPrefixTable {
     // All four keys are required and typed ("layouts" an object of strings, "jis" a string, the
     // two lists arrays of strings); other keys are ignored. Throws JsonDecodeError otherwise.
     static KeyboardPrefixTable decode(const QByteArray &json);
+
+    // The table in the file at `path` (the shipped one at resourcePath); nothing when the file
+    // cannot be read or does not decode.
+    static std::optional<KeyboardPrefixTable> read(const QString &path);
 };
