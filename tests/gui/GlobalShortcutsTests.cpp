@@ -328,7 +328,7 @@ TEST(HotkeyFormatter, HotKeysAndShortcutsShareOneWritingThatFollowsQtsTranslatio
     loc.setLanguage(AppLanguage::en);
 }
 
-TEST(HotkeyFormatter, CarbonModifiersMapSuperToCommandAndAltToOption)
+TEST(HotkeyFormatter, ModifierMaskMapsSuperToCommandAndAltToOption)
 {
     const struct {
         Qt::KeyboardModifiers modifiers;
@@ -342,7 +342,7 @@ TEST(HotkeyFormatter, CarbonModifiersMapSuperToCommandAndAltToOption)
         {Qt::NoModifier, 0},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(HotkeyFormatter::carbonModifiers(c.modifiers), c.mask) << c.modifiers.toInt();
+        EXPECT_EQ(HotkeyFormatter::modifierMask(c.modifiers), c.mask) << c.modifiers.toInt();
 }
 
 } // namespace

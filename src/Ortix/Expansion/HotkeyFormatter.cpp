@@ -121,7 +121,7 @@ QString keySequenceText(const QKeySequence &keys, QKeySequence::SequenceFormat f
     return combinations.join(QStringLiteral(", "));
 }
 
-quint32 carbonModifiers(Qt::KeyboardModifiers modifiers)
+quint32 modifierMask(Qt::KeyboardModifiers modifiers)
 {
     quint32 mask = 0;
     if (modifiers & Qt::MetaModifier)

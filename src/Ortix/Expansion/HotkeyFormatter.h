@@ -39,6 +39,6 @@ QString keySequenceText(const QKeySequence &keys, QKeySequence::SequenceFormat f
 
 // The library's modifier mask of a key event's modifiers: Meta (the Super key) is Command, Alt is
 // Option. Keypad, AltGr and the other flags are ignored.
-quint32 carbonModifiers(Qt::KeyboardModifiers modifiers);
+quint32 modifierMask(Qt::KeyboardModifiers modifiers);
 
 } // namespace HotkeyFormatter

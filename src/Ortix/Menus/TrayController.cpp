@@ -119,7 +119,7 @@ TrayController::TrayController(Store &store, const LocalizationManager &loc, App
     m_menu->setToolTipsVisible(true);
     m_menu->installEventFilter(this);
     connect(m_menu.get(), &QMenu::aboutToShow, this, &TrayController::menuAboutToShow);
-    connect(m_menu.get(), &QMenu::aboutToHide, this, [this] { setOptionHeld(false); });
+    connect(m_menu.get(), &QMenu::aboutToHide, this, [this] { setAltHeld(false); });
 
     connect(&m_appearance, &AppearanceSettings::showTrayIconChanged, this, &TrayController::setVisible);
     // Each of these signals comes after its change is in place, so the icon's texts are those of
@@ -492,7 +492,7 @@ void TrayController::fillGroupSubmenu(QMenu *submenu, const QUuid &groupID)
         empty.enabled = false;
         fill(submenu, {empty});
     }
-    setOptionHeld(m_optionHeld);
+    setAltHeld(m_altHeld);
 }
 
 QString TrayController::dumpMenu() const
@@ -516,7 +516,7 @@ void TrayController::menuAboutToShow()
     m_insertActions.clear();
     m_copyActions.clear();
     fill(m_menu.get(), menuModel(false));
-    setOptionHeld(QGuiApplication::queryKeyboardModifiers().testFlag(Qt::AltModifier));
+    setAltHeld(QGuiApplication::queryKeyboardModifiers().testFlag(Qt::AltModifier));
 }
 
 void TrayController::fill(QMenu *menu, const StatusMenu::Items &items)
@@ -600,9 +600,9 @@ void TrayController::tintSymbols(QMenu *menu)
     }
 }
 
-void TrayController::setOptionHeld(bool held)
+void TrayController::setAltHeld(bool held)
 {
-    m_optionHeld = held;
+    m_altHeld = held;
     // Each copy item follows its insert item in the same submenu; the highlighted one hands its
     // highlight to its partner, so Return chooses what the menu now shows.
     const QList<QPointer<QAction>> &shown = held ? m_copyActions : m_insertActions;
@@ -632,7 +632,7 @@ bool TrayController::eventFilter(QObject *watched, QEvent *event)
         const auto *key = static_cast<QKeyEvent *>(event);
         if (key->key() == Qt::Key_Alt) {
             if (!key->isAutoRepeat())
-                setOptionHeld(event->type() == QEvent::KeyPress);
+                setAltHeld(event->type() == QEvent::KeyPress);
             // The style's menu-bar handling would close the menu on Alt; here Alt switches the
             // snippet items to copying, as the menu's hint says, and nothing else.
             return true;
@@ -662,7 +662,7 @@ void TrayController::perform(const StatusMenu::Item &item)
         return;
     case Action::insertSnippet:
         if (const std::optional<Snippet> chosen = snippet(item.value)) {
-            if (m_optionHeld || QGuiApplication::queryKeyboardModifiers().testFlag(Qt::AltModifier))
+            if (m_altHeld || QGuiApplication::queryKeyboardModifiers().testFlag(Qt::AltModifier))
                 m_actions.copy(*chosen);
             else
                 m_actions.insert(*chosen, m_targetApp);

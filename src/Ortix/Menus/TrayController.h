@@ -108,7 +108,7 @@ private:
     void fill(QMenu *menu, const StatusMenu::Items &items);
     // Draws the items' symbols again in the text colour of `menu` and its submenus as they are now.
     void tintSymbols(QMenu *menu);
-    void setOptionHeld(bool held);
+    void setAltHeld(bool held);
     bool eventFilter(QObject *watched, QEvent *event) override;
     void perform(const StatusMenu::Item &item);
 
@@ -138,7 +138,7 @@ private:
     // The application in front when the menu opened; the next insert goes there.
     std::optional<Platform::FrontApplication> m_targetApp;
     // Alt held while the menu is open: copy items stand in for insert items.
-    bool m_optionHeld = false;
+    bool m_altHeld = false;
     QList<QPointer<QAction>> m_insertActions;
     QList<QPointer<QAction>> m_copyActions;
 };

@@ -42,7 +42,7 @@ QString fileName(const QString &path)
 
 } // namespace
 
-QWidget *SettingsView::icloud()
+QWidget *SettingsView::syncFolder()
 {
     Store &store = m_services.store;
     LocalizationManager &loc = m_services.loc;

@@ -194,7 +194,7 @@ void SettingsView::rebuild()
             layout->addWidget(part);
         break;
     case SettingsTab::sync:
-        layout->addWidget(icloud());
+        layout->addWidget(syncFolder());
         break;
     case SettingsTab::appearance:
         layout->addWidget(appearanceSection());

@@ -142,7 +142,7 @@ private:
     QWidget *quickAdd();
     QWidget *search();
     QWidget *menuBar();
-    QWidget *icloud();
+    QWidget *syncFolder();
     QWidget *appearanceSection();
     QWidget *about();
     QWidget *banners();

@@ -124,7 +124,7 @@ void ShortcutRecorderView::handleKey(QKeyEvent *event)
     }
     if (ModifierKeys::isModifierKey(event->key()) || !keyCode)
         return;
-    const quint32 modifiers = HotkeyFormatter::carbonModifiers(event->modifiers());
+    const quint32 modifiers = HotkeyFormatter::modifierMask(event->modifiers());
     switch (judge(*keyCode, modifiers)) {
     case Verdict::keepWaiting:
         return;
