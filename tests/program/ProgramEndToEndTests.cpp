@@ -301,12 +301,41 @@ protected:
         return std::any_of(files.cbegin(), files.cend(), [&](const QString &file) { return holds(file, abbreviation); });
     }
 
+    // The program started again with `slowFolder` answering slowly (every file operation in it
+    // taking a second and a half), a snippet added, and SIGTERM: ends once the program has, with
+    // a hang guard only, and prints how long quitting took.
+    void quitWithAnEditUnderASlowFolder(const QString &slowFolder)
+    {
+        QProcessEnvironment &environment = m_program.environment();
+        environment.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(ORTIX_SLOW_FOLDER_SHIM));
+        environment.insert(QStringLiteral("ORTIX_SLOW_FOLDER"), slowFolder);
+        environment.insert(QStringLiteral("ORTIX_SLOW_MILLISECONDS"), QStringLiteral("1500"));
+        // Reading the library through the slow folder takes a while.
+        restart(2, 90'000);
+        if (HasFatalFailure())
+            return;
+        typeNewSnippet("slow");
+        if (HasFatalFailure())
+            return;
+        X11Test::settle(300);
+
+        QElapsedTimer quitting;
+        quitting.start();
+        ::kill(pid_t(m_running->processId()), SIGTERM);
+        const bool ended = m_running->waitForFinished(15'000);
+        std::cout << "quit took " << quitting.elapsed() << " ms\n";
+        ASSERT_TRUE(ended) << "quitting waited for the slow folder";
+        EXPECT_EQ(m_running->exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(m_running->exitCode(), 0);
+    }
+
     // Ends the program started by the fixture and starts it again on `environment`'s changes,
     // waiting (up to `patience` ms) for its engine; `starts` counts the program's starts so far.
     void restart(int starts, int patience = patienceMs)
     {
-        if (m_running->state() != QProcess::NotRunning)
+        if (m_running->state() != QProcess::NotRunning) {
             ASSERT_EQ(terminate(), 0);
+        }
         m_running = m_program.start({QStringLiteral("--launched-at-login")});
         ASSERT_TRUE(X11Test::waitFor([&] { return logText().count(QStringLiteral("engine started\n")) == starts; }, patience))
             << "log:\n" << logText().toStdString();
@@ -649,28 +678,9 @@ TEST_F(ProgramEndToEndTest, AnEditTypedJustBeforeTheDisplayEndsIsSaved)
 // still ends within seconds, the library file whole and the edits it could not take in the copy.
 TEST_F(ProgramEndToEndTest, QuittingOnAFolderThatAnswersSlowlyEndsInSecondsAndKeepsTheEdits)
 {
-    ASSERT_EQ(terminate(), 0);
-    QProcessEnvironment &environment = m_program.environment();
-    environment.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(ORTIX_SLOW_FOLDER_SHIM));
-    environment.insert(QStringLiteral("ORTIX_SLOW_FOLDER"), libraryFolder());
-    environment.insert(QStringLiteral("ORTIX_SLOW_MILLISECONDS"), QStringLiteral("1500"));
-    m_running = m_program.start({QStringLiteral("--launched-at-login")});
-    // Reading the library through the slow folder takes a while.
-    ASSERT_TRUE(X11Test::waitFor([&] { return logText().count(QStringLiteral("engine started\n")) == 2; }, 90'000))
-        << "log:\n" << logText().toStdString();
-    typeNewSnippet("slow");
+    quitWithAnEditUnderASlowFolder(libraryFolder());
     if (HasFatalFailure())
         return;
-    X11Test::settle(300);
-
-    QElapsedTimer quitting;
-    quitting.start();
-    ::kill(pid_t(m_running->processId()), SIGTERM);
-    const bool ended = m_running->waitForFinished(15'000);
-    std::cout << "quit took " << quitting.elapsed() << " ms\n";
-    ASSERT_TRUE(ended) << "quitting waited for the slow folder";
-    EXPECT_EQ(m_running->exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(m_running->exitCode(), 0);
     // Whole: the old version, or the new one with the edit.
     const QJsonObject library = readJson(libraryFile());
     EXPECT_EQ(library.value(QStringLiteral("groups")).toArray().size(), 1) << "the library file is not whole";
@@ -743,32 +753,13 @@ TEST_F(ProgramEndToEndTest, ASnippetAddedWhileTheSyncFolderIsAwayOutlivesAKillAn
 // the state folder, where a write is quick, and ends without waiting for the slow one.
 TEST_F(ProgramEndToEndTest, QuittingWithTheDataFolderSlowKeepsTheEditsInTheStateFolder)
 {
-    ASSERT_EQ(terminate(), 0);
     ASSERT_TRUE(QDir().mkpath(supportFolder()));
     ASSERT_TRUE(QFile::copy(libraryFile(), supportFolder() + QStringLiteral("/store.json")));
-    QProcessEnvironment &environment = m_program.environment();
-    environment.remove(QStringLiteral("ORTIX_STORE_DIR"));
-    environment.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(ORTIX_SLOW_FOLDER_SHIM));
-    environment.insert(QStringLiteral("ORTIX_SLOW_FOLDER"), supportFolder());
-    environment.insert(QStringLiteral("ORTIX_SLOW_MILLISECONDS"), QStringLiteral("1500"));
-    // Reading the library through the slow folder takes a while.
-    restart(2, 90'000);
+    m_program.environment().remove(QStringLiteral("ORTIX_STORE_DIR"));
+    // Quitting ends within the hang guard; what it did is judged by where the copy went.
+    quitWithAnEditUnderASlowFolder(supportFolder());
     if (HasFatalFailure())
         return;
-    typeNewSnippet("slow");
-    if (HasFatalFailure())
-        return;
-    X11Test::settle(300);
-
-    QElapsedTimer quitting;
-    quitting.start();
-    ::kill(pid_t(m_running->processId()), SIGTERM);
-    // A guard against a hang only: the copy's place and the log below say what quitting did.
-    const bool ended = m_running->waitForFinished(15'000);
-    std::cout << "quit took " << quitting.elapsed() << " ms\n";
-    ASSERT_TRUE(ended) << "quitting waited for the slow folder";
-    EXPECT_EQ(m_running->exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(m_running->exitCode(), 0);
     const QStringList kept = filesStartingWith(stateFolder(), QStringLiteral("ortix-backup-unsaved-at-quit-"));
     ASSERT_EQ(kept.size(), 1) << "log:\n" << logText().toStdString();
     EXPECT_TRUE(holds(kept.first(), QStringLiteral("slow")));

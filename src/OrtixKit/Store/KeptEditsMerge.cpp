@@ -90,6 +90,9 @@ public:
         add(snippet, group);
     }
 
+    // Makes sure the result has a group that stands for the copy's `group`.
+    void include(const SnippetGroup &group) { counterpart(group); }
+
 private:
     SnippetGroup &counterpart(const SnippetGroup &group)
     {
@@ -179,6 +182,11 @@ Side merged(const Side &library, const Side &copy, const Side &base)
     }
 
     Result result(groups);
+    // Groups added in the copy are there, even empty ones.
+    for (const SnippetGroup &group : copy.groups) {
+        if (!baseGroups.contains(group.id))
+            result.include(group);
+    }
     const auto groupOf = [&](const Placed &placed) { return copyGroups.value(placed.group); };
     for (const Placed &placed : std::as_const(moved))
         result.add(placed.snippet, groupOf(placed));

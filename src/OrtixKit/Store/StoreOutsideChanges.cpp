@@ -213,8 +213,10 @@ Store::SaveOutcome Store::libraryWentAway(bool force)
         // On this machine's disk too, in case the folder never comes back: edits not saved yet
         // go to the copy that every edit reaches while the folder is away, else the library as
         // it is goes to a copy of its own.
+        // It is on the disk before the loss is shown, unless the save queue is stuck on the
+        // folder that went away.
         if (hasUnsavedChanges())
-            keepEditsWhileAway(snapshot());
+            keepEditsWhileAway(snapshot())->get_future().wait_for(quitSaveWait);
         else
             exportCurrentLibrary(QStringLiteral("library-unavailable"));
         m_isLibraryUnavailable = true;
