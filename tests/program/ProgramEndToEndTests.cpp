@@ -20,6 +20,7 @@
 
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <csignal>
 #include <iostream>
 #include <cstdlib>
@@ -260,23 +261,84 @@ protected:
                 values.value(QStringLiteral("WIDTH")), values.value(QStringLiteral("HEIGHT"))};
     }
 
-    // Whether a snippet of `abbreviation` is in the library file, or else in a copy of unsaved
-    // edits that quitting kept in the support folder.
-    bool isKept(const QString &abbreviation) const
+    QString supportFolder() const { return m_program.home() + QStringLiteral("/.local/share/Ortix"); }
+    QString stateFolder() const { return m_program.home() + QStringLiteral("/.local/state/Ortix"); }
+
+    // The files in `folder` whose names start with `prefix`.
+    static QStringList filesStartingWith(const QString &folder, const QString &prefix)
     {
-        const QString support = m_program.home() + QStringLiteral("/.local/share/Ortix");
-        QStringList files{libraryFile()};
-        for (const QString &copy : QDir(support).entryList({QStringLiteral("ortix-backup-unsaved-at-quit-*")}, QDir::Files))
-            files.append(support + u'/' + copy);
-        for (const QString &file : files) {
-            for (const QJsonValue &group : readJson(file).value(QStringLiteral("groups")).toArray()) {
-                for (const QJsonValue &snippet : group.toObject().value(QStringLiteral("snippets")).toArray()) {
-                    if (snippet.toObject().value(QStringLiteral("abbreviation")).toString() == abbreviation)
-                        return true;
-                }
+        QStringList files;
+        for (const QString &name : QDir(folder).entryList({prefix + u'*'}, QDir::Files))
+            files.append(folder + u'/' + name);
+        return files;
+    }
+
+    // Whether the library document at `file` holds a snippet of `abbreviation`.
+    static bool holds(const QString &file, const QString &abbreviation)
+    {
+        for (const QJsonValue &group : readJson(file).value(QStringLiteral("groups")).toArray()) {
+            for (const QJsonValue &snippet : group.toObject().value(QStringLiteral("snippets")).toArray()) {
+                if (snippet.toObject().value(QStringLiteral("abbreviation")).toString() == abbreviation)
+                    return true;
             }
         }
         return false;
+    }
+
+    // The copies of unsaved edits that quitting kept, in the state folder (or, failing that, the
+    // support folder).
+    QStringList copiesKeptAtQuit() const
+    {
+        const QString prefix = QStringLiteral("ortix-backup-unsaved-at-quit-");
+        return filesStartingWith(stateFolder(), prefix) + filesStartingWith(supportFolder(), prefix);
+    }
+
+    // Whether a snippet of `abbreviation` is in the library file, or else in a copy of unsaved
+    // edits that quitting kept.
+    bool isKept(const QString &abbreviation) const
+    {
+        const QStringList files = QStringList{libraryFile()} + copiesKeptAtQuit();
+        return std::any_of(files.cbegin(), files.cend(), [&](const QString &file) { return holds(file, abbreviation); });
+    }
+
+    // The program started again with `slowFolder` answering slowly (every file operation in it
+    // taking a second and a half), a snippet added, and SIGTERM: ends once the program has, with
+    // a hang guard only, and prints how long quitting took.
+    void quitWithAnEditUnderASlowFolder(const QString &slowFolder)
+    {
+        QProcessEnvironment &environment = m_program.environment();
+        environment.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(ORTIX_SLOW_FOLDER_SHIM));
+        environment.insert(QStringLiteral("ORTIX_SLOW_FOLDER"), slowFolder);
+        environment.insert(QStringLiteral("ORTIX_SLOW_MILLISECONDS"), QStringLiteral("1500"));
+        // Reading the library through the slow folder takes a while.
+        restart(2, 90'000);
+        if (HasFatalFailure())
+            return;
+        typeNewSnippet("slow");
+        if (HasFatalFailure())
+            return;
+        X11Test::settle(300);
+
+        QElapsedTimer quitting;
+        quitting.start();
+        ::kill(pid_t(m_running->processId()), SIGTERM);
+        const bool ended = m_running->waitForFinished(15'000);
+        std::cout << "quit took " << quitting.elapsed() << " ms\n";
+        ASSERT_TRUE(ended) << "quitting waited for the slow folder";
+        EXPECT_EQ(m_running->exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(m_running->exitCode(), 0);
+    }
+
+    // Ends the program started by the fixture and starts it again on `environment`'s changes,
+    // waiting (up to `patience` ms) for its engine; `starts` counts the program's starts so far.
+    void restart(int starts, int patience = patienceMs)
+    {
+        if (m_running->state() != QProcess::NotRunning) {
+            ASSERT_EQ(terminate(), 0);
+        }
+        m_running = m_program.start({QStringLiteral("--launched-at-login")});
+        ASSERT_TRUE(X11Test::waitFor([&] { return logText().count(QStringLiteral("engine started\n")) == starts; }, patience))
+            << "log:\n" << logText().toStdString();
     }
 
     // The manager window of a second launch, with a new snippet whose abbreviation is typed in.
@@ -616,32 +678,93 @@ TEST_F(ProgramEndToEndTest, AnEditTypedJustBeforeTheDisplayEndsIsSaved)
 // still ends within seconds, the library file whole and the edits it could not take in the copy.
 TEST_F(ProgramEndToEndTest, QuittingOnAFolderThatAnswersSlowlyEndsInSecondsAndKeepsTheEdits)
 {
-    ASSERT_EQ(terminate(), 0);
-    QProcessEnvironment &environment = m_program.environment();
-    environment.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(ORTIX_SLOW_FOLDER_SHIM));
-    environment.insert(QStringLiteral("ORTIX_SLOW_FOLDER"), libraryFolder());
-    environment.insert(QStringLiteral("ORTIX_SLOW_MILLISECONDS"), QStringLiteral("1500"));
-    m_running = m_program.start({QStringLiteral("--launched-at-login")});
-    // Reading the library through the slow folder takes a while.
-    ASSERT_TRUE(X11Test::waitFor([&] { return logText().count(QStringLiteral("engine started\n")) == 2; }, 90'000))
-        << "log:\n" << logText().toStdString();
-    typeNewSnippet("slow");
+    quitWithAnEditUnderASlowFolder(libraryFolder());
     if (HasFatalFailure())
         return;
-    X11Test::settle(300);
-
-    QElapsedTimer quitting;
-    quitting.start();
-    ::kill(pid_t(m_running->processId()), SIGTERM);
-    const bool ended = m_running->waitForFinished(15'000);
-    std::cout << "quit took " << quitting.elapsed() << " ms\n";
-    ASSERT_TRUE(ended) << "quitting waited for the slow folder";
-    EXPECT_EQ(m_running->exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(m_running->exitCode(), 0);
     // Whole: the old version, or the new one with the edit.
     const QJsonObject library = readJson(libraryFile());
     EXPECT_EQ(library.value(QStringLiteral("groups")).toArray().size(), 1) << "the library file is not whole";
     EXPECT_TRUE(isKept(QStringLiteral("slow")));
+}
+
+// The library in a sync folder that goes away while the program runs (a sync client's folder
+// removed, a volume unmounted): the snippet added meanwhile reaches this machine's disk as a save
+// would, so a kill (a crash, a power cut) loses nothing, and the next start offers it back.
+TEST_F(ProgramEndToEndTest, ASnippetAddedWhileTheSyncFolderIsAwayOutlivesAKillAndIsOfferedNextTime)
+{
+    const QString syncFolder = m_program.home() + QStringLiteral("/Sync/Ortix");
+    const QString synced = syncFolder + QStringLiteral("/Ortix-snippets.json");
+    ASSERT_TRUE(QDir().mkpath(syncFolder));
+    const QByteArray library = readBytes(libraryFile());
+    {
+        QFile file(synced);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(library);
+        QFile defaults(defaultsFile());
+        ASSERT_TRUE(defaults.open(QIODevice::WriteOnly));
+        defaults.write(QJsonDocument(QJsonObject{{QStringLiteral("Ortix.device.didFinishOnboarding"), true},
+                                                 {QStringLiteral("Ortix.storeLocationPath"), synced}})
+                           .toJson());
+    }
+    m_program.environment().remove(QStringLiteral("ORTIX_STORE_DIR"));
+    restart(2);
+    if (HasFatalFailure())
+        return;
+
+    ASSERT_TRUE(QDir(syncFolder).removeRecursively());
+    // Noticed: the library as it was is copied to this machine.
+    ASSERT_TRUE(X11Test::waitFor(
+        [&] { return !filesStartingWith(supportFolder(), QStringLiteral("ortix-backup-library-unavailable-")).isEmpty(); },
+        patienceMs))
+        << "the folder's loss went unnoticed; log:\n" << logText().toStdString();
+    typeNewSnippet("away");
+    if (HasFatalFailure())
+        return;
+    // Saved as a save would be, after its debounce: then the program is killed.
+    const QString editsPrefix = QStringLiteral("ortix-backup-library-unavailable-edits-");
+    const auto keptOnDisk = [&] {
+        const QStringList copies = filesStartingWith(supportFolder(), editsPrefix);
+        return copies.size() == 1 && holds(copies.first(), QStringLiteral("away"));
+    };
+    EXPECT_TRUE(X11Test::waitFor(keptOnDisk, patienceMs)) << "the new snippet lives only in memory";
+    ::kill(pid_t(m_running->processId()), SIGKILL);
+    ASSERT_TRUE(m_running->waitForFinished(patienceMs));
+    ASSERT_TRUE(keptOnDisk());
+    const QString copy = filesStartingWith(supportFolder(), editsPrefix).first();
+
+    // The folder is back as it was: the next start offers the snippet back.
+    ASSERT_TRUE(QDir().mkpath(syncFolder));
+    {
+        QFile file(synced);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(library);
+    }
+    restart(3);
+    if (HasFatalFailure())
+        return;
+    EXPECT_TRUE(logHasLine(QStringLiteral("unsaved edits of an earlier run offered back from ") + copy))
+        << logText().toStdString();
+    EXPECT_EQ(terminate(), 0);
+    EXPECT_EQ(readBytes(synced), library) << "nothing is brought back before the user asks";
+}
+
+// The data folder, where the library and its safety copies live by default, answering slowly
+// (every file operation in it taking a second and a half): quitting keeps the unsaved edits in
+// the state folder, where a write is quick, and ends without waiting for the slow one.
+TEST_F(ProgramEndToEndTest, QuittingWithTheDataFolderSlowKeepsTheEditsInTheStateFolder)
+{
+    ASSERT_TRUE(QDir().mkpath(supportFolder()));
+    ASSERT_TRUE(QFile::copy(libraryFile(), supportFolder() + QStringLiteral("/store.json")));
+    m_program.environment().remove(QStringLiteral("ORTIX_STORE_DIR"));
+    // Quitting ends within the hang guard; what it did is judged by where the copy went.
+    quitWithAnEditUnderASlowFolder(supportFolder());
+    if (HasFatalFailure())
+        return;
+    const QStringList kept = filesStartingWith(stateFolder(), QStringLiteral("ortix-backup-unsaved-at-quit-"));
+    ASSERT_EQ(kept.size(), 1) << "log:\n" << logText().toStdString();
+    EXPECT_TRUE(holds(kept.first(), QStringLiteral("slow")));
+    EXPECT_TRUE(logHasLine(QStringLiteral("unsaved edits kept at quit in ") + kept.first())) << logText().toStdString();
+    EXPECT_TRUE(filesStartingWith(supportFolder(), QStringLiteral("ortix-backup-unsaved-at-quit-")).isEmpty());
 }
 
 // Snapshot mode on a desktop draws offscreen: none of its windows shows on the user's screen and

@@ -111,6 +111,20 @@ TEST_F(StoreDurability, EveryFileTheStoreWritesHasItsFolderSyncedOnceItIsInPlace
              const Store other(Store::Location{unreadable, false}, defaults, supportFolder);
              return other.loadFailure() ? other.loadFailure()->backupURL : std::nullopt;
          }},
+        {"a copy of kept edits, renamed once brought back", [&]() -> std::optional<QString> {
+             const QString stamp = QStringLiteral("2026-05-01-090000-000.json");
+             writeLibraryTo(QDir(supportFolder).filePath(QStringLiteral("ortix-backup-unsaved-at-quit-") + stamp),
+                            document({namedGroup(QStringLiteral("kept"))}));
+             const auto later = open();
+             if (later->keptEditsFromQuit().size() != 1 || !later->bringBackKeptEdits(later->keptEditsFromQuit().first()).didSave())
+                 return std::nullopt;
+             return QDir(supportFolder).filePath(QStringLiteral("ortix-backup-brought-back-") + stamp);
+         }},
+        {"the settings file, which holds the library's location", [&]() -> std::optional<QString> {
+             defaults.set(Store::DeviceStateKey::storeLocationPath, libraryFile);
+             defaults.sync();
+             return defaults.filePath();
+         }},
     };
     for (const auto &each : cases) {
         SCOPED_TRACE(each.name);

@@ -1,6 +1,7 @@
 #include "SmallDisk.h"
 #include "StoreTestSupport.h"
 
+#include <QMultiMap>
 #include <QSignalSpy>
 
 using namespace StoreTesting;
@@ -60,9 +61,9 @@ TEST_F(StoreKeptEdits, BringingThemBackKeepsBothSidesAndOnlyThenMovesTheCopyAsid
     EXPECT_EQ(abbreviations, (QStringList{QStringLiteral("sig"), QStringLiteral("other"), QStringLiteral("addr")}));
     // The copy is kept, whole, under a name that is no longer offered.
     EXPECT_FALSE(QFileInfo::exists(copy));
-    const QStringList kept = filesStartingWith(supportFolder, broughtBackPrefix);
+    const QStringList kept = filesStartingWith(QFileInfo(copy).path(), broughtBackPrefix);
     ASSERT_EQ(kept.size(), 1);
-    EXPECT_EQ(readBytes(QDir(supportFolder).filePath(kept[0])), copied);
+    EXPECT_EQ(readBytes(QDir(QFileInfo(copy).path()).filePath(kept[0])), copied);
     EXPECT_TRUE(store->keptEditsFromQuit().isEmpty());
     EXPECT_EQ(changed.size(), 1);
     EXPECT_TRUE(open()->keptEditsFromQuit().isEmpty());
@@ -81,7 +82,7 @@ TEST_F(StoreKeptEdits, ACopyStaysWhileItsEditsAreNotSaved)
     EXPECT_EQ(store->keptEditsFromQuit(), QStringList{copy});
     // Latched: a second try changes nothing either.
     EXPECT_EQ(store->bringBackKeptEdits(copy), blockedByRemoteChange);
-    EXPECT_TRUE(filesStartingWith(supportFolder, broughtBackPrefix).isEmpty());
+    EXPECT_TRUE(filesStartingWith(QFileInfo(copy).path(), broughtBackPrefix).isEmpty());
 
     // A copy that is not a library says why, and is offered still.
     writeBytes(copy, "{\n  \"groups\": [\n    {\"name\": 3}\n");
@@ -122,7 +123,7 @@ TEST_F(StoreKeptEdits, ACopyStaysUntilTheLibraryOnAFullDiskTakesItsEdits)
               (QStringList{QStringLiteral("Work"), QStringLiteral("Theirs"), QStringLiteral("Mine")}));
     EXPECT_EQ(onDisk.groups[0].snippets.size(), 3);
     EXPECT_FALSE(QFileInfo::exists(copy));
-    EXPECT_EQ(filesStartingWith(supportFolder, broughtBackPrefix).size(), 1);
+    EXPECT_EQ(filesStartingWith(QFileInfo(copy).path(), broughtBackPrefix).size(), 1);
 }
 
 TEST_F(StoreKeptEdits, ADismissedCopyStaysOnDiskAndIsNotOfferedAgain)
@@ -135,13 +136,60 @@ TEST_F(StoreKeptEdits, ADismissedCopyStaysOnDiskAndIsNotOfferedAgain)
     EXPECT_TRUE(QFileInfo::exists(copy));
     EXPECT_TRUE(open()->keptEditsFromQuit().isEmpty());
 
-    // A later quit's copy is offered all the same; so is one in the state folder, where quitting
-    // puts it when the support folder cannot take it.
-    const QString state = Store::defaultStateDirectory();
-    const QString later = QDir(state).filePath(keptPrefix + QStringLiteral("2031-01-01-000000-000.json"));
+    // A later quit's copy is offered all the same; so is one in the support folder, where quitting
+    // put it before it went to the state folder.
+    const QString later = QDir(supportFolder).filePath(keptPrefix + QStringLiteral("2031-01-01-000000-000.json"));
     writeLibraryTo(later, document({namedGroup(QStringLiteral("Later"))}));
     EXPECT_EQ(open()->keptEditsFromQuit(), QStringList{later});
     QFile::remove(later);
+}
+
+// The copy says what it was made from: another computer's edit of "addr" and its deletion of
+// "sig" since then stand, and only the snippet added before quitting comes back. A copy written
+// before copies said so (no base) is still brought back whole, nothing dropped.
+TEST_F(StoreTest, BringingBackTakesOnlyWhatWasEditedOnTopOfTheLastSave)
+{
+    Snippet addr = storedSnippet(QStringLiteral("addr"), QStringLiteral("Old Street 1"));
+    const Snippet sig = storedSnippet(QStringLiteral("sig"), QStringLiteral("Best regards"));
+    SnippetGroup work = namedGroup(QStringLiteral("Work"));
+    work.snippets = {addr, sig};
+    writeLibrary(document({work}));
+    QString copy;
+    {
+        const auto earlier = open();
+        earlier->updateSnippet(storedSnippet(QStringLiteral("note"), QStringLiteral("kept at quit")), work.id);
+        SnippetGroup theirs = work;
+        theirs.snippets = {addr};
+        theirs.snippets[0].content = QStringLiteral("New Avenue 9");
+        writeLibrary(document({theirs}));
+        std::optional<Store::UnsavedAtQuit> unsaved;
+        ASSERT_FALSE(earlier->saveAtQuit(&unsaved).didSave());
+        ASSERT_TRUE(unsaved && unsaved->copy);
+        copy = *unsaved->copy;
+    }
+    // Readable as a library by any version of the program.
+    EXPECT_EQ(readLibrary(copy).groups.first().snippets.size(), 3);
+    const auto expansions = [&] {
+        QMultiMap<QString, QString> found;
+        for (const SnippetGroup &group : readLibrary(libraryFile).groups) {
+            for (const Snippet &snippet : group.snippets)
+                found.insert(snippet.abbreviation, snippet.content);
+        }
+        return found;
+    };
+
+    EXPECT_EQ(open()->bringBackKeptEdits(copy), saved);
+    EXPECT_EQ(expansions(), (QMultiMap<QString, QString>{{QStringLiteral("addr"), QStringLiteral("New Avenue 9")},
+                                                         {QStringLiteral("note"), QStringLiteral("kept at quit")}}));
+
+    const QString withoutBase = QDir(supportFolder).filePath(keptPrefix + QStringLiteral("2026-01-01-000000-000.json"));
+    SnippetGroup oldCopy = work;
+    oldCopy.snippets = {addr};
+    writeLibraryTo(withoutBase, document({oldCopy}));
+    EXPECT_EQ(open()->bringBackKeptEdits(withoutBase), saved);
+    EXPECT_EQ(expansions(), (QMultiMap<QString, QString>{{QStringLiteral("addr"), QStringLiteral("New Avenue 9")},
+                                                         {QStringLiteral("addr"), QStringLiteral("Old Street 1")},
+                                                         {QStringLiteral("note"), QStringLiteral("kept at quit")}}));
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "StoreTestSupport.h"
 
+#include "Store/FileSwap.h"
+
 #include <QElapsedTimer>
 #include <QSignalSpy>
 
@@ -171,11 +173,42 @@ TEST_F(StoreSaving, QuittingWithEditsThatCannotBeSavedKeepsThemInASafetyCopy)
     writeLibrary(document({namedGroup(QStringLiteral("theirs"))}));
     store->addGroup(QStringLiteral("typed before quitting"));
     EXPECT_EQ(store->saveAtQuit(), blockedByRemoteChange);
-    const QStringList copies = filesStartingWith(supportFolder, QStringLiteral("ortix-backup-unsaved-at-quit-"));
+    // In the state folder: a write there is quick, whichever folder the library is in.
+    const QString state = Store::defaultStateDirectory();
+    const QStringList copies = filesStartingWith(state, QStringLiteral("ortix-backup-unsaved-at-quit-"));
     ASSERT_EQ(copies.size(), 1);
-    EXPECT_EQ(namesOf(readLibrary(QDir(supportFolder).filePath(copies[0])).groups),
+    EXPECT_EQ(namesOf(readLibrary(QDir(state).filePath(copies[0])).groups),
               (QStringList{QStringLiteral("start"), QStringLiteral("typed before quitting")}));
     EXPECT_EQ(namesOf(readLibrary(libraryFile).groups), QStringList{QStringLiteral("theirs")});
+}
+
+// A save that quitting stopped waiting for leaves its temporary file beside the library, where a
+// sync client would upload it: the next start removes it, and nothing of the user's that merely
+// looks like it.
+TEST_F(StoreSaving, TheTemporaryFileOfASaveThatNeverFinishedGoesAtTheNextStart)
+{
+    writeLibrary(document({namedGroup(QStringLiteral("A"))}));
+    const QByteArray library = readBytes(libraryFile);
+    const std::optional<QString> abandoned = FileSwap::writeTemporary(libraryFile, library);
+    ASSERT_TRUE(abandoned.has_value());
+    const QDir folder(libraryFolder);
+    const QStringList lookAlikes{QStringLiteral(".store.json.backup"), QStringLiteral(".store.json.ortix-save-abc"),
+                                 QStringLiteral(".store.json.ortix-save-abcdefg"), QStringLiteral(".store.json.ortix-save-ab_def"),
+                                 QStringLiteral("store.json.ortix-save-abcdef"), QStringLiteral(".other.json.ortix-save-abcdef")};
+    for (const QString &name : lookAlikes)
+        writeBytes(folder.filePath(name), "the user's");
+    ASSERT_TRUE(folder.mkdir(QStringLiteral(".store.json.ortix-save-folder")));
+    ASSERT_TRUE(QFile::link(libraryFile, folder.filePath(QStringLiteral(".store.json.ortix-save-linked"))));
+
+    const auto store = open();
+    ASSERT_TRUE(store->finishWritesWithin(std::chrono::seconds(30)));
+
+    EXPECT_FALSE(QFileInfo::exists(*abandoned));
+    for (const QString &name : lookAlikes)
+        EXPECT_EQ(readBytes(folder.filePath(name)), "the user's") << name.toStdString();
+    EXPECT_TRUE(QFileInfo(folder.filePath(QStringLiteral(".store.json.ortix-save-folder"))).isDir());
+    EXPECT_TRUE(QFileInfo(folder.filePath(QStringLiteral(".store.json.ortix-save-linked"))).isSymLink());
+    EXPECT_EQ(readBytes(libraryFile), library);
 }
 
 TEST_F(StoreSaving, QuittingWithNothingUnsavedMakesNoCopy)

@@ -276,6 +276,61 @@ TEST_F(StoreWatchingOutsideChanges, AVanishedFolderKeepsTheLibraryAndItsReturnIs
     }
 }
 
+// While the folder is away every edit reaches this machine's disk as a save would (after the
+// debounce, whole): a crash then loses none of them, and the next run offers them back, whether
+// the folder is back or not. Once the folder is back and its file holds them, the copy is offered
+// no more.
+TEST_F(StoreWatchingOutsideChanges, EditsMadeWhileTheFolderIsAwayReachTheDiskAndComeBack)
+{
+    writeLibrary(document({namedGroup(QStringLiteral("A"))}));
+    const QByteArray before = readBytes(libraryFile);
+    QString copy;
+    const auto copyHolds = [&](const QString &name) {
+        const QStringList copies = filesStartingWith(supportFolder, QStringLiteral("ortix-backup-library-unavailable-edits-"));
+        if (copies.size() != 1)
+            return false;
+        copy = QDir(supportFolder).filePath(copies.first());
+        return namesOf(readLibrary(copy).groups).contains(name);
+    };
+    {
+        const auto store = open(true, true);
+        ASSERT_TRUE(QDir(libraryFolder).removeRecursively());
+        ASSERT_TRUE(waitFor([&] { return store->isLibraryUnavailable(); }));
+        store->addGroup(QStringLiteral("first"));
+        ASSERT_TRUE(waitFor([&] { return copyHolds(QStringLiteral("first")); })) << "the edit lives only in memory";
+        store->addGroup(QStringLiteral("second"));
+        ASSERT_TRUE(waitFor([&] { return copyHolds(QStringLiteral("second")); }));
+        // Ended here without quitting, as a crash or a power cut ends it.
+    }
+    {
+        const auto store = open(true, true);
+        EXPECT_EQ(store->keptEditsFromQuit(), QStringList{copy});
+        EXPECT_EQ(store->bringBackKeptEdits(copy), blockedByUnavailableLibrary);
+    }
+    ASSERT_TRUE(QDir().mkpath(libraryFolder));
+    writeBytes(libraryFile, before);
+    {
+        const auto store = open(true, true);
+        ASSERT_EQ(store->keptEditsFromQuit(), QStringList{copy});
+        EXPECT_EQ(store->bringBackKeptEdits(copy), saved);
+        EXPECT_EQ(namesOf(readLibrary(libraryFile).groups),
+                  (QStringList{QStringLiteral("A"), QStringLiteral("first"), QStringLiteral("second")}));
+    }
+
+    // Back within the same run: the edits land in the file, and the copy is kept but not offered.
+    const auto store = open(true, true);
+    const QByteArray lastSaved = readBytes(libraryFile);
+    ASSERT_TRUE(QDir(libraryFolder).removeRecursively());
+    ASSERT_TRUE(waitFor([&] { return store->isLibraryUnavailable(); }));
+    store->addGroup(QStringLiteral("third"));
+    ASSERT_TRUE(waitFor([&] { return copyHolds(QStringLiteral("third")); }));
+    ASSERT_TRUE(QDir().mkpath(libraryFolder));
+    writeBytes(libraryFile, lastSaved);
+    ASSERT_TRUE(waitFor([&] { return namesOf(readLibrary(libraryFile).groups).contains(QStringLiteral("third")); }));
+    ASSERT_TRUE(waitFor([&] { return !QFileInfo::exists(copy); }));
+    EXPECT_TRUE(open()->keptEditsFromQuit().isEmpty());
+}
+
 // A sync folder that is a volume of its own, taken off (umount, plain or lazy) while the program
 // runs: the bare folder left at its path is not the library's folder. The library stays, a copy
 // is made, no edit raises a false "changed elsewhere", nothing is written into the bare folder

@@ -339,6 +339,9 @@ void AppDelegate::applicationDidFinishLaunching()
 
 void AppDelegate::launchWithLibrary()
 {
+    // Where the edits an earlier run could not save are, for whoever reads the log after a crash.
+    for (const QString &copy : m_store->keptEditsFromQuit())
+        Log::write(QStringLiteral("unsaved edits of an earlier run offered back from %1").arg(copy));
     buildEngine();
     done(LaunchStep::engine);
 

@@ -48,17 +48,34 @@ QJsonObject StoreData::toJson() const
 
 QByteArray StoreData::encode() const
 {
-    // Written directly rather than through a QJsonDocument, which for a large library costs
-    // seconds and several copies of it in memory. The bytes are those of
-    // QJsonDocument(toJson()).toJson(QJsonDocument::Indented): keys sorted at every level.
+    JsonWriter writer(encodedSizeHint());
+    write(writer);
+    return writer.take();
+}
+
+qsizetype StoreData::encodedSizeHint() const
+{
     qsizetype expectedSize = 1024;
     for (const SnippetGroup &group : groups) {
         expectedSize += 256 + group.name.size();
         for (const Snippet &snippet : group.snippets)
             expectedSize += 480 + snippet.abbreviation.size() + snippet.content.size() * 11 / 10 + snippet.label.size();
     }
-    JsonWriter writer(expectedSize);
+    return expectedSize;
+}
+
+void StoreData::write(JsonWriter &writer) const
+{
     writer.beginObject();
+    writeMembers(writer);
+    writer.endObject();
+}
+
+void StoreData::writeMembers(JsonWriter &writer) const
+{
+    // Written directly rather than through a QJsonDocument, which for a large library costs
+    // seconds and several copies of it in memory. The bytes are those of
+    // QJsonDocument(toJson()).toJson(QJsonDocument::Indented): keys sorted at every level.
     writer.key(QLatin1StringView("expansionCount"));
     writer.value(expansionCount);
     writer.key(QLatin1StringView("groups"));
@@ -69,6 +86,4 @@ QByteArray StoreData::encode() const
     JsonField::at(QStringLiteral("settings"), [&] { settings.write(writer); });
     writer.key(QLatin1StringView("version"));
     writer.value(qint64(version));
-    writer.endObject();
-    return writer.take();
 }

@@ -8,6 +8,8 @@
 #include <QByteArray>
 #include <QList>
 
+class JsonWriter;
+
 // The library document, the root of the library file.
 struct StoreData {
     // The newest schema version this program reads and writes.
@@ -34,4 +36,11 @@ struct StoreData {
     // JsonEncodeError when a record holds a value the file cannot represent; nothing is returned
     // then, so no caller can write a partial document.
     QByteArray encode() const;
+    // The document as encode() writes it, into `writer`; writeMembers() writes its members only,
+    // for a document that holds them beside members of its own (keys sorted: theirs come before
+    // "expansionCount" or in between as the caller arranges).
+    void write(JsonWriter &writer) const;
+    void writeMembers(JsonWriter &writer) const;
+    // What encode() expects to write, for the writer's first buffer.
+    qsizetype encodedSizeHint() const;
 };

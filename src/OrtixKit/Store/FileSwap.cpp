@@ -5,12 +5,15 @@
 #include <QFileInfo>
 #include <QTemporaryFile>
 
+#include <algorithm>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace FileSwap {
@@ -29,6 +32,24 @@ QString systemError(int code)
 bool isUnsupported(int code)
 {
     return code == EINVAL || code == ENOSYS || code == ENOTSUP || code == EOPNOTSUPP;
+}
+
+// What the names of the temporary files of a save of the file named `fileName` begin with; six
+// random letters or digits follow.
+QString temporaryPrefix(const QString &fileName)
+{
+    return QLatin1Char('.') + fileName + QStringLiteral(".ortix-save-");
+}
+
+constexpr qsizetype temporaryRandomLength = 6;
+
+bool isTemporaryName(const QString &name, const QString &prefix)
+{
+    if (name.size() != prefix.size() + temporaryRandomLength || !name.startsWith(prefix))
+        return false;
+    return std::all_of(name.cbegin() + prefix.size(), name.cend(), [](QChar c) {
+        return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9');
+    });
 }
 
 } // namespace
@@ -52,8 +73,8 @@ std::optional<QString> writeTemporary(const QString &path, const QByteArray &byt
         return std::nullopt;
     };
     const QFileInfo target(path);
-    QTemporaryFile file(target.dir().filePath(QLatin1Char('.') + target.fileName()
-                                              + QStringLiteral(".XXXXXX")));
+    QTemporaryFile file(target.dir().filePath(temporaryPrefix(target.fileName())
+                                              + QString(temporaryRandomLength, u'X')));
     file.setAutoRemove(false);
     if (!file.open())   // created 0600
         return failed(file.errorString());
@@ -77,6 +98,26 @@ std::optional<QString> writeTemporary(const QString &path, const QByteArray &byt
     const QString written = file.fileName();
     file.close();
     return written;
+}
+
+QStringList temporariesOf(const QString &path)
+{
+    const QFileInfo target(path);
+    const QString prefix = temporaryPrefix(target.fileName());
+    const QDir folder = target.dir();
+    QStringList found;
+    const QStringList names = folder.entryList({prefix + QLatin1Char('*')}, QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString &name : names) {
+        if (!isTemporaryName(name, prefix))
+            continue;
+        const QString candidate = folder.filePath(name);
+        const QByteArray native = QFile::encodeName(candidate);
+        struct stat status {};
+        if (::lstat(native.constData(), &status) == 0 && S_ISREG(status.st_mode) && status.st_uid == ::geteuid()
+            && ::access(native.constData(), R_OK) == 0)
+            found.append(candidate);
+    }
+    return found;
 }
 
 Result swap(const QString &temporary, const QString &path, QString *error)

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <optional>
@@ -26,10 +27,16 @@ enum class Result {
 // writes where it points; else `path` itself.
 QString resolvedPath(const QString &path);
 
-// Writes `bytes` to a new hidden file beside `path`, flushed to the disk, with the permissions of
+// Writes `bytes` to a new hidden file beside `path` (".NAME.ortix-save-" and six letters or digits), flushed to the disk, with the permissions of
 // the file at `path` plus the owner's read and write (0600 when there is none). Its path, or none with `error` saying why.
 std::optional<QString> writeTemporary(const QString &path, const QByteArray &bytes,
                                       QString *error = nullptr);
+
+// The temporary files of writeTemporary() for `path` that are there now: the regular files of
+// this user beside `path` whose names are exactly those writeTemporary() gives, and that can be
+// read (a file this program cannot read is not known to be one of its saves). Outside a save of
+// `path` (under its coordination lock) they are what saves that never finished left behind.
+QStringList temporariesOf(const QString &path);
 
 // Moves the regular file `temporary` to `path`. When something is at `path`, the two are
 // exchanged; when nothing is, `temporary` is moved there only if nothing appears meanwhile.

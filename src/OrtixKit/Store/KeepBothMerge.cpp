@@ -8,8 +8,6 @@
 
 namespace KeepBothMerge {
 
-namespace {
-
 SnippetGroup *counterpart(QList<SnippetGroup> &groups, const SnippetGroup &group)
 {
     const auto byID = std::find_if(groups.begin(), groups.end(),
@@ -21,7 +19,14 @@ SnippetGroup *counterpart(QList<SnippetGroup> &groups, const SnippetGroup &group
     return byName != groups.end() ? &*byName : nullptr;
 }
 
-} // namespace
+QUuid ownID(QSet<QUuid> &taken, const QUuid &id)
+{
+    QUuid fresh = id;
+    while (taken.contains(fresh))
+        fresh = QUuid::createUuid();
+    taken.insert(fresh);
+    return fresh;
+}
 
 QList<SnippetGroup> merged(const QList<SnippetGroup> &current, const QList<SnippetGroup> &other)
 {
@@ -39,13 +44,6 @@ QList<SnippetGroup> merged(const QList<SnippetGroup> &current, const QList<Snipp
         }
     }
     // Every id stays unique in the library: what comes in under an id already taken gets its own.
-    const auto ownID = [](QSet<QUuid> &taken, const QUuid &id) {
-        QUuid fresh = id;
-        while (taken.contains(fresh))
-            fresh = QUuid::createUuid();
-        taken.insert(fresh);
-        return fresh;
-    };
     for (const SnippetGroup &incoming : other) {
         SnippetGroup *target = counterpart(groups, incoming);
         if (!target) {

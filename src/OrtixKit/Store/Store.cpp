@@ -199,6 +199,7 @@ Store::Store(const Location &location, const UserDefaults &deviceDefaults,
     m_keptEdits = findKeptEdits();
     prepareSearchIndex();
     startWatching();
+    removeAbandonedSaves();
     releaseFreedHeap();
 }
 

@@ -288,8 +288,10 @@ public:
     // saveNow() for quitting, writing only when the library holds edits the disk does not have
     // (otherwise the file is left untouched and the outcome is Saved, or the block in force).
     // When the library cannot be written, the unsaved edits go to a safety copy
-    // ("unsaved-at-quit") instead of being lost, in the local support folder or else in the state
-    // folder; `unsaved` then says where (it is left alone when nothing was unsaved). The
+    // ("unsaved-at-quit", which also holds the library as last saved that they were made on)
+    // instead of being lost, in the state folder or else in the local support folder; while the
+    // library's folder is away they go to the copy kept meanwhile. `unsaved` then says where (it
+    // is left alone when nothing was unsaved). The
     // expansion count waiting for its delayed write reaches the device's preferences too.
     SaveOutcome saveAtQuit(std::optional<UnsavedAtQuit> *unsaved = nullptr);
     // How long quitting waits for its save before it keeps the edits in a safety copy instead.
@@ -375,12 +377,15 @@ public:
     // Merges the groups of a conflict copy into the library (by group name) and saves.
     SaveOutcome importConflictVersion(const QString &url);
 
-    // The copies of unsaved edits that an earlier run kept at quit ("unsaved-at-quit", in the
-    // local support folder or the state folder), oldest first, less those the user dismissed.
+    // The copies of unsaved edits that an earlier run kept at quit ("unsaved-at-quit") or while
+    // the library's folder was away ("library-unavailable-edits"), in the local support folder or
+    // the state folder, oldest first, less those the user dismissed.
     // Looked for once, when the store is made: a copy this run writes is for the next one.
     QStringList keptEditsFromQuit() const { return m_keptEdits; }
-    // Adds what such a copy holds to the library without dropping anything on either side (see
-    // KeepBothMerge) and saves. Only once the library file holds them is the copy renamed to an
+    // Brings back what such a copy holds: what was edited in it since the library it was made on
+    // (see KeptEditsMerge; the settings too, key by key), or, for a copy that does not say what
+    // it was made from, everything the library lacks, dropping nothing (see KeepBothMerge); then
+    // saves. Only once the library file holds them is the copy renamed to an
     // "ortix-backup-brought-back-" file beside it, kept and offered no more. A copy that cannot
     // be read, a library that cannot be saved or a failed save leaves the copy where it is and
     // offered; a Failed outcome says why.
@@ -562,6 +567,9 @@ private:
     // A save's exchange brought out a version that is not the one it expected: that version goes
     // back in place, and the save's own bytes (`written`) come out and go.
     void putBackOutsideWrite(const QString &cameOut, const QString &target, const FileDigest &written);
+    // Removes, on the save queue and under the file's lock, the temporary files that saves of the
+    // library left behind when an earlier run ended before they finished.
+    void removeAbandonedSaves();
     // Deletes `path` only when it is a plain file.
     static void removeIfRegular(const QString &path);
     // A chosen or synced library whose file is not there, in a folder that is missing or is not
@@ -682,10 +690,29 @@ private:
     QStringList findKeptEdits();
     void forgetKeptEdits(const QString &url);
     // A library document read from `url` for restoring or bringing back; none with `message`
-    // saying why (unreadable, not a library). Its version is the caller's to judge.
-    static std::optional<StoreData> readLibraryDocument(const QString &url, QString *message);
+    // saying why (unreadable, not a library). Its version is the caller's to judge. With `base`,
+    // the document is read as a copy of kept edits, and `base` is what it says it was made from.
+    static std::optional<StoreData> readLibraryDocument(const QString &url, QString *message,
+                                                        std::optional<StoreData> *base = nullptr);
+    // The library as last loaded or saved: what kept edits were made on.
+    StoreData keptEditsBase() const;
+    // The unsaved edits in a copy of their own at quit, in the state folder, else in the support
+    // folder; its path, or none with `error` saying why.
+    std::optional<QString> keepEditsAtQuit(QString *error = nullptr);
+    // Saves are held because the library's folder is away: edits go to m_awayCopy instead.
+    bool isAwayFromLibrary() const;
+    // Writes `edited` to the copy of edits made while the library is away (made on the first
+    // call), on the save queue; the promise says whether it reached the disk.
+    std::shared_ptr<std::promise<bool>> keepEditsWhileAway(StoreData edited);
+    // The edits of the copy kept while the library was away are in the library file now (or the
+    // user chose its version of the library): the copy is renamed and offered no more.
+    void retireAwayCopy();
+    // The copy that edits made while the library's folder is away go to; none before the first.
+    std::optional<QString> m_awayCopy;
 
     // Resolutions and recovery (StoreRecovery.cpp)
+    // The time stamp in the names of safety copies: they sort by it.
+    static QString copyTimeStamp();
     // `error`, when given, says why the copy was not written.
     static std::optional<QString> writeBackup(const QByteArray &data, const QString &folder,
                                               const QString &tag, QString *error = nullptr);

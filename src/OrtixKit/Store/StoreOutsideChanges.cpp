@@ -210,8 +210,15 @@ Store::SaveOutcome Store::libraryWentAway(bool force)
     cancelPendingSave();
     setSavesBlocked(SaveOutcome::BlockedByUnavailableLibrary{});
     if (!m_isLibraryUnavailable) {
-        // On this machine's disk too, in case the folder never comes back.
-        exportCurrentLibrary(QStringLiteral("library-unavailable"));
+        // On this machine's disk too, in case the folder never comes back: edits not saved yet
+        // go to the copy that every edit reaches while the folder is away, else the library as
+        // it is goes to a copy of its own.
+        // It is on the disk before the loss is shown, unless the save queue is stuck on the
+        // folder that went away.
+        if (hasUnsavedChanges())
+            keepEditsWhileAway(snapshot())->get_future().wait_for(quitSaveWait);
+        else
+            exportCurrentLibrary(QStringLiteral("library-unavailable"));
         m_isLibraryUnavailable = true;
         Q_EMIT isLibraryUnavailableChanged(m_isLibraryUnavailable);
     }
@@ -258,6 +265,10 @@ void Store::applyLoaded(const Loaded &loaded)
         Q_EMIT isLibraryUnavailableChanged(m_isLibraryUnavailable);
     }
     clearRemoteChange();
+    // The library file's version is the one on screen now: edits kept while it was away are in
+    // it, or were set aside by the user's choice.
+    if (!loaded.unavailable)
+        retireAwayCopy();
     // The expansion switch belongs to this device, not to the file.
     AppSettings settings = loaded.settings;
     settings.expansionEnabled = m_settings.expansionEnabled;

@@ -21,12 +21,12 @@ const QString safetyCopyPrefix = QStringLiteral("ortix-backup-");
 const QString mineCopyPrefix = QStringLiteral("Ortix-mine-");
 const QString copyTimeFormat = QStringLiteral("yyyy-MM-dd-HHmmss-zzz");
 
-QString copyTimeStamp()
+} // namespace
+
+QString Store::copyTimeStamp()
 {
     return QDateTime::currentDateTime().toString(copyTimeFormat);
 }
-
-} // namespace
 
 // ---- Copies ---------------------------------------------------------------------------------
 
@@ -87,6 +87,7 @@ Store::SaveOutcome Store::forceWriteCurrent(const std::optional<FileDigest> &ove
     // The block is lifted only when the library really is on disk; a failed or refused write
     // leaves the library as protected as it was.
     if (outcome.didSave()) {
+        retireAwayCopy();
         setSavesBlocked(std::nullopt);
         saveAttemptEnded(std::nullopt);
     }

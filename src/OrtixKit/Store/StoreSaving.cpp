@@ -39,8 +39,9 @@ bool declaresNewerSchema(const QByteArray &bytes)
 void Store::scheduleSave()
 {
     // While the library is blocked no save is even scheduled, and a library just read from disk
-    // is never written back.
-    if (savesBlocked() || m_isApplyingExternalState)
+    // is never written back. A library whose folder is away is saved all the same, to the copy
+    // kept on this machine until the folder is back.
+    if (m_isApplyingExternalState || (savesBlocked() && !isAwayFromLibrary()))
         return;
     if (!m_pendingSave)
         m_pendingSince.start();
@@ -62,6 +63,11 @@ void Store::runDebouncedSave()
 {
     if (!m_pendingSave)
         return;
+    if (isAwayFromLibrary()) {
+        keepEditsWhileAway(std::move(*m_pendingSave));
+        m_pendingSave.reset();
+        return;
+    }
     // A failure has gone to the system log and comes back to be shown and tried again; a remote
     // change is published.
     m_saveQueue->async([this, document = std::move(*m_pendingSave)] {
@@ -71,7 +77,12 @@ void Store::runDebouncedSave()
             return;
         const SaveOutcome outcome = write(document, false);
         QMetaObject::invokeMethod(
-            this, [this, problem = problemOf(outcome)] { saveAttemptEnded(problem); },
+            this,
+            [this, problem = problemOf(outcome), saved = outcome.didSave()] {
+                if (saved)
+                    retireAwayCopy();
+                saveAttemptEnded(problem);
+            },
             Qt::QueuedConnection);
     });
     m_pendingSave.reset();
@@ -169,11 +180,19 @@ Store::SaveOutcome Store::saveWithin(std::optional<std::chrono::milliseconds> lo
         publishSaveBlock();
         if (outcome.is<SaveOutcome::BlockedByRemoteChange>() && !m_remoteChange)
             publishRemoteChange();
+        if (outcome.didSave())
+            retireAwayCopy();
         saveAttemptEnded(problem);
     } else {
         // A copy of its own: a lambda cannot capture a structured binding in every compiler we build with.
         QMetaObject::invokeMethod(
-            this, [this, problem = problem] { saveAttemptEnded(problem); }, Qt::QueuedConnection);
+            this,
+            [this, problem = problem, saved = outcome.didSave()] {
+                if (saved)
+                    retireAwayCopy();
+                saveAttemptEnded(problem);
+            },
+            Qt::QueuedConnection);
     }
     return outcome;
 }
@@ -188,26 +207,32 @@ Store::SaveOutcome Store::saveAtQuit(std::optional<UnsavedAtQuit> *unsaved)
     // one on the queue that has not landed yet, leaves the content unlike the last written.
     if (!m_pendingSave && !hasUnsavedChanges())
         return savesBlocked().value_or(SaveOutcome::Saved{});
+    const auto kept = [&](const SaveOutcome &outcome, const std::optional<QString> &copy) {
+        SystemLog::write(copy ? QStringLiteral("Ortix: the library could not be saved at quit; its unsaved "
+                                               "edits were kept in %1").arg(*copy)
+                              : QStringLiteral("Ortix: the library could not be saved at quit, and no "
+                                               "copy of its unsaved edits could be written"));
+        if (unsaved)
+            *unsaved = UnsavedAtQuit{copy};
+        return outcome;
+    };
+    // While the library's folder is away the edits have gone to their copy all along: the last
+    // of them go there too, where the next run finds them.
+    if (isAwayFromLibrary()) {
+        cancelPendingSave();
+        std::future<bool> written = keepEditsWhileAway(snapshot())->get_future();
+        if (written.wait_for(quitSaveWait) == std::future_status::ready && written.get())
+            return kept(SaveOutcome::BlockedByUnavailableLibrary{}, m_awayCopy);
+    }
     // A folder that answers slowly (a sync folder on a poor network) must not hold quitting up:
     // after a while the edits go to the safety copy below, and the write goes on meanwhile.
     const SaveOutcome outcome = saveWithin(quitSaveWait);
     // Quitting with a block latched (or a failing disk) would otherwise drop every edit the disk
     // does not have: what was typed since the last save goes to a safety copy instead, in the
-    // state folder when the support folder cannot take it (it is often on the same full disk as
-    // the library, the state folder may not be).
+    // state folder, where a write is quick whichever folder the library is in.
     if (outcome.didSave() || !hasUnsavedChanges())
         return outcome;
-    const QString tag = QStringLiteral("unsaved-at-quit");
-    std::optional<QString> copy = exportCurrentLibrary(tag);
-    if (!copy)
-        copy = exportCurrentLibrary(tag, defaultStateDirectory());
-    SystemLog::write(copy ? QStringLiteral("Ortix: the library could not be saved at quit; its unsaved "
-                                           "edits were kept in %1").arg(*copy)
-                          : QStringLiteral("Ortix: the library could not be saved at quit, and no "
-                                           "copy of its unsaved edits could be written"));
-    if (unsaved)
-        *unsaved = UnsavedAtQuit{copy};
-    return outcome;
+    return kept(outcome, keepEditsAtQuit());
 }
 
 bool Store::finishWritesWithin(std::chrono::milliseconds longest)
@@ -346,6 +371,25 @@ Store::SaveOutcome Store::write(const StoreData &document, bool force,
     return SaveOutcome::Saved{};
 }
 
+void Store::removeAbandonedSaves()
+{
+    // A save that quitting stopped waiting for (a slow folder) can have left its temporary file
+    // beside the library, where a sync client would upload it. Under the file's lock no save of
+    // ours is under way, so what is there now is left over.
+    m_saveQueue->async([path = m_fileURL] {
+        const QString target = FileSwap::resolvedPath(path);
+        if (FileSwap::temporariesOf(target).isEmpty())
+            return;
+        const FileCoordinator coordinator(path, FileCoordinator::Access::writing);
+        if (!coordinator.isHeld())
+            return;
+        for (const QString &temporary : FileSwap::temporariesOf(target)) {
+            removeIfRegular(temporary);
+            SystemLog::write(QStringLiteral("Ortix: removed %1, left by a save that did not finish").arg(temporary));
+        }
+    });
+}
+
 bool Store::copyUnreadableBeforeReplacing(const QString &target, const FileDigest &onDisk, QString *error)
 {
     {
@@ -378,14 +422,19 @@ Store::SaveOutcome Store::outsideWriteFound()
 void Store::putBackOutsideWrite(const QString &cameOut, const QString &target,
                                 const FileDigest &written)
 {
-    // The outside version goes back where its writer put it, and this save comes out again.
+    // The outside version goes back where its writer put it, and this save comes out again; the
+    // folder is synced once the names are settled, so a power cut cannot undo the putting back.
+    const QString folder = QFileInfo(target).absolutePath();
     QString error;
     const FileSwap::Result back = FileSwap::swap(cameOut, target, &error);
     // Renamed or placed: the outside version is back at the path and nothing is left over.
-    if (back == FileSwap::Result::renamed || back == FileSwap::Result::placed)
+    if (back == FileSwap::Result::renamed || back == FileSwap::Result::placed) {
+        PrivateFiles::syncFolder(folder);
         return;
+    }
     if (back == FileSwap::Result::exchanged && FileDigest::ofFile(cameOut) == written) {
         removeIfRegular(cameOut);
+        PrivateFiles::syncFolder(folder);
         return;
     }
     // Yet another version came out, or the exchange back failed: whatever is at `cameOut` now is
@@ -396,6 +445,7 @@ void Store::putBackOutsideWrite(const QString &cameOut, const QString &target,
     SystemLog::write(saveFailureLogPrefix
                      + QStringLiteral("an outside version of %1 was kept as %2")
                            .arg(target, QFile::rename(cameOut, kept) ? kept : cameOut));
+    PrivateFiles::syncFolder(folder);
 }
 
 bool Store::libraryFolderIsGone() const

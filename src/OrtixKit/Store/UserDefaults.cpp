@@ -204,5 +204,9 @@ void UserDefaults::remove(const QString &key)
 
 void UserDefaults::sync()
 {
+    // QSettings writes the file whole to a temporary file, syncs it and renames it over the old
+    // one; the rename reaches the disk only with the folder. Until then a power cut can bring back
+    // the previous file: the library's old location, or copies of kept edits offered again.
     m_settings->sync();
+    PrivateFiles::syncFolder(m_folder);
 }

@@ -57,7 +57,8 @@ public:
     void set(const QString &key, const QVariant &value);
     void remove(const QString &key);
 
-    // Writes pending changes to the file and picks up changes made by other processes.
+    // Writes pending changes to the file and picks up changes made by other processes; the file
+    // is replaced atomically and, with its folder, synced to the disk before this returns.
     void sync();
 
 private:
