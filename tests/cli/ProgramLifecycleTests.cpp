@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <functional>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -28,7 +29,7 @@ protected:
 
     QString library() const { return program.home() + QStringLiteral("/library"); }
     QString logFile() const { return program.home() + QStringLiteral("/.local/state/Ortix/Ortix.log"); }
-    QString socket() const { return program.home() + QStringLiteral("/run/ortix.socket"); }
+    QString socket() const { return program.home() + QStringLiteral("/.local/state/Ortix/ortix.socket"); }
 
     void finishOnboarding() const
     {
@@ -40,15 +41,58 @@ protected:
     // The log's text once it holds a line ending in `suffix`; empty after ten seconds without.
     QString waitForLogLine(const QString &suffix) const
     {
-        for (QDeadlineTimer deadline(10000); !deadline.hasExpired(); QThread::msleep(20)) {
+        return waitForLogLines(suffix, 1);
+    }
+
+    // The log's text once `count` of its lines end in `suffix`; empty after fifteen seconds without.
+    QString waitForLogLines(const QString &suffix, qsizetype count) const
+    {
+        for (QDeadlineTimer deadline(15000); !deadline.hasExpired(); QThread::msleep(20)) {
             QFile file(logFile());
             if (file.open(QIODevice::ReadOnly)) {
                 const QString text = QString::fromUtf8(file.readAll());
-                if (text.contains(suffix + u'\n'))
+                if (text.count(suffix + u'\n') >= count)
                     return text;
             }
         }
         return {};
+    }
+
+    // Two launches of the user, one made in a desktop session (with XDG_RUNTIME_DIR) and one from
+    // a shell without it, `runtimeFirst` deciding which comes first; each through `launch`. The
+    // later one hands "reopen" to the first, whose window opens, and ends; the first runs on.
+    void launchWithAndWithoutTheRuntimeFolder(bool runtimeFirst,
+                                              const std::function<std::unique_ptr<QProcess>(const QStringList &)> &launch,
+                                              qsizetype launchesBefore)
+    {
+        const QString runtime = program.environment().value(QStringLiteral("XDG_RUNTIME_DIR"));
+        const auto withRuntime = [&](bool with) {
+            if (with)
+                program.environment().insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+            else
+                program.environment().remove(QStringLiteral("XDG_RUNTIME_DIR"));
+        };
+        withRuntime(runtimeFirst);
+        const std::unique_ptr<QProcess> first = launch({QStringLiteral("--launched-at-login")});
+        ASSERT_TRUE(first->waitForStarted());
+        ASSERT_FALSE(waitForLogLines(QStringLiteral(" \u2014 accessibility trusted: false"), launchesBefore + 1).isEmpty())
+            << first->readAllStandardError().toStdString();
+
+        withRuntime(!runtimeFirst);
+        const std::unique_ptr<QProcess> second = launch({});
+        EXPECT_TRUE(second->waitForFinished(15000)) << "a second program runs beside the first";
+        EXPECT_EQ(second->exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(second->exitCode(), 0) << second->readAllStandardError().toStdString();
+        EXPECT_FALSE(waitForLogLines(QStringLiteral("manager window: made"), launchesBefore + 1).isEmpty())
+            << "the running program was not reopened";
+        EXPECT_EQ(first->state(), QProcess::Running);
+        if (second->state() != QProcess::NotRunning) {
+            second->kill();
+            second->waitForFinished();
+        }
+        withRuntime(true);
+        ::kill(pid_t(first->processId()), SIGTERM);
+        ASSERT_TRUE(first->waitForFinished(10000));
     }
 
     bool waitForSocket() const
@@ -98,11 +142,26 @@ TEST_F(ProgramLifecycleTest, ALaterLaunchReopensTheRunningProgramAndSigtermSaves
     EXPECT_FALSE(QFileInfo::exists(socket()));
 }
 
-// One program per user whatever another account did to the shared folders: a runtime folder that
-// is not the user's, or none while another account has taken the lock file, the socket and the
-// private folder's names in the temporary folder. The program runs as an ordinary user here, as
-// root may write anywhere.
-TEST_F(ProgramLifecycleTest, OneProgramPerUserWhenTheRuntimeFolderCannotBeUsed)
+// One program per user whatever the launch's environment: a desktop session has a runtime folder,
+// a shell or a service started outside it may have none, and the two still meet, in either order.
+TEST_F(ProgramLifecycleTest, OneProgramPerUserWithAndWithoutARuntimeFolderInEitherOrder)
+{
+    finishOnboarding();
+    qsizetype launches = 0;
+    for (const bool runtimeFirst : {true, false}) {
+        SCOPED_TRACE(runtimeFirst ? "the desktop's launch first" : "the shell's launch first");
+        launchWithAndWithoutTheRuntimeFolder(runtimeFirst, [this](const QStringList &arguments) {
+            return program.start(arguments);
+        }, launches++);
+        if (HasFatalFailure())
+            return;
+    }
+}
+
+// The same whatever another account did to the lock's place: a folder of its own there, or a link
+// planted there to a folder it can change, is passed over, and both launches meet at the next
+// place. The program runs as an ordinary user here, as root may write anywhere.
+TEST_F(ProgramLifecycleTest, OneProgramPerUserWhenAnotherAccountTookTheLocksPlace)
 {
     if (::geteuid() != 0)
         GTEST_SKIP() << "needs root to act as two accounts";
@@ -112,66 +171,44 @@ TEST_F(ProgramLifecycleTest, OneProgramPerUserWhenTheRuntimeFolderCannotBeUsed)
     constexpr uid_t user = 65534;
     const QString account = QString::number(user);
     finishOnboarding();
-    const QString shared = program.home() + QStringLiteral("/tmp");
-    const QString foreignRuntime = program.home() + QStringLiteral("/foreign-run");
-    ASSERT_TRUE(QDir().mkpath(shared));
     ASSERT_TRUE(QDir().mkpath(library()));
+    ASSERT_TRUE(QDir().mkpath(program.home() + QStringLiteral("/.local/state")));
     QProcess owning;
     owning.start(QStringLiteral("chown"), {QStringLiteral("-R"), account + u':' + account, program.home()});
     ASSERT_TRUE(owning.waitForFinished() && owning.exitCode() == 0);
-    // Another account's (root's): the runtime folder, and in the shared temporary folder the
-    // names this user's program would take there.
-    ASSERT_TRUE(QDir().mkpath(foreignRuntime));
-    ASSERT_EQ(::chmod(QFile::encodeName(foreignRuntime).constData(), 0700), 0);
-    ASSERT_EQ(::chown(QFile::encodeName(shared).constData(), 0, 0), 0);
-    ASSERT_EQ(::chmod(QFile::encodeName(shared).constData(), 01777), 0);
-    ASSERT_TRUE(QDir().mkpath(shared + QStringLiteral("/ortix-") + account));
-    for (const QString &name : {QStringLiteral("/ortix-%1.socket"), QStringLiteral("/ortix-%1.socket.lock")}) {
-        QFile squatted(shared + name.arg(account));
-        ASSERT_TRUE(squatted.open(QIODevice::WriteOnly));
-    }
-    program.environment().insert(QStringLiteral("TMPDIR"), shared);
-
-    const auto launch = [&] {
+    // Root's, open to everyone (the user's log still goes there); the link to it is root's too.
+    const QString place = program.home() + QStringLiteral("/.local/state/Ortix");
+    const QString foreign = program.home() + QStringLiteral("/foreign");
+    const auto launch = [&](const QStringList &arguments) {
         auto process = std::make_unique<QProcess>();
         process->setProcessEnvironment(program.environment());
-        process->start(setpriv, {QStringLiteral("--reuid=") + account, QStringLiteral("--regid=") + account,
-                                 QStringLiteral("--clear-groups"), ProgramProcess::program(),
-                                 QStringLiteral("--launched-at-login")});
+        process->start(setpriv, QStringList{QStringLiteral("--reuid=") + account, QStringLiteral("--regid=") + account,
+                                            QStringLiteral("--clear-groups"), ProgramProcess::program()}
+                                    + arguments);
         return process;
     };
     const struct {
         const char *name;
-        bool runtimeFolder;
-    } cases[] = {{"a runtime folder of another account", true}, {"no runtime folder", false}};
-    int launches = 0;
-    for (const auto &step : cases) {
-        SCOPED_TRACE(step.name);
-        if (step.runtimeFolder)
-            program.environment().insert(QStringLiteral("XDG_RUNTIME_DIR"), foreignRuntime);
-        else
-            program.environment().remove(QStringLiteral("XDG_RUNTIME_DIR"));
-        const std::unique_ptr<QProcess> first = launch();
-        ASSERT_TRUE(first->waitForStarted());
-        ++launches;
-        const auto launched = [&] {
-            QFile log(logFile());
-            return log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll()).count(QStringLiteral("] launched from ")) : 0;
-        };
-        for (QDeadlineTimer deadline(15000); launched() < launches && !deadline.hasExpired(); QThread::msleep(20)) {
+        bool link;
+    } cases[] = {{"a folder of another account", false}, {"a link to a folder of another account", true}};
+    bool runtimeFirst = true;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(place).removeRecursively();
+        QFile::remove(place);
+        const QString folder = c.link ? foreign : place;
+        ASSERT_TRUE(QDir().mkpath(folder));
+        ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 01777), 0);
+        if (c.link) {
+            ASSERT_TRUE(QFile::link(foreign, place));
         }
-        ASSERT_EQ(launched(), launches) << first->readAllStandardError().toStdString();
-
-        const std::unique_ptr<QProcess> second = launch();
-        EXPECT_TRUE(second->waitForFinished(15000)) << "a second program runs beside the first";
-        EXPECT_EQ(second->exitCode(), 0) << second->readAllStandardError().toStdString();
-        EXPECT_EQ(first->state(), QProcess::Running);
-        if (second->state() != QProcess::NotRunning) {
-            second->kill();
-            second->waitForFinished();
-        }
-        ::kill(pid_t(first->processId()), SIGTERM);
-        ASSERT_TRUE(first->waitForFinished(10000));
+        // The log starts afresh in each place.
+        launchWithAndWithoutTheRuntimeFolder(runtimeFirst, launch, 0);
+        runtimeFirst = !runtimeFirst;
+        if (HasFatalFailure())
+            return;
+        EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/ortix.socket.lock")));
+        EXPECT_TRUE(QFileInfo::exists(program.home() + QStringLiteral("/.cache/Ortix/ortix.socket.lock")));
     }
 }
 

@@ -38,6 +38,8 @@ public:
     };
 
     uint response = 0;
+    // Answers the call itself with this error instead of a request object.
+    QString callError;
     QStringList uris;
     // Sends the answer before the call's own reply: the chooser must already be listening.
     bool answerBeforeReply = false;
@@ -61,6 +63,11 @@ private:
                            const QVariantMap &options, const QDBusMessage &message)
     {
         requests.append({method, parent, title, options, message.service()});
+        if (!callError.isEmpty()) {
+            message.setDelayedReply(true);
+            m_bus.send(message.createErrorReply(callError, QStringLiteral("no chooser here")));
+            return {};
+        }
         QString sender = message.service().mid(1);
         sender.replace(u'.', u'_');
         const QString path = QStringLiteral("/org/freedesktop/portal/desktop/request/%1/%2")
@@ -174,23 +181,38 @@ TEST_F(DesktopFileChooserTest, AsksThePortalWithTheFolderNameAndFilter)
     EXPECT_FALSE(portal->requests.last().options.contains(QStringLiteral("current_name")));
 }
 
-// Cancelled in the portal's chooser ends the action; a portal that cannot show one, or none on
-// the bus, leaves the asking to Qt's dialog.
-TEST_F(DesktopFileChooserTest, CancelEndsTheChoiceAndOnlyAMissingChooserFallsBackToQtsDialog)
+// Whatever ends the portal's chooser (Cancel, or Escape and the close button, which some desktops
+// answer as "ended otherwise") ends the action; only a portal that is not there or whose call
+// fails leaves the asking to Qt's dialog.
+TEST_F(DesktopFileChooserTest, AnyAnswerOfThePortalIsFinalAndOnlyAMissingPortalFallsBackToQtsDialog)
 {
-    startPortal();
     const struct {
         const char *name;
+        bool portalRuns;
         bool onTheBus;
         uint response;
+        QString callError;
         bool qtDialog;
     } cases[] = {
-        {"cancelled", true, 1, false},
-        {"the portal failed", true, 2, true},
-        {"no session bus", false, 0, true},
+        {"cancelled", true, true, 1, {}, false},
+        {"escape or the close button", true, true, 2, {}, false},
+        {"the call failed", true, true, 0, QStringLiteral("org.freedesktop.DBus.Error.Failed"), true},
+        {"no portal on the bus", false, true, 0, {}, true},
+        {"no session bus", false, false, 0, {}, true},
     };
     for (const auto &c : cases) {
-        portal->response = c.response;
+        if (c.portalRuns && !portal)
+            startPortal();
+        if (portal) {
+            portal->response = c.response;
+            portal->callError = c.callError;
+        }
+        if (!c.portalRuns && portal) {
+            portalConnection.unregisterService(PortalFileChooser::serviceName);
+            portalConnection.unregisterObject(PortalFileChooser::objectPath);
+            delete portal;
+            portal = nullptr;
+        }
         EXPECT_EQ(choose(saveRequest(), c.onTheBus), std::nullopt) << c.name;
         EXPECT_EQ(qtDialogShown, c.qtDialog) << c.name;
     }

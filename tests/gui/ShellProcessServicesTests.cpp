@@ -119,23 +119,23 @@ TEST(SingleInstance, ALaunchTakesOverFromAProgramThatIsEnding)
     EXPECT_TRUE(next.listen());
 }
 
-// Every launch walks the same folders: one that is not the user's own (a runtime folder of another
-// account, a private folder's name taken by another account in the temporary folder) is passed
-// over for the next, which is made private.
+// Every launch walks the same folders: one that is not the user's own (a folder of another
+// account, a link planted in its place, even one to a folder of the user's) is passed over for the
+// next, which is made private.
 TEST(SingleInstance, AFolderNotOurOwnSendsTheLockToTheNextPrivateFolder)
 {
     if (::geteuid() != 0)
         GTEST_SKIP() << "needs root to act as another account";
     constexpr uid_t otherAccount = 65534;
     QTemporaryDir root;
-    const QString foreignRuntime = root.filePath(QStringLiteral("run"));
-    const QString squatted = root.filePath(QStringLiteral("tmp/ortix-0"));
-    for (const QString &folder : {foreignRuntime, squatted}) {
-        ASSERT_TRUE(QDir().mkpath(folder));
-        ASSERT_EQ(::chown(QFile::encodeName(folder).constData(), otherAccount, otherAccount), 0);
-    }
+    const QString foreign = root.filePath(QStringLiteral("state/Ortix"));
+    ASSERT_TRUE(QDir().mkpath(foreign));
+    ASSERT_EQ(::chown(QFile::encodeName(foreign).constData(), otherAccount, otherAccount), 0);
+    const QString linked = root.filePath(QStringLiteral("linked"));
+    ASSERT_TRUE(QDir().mkpath(root.filePath(QStringLiteral("elsewhere"))));
+    ASSERT_TRUE(QFile::link(root.filePath(QStringLiteral("elsewhere")), linked));
     const QString ours = root.filePath(QStringLiteral("cache/Ortix/ortix.socket"));
-    const QStringList paths{foreignRuntime + QStringLiteral("/ortix.socket"), squatted + QStringLiteral("/ortix.socket"), ours};
+    const QStringList paths{foreign + QStringLiteral("/ortix.socket"), linked + QStringLiteral("/ortix.socket"), ours};
 
     SingleInstance first(paths);
     ASSERT_EQ(first.claim(), SingleInstance::Claim::owner);
@@ -152,7 +152,7 @@ TEST(SingleInstance, AFolderNotOurOwnSendsTheLockToTheNextPrivateFolder)
     EXPECT_FALSE(second.listen());
     EXPECT_TRUE(SingleInstance::handOver(second.socketPath(), SingleInstance::reopenMessage));
     EXPECT_TRUE(reopened.wait(5000));
-    for (const QString &folder : {foreignRuntime, squatted})
+    for (const QString &folder : {foreign, linked})
         EXPECT_TRUE(QDir(folder).isEmpty()) << folder.toStdString();
 }
 
@@ -163,7 +163,7 @@ TEST(SingleInstance, AnotherAccountsSocketOrLockFileIsNotOurProgram)
     if (::geteuid() != 0)
         GTEST_SKIP() << "needs root to act as another account";
     constexpr uid_t otherAccount = 65534;
-    // Where the program falls back to without a runtime folder: the system's shared one.
+    // A folder every account may write to, as the temporary folder is.
     QTemporaryDir shared(QStringLiteral("/tmp/ortix-shared-XXXXXX"));
     ASSERT_TRUE(shared.isValid());
     ASSERT_EQ(::chmod(QFile::encodeName(shared.path()).constData(), 01777), 0);

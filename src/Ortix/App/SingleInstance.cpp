@@ -6,7 +6,6 @@
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
-#include <QStandardPaths>
 #include <QThread>
 
 #include <fcntl.h>
@@ -62,15 +61,12 @@ bool isOwnFolder(const QString &folder, bool make)
 
 QStringList SingleInstance::defaultSocketPaths()
 {
-    QStringList paths;
-    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (!runtime.isEmpty() && QDir::isAbsolutePath(runtime))
-        paths.append(QDir(runtime).filePath(socketName));
-    paths.append(QDir(QDir::tempPath()).filePath(QStringLiteral("ortix-%1/").arg(::getuid()) + socketName));
-    const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
-    if (!cache.isEmpty())
-        paths.append(QDir(cache).filePath(QStringLiteral("Ortix/") + socketName));
-    return paths;
+    // Only the home folder decides: a desktop session and a shell of the same user differ in
+    // their XDG_RUNTIME_DIR, TMPDIR and at times their XDG_*_HOME, and a place read from any of
+    // them would let each launch meet a program of its own.
+    const QString home = QDir::homePath();
+    return {QDir(home).filePath(QStringLiteral(".local/state/Ortix/") + socketName),
+            QDir(home).filePath(QStringLiteral(".cache/Ortix/") + socketName)};
 }
 
 SingleInstance::SingleInstance(const QStringList &socketPaths, QObject *parent)
@@ -131,11 +127,8 @@ SingleInstance::Claim SingleInstance::claim()
 {
     if (m_lockDescriptor >= 0)
         return Claim::owner;
-    const QString runtime = QDir::cleanPath(qEnvironmentVariable("XDG_RUNTIME_DIR"));
     for (const QString &path : m_socketPaths) {
-        // The runtime folder is the system's: it is never made here. The others are ours to make.
-        const QString folder = QFileInfo(path).path();
-        if (m_checksFolders && !isOwnFolder(folder, QDir::cleanPath(folder) != runtime))
+        if (m_checksFolders && !isOwnFolder(QFileInfo(path).path(), true))
             continue;
         const Claim claimed = claimAt(path);
         if (claimed != Claim::unavailable) {

@@ -13,12 +13,11 @@ class QLocalSocket;
 // The lock, not the socket, decides who runs: two launches at the same instant cannot both find
 // no one answering and both listen, the second removing the first's socket.
 //
-// The socket lives in $XDG_RUNTIME_DIR, the user's private runtime folder. When that folder is
-// missing, not the user's own, or the lock cannot be had there, the lock and the socket go to a
-// private folder of the user's (0700) in the temporary folder, else in the user's cache folder:
-// every launch of the user walks the same list and meets at the same place, so one program per
-// user holds whatever another account did to the shared folders. An answer on the socket counts
-// only from a process of this user.
+// The lock and the socket live in a private folder (0700) of the user's home, the state folder
+// "~/.local/state/Ortix", else "~/.cache/Ortix" when that one is not the user's own: every launch
+// of the user walks the same list, whatever its environment, and meets at the same place, so one
+// program per user holds whatever another account did to a folder it can reach. An answer on the
+// socket counts only from a process of this user.
 class SingleInstance final : public QObject
 {
     Q_OBJECT
@@ -27,9 +26,8 @@ public:
     // The one message a later launch sends.
     static const QByteArray reopenMessage;   // "reopen"
 
-    // Where the program's socket may live, in the order tried: $XDG_RUNTIME_DIR/ortix.socket,
-    // then "ortix.socket" in the private folders "ortix-<uid>" of the temporary folder and
-    // "Ortix" of the user's cache folder.
+    // Where the program's socket may live, in the order tried: "ortix.socket" in the home
+    // folder's ".local/state/Ortix", then in its ".cache/Ortix".
     static QStringList defaultSocketPaths();
 
     enum class Claim {

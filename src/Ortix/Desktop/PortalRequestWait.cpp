@@ -8,9 +8,9 @@ namespace {
 const QString requestInterface = QStringLiteral("org.freedesktop.portal.Request");
 const QString responseSignal = QStringLiteral("Response");
 
-// The portal's answers in a Response signal.
+// The portal's answers in a Response signal: 0 a choice, 1 cancelled by the user, 2 ended
+// otherwise (Escape or the window's close button in several desktops' choosers).
 constexpr uint responseSuccess = 0;
-constexpr uint responseCancelled = 1;
 
 } // namespace
 
@@ -51,13 +51,10 @@ PortalFileChooser::Answer PortalRequestWait::wait()
 
 void PortalRequestWait::respond(uint response, const QVariantMap &results)
 {
-    if (response == responseCancelled) {
-        finish({PortalFileChooser::Outcome::cancelled, {}});
-        return;
-    }
+    // A chooser that answered at all was shown and closed by the user: whatever ended it, the
+    // answer is theirs, and a second chooser opened behind it would ask again what they declined.
     if (response != responseSuccess) {
-        // The portal could not show a chooser: one of our own asks instead.
-        finish({PortalFileChooser::Outcome::unavailable, {}});
+        finish({PortalFileChooser::Outcome::cancelled, {}});
         return;
     }
     const QStringList uris = results.value(QStringLiteral("uris")).toStringList();

@@ -39,7 +39,7 @@ std::optional<QDateTime> Store::lastBackupDate(const QString &folder)
 std::optional<QString> Store::writeDatedBackup(const QString &folder, int keep, const QDateTime &now,
                                                QString *refusal)
 {
-    if (const auto reason = standInRefusal(QStringLiteral("backUp"))) {
+    if (const std::optional<QString> reason = backupRefusal(folder)) {
         if (refusal)
             *refusal = *reason;
         return std::nullopt;
@@ -51,7 +51,7 @@ bool Store::writeDatedBackupInBackground(const QString &folder, int keep, const 
                                          QString *refusal, TodaysBackup todays)
 {
     Q_ASSERT(QThread::currentThread() == thread());
-    if (const auto reason = standInRefusal(QStringLiteral("backUp"))) {
+    if (const std::optional<QString> reason = backupRefusal(folder)) {
         if (refusal)
             *refusal = *reason;
         return false;
@@ -74,6 +74,13 @@ bool Store::writeDatedBackupInBackground(const QString &folder, int keep, const 
     return true;
 }
 
+std::optional<QString> Store::backupRefusal(const QString &folder) const
+{
+    if (std::optional<QString> standIn = standInRefusal(QStringLiteral("backUp")))
+        return standIn;
+    return libraryFolderRefusal(folder);
+}
+
 void Store::writeOwedBackup(const StoreData &document)
 {
     Q_ASSERT(m_saveQueue->isCurrent());
@@ -92,8 +99,13 @@ void Store::writeOwedBackup(const StoreData &document)
 
 
 std::optional<QString> Store::writeBackupOf(const StoreData &document, const QString &folder, int keep,
-                                            const QDateTime &now)
+                                            const QDateTime &now) const
 {
+    // Backups of a synced library live beside it: not in the bare folder its volume left.
+    if (const std::optional<QString> refusal = libraryFolderRefusal(folder)) {
+        SystemLog::write(QStringLiteral("Ortix: no backup was written: ") + *refusal);
+        return std::nullopt;
+    }
     QByteArray data;
     try {
         data = document.encode();
@@ -140,6 +152,11 @@ Store::SaveOutcome Store::restoreLibrary(const QString &fileURL)
 bool Store::exportLibrary(const QString &fileURL, QString *message)
 {
     if (const auto refusal = standInRefusal(QStringLiteral("export"))) {
+        if (message)
+            *message = *refusal;
+        return false;
+    }
+    if (const std::optional<QString> refusal = libraryFolderRefusal(fileURL)) {
         if (message)
             *message = *refusal;
         return false;

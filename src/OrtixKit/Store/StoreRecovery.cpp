@@ -52,9 +52,14 @@ std::optional<QString> Store::writeBackup(const QByteArray &data, const QString 
 
 std::optional<QString> Store::exportCurrentLibrary(const QString &tag, const QString &folder, QString *error)
 {
+    const QString into = folder.isEmpty() ? m_localSupportDirectory : folder;
+    if (const std::optional<QString> refusal = libraryFolderRefusal(into)) {
+        if (error)
+            *error = *refusal;
+        return std::nullopt;
+    }
     try {
-        return writeBackup(snapshotFromAnyThread().encode(),
-                           folder.isEmpty() ? m_localSupportDirectory : folder, tag, error);
+        return writeBackup(snapshotFromAnyThread().encode(), into, tag, error);
     } catch (const JsonEncodeError &encodeError) {
         if (error)
             *error = StoreMessages::text(QStringLiteral("store.save.cannotEncode"), {encodeError.message()});
@@ -62,8 +67,14 @@ std::optional<QString> Store::exportCurrentLibrary(const QString &tag, const QSt
     }
 }
 
-std::optional<QString> Store::writeCurrentToSibling()
+std::optional<QString> Store::writeCurrentToSibling(QString *error)
 {
+    // A bare mount point where the library's volume was would hide the copy once it is back.
+    if (const std::optional<QString> refusal = libraryFolderRefusal(m_fileURL)) {
+        *error = *refusal;
+        return std::nullopt;
+    }
+    *error = StoreMessages::text(QStringLiteral("store.resolution.mineNotCopied"));
     QByteArray data;
     try {
         data = snapshotFromAnyThread().encode();
@@ -74,6 +85,7 @@ std::optional<QString> Store::writeCurrentToSibling()
                                                              + QStringLiteral(".json"));
     if (!PrivateFiles::writeAtomically(path, data))
         return std::nullopt;
+    error->clear();
     return path;
 }
 
@@ -109,6 +121,9 @@ Store::ConflictResolution Store::resolveByTakingRemote()
 
 Store::ConflictResolution Store::resolveByKeepingLocal()
 {
+    // Said before anything is copied: the write below would only find the folder gone.
+    if (const std::optional<QString> refusal = libraryFolderRefusal(m_fileURL))
+        return {std::nullopt, SaveOutcome::Failed{*refusal}};
     std::optional<QString> backup;
     std::optional<FileDigest> copied;
     if (QFileInfo::exists(m_fileURL)) {
@@ -131,10 +146,10 @@ Store::ConflictResolution Store::resolveByKeepingLocal()
 
 Store::ConflictResolution Store::resolveByKeepingBoth()
 {
-    const std::optional<QString> mine = writeCurrentToSibling();
+    QString error;
+    const std::optional<QString> mine = writeCurrentToSibling(&error);
     if (!mine)
-        return {std::nullopt,
-                SaveOutcome::Failed{StoreMessages::text(QStringLiteral("store.resolution.mineNotCopied"))}};
+        return {std::nullopt, SaveOutcome::Failed{error}};
     return {mine, reloadFromDisk(true)};
 }
 
