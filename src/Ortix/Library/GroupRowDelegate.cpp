@@ -1,6 +1,7 @@
 #include "Library/GroupRowDelegate.h"
 
 #include "Library/GroupListModel.h"
+#include "Localization/InterfaceLocale.h"
 #include "Localization/LocalizationManager.h"
 #include "Panels/SemanticStyle.h"
 #include "UI/AppearanceSettings.h"
@@ -64,7 +65,7 @@ GroupRowDelegate::Geometry GroupRowDelegate::layout(const QStyleOptionViewItem &
     Geometry g;
     g.more = moreButtonRect(row);
     const QFontMetrics second(Typography::sized(TextStyle::subheadline));
-    const QString count = QString::number(group.snippets.size());
+    const QString count = InterfaceLocale::number(m_loc, group.snippets.size());
     const int countWidth = second.horizontalAdvance(count);
     g.count = QRect(g.more.left() - spacing - countWidth, middle - second.height() / 2, countWidth, second.height());
     int right = g.count.left() - spacing;
@@ -135,7 +136,7 @@ void GroupRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
                             SystemSymbol::pixmap(QStringLiteral("pause.circle"), g.paused.size(), pausedOrange, ratio));
     painter->setFont(Typography::sized(TextStyle::subheadline));
     painter->setPen(secondary);
-    painter->drawText(g.count, Qt::AlignRight | Qt::AlignVCenter, QString::number(group.snippets.size()));
+    painter->drawText(g.count, Qt::AlignRight | Qt::AlignVCenter, InterfaceLocale::number(m_loc, group.snippets.size()));
     if ((option.state & QStyle::State_MouseOver) || selected)
         painter->drawPixmap(g.more.topLeft(),
                             SystemSymbol::pixmap(QStringLiteral("ellipsis.circle"), g.more.size(), secondary, ratio));
