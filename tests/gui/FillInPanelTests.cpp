@@ -279,6 +279,10 @@ TEST_F(FillInPanelTest, TabWalksTheFieldsInFormOrder)
     press(Qt::Key_Tab);  // out of the box, not into its text
     EXPECT_EQ(form()->focusedField(), 2);
     EXPECT_EQ(form()->values().value(1), QString());
+    press(Qt::Key_Backtab, Qt::ShiftModifier);
+    press(Qt::Key_Tab, Qt::ControlModifier);  // a tab for the value
+    EXPECT_EQ(form()->focusedField(), 1);
+    EXPECT_EQ(form()->values().value(1), QStringLiteral("\t"));
 }
 
 TEST_F(FillInPanelTest, EveryWayOutReportsExactlyOnce)

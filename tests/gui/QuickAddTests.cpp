@@ -6,6 +6,7 @@
 #include "LibraryFixture.h"
 #include "UI/AppearanceSettings.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QPaintEngine>
 #include <QStyleOptionComboBox>
@@ -435,21 +436,35 @@ TEST_F(QuickAddTest, TextBeyondTheCapIsRefusedAndNothingKept)
     EXPECT_TRUE(store.groups().first().snippets.isEmpty());
 }
 
-TEST_F(QuickAddTest, TabTypesATabInTheContentAndControlTabLeavesIt)
+// From the expansion a keyboard user reaches the group, Cancel and Add as from every other field;
+// a tab is typed with Ctrl+Tab. The keys go to the window and Qt routes them.
+TEST_F(QuickAddTest, TabLeavesTheContentForTheButtonsAndControlTabTypesATab)
 {
     store.setGroups({named(QStringLiteral("Work"), {})});
     QWidget *window = QuickAddPanel::present(QStringLiteral("a"), store, loc, appearance, [](const Snippet &) {});
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
     auto *text = window->findChild<QPlainTextEdit *>(QStringLiteral("content"));
     text->setFocus(Qt::OtherFocusReason);
     text->moveCursor(QTextCursor::End);
-    QTest::keyClick(window->windowHandle(), Qt::Key_Tab);
-    QTest::keyClick(window->windowHandle(), Qt::Key_B);
-    EXPECT_EQ(text->toPlainText(), QStringLiteral("a\tb"));
-    EXPECT_TRUE(text->hasFocus());
+    const auto focused = [] {
+        const QWidget *widget = QApplication::focusWidget();
+        return widget ? widget->objectName().toStdString() : std::string();
+    };
 
     QTest::keyClick(window->windowHandle(), Qt::Key_Tab, Qt::ControlModifier);
-    EXPECT_FALSE(text->hasFocus());
+    QTest::keyClick(window->windowHandle(), Qt::Key_B);
     EXPECT_EQ(text->toPlainText(), QStringLiteral("a\tb"));
+    EXPECT_EQ(focused(), "content");
+
+    for (const char *next : {"group", "cancel", "add"}) {
+        QTest::keyClick(window->windowHandle(), Qt::Key_Tab);
+        EXPECT_EQ(focused(), next);
+    }
+    for (const char *previous : {"cancel", "group", "content"}) {
+        QTest::keyClick(window->windowHandle(), Qt::Key_Backtab, Qt::ShiftModifier);
+        EXPECT_EQ(focused(), previous);
+    }
+    EXPECT_EQ(text->toPlainText(), QStringLiteral("a\tb")) << "no key typed into the snippet";
     window->close();
 }
 

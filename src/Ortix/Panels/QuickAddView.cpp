@@ -8,6 +8,7 @@
 #include "UI/AppearanceSettings.h"
 #include "UI/ApplicationAppearance.h"
 #include "UI/ControlStyle.h"
+#include "UI/FormTextArea.h"
 #include "UI/Palette.h"
 #include "UI/SystemSymbol.h"
 #include "UI/Typography.h"
@@ -306,9 +307,7 @@ QWidget *QuickAddView::makeContentSection()
     m_text->setObjectName(QStringLiteral("content"));
     m_text->setFont(Typography::sized(TextStyle::body));
     m_text->setMinimumHeight(contentMinimumHeight);
-    // Tab types a tab, as in any text editor: a snippet may need one. Control-Tab leaves the box.
-    m_text->setTabChangesFocus(false);
-    m_text->installEventFilter(this);
+    FormTextArea::tabLeaves(m_text);
     connect(m_text, &QPlainTextEdit::textChanged, this, &QuickAddView::refresh);
 
     m_notice = new QLabel(section);
@@ -330,15 +329,6 @@ bool QuickAddView::eventFilter(QObject *watched, QEvent *event)
         if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
             && !(key->modifiers() & ~Qt::KeypadModifier)) {
             add();
-            return true;
-        }
-    }
-    if (watched == m_text && event->type() == QEvent::KeyPress) {
-        const auto *key = static_cast<QKeyEvent *>(event);
-        const bool tab = key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab;
-        if (tab && key->modifiers().testFlag(Qt::ControlModifier)) {
-            const bool back = key->key() == Qt::Key_Backtab || key->modifiers().testFlag(Qt::ShiftModifier);
-            focusNextPrevChild(!back);
             return true;
         }
     }
