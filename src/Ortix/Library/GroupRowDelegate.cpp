@@ -5,6 +5,7 @@
 #include "Localization/LocalizationManager.h"
 #include "Panels/SemanticStyle.h"
 #include "UI/AppearanceSettings.h"
+#include "UI/PaletteEnvironment.h"
 #include "UI/Palette.h"
 #include "UI/SystemSymbol.h"
 #include "UI/Typography.h"
@@ -96,6 +97,8 @@ void GroupRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
     initStyleOption(&opt, index);
     opt.text.clear();
     const QWidget *widget = option.widget;
+    // The selection in the window's accent, as its buttons and switches are.
+    opt.palette = PaletteEnvironment::withAccent(opt.palette, widget);
     QStyle *style = widget ? widget->style() : QApplication::style();
     style->drawPrimitive(QStyle::PE_PanelItemViewItem, &opt, painter, widget);
 
@@ -104,7 +107,7 @@ void GroupRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
     const Geometry g = layout(option, index);
     const bool selected = option.state & QStyle::State_Selected;
     const QPalette::ColorGroup colourGroup = option.state & QStyle::State_Active ? QPalette::Active : QPalette::Inactive;
-    const QColor primary = selected ? option.palette.color(colourGroup, QPalette::HighlightedText)
+    const QColor primary = selected ? opt.palette.color(colourGroup, QPalette::HighlightedText)
                                     : SemanticStyle::primaryLabel(widget);
     const QColor secondary = selected ? primary : SemanticStyle::secondaryLabel(widget);
     const qreal ratio = painter->device()->devicePixelRatioF();
