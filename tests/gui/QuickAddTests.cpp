@@ -19,6 +19,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QToolButton>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -443,6 +444,8 @@ TEST_F(QuickAddTest, TabLeavesTheContentForTheButtonsAndControlTabTypesATab)
     store.setGroups({named(QStringLiteral("Work"), {})});
     QWidget *window = QuickAddPanel::present(QStringLiteral("a"), store, loc, appearance, [](const Snippet &) {});
     ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    // A trigger, so that Add can be pressed and is on the way.
+    window->findChild<QLineEdit *>(QStringLiteral("abbreviation"))->setText(QStringLiteral("kr"));
     auto *text = window->findChild<QPlainTextEdit *>(QStringLiteral("content"));
     text->setFocus(Qt::OtherFocusReason);
     text->moveCursor(QTextCursor::End);
@@ -466,6 +469,23 @@ TEST_F(QuickAddTest, TabLeavesTheContentForTheButtonsAndControlTabTypesATab)
     }
     EXPECT_EQ(text->toPlainText(), QStringLiteral("a\tb")) << "no key typed into the snippet";
     window->close();
+}
+
+// The panel opens on its heading: the close button stands beside the title, not in a band above.
+TEST_F(QuickAddTest, TheCloseButtonStandsBesideTheTitle)
+{
+    store.setGroups({named(QStringLiteral("Work"), {})});
+    QWidget *window = QuickAddPanel::present(QString(), store, loc, appearance, [](const Snippet &) {});
+    auto *close = window->findChild<QToolButton *>(QStringLiteral("close"));
+    auto *heading = window->findChild<QLabel *>(QStringLiteral("heading"));
+    ASSERT_TRUE(close && heading);
+    const QRect closeArea(close->mapTo(window, QPoint()), close->size());
+    const QRect headingArea(heading->mapTo(window, QPoint()), heading->size());
+    EXPECT_LE(closeArea.top(), headingArea.bottom());
+    EXPECT_GE(closeArea.bottom(), headingArea.top());
+    EXPECT_LT(headingArea.top(), 24) << "the heading starts at the top of the panel";
+    close->click();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !window->isVisible(); }));
 }
 
 TEST_F(QuickAddTest, HeldModifiersNoticeShowsOverAnEmptyContent)
