@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QGuiApplication>
 #include <QDir>
 #include <QLabel>
 #include <QListWidget>
@@ -32,6 +33,8 @@ struct Seen
     QImage image;
     bool warns = false;
     QString name;
+    QString title;
+    Qt::WindowFlags flags;
 };
 
 class DialogLook : public LibraryPageFixture, public ::testing::WithParamInterface<Forced>
@@ -55,6 +58,8 @@ protected:
             if (!dialog)
                 return;
             seen.name = dialog->objectName();
+            seen.title = dialog->windowTitle();
+            seen.flags = dialog->windowFlags();
             seen.image = dialog->grab().toImage();
             if (auto *box = qobject_cast<QMessageBox *>(dialog))
                 seen.warns = box->icon() != QMessageBox::NoIcon || !box->iconPixmap().isNull();
@@ -79,6 +84,15 @@ protected:
             << describe(palette.window.resolved());
     }
 
+    // A question is neither minimised nor maximised, and every dialog names the program alike.
+    static void expectFramed(const Seen &seen, const char *what)
+    {
+        EXPECT_EQ(seen.title, QGuiApplication::applicationDisplayName()) << what;
+        EXPECT_TRUE(seen.flags.testFlag(Qt::WindowCloseButtonHint)) << what;
+        EXPECT_TRUE(seen.flags.testFlag(Qt::CustomizeWindowHint)) << what << ": the toolkit's default buttons";
+        EXPECT_FALSE(seen.flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)) << what;
+    }
+
     // A palette whose window colour is far from the toolkit's grey in both looks.
     const Palette palette = Palette::named(PaletteID::brick);
     QWidget window;
@@ -92,6 +106,7 @@ TEST_P(DialogLook, QuestionsAskingForAValueCarryNoWarning)
                           QStringLiteral("Cancel"), &field);
     });
     expectInPalette(rename, "rename");
+    expectFramed(rename, "rename");
     EXPECT_FALSE(rename.warns) << "renaming is not a danger";
 
     const Seen removal = whenShown([&] {
@@ -100,6 +115,7 @@ TEST_P(DialogLook, QuestionsAskingForAValueCarryNoWarning)
                           LibraryAlert::Stakes::irreversible);
     });
     expectInPalette(removal, "delete");
+    expectFramed(removal, "delete");
     EXPECT_TRUE(removal.warns) << "a deletion is confirmed under a warning";
 }
 
@@ -107,21 +123,24 @@ TEST_P(DialogLook, SettingsDialogsTakeThePalette)
 {
     // No portal on a bus that is not there: the file panels are Qt's dialog, dressed like the rest.
     SettingsView::Prompts prompts = SettingsPrompts::real(loc, nullptr, QDBusConnection(QStringLiteral("ortix.nobus")));
-    expectInPalette(whenShown([&] {
-                        prompts.confirm(&window, QStringLiteral("Restore the library?"),
-                                        QStringLiteral("It replaces your current library."),
-                                        QStringLiteral("Restore"), QStringLiteral("Cancel"));
-                    }),
-                    "confirm");
-    expectInPalette(whenShown([&] { QuickAddBindingHelp::show(&window, loc, QStringLiteral("Ctrl+Alt+A")); }),
-                    "how-it-works");
+    const Seen confirm = whenShown([&] {
+        prompts.confirm(&window, QStringLiteral("Restore the library?"), QStringLiteral("It replaces your current library."),
+                        QStringLiteral("Restore"), QStringLiteral("Cancel"));
+    });
+    expectInPalette(confirm, "confirm");
+    expectFramed(confirm, "confirm");
+    const Seen help = whenShown([&] { QuickAddBindingHelp::show(&window, loc, QStringLiteral("Ctrl+Alt+A")); });
+    expectInPalette(help, "how-it-works");
+    expectFramed(help, "how-it-works");
     expectInPalette(whenShown([&] { prompts.openJson(&window, QStringLiteral("Choose a backup"), folder.path()); }),
                     "open-file");
     expectInPalette(whenShown([&] { prompts.saveJson(&window, QStringLiteral("Export"), QStringLiteral("Snippets.json"), folder.path()); }), "save-file");
 
     ApplicationChooser chooser(loc, {QStringLiteral("xterm")}, {}, &window);
     chooser.show();
-    expectInPalette(Seen{chooser.grab().toImage(), false, chooser.objectName()}, "application-chooser");
+    const Seen chosen{chooser.grab().toImage(), false, chooser.objectName(), chooser.windowTitle(), chooser.windowFlags()};
+    expectInPalette(chosen, "application-chooser");
+    expectFramed(chosen, "application-chooser");
 }
 
 std::string lookName(const ::testing::TestParamInfo<Forced> &info)

@@ -279,6 +279,10 @@ TEST_F(FillInPanelTest, TabWalksTheFieldsInFormOrder)
     press(Qt::Key_Tab);  // out of the box, not into its text
     EXPECT_EQ(form()->focusedField(), 2);
     EXPECT_EQ(form()->values().value(1), QString());
+    press(Qt::Key_Backtab, Qt::ShiftModifier);
+    press(Qt::Key_Tab, Qt::ControlModifier);  // a tab for the value
+    EXPECT_EQ(form()->focusedField(), 1);
+    EXPECT_EQ(form()->values().value(1), QStringLiteral("\t"));
 }
 
 TEST_F(FillInPanelTest, EveryWayOutReportsExactlyOnce)
@@ -328,7 +332,7 @@ TEST_F(FillInPanelTest, PanelIsFormPlusTitleStripAndScrollsPastTheLimit)
 {
     open({textField(0, QStringLiteral("a")), partField(1, QStringLiteral("b"), QStringLiteral("yes"))});
     EXPECT_EQ(panel->width(), 440);
-    EXPECT_EQ(panel->height(), form()->fittingHeight() + 52);
+    EXPECT_EQ(panel->height(), form()->fittingHeight() + FillInPanelWindow::titleStripHeight);
     EXPECT_LT(form()->fittingHeight(), 480);
     EXPECT_EQ(panel->findChild<QScrollArea *>(QStringLiteral("fields"))->verticalScrollBar()->maximum(), 0);
     delete panel.data();
@@ -339,7 +343,7 @@ TEST_F(FillInPanelTest, PanelIsFormPlusTitleStripAndScrollsPastTheLimit)
     open(many);
     EXPECT_EQ(panel->width(), 440);
     EXPECT_EQ(form()->fittingHeight(), 480);
-    EXPECT_EQ(panel->height(), 480 + 52);
+    EXPECT_EQ(panel->height(), 480 + FillInPanelWindow::titleStripHeight);
     EXPECT_GT(panel->findChild<QScrollArea *>(QStringLiteral("fields"))->verticalScrollBar()->maximum(), 0);
 }
 

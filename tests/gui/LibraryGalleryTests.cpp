@@ -111,6 +111,13 @@ TEST_P(LibraryGallery, RendersThePageWithAConflictAndAFillInForm)
     expectNear(at(previewBox, QPoint(previewBox->width() / 2, 3)), palette.field.resolved(), "preview");
     QWidget *banner = view.findChild<QWidget *>(QStringLiteral("permissionBanner"));
     expectNear(at(banner, QPoint(banner->width() / 2, banner->height() - 1)), palette.warn.resolved(), "banner bar");
+    // The selections are in the palette's accent, the one colour of its buttons and switches.
+    for (const char *name : {"groupList", "snippetList"}) {
+        auto *list = view.findChild<QListView *>(QString::fromLatin1(name));
+        ASSERT_TRUE(list && list->currentIndex().isValid()) << name;
+        const QRect row = list->visualRect(list->currentIndex());
+        expectNear(at(list->viewport(), QPoint(row.left() + 3, row.top() + 3)), palette.ink.resolved(), name);
+    }
     // The page's standard controls are outlined like the settings page's: each edge stands out
     // from what it sits on by 3:1, in the light look and the dark.
     const auto edge = [&view, &image](QWidget *widget, QPoint point, QPoint outward) {

@@ -1,4 +1,5 @@
 #include "Model/LanguageResolver.h"
+#include "Localization/InterfaceLocale.h"
 #include "Localization/LocalizationManager.h"
 #include "Desktop/Notifications.h"
 
@@ -125,6 +126,29 @@ TEST_F(LocalizationManagerTest, MissingKeysShowThemselvesAndFormatOnlyWithArgume
     EXPECT_EQ(manager.localized(QStringLiteral("a.plain"), {}), QStringLiteral("100% sure"));
     EXPECT_EQ(manager.localized(QStringLiteral("a.format")), QStringLiteral("Delete “%@” (%d)?"));
     EXPECT_EQ(manager.localized(QStringLiteral("a.format"), {QStringLiteral("50%@"), 3}), QStringLiteral("Delete “50%@” (3)?"));
+}
+
+// A count in a window reads as the interface language writes numbers, not as the system's
+// locale or the C locale does: the same count in the footer and on the About tab.
+TEST_F(LocalizationManagerTest, CountsAreWrittenInTheInterfaceLanguage)
+{
+    const struct {
+        AppLanguage language;
+        QString written;
+    } cases[] = {
+        {AppLanguage::en, QStringLiteral("1,387")},
+        {AppLanguage::de, QStringLiteral("1.387")},
+        {AppLanguage::ru, QStringLiteral("1\u00a0387")},
+    };
+    // The system says German: only the interface language may decide.
+    LocalizationManager manager(defaults(), LocalizationManager::resourceBundle(), [] { return fixed({"de-DE"}); });
+    for (const auto &c : cases) {
+        manager.setLanguage(c.language);
+        const QString language = c.language.rawValue();
+        EXPECT_EQ(InterfaceLocale::number(manager, 1387), c.written) << language.toStdString();
+        const QString found = manager.localized(QStringLiteral("snippets.found"), {qlonglong(1387)});
+        EXPECT_TRUE(found.contains(c.written)) << language.toStdString() << ": " << found.toStdString();
+    }
 }
 
 TEST_F(LocalizationManagerTest, ALanguageWithoutFolderFallsBackToTheBundlesOwnChoice)

@@ -6,6 +6,7 @@
 #include "LibraryFixture.h"
 #include "UI/AppearanceSettings.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QPaintEngine>
 #include <QStyleOptionComboBox>
@@ -18,6 +19,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QToolButton>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -435,22 +437,55 @@ TEST_F(QuickAddTest, TextBeyondTheCapIsRefusedAndNothingKept)
     EXPECT_TRUE(store.groups().first().snippets.isEmpty());
 }
 
-TEST_F(QuickAddTest, TabTypesATabInTheContentAndControlTabLeavesIt)
+// From the expansion a keyboard user reaches the group, Cancel and Add as from every other field;
+// a tab is typed with Ctrl+Tab. The keys go to the window and Qt routes them.
+TEST_F(QuickAddTest, TabLeavesTheContentForTheButtonsAndControlTabTypesATab)
 {
     store.setGroups({named(QStringLiteral("Work"), {})});
     QWidget *window = QuickAddPanel::present(QStringLiteral("a"), store, loc, appearance, [](const Snippet &) {});
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    // A trigger, so that Add can be pressed and is on the way.
+    window->findChild<QLineEdit *>(QStringLiteral("abbreviation"))->setText(QStringLiteral("kr"));
     auto *text = window->findChild<QPlainTextEdit *>(QStringLiteral("content"));
     text->setFocus(Qt::OtherFocusReason);
     text->moveCursor(QTextCursor::End);
-    QTest::keyClick(window->windowHandle(), Qt::Key_Tab);
-    QTest::keyClick(window->windowHandle(), Qt::Key_B);
-    EXPECT_EQ(text->toPlainText(), QStringLiteral("a\tb"));
-    EXPECT_TRUE(text->hasFocus());
+    const auto focused = [] {
+        const QWidget *widget = QApplication::focusWidget();
+        return widget ? widget->objectName().toStdString() : std::string();
+    };
 
     QTest::keyClick(window->windowHandle(), Qt::Key_Tab, Qt::ControlModifier);
-    EXPECT_FALSE(text->hasFocus());
+    QTest::keyClick(window->windowHandle(), Qt::Key_B);
     EXPECT_EQ(text->toPlainText(), QStringLiteral("a\tb"));
+    EXPECT_EQ(focused(), "content");
+
+    for (const char *next : {"group", "cancel", "add"}) {
+        QTest::keyClick(window->windowHandle(), Qt::Key_Tab);
+        EXPECT_EQ(focused(), next);
+    }
+    for (const char *previous : {"cancel", "group", "content"}) {
+        QTest::keyClick(window->windowHandle(), Qt::Key_Backtab, Qt::ShiftModifier);
+        EXPECT_EQ(focused(), previous);
+    }
+    EXPECT_EQ(text->toPlainText(), QStringLiteral("a\tb")) << "no key typed into the snippet";
     window->close();
+}
+
+// The panel opens on its heading: the close button stands beside the title, not in a band above.
+TEST_F(QuickAddTest, TheCloseButtonStandsBesideTheTitle)
+{
+    store.setGroups({named(QStringLiteral("Work"), {})});
+    QWidget *window = QuickAddPanel::present(QString(), store, loc, appearance, [](const Snippet &) {});
+    auto *close = window->findChild<QToolButton *>(QStringLiteral("close"));
+    auto *heading = window->findChild<QLabel *>(QStringLiteral("heading"));
+    ASSERT_TRUE(close && heading);
+    const QRect closeArea(close->mapTo(window, QPoint()), close->size());
+    const QRect headingArea(heading->mapTo(window, QPoint()), heading->size());
+    EXPECT_LE(closeArea.top(), headingArea.bottom());
+    EXPECT_GE(closeArea.bottom(), headingArea.top());
+    EXPECT_LT(headingArea.top(), 24) << "the heading starts at the top of the panel";
+    close->click();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !window->isVisible(); }));
 }
 
 TEST_F(QuickAddTest, HeldModifiersNoticeShowsOverAnEmptyContent)

@@ -202,17 +202,16 @@ TEST_F(SnapshotSampleLibraryTest, ALibraryWithGroupsIsLeftAlone)
     EXPECT_EQ(SnapshotSampleLibrary::seed(store, true), std::nullopt);
 }
 
-// The strip shows the icons as the tray draws them: the square's plate and the outline around
-// every mark stay the other shade, so the square is no solid block and the pause bars stay two.
-TEST(SnapshotPicture, TheIconStripShowsEachIconsShapeOnBothShades)
+// The strip shows the icons exactly as the tray draws them, each on a panel of either shade.
+TEST(SnapshotPicture, TheIconStripShowsEachIconOnBothShades)
 {
     const QImage strip = SnapshotPicture::trayIcons();
-    ASSERT_EQ(strip.size(), QSize(408, 176));
+    ASSERT_EQ(strip.size(), QSize(408, 224));
     // White levels 0.93 and 0.16, opaque.
     const QColor light(237, 237, 237);
     const QColor dark(41, 41, 41);
     EXPECT_EQ(strip.pixelColor(1, 1), light);
-    EXPECT_EQ(strip.pixelColor(1, 174), dark);
+    EXPECT_EQ(strip.pixelColor(1, 222), dark);
     const struct {
         bool paused;
         bool warning;
@@ -220,9 +219,9 @@ TEST(SnapshotPicture, TheIconStripShowsEachIconsShapeOnBothShades)
     for (const bool darkRow : {false, true}) {
         const QColor background = darkRow ? dark : light;
         for (int cell = 0; cell < 3; ++cell) {
-            const QPoint origin((34 * cell + 6) * 4, ((darkRow ? 22 : 0) + 3) * 4);
+            const QPoint origin((34 * cell + 6) * 4, ((darkRow ? 28 : 0) + 3) * 4);
             // The icon untinted, laid on the row's background as a panel would.
-            QImage expected(QSize(22, 16) * 4, QImage::Format_ARGB32_Premultiplied);
+            QImage expected(QSize(22, 22) * 4, QImage::Format_ARGB32_Premultiplied);
             expected.fill(background);
             {
                 QImage icon = TrayController::icon(icons[cell].paused, icons[cell].warning, darkRow, 4);
@@ -235,23 +234,8 @@ TEST(SnapshotPicture, TheIconStripShowsEachIconsShapeOnBothShades)
                 for (int x = 0; x < expected.width(); ++x)
                     differing += strip.pixel(origin + QPoint(x, y)) != expected.pixel(x, y) ? 1 : 0;
             EXPECT_EQ(differing, 0) << "cell " << cell << (darkRow ? " dark" : " light");
-
-            // Inside the square, between its ring and its inner frame, lies the plate: the other
-            // shade from the ink, whatever the row.
-            const auto at = [&](qreal x, qreal y) { return strip.pixelColor(origin + QPoint(qRound(x * 4), qRound(y * 4))); };
-            const int ink = darkRow ? 255 : 0;
-            EXPECT_GT(std::abs(at(2.05, 8).lightness() - ink), 150) << "plate, cell " << cell;
-            if (!icons[cell].paused) {   // paused dims the square
-                EXPECT_LT(std::abs(at(0.7, 8).lightness() - ink), 60) << "ring, cell " << cell;
-            }
             EXPECT_EQ(strip.pixelColor(origin + QPoint(-16, 40)), background);
         }
-        // The pause bars are two, with the outline's shade between them.
-        const QPoint paused((34 + 6) * 4, ((darkRow ? 22 : 0) + 3) * 4);
-        const int ink = darkRow ? 255 : 0;
-        EXPECT_LT(std::abs(strip.pixelColor(paused + QPoint(18 * 4, 12 * 4)).lightness() - ink), 60);
-        EXPECT_LT(std::abs(strip.pixelColor(paused + QPoint(21 * 4, 12 * 4)).lightness() - ink), 60);
-        EXPECT_GT(std::abs(strip.pixelColor(paused + QPoint(qRound(19.5 * 4), 12 * 4)).lightness() - ink), 150);
     }
     EXPECT_FALSE(SnapshotPicture::png(strip).isEmpty());
 }

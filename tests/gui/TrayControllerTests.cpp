@@ -517,33 +517,42 @@ TEST_F(TrayControllerTest, TheIconFollowsTheDesktopNotTheProgramsTheme)
     ASSERT_TRUE(ApplicationAppearance::instance()->isDark());
     auto controller = makeController();
     ASSERT_NE(controller->trayIcon(), nullptr);
-    const QImage shown =
-        controller->trayIcon()->icon().pixmap(QSize(22, 16)).toImage().convertToFormat(QImage::Format_ARGB32);
+    const QIcon icon = controller->trayIcon()->icon();
+    const QImage shown = icon.pixmap(QSize(22, 22)).toImage().convertToFormat(QImage::Format_ARGB32);
     appearance.setTheme(ThemeChoice::system);
-    EXPECT_LT(QColor::fromRgba(shown.pixel(0, 8)).lightness(), 40) << "black ink for the light desktop";
+    EXPECT_LT(QColor::fromRgba(shown.pixel(11, 3)).lightness(), 40) << "black ink for the light desktop";
+    // Drawn for every size a panel asks for, not scaled from one.
+    for (const int size : {16, 22, 24})
+        EXPECT_TRUE(icon.availableSizes().contains(QSize(size, size))) << size;
 }
 
-// A sheet for people to look at: every state of both icons on light, mid and dark panels.
+// A sheet for people to look at: every state of both icons at every size, pixel for pixel as a
+// panel shows them (each pixel drawn four times as large), on light, mid and dark panels.
 TEST(TrayIcon, GallerySheet)
 {
     const QList<QColor> panels = {QColor(0xf6, 0xf6, 0xf6), QColor(0x80, 0x80, 0x80), QColor(0x20, 0x20, 0x20)};
     constexpr int scale = 4;
     constexpr int cellWidth = 30 * scale;
-    constexpr int cellHeight = 24 * scale;
-    QImage sheet(8 * cellWidth, int(panels.size()) * cellHeight, QImage::Format_RGB32);
+    constexpr int cellHeight = 30 * scale;
+    const QList<int> sizes = {16, 22, 24};
+    QImage sheet(8 * cellWidth, int(panels.size() * sizes.size()) * cellHeight, QImage::Format_RGB32);
     QPainter painter(&sheet);
-    for (int row = 0; row < panels.size(); ++row) {
-        painter.fillRect(0, row * cellHeight, sheet.width(), cellHeight, panels[row]);
-        int column = 0;
-        for (const bool dark : {false, true}) {
-            for (const bool paused : {false, true}) {
-                for (const bool warning : {false, true}) {
-                    QImage icon = TrayController::icon(paused, warning, dark, scale);
-                    icon.setDevicePixelRatio(1);   // drawn at its pixel size, to be seen
-                    painter.drawImage(QPoint(column * cellWidth + 4 * scale, row * cellHeight + 4 * scale), icon);
-                    ++column;
+    int row = 0;
+    for (const QColor &panel : panels) {
+        for (const int size : sizes) {
+            painter.fillRect(0, row * cellHeight, sheet.width(), cellHeight, panel);
+            int column = 0;
+            for (const bool dark : {false, true}) {
+                for (const bool paused : {false, true}) {
+                    for (const bool warning : {false, true}) {
+                        const QImage icon = TrayController::icon(paused, warning, dark, 1, size)
+                                                .scaled(QSize(size, size) * scale, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+                        painter.drawImage(QPoint(column * cellWidth + 2 * scale, row * cellHeight + 2 * scale), icon);
+                        ++column;
+                    }
                 }
             }
+            ++row;
         }
     }
     painter.end();
@@ -650,47 +659,53 @@ TEST_F(TrayControllerTest, TrayIconFollowsTheAppearanceSetting)
     EXPECT_EQ(controller->trayIcon(), nullptr);
 }
 
-// The pixel at a point given, like the drawing, in logical pixels from the bottom-left corner.
-QColor pixelAt(const QImage &image, qreal x, qreal yFromBottom)
+enum class Shade { ink, plate, other, clear };
+
+// What covers the point at (`x`, `y`), given as shares of the icon's side, drawn for a light
+// desktop (black ink) or a dark one (white ink).
+Shade shadeAt(const QImage &premultiplied, qreal x, qreal y, bool dark)
 {
-    return QColor::fromRgba(image.convertToFormat(QImage::Format_ARGB32).pixel(int(x), int(16 - yFromBottom)));
+    const QImage image = premultiplied.convertToFormat(QImage::Format_ARGB32);
+    const QColor pixel = QColor::fromRgba(image.pixel(int(x * image.width()), int(y * image.height())));
+    if (pixel.alpha() < 20)
+        return Shade::clear;
+    if (pixel.alpha() < 230)
+        return Shade::other;
+    const int ink = dark ? 255 : 0;
+    if (std::abs(pixel.lightness() - ink) < 40)
+        return Shade::ink;
+    return std::abs(pixel.lightness() - (255 - ink)) < 40 ? Shade::plate : Shade::other;
 }
 
-// Solid ink of the light-desktop icon: near black and opaque.
-bool inkAt(const QImage &image, qreal x, qreal yFromBottom)
+// The icon is the program's icon at each size panels ask for: the tile in ink with the text lines
+// cut out of it, nothing outside the tile, and the state badged at the bottom-right corner.
+TEST(TrayIcon, IsTheProgramsIconAtEveryPanelSizeWithItsStateBadged)
 {
-    const QColor pixel = pixelAt(image, x, yFromBottom);
-    return pixel.alpha() > 230 && pixel.lightness() < 40;
-}
-
-TEST(TrayIcon, MarksAndDimmingShowTheState)
-{
-    const QImage normal = TrayController::icon(false, false);
-    const QImage paused = TrayController::icon(true, false);
-    const QImage warning = TrayController::icon(false, true);
-    const QImage pausedWarning = TrayController::icon(true, true);
-    EXPECT_EQ(normal.size(), QSize(22, 16));
-    EXPECT_EQ(TrayController::icon(false, false, false, 2.0).size(), QSize(44, 32));
-
-    // The square's left edge: full strength, dimmed when paused.
-    EXPECT_TRUE(inkAt(normal, 0.5, 8));
-    EXPECT_FALSE(inkAt(paused, 0.5, 8));
-    EXPECT_GT(pixelAt(paused, 0.5, 8).lightness(), 80);
-    EXPECT_FALSE(inkAt(pausedWarning, 0.5, 8));
-
-    // Right of the square: nothing, two bars, or the exclamation mark (which wins over the bars).
-    const auto bars = [](const QImage &image) { return inkAt(image, 17.5, 4) && inkAt(image, 20.5, 4); };
-    const auto exclamation = [](const QImage &image) {
-        return inkAt(image, 19.5, 10) && inkAt(image, 19.5, 2) && !inkAt(image, 19.5, 4.5);
-    };
-    EXPECT_FALSE(bars(normal) || exclamation(normal));
-    EXPECT_TRUE(bars(paused));
-    EXPECT_FALSE(exclamation(paused));
-    EXPECT_TRUE(exclamation(warning));
-    EXPECT_TRUE(exclamation(pausedWarning));
-    EXPECT_FALSE(bars(pausedWarning));
-    for (int x = 16; x < 22; ++x)
-        EXPECT_FALSE(inkAt(normal, x + 0.5, 8)) << x;
+    for (const int size : {16, 22, 24}) {
+        for (const qreal ratio : {1.0, 2.0})
+            EXPECT_EQ(TrayController::icon(false, false, false, ratio, size).size(), QSize(size, size) * ratio) << size;
+        for (const bool dark : {false, true}) {
+            // Read at four pixels a point, so that the artwork's thin lines are whole pixels.
+            const auto at = [&](bool paused, bool warning, qreal x, qreal y) {
+                return shadeAt(TrayController::icon(paused, warning, dark, 4, size), x, y, dark);
+            };
+            const std::string what = std::to_string(size) + (dark ? " dark" : " light");
+            EXPECT_EQ(at(false, false, 0.0, 0.0), Shade::clear) << what;
+            EXPECT_EQ(at(false, false, 0.5, 0.16), Shade::ink) << what << ": the tile";
+            EXPECT_EQ(at(false, false, 0.5, 0.68), Shade::plate) << what << ": a line of text";
+            EXPECT_EQ(at(false, false, 0.72, 0.72), Shade::ink) << what << ": no badge";
+            EXPECT_EQ(at(false, false, 0.63, 0.72), Shade::ink) << what << ": no badge";
+            // Paused: the tile dimmed, two bars on the badge.
+            EXPECT_NE(at(true, false, 0.5, 0.16), Shade::ink) << what;
+            EXPECT_EQ(at(true, false, 0.63, 0.72), Shade::plate) << what << ": a bar";
+            EXPECT_EQ(at(true, false, 0.72, 0.72), Shade::ink) << what << ": between the bars";
+            // Out of the keyboard's reach: the exclamation mark, over the bars when paused too.
+            for (const bool paused : {false, true}) {
+                EXPECT_EQ(at(paused, true, 0.72, 0.62), Shade::plate) << what << ": the mark's stem";
+                EXPECT_EQ(at(paused, true, 0.63, 0.72), Shade::ink) << what << ": no bar";
+            }
+        }
+    }
 }
 
 // How many of the icon's pixels, laid on a panel of `panel`'s colour, differ from it clearly.
@@ -711,40 +726,22 @@ int visiblePixels(const QImage &icon, const QColor &panel)
     return count;
 }
 
+// The icon for either desktop preference reads on a panel of either shade: its tile on the panel
+// of the other shade, its ring and its cut-out picture on the panel of its own.
 TEST(TrayIcon, EveryStateReadsOnLightAndDarkPanelsAlike)
 {
-    for (const bool dark : {false, true}) {
-        for (const bool paused : {false, true}) {
-            for (const bool warning : {false, true}) {
-                const QImage icon = TrayController::icon(paused, warning, dark);
-                const int onWhite = visiblePixels(icon, Qt::white);
-                const int onBlack = visiblePixels(icon, Qt::black);
-                // The glyph keeps its shape on the panel of its own shade, where only its outline
-                // stands out.
-                EXPECT_GT(onWhite, 40) << dark << paused << warning;
-                EXPECT_GT(onBlack, 40) << dark << paused << warning;
+    for (const int size : {16, 22, 24}) {
+        const int area = size * size;
+        for (const bool dark : {false, true}) {
+            for (const bool paused : {false, true}) {
+                for (const bool warning : {false, true}) {
+                    const QImage icon = TrayController::icon(paused, warning, dark, 1, size);
+                    EXPECT_GT(visiblePixels(icon, Qt::white), area / 6) << size << dark << paused << warning;
+                    EXPECT_GT(visiblePixels(icon, Qt::black), area / 6) << size << dark << paused << warning;
+                }
             }
         }
     }
-    // The ink is the desktop's contrasting shade; the outline the other one.
-    const QImage light = TrayController::icon(false, false, false);
-    const QImage dark = TrayController::icon(false, false, true);
-    EXPECT_LT(pixelAt(light, 0.5, 8).lightness(), 40);
-    EXPECT_GT(pixelAt(dark, 0.5, 8).lightness(), 215);
-    const auto outlinePixels = [](const QImage &premultiplied, bool lightOutline) {
-        const QImage icon = premultiplied.convertToFormat(QImage::Format_ARGB32);
-        int count = 0;
-        for (int y = 0; y < icon.height(); ++y) {
-            for (int x = 0; x < icon.width(); ++x) {
-                const QColor pixel = QColor::fromRgba(icon.pixel(x, y));
-                if (pixel.alpha() > 100 && (lightOutline ? pixel.lightness() > 215 : pixel.lightness() < 40))
-                    ++count;
-            }
-        }
-        return count;
-    };
-    EXPECT_GT(outlinePixels(light, true), 20);
-    EXPECT_GT(outlinePixels(dark, false), 20);
 }
 
 } // namespace

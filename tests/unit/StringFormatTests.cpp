@@ -42,6 +42,15 @@ TEST(StringFormat, FillsPlaceholders)
             << c.format;
 }
 
+// Integers take the reader's locale where one is given; text never does.
+TEST(StringFormat, WritesIntegersInTheGivenLocale)
+{
+    const QLocale german(QStringLiteral("de"));
+    EXPECT_EQ(StringFormat::format(QStringLiteral("%1$d of %2$d, %3$@"), {1387, qint64(-1200000), QStringLiteral("1387")}, german),
+              QStringLiteral("1.387 of -1.200.000, 1387"));
+    EXPECT_EQ(StringFormat::format(QStringLiteral("%d"), {quint64(1000)}, german), QStringLiteral("1.000"));
+}
+
 TEST(StringFormat, NeverFormatsAnArgumentsOwnText)
 {
     const QVariantList hostile = {QStringLiteral("%@ %d %1$@ %% %n %s"), 1};

@@ -4,6 +4,7 @@
 #include "Placeholders/FillInBuilder.h"
 #include "Panels/SemanticStyle.h"
 #include "UI/ControlStyle.h"
+#include "UI/FormTextArea.h"
 #include "UI/InkToggle.h"
 #include "UI/SystemSymbol.h"
 #include "UI/Typography.h"
@@ -122,7 +123,7 @@ FillInForm::FillInForm(FillInKind kind, const LocalizationManager &loc, InsertHa
         m_content->setObjectName(QStringLiteral("content"));
         m_content->setFont(SemanticStyle::monospaced(TextStyle::body));
         m_content->setMinimumHeight(contentMinimumHeight);
-        m_content->setTabChangesFocus(true);
+        FormTextArea::tabLeaves(m_content);
         form->addRow(m_content);
     }
     stack->addLayout(form, 1);

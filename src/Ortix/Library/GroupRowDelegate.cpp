@@ -1,9 +1,11 @@
 #include "Library/GroupRowDelegate.h"
 
 #include "Library/GroupListModel.h"
+#include "Localization/InterfaceLocale.h"
 #include "Localization/LocalizationManager.h"
 #include "Panels/SemanticStyle.h"
 #include "UI/AppearanceSettings.h"
+#include "UI/PaletteEnvironment.h"
 #include "UI/Palette.h"
 #include "UI/SystemSymbol.h"
 #include "UI/Typography.h"
@@ -64,7 +66,7 @@ GroupRowDelegate::Geometry GroupRowDelegate::layout(const QStyleOptionViewItem &
     Geometry g;
     g.more = moreButtonRect(row);
     const QFontMetrics second(Typography::sized(TextStyle::subheadline));
-    const QString count = QString::number(group.snippets.size());
+    const QString count = InterfaceLocale::number(m_loc, group.snippets.size());
     const int countWidth = second.horizontalAdvance(count);
     g.count = QRect(g.more.left() - spacing - countWidth, middle - second.height() / 2, countWidth, second.height());
     int right = g.count.left() - spacing;
@@ -95,6 +97,8 @@ void GroupRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
     initStyleOption(&opt, index);
     opt.text.clear();
     const QWidget *widget = option.widget;
+    // The selection in the window's accent, as its buttons and switches are.
+    opt.palette = PaletteEnvironment::withAccent(opt.palette, widget);
     QStyle *style = widget ? widget->style() : QApplication::style();
     style->drawPrimitive(QStyle::PE_PanelItemViewItem, &opt, painter, widget);
 
@@ -103,7 +107,7 @@ void GroupRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
     const Geometry g = layout(option, index);
     const bool selected = option.state & QStyle::State_Selected;
     const QPalette::ColorGroup colourGroup = option.state & QStyle::State_Active ? QPalette::Active : QPalette::Inactive;
-    const QColor primary = selected ? option.palette.color(colourGroup, QPalette::HighlightedText)
+    const QColor primary = selected ? opt.palette.color(colourGroup, QPalette::HighlightedText)
                                     : SemanticStyle::primaryLabel(widget);
     const QColor secondary = selected ? primary : SemanticStyle::secondaryLabel(widget);
     const qreal ratio = painter->device()->devicePixelRatioF();
@@ -135,7 +139,7 @@ void GroupRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
                             SystemSymbol::pixmap(QStringLiteral("pause.circle"), g.paused.size(), pausedOrange, ratio));
     painter->setFont(Typography::sized(TextStyle::subheadline));
     painter->setPen(secondary);
-    painter->drawText(g.count, Qt::AlignRight | Qt::AlignVCenter, QString::number(group.snippets.size()));
+    painter->drawText(g.count, Qt::AlignRight | Qt::AlignVCenter, InterfaceLocale::number(m_loc, group.snippets.size()));
     if ((option.state & QStyle::State_MouseOver) || selected)
         painter->drawPixmap(g.more.topLeft(),
                             SystemSymbol::pixmap(QStringLiteral("ellipsis.circle"), g.more.size(), secondary, ratio));

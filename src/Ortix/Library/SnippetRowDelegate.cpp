@@ -4,6 +4,7 @@
 #include "Localization/LocalizationManager.h"
 #include "Placeholders/MacroPreview.h"
 #include "Panels/SemanticStyle.h"
+#include "UI/PaletteEnvironment.h"
 #include "UI/SystemSymbol.h"
 #include "UI/Typography.h"
 
@@ -99,6 +100,8 @@ void SnippetRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
     initStyleOption(&opt, index);
     opt.text.clear();
     const QWidget *widget = option.widget;
+    // The selection in the window's accent, as its buttons and switches are.
+    opt.palette = PaletteEnvironment::withAccent(opt.palette, widget);
     QStyle *style = widget ? widget->style() : QApplication::style();
     const QColor accent = SemanticStyle::accent(widget);
     const bool justAdded = index.data(SnippetListModel::JustAddedRole).toBool();
@@ -115,7 +118,7 @@ void SnippetRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
 
     const bool selected = option.state & QStyle::State_Selected;
     const QPalette::ColorGroup group = option.state & QStyle::State_Active ? QPalette::Active : QPalette::Inactive;
-    const QColor primary = selected ? option.palette.color(group, QPalette::HighlightedText) : SemanticStyle::primaryLabel(widget);
+    const QColor primary = selected ? opt.palette.color(group, QPalette::HighlightedText) : SemanticStyle::primaryLabel(widget);
     const QColor secondary = selected ? primary : SemanticStyle::secondaryLabel(widget);
     const QColor tertiary = selected ? primary : SemanticStyle::tertiaryLabel(widget);
 

@@ -69,8 +69,9 @@ void WarningBanner::restyle()
     setPalette(ControlStyle::surfaced(QWidget::palette(), colours, colours.field.resolved()));
     const QColor warn = colours.warn.resolved();
     const QString warnRule = QStringLiteral("color: %1;").arg(SemanticStyle::css(warn));
+    // The symbol, the title and the bar say that something needs the user; the explanation
+    // reads in the text colour, as a paragraph in warning colour is hard to read.
     m_title->setStyleSheet(warnRule);
-    m_body->setStyleSheet(warnRule);
     const int symbol = Typography::pixelSize(TextStyle::title3);
     m_symbol->setPixmap(SystemSymbol::pixmap(QStringLiteral("exclamationmark.triangle.fill"), QSize(symbol, symbol),
                                              warn, devicePixelRatioF()));

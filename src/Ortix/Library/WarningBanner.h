@@ -7,9 +7,9 @@ class QHBoxLayout;
 class QLabel;
 class QPushButton;
 
-// A banner that needs the user: a warning symbol, a title and a body in the palette's warning
-// colour on its field colour, a 2 px bar of the warning colour along the bottom edge, and one
-// button or more. The owner sets the texts and what the button does.
+// A banner that needs the user: a warning symbol and a title in the palette's warning colour
+// over a body in the text colour, on its field colour, a 2 px bar of the warning colour along the
+// bottom edge, and one button or more. The owner sets the texts and what the button does.
 class WarningBanner final : public QWidget
 {
 public:

@@ -1,14 +1,17 @@
 #include "Localization/InterfaceLocale.h"
 
 #include "Localization/LocalizationManager.h"
-#include "Model/LanguageResolver.h"
 
 namespace InterfaceLocale {
 
 QLocale of(const LocalizationManager &loc)
 {
-    return QLocale(LanguageResolver::localeIdentifier(
-        LanguageResolver::effectiveLanguageCode(LocalizationManager::systemPreferredLanguages(), loc.language())));
+    return loc.interfaceLocale();
+}
+
+QString number(const LocalizationManager &loc, qint64 value)
+{
+    return of(loc).toString(value);
 }
 
 } // namespace InterfaceLocale

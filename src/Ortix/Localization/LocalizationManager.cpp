@@ -62,7 +62,8 @@ QString LocalizationManager::localized(const QString &key, const QVariantList &a
     const QString text = localized(key);
     if (arguments.isEmpty())
         return text;
-    return StringFormat::format(text, arguments);
+    // Counts read as the interface language writes them, whatever the system's own locale.
+    return StringFormat::format(text, arguments, m_locale);
 }
 
 QString LocalizationManager::displayName(AppLanguage language) const
@@ -97,6 +98,7 @@ void LocalizationManager::rebuildBundle()
 {
     const QStringList preferred = m_preferredLanguages ? m_preferredLanguages() : QStringList();
     const QString code = LanguageResolver::effectiveLanguageCode(preferred, m_language);
+    m_locale = QLocale(LanguageResolver::localeIdentifier(code));
     const QString languageFolder =
         QDir(m_resourceBundle).filePath(code + u'.' + StringBundle::languageFolderExtension);
     if (auto bundle = StringBundle::open(languageFolder)) {

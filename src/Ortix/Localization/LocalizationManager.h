@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QLocale>
 #include <QVariantList>
 
 #include <functional>
@@ -53,8 +54,12 @@ public:
     QString localized(const QString &key) const;
 
     // The key's text used as a format (see StringFormat) when at least one argument is given;
-    // with none the text comes back unchanged, a percent sign included.
+    // with none the text comes back unchanged, a percent sign included. Counts are written in
+    // the interface language's locale.
     QString localized(const QString &key, const QVariantList &arguments) const;
+
+    // The locale of the effective interface language (see InterfaceLocale).
+    const QLocale &interfaceLocale() const { return m_locale; }
 
     // The name of `language` in the language picker: its own name, and for `system` the localized
     // title of following the system.
@@ -83,4 +88,5 @@ private:
     QString m_resourceBundle;
     PreferredLanguages m_preferredLanguages;
     StringBundle m_bundle;
+    QLocale m_locale;
 };

@@ -149,7 +149,7 @@ void editFocus(Command command)
 void showAboutPanel()
 {
     const QString name = QGuiApplication::applicationDisplayName();
-    QMessageBox box(QMessageBox::NoIcon, name,
+    QMessageBox box(QMessageBox::NoIcon, QString(),
                     QStringLiteral("<b>%1</b><br>%2").arg(name.toHtmlEscaped(),
                                                           QCoreApplication::applicationVersion().toHtmlEscaped()),
                     QMessageBox::Ok, QApplication::activeWindow());

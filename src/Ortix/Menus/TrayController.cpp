@@ -8,6 +8,7 @@
 #include "Localization/LocalizationManager.h"
 #include "Menus/MenuMnemonics.h"
 #include "Menus/TrayIconAccessibility.h"
+#include "Menus/TrayIconArtwork.h"
 #include "Platform/Backend.h"
 #include "Platform/HotKeyService.h"
 #include "Store/Store.h"
@@ -16,7 +17,6 @@
 #include "UI/ApplicationAppearance.h"
 #include "UI/SystemSymbol.h"
 #include "UI/ThemeChoice.h"
-#include "UI/Typography.h"
 
 #include <QAction>
 #include <QCollator>
@@ -26,8 +26,6 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPainter>
-#include <QPainterPath>
-#include <QPainterPathStroker>
 #include <QSystemTrayIcon>
 #include <QTimer>
 
@@ -42,28 +40,8 @@ const QString TrayController::productName = QStringLiteral("Ortix Duvorera");
 
 namespace {
 
-// The icon's size in logical pixels.
-constexpr qreal iconWidth = 22;
-constexpr qreal iconHeight = 16;
-// The outline in the other shade around every shape of the icon.
-constexpr qreal haloWidth = 0.75;
-// The product's mark inside the square.
-const QString productLetter = QStringLiteral("O");
-
 // What the grant-permission item tells the monitor about who asked.
 const QString grantReason = QStringLiteral("menu bar");
-
-// The icon's shapes are laid out from its bottom-left corner, y upwards.
-QRectF fromBottom(qreal x, qreal y, qreal width, qreal height)
-{
-    return QRectF(x, iconHeight - y - height, width, height);
-}
-
-QColor withAlpha(QColor color, qreal alpha)
-{
-    color.setAlphaF(alpha);
-    return color;
-}
 
 Item titled(const QString &title, Action action)
 {
@@ -146,96 +124,9 @@ TrayController::~TrayController()
     delete m_trayIcon;
 }
 
-QImage TrayController::icon(bool paused, bool warning, bool dark, qreal devicePixelRatio)
+QImage TrayController::icon(bool paused, bool warning, bool dark, qreal devicePixelRatio, int size)
 {
-    QImage image(QSize(qRound(iconWidth * devicePixelRatio), qRound(iconHeight * devicePixelRatio)),
-                 QImage::Format_ARGB32_Premultiplied);
-    image.setDevicePixelRatio(devicePixelRatio);
-    image.fill(Qt::transparent);
-    QPainter painter(&image);
-    paintIcon(painter, paused, warning, dark);
-    return image;
-}
-
-void TrayController::paintIcon(QPainter &painter, bool paused, bool warning, bool dark)
-{
-    // The state is carried by strength alone, the way a monochrome panel icon must: paused dims
-    // the square, the marks beside it stay solid.
-    const QColor ink = dark ? QColor(Qt::white) : QColor(Qt::black);
-    const QColor halo = dark ? QColor(Qt::black) : QColor(Qt::white);
-    const qreal baseStrength = paused ? 0.45 : 1.0;
-    const qreal frameStrength = paused ? 0.35 : 0.75;
-
-    // Every shape as the area its ink covers, so an outline can be laid around it.
-    struct Shape {
-        QPainterPath area;
-        qreal strength;
-        // What the outline covers besides the area grown by the outline's width, if anything.
-        QPainterPath plate = {};
-        // Off for shapes that lie on another shape's plate, which already gives them their ground.
-        bool outlined = true;
-    };
-    QList<Shape> shapes;
-    const auto stroked = [](const QRectF &rect, qreal radius, qreal width) {
-        QPainterPath outline;
-        outline.addRoundedRect(rect, radius, radius);
-        QPainterPathStroker stroker;
-        stroker.setWidth(width);
-        return stroker.createStroke(outline);
-    };
-    const auto filled = [](const QRectF &rect) {
-        QPainterPath path;
-        path.addRect(rect);
-        return path;
-    };
-    // The square's outline fills it: a plate of the other shade behind the letter and the inner
-    // frame, which reads better at this size than an outline around each ring.
-    QPainterPath plate;
-    plate.addRoundedRect(fromBottom(0.7, 0.7, 14.6, 14.6), 3.4, 3.4);
-    shapes.append({stroked(fromBottom(0.7, 0.7, 14.6, 14.6), 3.4, 1.4), baseStrength, plate});
-    shapes.append({stroked(fromBottom(3.1, 3.1, 9.8, 9.4), 1.8, 0.8), frameStrength, {}, false});
-
-    QFont font;
-    font.setFamilies(Typography::families(false));
-    font.setPixelSize(7);
-    font.setWeight(QFont::ExtraBold);
-    const QFontMetricsF metrics(font);
-    const qreal width = metrics.horizontalAdvance(productLetter);
-    const qreal height = metrics.height();
-    QPainterPath letter;
-    // The letter's line box is centred on (8, 7.8) from the bottom.
-    letter.addText(QPointF(8 - width / 2, iconHeight - 7.8 - height / 2 + metrics.ascent()), font, productLetter);
-    shapes.append({letter, baseStrength, {}, false});
-
-    if (warning) {
-        shapes.append({filled(fromBottom(18.5, 5.5, 2.2, 9.0)), 1.0});
-        shapes.append({filled(fromBottom(18.5, 1.0, 2.2, 2.4)), 1.0});
-    } else if (paused) {
-        shapes.append({filled(fromBottom(17, 1, 2, 6)), 1.0});
-        shapes.append({filled(fromBottom(20, 1, 2, 6)), 1.0});
-    }
-
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    // The panel may be of either shade whatever the desktop prefers, so each shape gets an
-    // outline of the other shade first; the ink then goes over all outlines, which keeps the
-    // outline of one shape from covering the ink of its neighbour.
-    for (const Shape &shape : std::as_const(shapes)) {
-        if (!shape.outlined)
-            continue;
-        painter.setBrush(withAlpha(halo, 0.8 * shape.strength + 0.2));
-        painter.setPen(QPen(withAlpha(halo, 0.8 * shape.strength + 0.2), 2 * haloWidth, Qt::SolidLine, Qt::RoundCap,
-                            Qt::RoundJoin));
-        painter.drawPath(shape.area);
-        if (!shape.plate.isEmpty())
-            painter.drawPath(shape.plate);
-    }
-    painter.setPen(Qt::NoPen);
-    for (const Shape &shape : std::as_const(shapes)) {
-        painter.setBrush(withAlpha(ink, shape.strength));
-        painter.drawPath(shape.area);
-    }
-    painter.restore();
+    return TrayIconArtwork::image(size, paused, warning, dark, devicePixelRatio);
 }
 
 QString TrayController::statusText() const
@@ -258,9 +149,12 @@ constexpr char symbolProperty[] = "ortixSymbol";
 QIcon trayImage(bool paused, bool warning)
 {
     const bool dark = ApplicationAppearance::instance() && ApplicationAppearance::instance()->desktopPrefersDark();
+    // Every size a panel asks for, drawn for it rather than scaled from another.
     QIcon image;
-    for (const qreal ratio : {1.0, 2.0})
-        image.addPixmap(QPixmap::fromImage(TrayController::icon(paused, warning, dark, ratio)));
+    for (const int size : TrayIconArtwork::sizes) {
+        for (const qreal ratio : {1.0, 2.0})
+            image.addPixmap(QPixmap::fromImage(TrayController::icon(paused, warning, dark, ratio, size)));
+    }
     return image;
 }
 

@@ -17,7 +17,6 @@ class AppearanceSettings;
 class LocalizationManager;
 class QAction;
 class QMenu;
-class QPainter;
 class QSystemTrayIcon;
 class Store;
 struct SnippetGroup;
@@ -68,14 +67,10 @@ public:
                         QSystemTrayIcon *startingIcon = nullptr, QObject *parent = nullptr);
     ~TrayController() override;
 
-    // The icon, 22 x 16 logical pixels: a rounded square with the product's letter, dimmed when
-    // paused, with two bars beside it when paused and an exclamation mark when the keyboard cannot
-    // be reached (which wins over the bars). Black when the desktop prefers light, white when it
-    // prefers dark; every shape has an outline of the other shade, so the icon also reads on a
-    // panel whose shade is not the desktop's preference.
-    static QImage icon(bool paused, bool warning, bool dark = false, qreal devicePixelRatio = 1.0);
-    // The same drawing on a painter whose coordinates are the icon's logical pixels.
-    static void paintIcon(QPainter &painter, bool paused, bool warning, bool dark);
+    // The icon, `size` logical pixels square (see TrayIconArtwork): the program's icon in the
+    // desktop's contrasting shade, dimmed and badged with two bars when paused, badged with an
+    // exclamation mark when the keyboard cannot be reached (which wins over the bars).
+    static QImage icon(bool paused, bool warning, bool dark = false, qreal devicePixelRatio = 1.0, int size = 22);
 
     // The tray icon of a start that is still reading the library, shown before the controller
     // exists: the icon and tooltip of the expansion switch and keyboard access given, and no menu,

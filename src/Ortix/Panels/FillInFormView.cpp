@@ -3,6 +3,7 @@
 #include "Localization/LocalizationManager.h"
 #include "Text/Text.h"
 #include "UI/ControlStyle.h"
+#include "UI/FormTextArea.h"
 #include "UI/ReturnKey.h"
 
 #include <QCheckBox>
@@ -139,8 +140,7 @@ QWidget *FillInFormView::makeControl(const FillField &field, const LocalizationM
         auto *box = new QPlainTextEdit(m_values.value(id));
         box->setObjectName(objectName);
         box->setFixedHeight(areaHeight);
-        // Tab leaves the box for the next field instead of typing a tab into the value.
-        box->setTabChangesFocus(true);
+        FormTextArea::tabLeaves(box);
         box->setFrameShape(QFrame::NoFrame);
         // Outlined like the lines above and below it, visibly in both looks.
         box->setStyleSheet(QStringLiteral("QPlainTextEdit { border: 1px solid %1; border-radius: 2px; }")

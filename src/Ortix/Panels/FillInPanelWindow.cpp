@@ -52,7 +52,7 @@ FillInPanelWindow::FillInPanelWindow(const QString &title, const QList<FillField
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(makeTitleStrip(shownTitle));
+    layout->addWidget(makeTitleStrip(shownTitle, loc.localized(QStringLiteral("menu.closeWindow"))));
     m_form = new FillInFormView(
         fields, loc, [this](const MacroParser::FillValues &values) { finish(values); },
         [this] { finish(std::nullopt); });
@@ -71,12 +71,12 @@ FillInPanelWindow::~FillInPanelWindow()
         qApp, [completion = std::move(m_completion)] { completion(std::nullopt); }, Qt::QueuedConnection);
 }
 
-QWidget *FillInPanelWindow::makeTitleStrip(const QString &title)
+QWidget *FillInPanelWindow::makeTitleStrip(const QString &title, const QString &closeName)
 {
     auto *strip = new PanelTitleStrip;
     strip->setFixedHeight(titleStripHeight);
-    auto *layout = new QHBoxLayout(strip);
-    layout->setContentsMargins(16, 0, 10, 0);
+    // The title stands where the fields start, over them, with no band above it.
+    strip->row()->setContentsMargins(18, 8, 10, 0);
 
     auto *label = new QLabel(title);
     label->setObjectName(QStringLiteral("title"));
@@ -84,15 +84,9 @@ QWidget *FillInPanelWindow::makeTitleStrip(const QString &title)
     font.setBold(true);
     label->setFont(font);
     label->setTextFormat(Qt::PlainText);
-    layout->addWidget(label, 1);
+    strip->row()->addWidget(label, 1);
 
-    auto *close = new QToolButton;
-    close->setObjectName(QStringLiteral("close"));
-    close->setAutoRaise(true);
-    close->setFocusPolicy(Qt::NoFocus);
-    close->setIcon(style()->standardIcon(QStyle::SP_TitleBarCloseButton, nullptr, this));
-    connect(close, &QToolButton::clicked, this, &QWidget::close);
-    layout->addWidget(close);
+    connect(strip->addCloseButton(closeName), &QToolButton::clicked, this, &QWidget::close);
     return strip;
 }
 

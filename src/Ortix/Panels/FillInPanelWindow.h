@@ -16,8 +16,8 @@ class FillInPanelWindow : public QWidget
     Q_OBJECT
 
 public:
-    // The strip takes the height a titled panel's bar takes, so the panel is the form plus this.
-    static constexpr int titleStripHeight = 52;
+    // The title row over the form, so the panel is the form plus this.
+    static constexpr int titleStripHeight = 36;
     static constexpr int panelWidth = 440;
 
     FillInPanelWindow(const QString &title, const QList<FillField> &fields, const LocalizationManager &loc,
@@ -43,7 +43,7 @@ protected:
 
 private:
     void finish(const std::optional<MacroParser::FillValues> &values);
-    QWidget *makeTitleStrip(const QString &title);
+    QWidget *makeTitleStrip(const QString &title, const QString &closeName);
 
     FillInPanel::Completion m_completion;
     PanelActivation m_activation;

@@ -1,6 +1,7 @@
 #include "Panels/QuickAddView.h"
 
 #include "Localization/LocalizationManager.h"
+#include "Panels/PanelTitleStrip.h"
 #include "Panels/QuickAddText.h"
 #include "Panels/SemanticStyle.h"
 #include "Store/Store.h"
@@ -8,6 +9,7 @@
 #include "UI/AppearanceSettings.h"
 #include "UI/ApplicationAppearance.h"
 #include "UI/ControlStyle.h"
+#include "UI/FormTextArea.h"
 #include "UI/Palette.h"
 #include "UI/SystemSymbol.h"
 #include "UI/Typography.h"
@@ -25,6 +27,7 @@
 #include <QPushButton>
 #include <QShortcut>
 #include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -65,21 +68,23 @@ QuickAddView::QuickAddView(Store &store, const LocalizationManager &loc, const A
     setFixedWidth(formWidth);
 
     auto *stack = new QVBoxLayout(this);
-    stack->setContentsMargins(20, 4, 20, 20);
+    // The heading row is the panel's top: its close button sits beside the title, not in a band
+    // of its own above it.
+    stack->setContentsMargins(20, 14, 20, 20);
     stack->setSpacing(12);
 
-    m_heading = new QLabel(this);
+    auto *heading = new PanelTitleStrip(this);
+    m_heading = new QLabel(heading);
     m_heading->setObjectName(QStringLiteral("heading"));
-    auto *heading = new QWidget(this);
-    auto *headingRow = new QHBoxLayout(heading);
-    headingRow->setContentsMargins(0, 0, 0, 0);
-    headingRow->setSpacing(6);
-    headingRow->addWidget(m_heading);
+    heading->row()->setSpacing(6);
+    heading->row()->addWidget(m_heading);
     auto *title = new QLabel(m_loc.localized(QStringLiteral("quickAdd.title")), heading);
     title->setTextFormat(Qt::PlainText);
     title->setFont(Typography::sized(TextStyle::headline));
-    headingRow->addWidget(title);
-    headingRow->addStretch(1);
+    heading->row()->addWidget(title);
+    heading->row()->addStretch(1);
+    connect(heading->addCloseButton(m_loc.localized(QStringLiteral("menu.closeWindow"))), &QToolButton::clicked, this,
+            [this] { m_close(); });
     stack->addWidget(heading);
 
     stack->addWidget(makeAbbreviationSection());
@@ -306,9 +311,7 @@ QWidget *QuickAddView::makeContentSection()
     m_text->setObjectName(QStringLiteral("content"));
     m_text->setFont(Typography::sized(TextStyle::body));
     m_text->setMinimumHeight(contentMinimumHeight);
-    // Tab types a tab, as in any text editor: a snippet may need one. Control-Tab leaves the box.
-    m_text->setTabChangesFocus(false);
-    m_text->installEventFilter(this);
+    FormTextArea::tabLeaves(m_text);
     connect(m_text, &QPlainTextEdit::textChanged, this, &QuickAddView::refresh);
 
     m_notice = new QLabel(section);
@@ -330,15 +333,6 @@ bool QuickAddView::eventFilter(QObject *watched, QEvent *event)
         if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
             && !(key->modifiers() & ~Qt::KeypadModifier)) {
             add();
-            return true;
-        }
-    }
-    if (watched == m_text && event->type() == QEvent::KeyPress) {
-        const auto *key = static_cast<QKeyEvent *>(event);
-        const bool tab = key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab;
-        if (tab && key->modifiers().testFlag(Qt::ControlModifier)) {
-            const bool back = key->key() == Qt::Key_Backtab || key->modifiers().testFlag(Qt::ShiftModifier);
-            focusNextPrevChild(!back);
             return true;
         }
     }

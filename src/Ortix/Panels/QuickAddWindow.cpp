@@ -1,7 +1,5 @@
 #include "Panels/QuickAddWindow.h"
-
 #include "Panels/PanelPlacement.h"
-#include "Panels/PanelTitleStrip.h"
 
 #include "Localization/LocalizationManager.h"
 #include "Panels/QuickAddPanel.h"
@@ -11,12 +9,7 @@
 #include "UI/WindowChrome.h"
 
 #include <QApplication>
-#include <QHBoxLayout>
-#include <QLabel>
-#include <QMouseEvent>
 #include <QPainter>
-#include <QStyle>
-#include <QToolButton>
 #include <QVBoxLayout>
 #include <QWindow>
 
@@ -37,11 +30,10 @@ QuickAddWindow::QuickAddWindow(Store &store, const LocalizationManager &loc, con
     setWindowTitle(title);
     WindowChrome::applyEmptyToolbar(this, QString::fromLatin1(QuickAddPanel::toolbarIdentifier));
 
-    // One pixel all round (but above the strip) for the panel's edge.
+    // One pixel all round for the panel's edge; the form's heading row carries the close button.
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(edgeWidth, 0, edgeWidth, edgeWidth);
+    layout->setContentsMargins(edgeWidth, edgeWidth, edgeWidth, edgeWidth);
     layout->setSpacing(0);
-    layout->addWidget(makeTitleStrip(title));
     m_form = new QuickAddView(store, loc, appearance, text, [this] { close(); }, std::move(onAdded), this);
     connect(m_form, &QuickAddView::refused, this, [] { QApplication::beep(); });
     layout->addWidget(m_form);
@@ -61,7 +53,7 @@ void QuickAddWindow::fitToForm()
     // Wrapped lines (a notice, the key hint) take the height they need at the form's width.
     const int formHeight =
         m_form->hasHeightForWidth() ? m_form->heightForWidth(QuickAddView::formWidth) : m_form->sizeHint().height();
-    setFixedSize(QuickAddView::formWidth + 2 * edgeWidth, formHeight + titleStripHeight + edgeWidth);
+    setFixedSize(QuickAddView::formWidth + 2 * edgeWidth, formHeight + 2 * edgeWidth);
 }
 
 void QuickAddWindow::present()
@@ -70,28 +62,9 @@ void QuickAddWindow::present()
     m_activation.bringToFront(this);
 }
 
-QWidget *QuickAddWindow::makeTitleStrip(const QString &title)
-{
-    auto *strip = new PanelTitleStrip(this);
-    strip->setFixedHeight(titleStripHeight);
-    auto *layout = new QHBoxLayout(strip);
-    layout->setContentsMargins(20, 0, 10, 0);
-    layout->addStretch(1);
-    auto *close = new QToolButton(strip);
-    close->setObjectName(QStringLiteral("close"));
-    close->setAutoRaise(true);
-    close->setFocusPolicy(Qt::NoFocus);
-    close->setIcon(style()->standardIcon(QStyle::SP_TitleBarCloseButton, nullptr, this));
-    close->setToolTip(title);
-    connect(close, &QToolButton::clicked, this, &QWidget::close);
-    layout->addWidget(close);
-    return strip;
-}
-
 void QuickAddWindow::paintEvent(QPaintEvent *)
 {
-    // The form's background reaches under the strip, as under a transparent title bar; without
-    // the window manager's frame the panel draws its own edge.
+    // Without the window manager's frame the panel draws its own edge.
     const Palette palette = Palette::named(m_appearance.palette());
     QPainter painter(this);
     painter.fillRect(rect(), palette.window.resolved());

@@ -5,16 +5,13 @@
 
 #include <QWidget>
 
-// The quick-add panel's window: a frameless tool window that stays on top, a title strip (title
-// and close button) over the form. A refused Add beeps.
+// The quick-add panel's window: a frameless tool window that stays on top, holding the form, whose
+// heading row has the close button and moves the panel. A refused Add beeps.
 class QuickAddWindow : public QWidget
 {
     Q_OBJECT
 
 public:
-    // The strip takes the height a titled panel's bar takes, so the panel is the form plus this.
-    static constexpr int titleStripHeight = 52;
-
     QuickAddWindow(Store &store, const LocalizationManager &loc, const AppearanceSettings &appearance,
                    const QString &text, QuickAddView::AddedHandler onAdded, const PanelActivation &activation);
 
@@ -30,7 +27,6 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    QWidget *makeTitleStrip(const QString &title);
     void fitToForm();
 
     const AppearanceSettings &m_appearance;

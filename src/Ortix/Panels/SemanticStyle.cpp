@@ -1,6 +1,7 @@
 #include "Panels/SemanticStyle.h"
 
 #include "UI/Contrast.h"
+#include "UI/PaletteEnvironment.h"
 #include "UI/Typography.h"
 
 #include <QWidget>
@@ -70,7 +71,7 @@ QColor quaternaryFill(const QWidget *widget)
 
 QColor accent(const QWidget *widget)
 {
-    return widget->palette().color(QPalette::Highlight);
+    return PaletteEnvironment::accent(widget);
 }
 
 QFont monospaced(TextStyle style, QFont::Weight weight)

@@ -2,11 +2,13 @@
 
 #include "Localization/LocalizationManager.h"
 #include "Platform/FrontApplicationService.h"
+#include "Settings/SettingsFrame.h"
 #include "UI/DialogLook.h"
 
 #include <QDialogButtonBox>
 #include <QFileInfo>
 #include <QIcon>
+#include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -41,8 +43,12 @@ ApplicationChooser::ApplicationChooser(const LocalizationManager &loc, const QSt
     : QDialog(parent)
 {
     setObjectName(QStringLiteral("applicationChooser"));
-    setWindowTitle(loc.localized(QStringLiteral("settings.excluded.chooser.title")));
     auto *column = new QVBoxLayout(this);
+    // What is chosen is said in the body: the title bar names the program, as on every dialog.
+    QLabel *title = SettingsFrame::text(loc.localized(QStringLiteral("settings.excluded.chooser.title")),
+                                        TextStyle::headline, this, true);
+    title->setObjectName(QStringLiteral("title"));
+    column->addWidget(title);
     m_list = new QListWidget(this);
     m_list->setObjectName(QStringLiteral("applications"));
     m_list->setSelectionMode(QAbstractItemView::ExtendedSelection);

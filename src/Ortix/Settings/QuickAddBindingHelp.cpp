@@ -29,10 +29,14 @@ void show(QWidget *parent, const LocalizationManager &loc, const QString &hotKey
 {
     QDialog dialog(parent);
     dialog.setObjectName(QStringLiteral("quickAddBindingHelp"));
-    dialog.setWindowTitle(loc.localized(QStringLiteral("settings.quickAdd.bindTitle")));
     dialog.setWindowModality(Qt::WindowModal);
     auto *column = new QVBoxLayout(&dialog);
     column->setSpacing(10);
+    // What the dialog is about is said in the body: the title bar names the program.
+    QLabel *title = SettingsFrame::text(loc.localized(QStringLiteral("settings.quickAdd.bindTitle")),
+                                        TextStyle::headline, &dialog, true);
+    title->setObjectName(QStringLiteral("title"));
+    column->addWidget(title);
     QLabel *body = SettingsFrame::text(loc.localized(QStringLiteral("settings.quickAdd.bindBody"), {hotKey}),
                                        TextStyle::body, &dialog, true);
     body->setMinimumWidth(420);

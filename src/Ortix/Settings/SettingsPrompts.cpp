@@ -49,13 +49,14 @@ void open(const QString &path, const DefaultHandler &openWithDefault, const Path
 void showPath(QWidget *parent, const LocalizationManager &loc, const QString &path)
 {
     // One plain-text label: a path is never markup, and only the main text can be selected.
-    QMessageBox box(QMessageBox::Information, QStringLiteral("Ortix"),
+    QMessageBox box(QMessageBox::Information, QString(),
                     loc.localized(QStringLiteral("settings.files.openFailed")) + QStringLiteral("\n\n") + path,
                     QMessageBox::Ok, parent);
     box.setObjectName(QStringLiteral("settings.files.openFailed"));
     box.setWindowModality(Qt::ApplicationModal);
     box.setTextFormat(Qt::PlainText);
     box.setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    DialogLook::dress(&box);
     box.exec();
 }
 
@@ -89,7 +90,7 @@ SettingsView::Prompts real(const LocalizationManager &loc, const Platform::Front
                          const QString &cancel) {
         // Every question asked here replaces or removes something for good: Return presses
         // Cancel until the user picks the other button.
-        QMessageBox box(QMessageBox::NoIcon, title, title, QMessageBox::NoButton, parent);
+        QMessageBox box(QMessageBox::NoIcon, QString(), title, QMessageBox::NoButton, parent);
         DialogLook::markIrreversible(&box);
         box.setWindowModality(Qt::ApplicationModal);
         box.setInformativeText(body);

@@ -58,7 +58,8 @@ QWidget *SettingsView::syncFolder()
         QLabel *text = SettingsFrame::text(loc.localized(QStringLiteral("settings.icloud.unavailable")), TextStyle::body,
                                            note, true);
         text->setObjectName(QStringLiteral("settings.icloud.unavailable"));
-        SettingsFrame::tint(text, p.warn.resolved());
+        // A desktop without a sync client is a normal state, said in the subdued text colour.
+        SettingsFrame::tint(text, p.muted.resolved());
         line->addWidget(text);
         rows.append(note);
     }

@@ -15,9 +15,9 @@ namespace {
 
 constexpr int stripScale = 4;
 constexpr int rowWidth = 102;
-constexpr int rowHeight = 22;
+constexpr int rowHeight = 28;
 constexpr int cellWidth = 34;
-constexpr QSize iconSize{22, 16};
+constexpr QSize iconSize{22, 22};
 
 } // namespace
 

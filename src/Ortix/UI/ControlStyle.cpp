@@ -2,11 +2,13 @@
 
 #include "UI/Contrast.h"
 #include "UI/Palette.h"
+#include "UI/ReturnKey.h"
 
 #include <QApplication>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
+#include <QPushButton>
 #include <QStyleFactory>
 #include <QStyleOption>
 #include <QWidget>
@@ -19,20 +21,43 @@ namespace {
 constexpr qreal controlRadius = 2;
 constexpr qreal indicatorRadius = 3;
 constexpr qreal checkMarkWidth = 1.8;
+// The focus ring is twice the width of a default button's outline, so the two never read alike.
+constexpr qreal focusRingWidth = 2;
 constexpr qreal disabledOpacity = 0.5;
 constexpr int buttonPadding = 6;
 constexpr int scrollBarExtent = 10;
 constexpr int scrollHandleMinimum = 24;
 constexpr int scrollHandleInset = 2;
 
-void strokeOutline(QPainter *painter, const QRect &rect, const QColor &color, qreal radius)
+void strokeOutline(QPainter *painter, const QRect &rect, const QColor &color, qreal radius, qreal width = 1)
 {
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
     painter->setBrush(Qt::NoBrush);
-    painter->setPen(QPen(color, 1));
-    painter->drawRoundedRect(QRectF(rect).adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
+    painter->setPen(QPen(color, width));
+    const qreal inset = width / 2;
+    painter->drawRoundedRect(QRectF(rect).adjusted(inset, inset, -inset, -inset), radius, radius);
     painter->restore();
+}
+
+// Return presses the push button that has the keyboard (see ReturnKey): while one other than
+// `button` has it, `button` is not what Return presses and must not look as if it were.
+bool anotherButtonHasKeyboard(const QWidget *button)
+{
+    const QPushButton *focused = button ? ReturnKey::focusedButton(button->window()) : nullptr;
+    return focused && focused != button;
+}
+
+// A default button looks so only while no other button has the keyboard; when the keyboard moves
+// between buttons, the default buttons of the windows concerned are drawn again.
+void redrawDefaultButtons(QWidget *focus)
+{
+    if (!qobject_cast<QPushButton *>(focus))
+        return;
+    for (QPushButton *button : focus->window()->findChildren<QPushButton *>()) {
+        if (button->isDefault())
+            button->update();
+    }
 }
 
 void drawCheckBox(const QStyleOption *option, QPainter *painter)
@@ -90,6 +115,10 @@ ControlStyle *ControlStyle::instance()
         QStyle *base = QStyleFactory::create(QApplication::style()->name());
         style = new ControlStyle(base);
         style->setParent(qApp);
+        QObject::connect(qApp, &QApplication::focusChanged, style, [](QWidget *old, QWidget *now) {
+            redrawDefaultButtons(old);
+            redrawDefaultButtons(now);
+        });
     }
     return style;
 }
@@ -134,6 +163,15 @@ QColor ControlStyle::checkedFill(const QPalette &palette)
 void ControlStyle::drawControl(ControlElement element, const QStyleOption *option, QPainter *painter,
                                const QWidget *widget) const
 {
+    if (element == CE_PushButton || element == CE_PushButtonBevel) {
+        const auto *button = qstyleoption_cast<const QStyleOptionButton *>(option);
+        if (button && (button->features & QStyleOptionButton::DefaultButton) && anotherButtonHasKeyboard(widget)) {
+            QStyleOptionButton plain = *button;
+            plain.features &= ~QStyleOptionButton::DefaultButton;
+            QProxyStyle::drawControl(element, &plain, painter, widget);
+            return;
+        }
+    }
     if (element == CE_PushButtonLabel && (option->state & State_On)) {
         if (const auto *button = qstyleoption_cast<const QStyleOptionButton *>(option)) {
             QStyleOptionButton onFill = *button;
@@ -164,6 +202,12 @@ void ControlStyle::drawPrimitive(PrimitiveElement element, const QStyleOption *o
                                  const QWidget *widget) const
 {
     switch (element) {
+    case PE_FrameFocusRect:
+        // A push button's focus is its ring (see PE_PanelButtonCommand), not a second frame.
+        if (qobject_cast<const QPushButton *>(widget))
+            return;
+        QProxyStyle::drawPrimitive(element, option, painter, widget);
+        return;
     case PE_IndicatorCheckBox:
         drawCheckBox(option, painter);
         return;
@@ -184,10 +228,20 @@ void ControlStyle::drawPrimitive(PrimitiveElement element, const QStyleOption *o
         } else {
             QProxyStyle::drawPrimitive(element, option, painter, widget);
         }
+        // The button Return presses is outlined in the accent: the one with the keyboard by a ring,
+        // else the default one (which drawControl shows as plain while another has the keyboard).
         const auto *button = qstyleoption_cast<const QStyleOptionButton *>(option);
         const bool isDefault = button && (button->features & QStyleOptionButton::DefaultButton);
-        strokeOutline(painter, option->rect,
-                      isDefault ? option->palette.color(QPalette::Highlight) : outline(option->palette), controlRadius);
+        const QColor accent = option->palette.color(QPalette::Highlight);
+        if (option->state & State_HasFocus) {
+            // On the accent fill of a chosen segment the ring takes the colour of its text.
+            const QColor ring = (option->state & State_On)
+                ? Contrast::legible(option->palette.color(QPalette::HighlightedText), checkedFill(option->palette))
+                : accent;
+            strokeOutline(painter, option->rect, ring, controlRadius, focusRingWidth);
+        }
+        else
+            strokeOutline(painter, option->rect, isDefault ? accent : outline(option->palette), controlRadius);
         return;
     }
     default:

@@ -7,6 +7,8 @@
 #include "UI/View.h"
 
 #include <QEvent>
+#include <QFileDialog>
+#include <QGuiApplication>
 #include <QMessageBox>
 #include <QWidget>
 
@@ -39,11 +41,19 @@ protected:
 
 void dress(QWidget *dialog)
 {
+    if (!qobject_cast<QFileDialog *>(dialog))
+        frame(dialog);
     const Palette palette = PaletteEnvironment::paletteFor(dialog->parentWidget());
     View::palette(dialog, palette);
     dialog->setPalette(ControlStyle::surfaced(dialog->palette(), palette, palette.window.resolved()));
     ControlStyle::apply(dialog);
     new ControlsOnShow(dialog);
+}
+
+void frame(QWidget *dialog)
+{
+    dialog->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    dialog->setWindowTitle(QGuiApplication::applicationDisplayName());
 }
 
 void markIrreversible(QMessageBox *box)

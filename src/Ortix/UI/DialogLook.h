@@ -8,8 +8,14 @@ class QWidget;
 namespace DialogLook {
 
 // Dresses `dialog` in the palette of its parent's window; its controls, those made later
-// included, are drawn in the outlined control style once it shows.
+// included, are drawn in the outlined control style once it shows. It is framed as below,
+// except a file chooser, which keeps its own title (what to choose) and its maximise button.
 void dress(QWidget *dialog);
+
+// The window manager's frame of one of the program's dialogs: a close button only (a question
+// is neither minimised nor maximised), and the program's name as title, the same on every
+// dialog; what the dialog asks is in its body.
+void frame(QWidget *dialog);
 
 // A question about something that cannot be undone: the palette's warning symbol beside it,
 // in place of the toolkit's yellow triangle.

@@ -22,13 +22,40 @@ PaletteEnvironment *PaletteEnvironment::of(QWidget *root)
     return existing ? existing : new PaletteEnvironment(root);
 }
 
-Palette PaletteEnvironment::paletteFor(const QWidget *widget)
+const PaletteEnvironment *PaletteEnvironment::around(const QWidget *widget)
 {
     for (const QWidget *w = widget; w; w = w->parentWidget()) {
         if (const PaletteEnvironment *environment = environmentOf(w))
-            return environment->palette();
+            return environment;
     }
-    return Palette::named(PaletteID::calamaio);
+    return nullptr;
+}
+
+Palette PaletteEnvironment::paletteFor(const QWidget *widget)
+{
+    const PaletteEnvironment *environment = around(widget);
+    return environment ? environment->palette() : Palette::named(PaletteID::calamaio);
+}
+
+QColor PaletteEnvironment::accent(const QWidget *widget)
+{
+    if (const PaletteEnvironment *environment = around(widget))
+        return environment->palette().ink.resolved();
+    return widget ? widget->palette().color(QPalette::Highlight) : QColor();
+}
+
+QPalette PaletteEnvironment::withAccent(QPalette roles, const QWidget *widget)
+{
+    const PaletteEnvironment *environment = around(widget);
+    if (!environment)
+        return roles;
+    const QColor ink = environment->palette().ink.resolved();
+    const QColor onInk = environment->palette().onInk.resolved();
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        roles.setColor(group, QPalette::Highlight, ink);
+        roles.setColor(group, QPalette::HighlightedText, onInk);
+    }
+    return roles;
 }
 
 PaletteEnvironment::PaletteEnvironment(QWidget *root)

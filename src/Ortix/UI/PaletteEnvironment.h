@@ -22,6 +22,16 @@ public:
     // applies one.
     static Palette paletteFor(const QWidget *widget);
 
+    // The environment of the nearest root around `widget` (itself included), or null.
+    static const PaletteEnvironment *around(const QWidget *widget);
+
+    // The accent `widget` is drawn with, read at draw time: its window's palette ink where the
+    // window has a palette, else the widget palette's highlight. One window, one accent, even
+    // in a view whose widget palette a style sheet fixed before the window took its palette.
+    static QColor accent(const QWidget *widget);
+    // `roles` with the selection colours (highlight and the text on it) set to that accent.
+    static QPalette withAccent(QPalette roles, const QWidget *widget);
+
     const Palette &palette() const { return m_palette; }
     void setPalette(const Palette &palette);
 

@@ -93,14 +93,14 @@ bool isUnsignedInteger(int typeId)
     }
 }
 
-QString render(const QVariant &value, StringFormat::Kind kind)
+QString render(const QVariant &value, StringFormat::Kind kind, const QLocale &numbers)
 {
     if (kind == StringFormat::Kind::Integer) {
         const int typeId = value.metaType().id();
         if (isSignedInteger(typeId))
-            return QString::number(value.toLongLong());
+            return numbers.toString(value.toLongLong());
         if (isUnsignedInteger(typeId))
-            return QString::number(value.toULongLong());
+            return numbers.toString(value.toULongLong());
     }
     return value.toString();
 }
@@ -110,6 +110,12 @@ QString render(const QVariant &value, StringFormat::Kind kind)
 namespace StringFormat {
 
 QString format(const QString &format, const QVariantList &arguments)
+{
+    // The C locale writes digits alone, without group separators.
+    return StringFormat::format(format, arguments, QLocale::c());
+}
+
+QString format(const QString &format, const QVariantList &arguments, const QLocale &numbers)
 {
     QString result;
     result.reserve(format.size());
@@ -129,7 +135,7 @@ QString format(const QString &format, const QVariantList &arguments)
         case Token::Placeholder: {
             const int number = token.position > 0 ? token.position : nextArgument++;
             if (number <= arguments.size())
-                result.append(render(arguments.at(number - 1), token.kind));
+                result.append(render(arguments.at(number - 1), token.kind, numbers));
             else
                 result.append(QStringView(format).mid(i, token.length));
             break;

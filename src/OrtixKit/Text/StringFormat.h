@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QLocale>
 #include <QString>
 #include <QVariantList>
 
@@ -29,8 +30,13 @@ struct Placeholder
     friend bool operator==(const Placeholder &, const Placeholder &) = default;
 };
 
-// `format` with its placeholders replaced by `arguments`, as described above.
+// `format` with its placeholders replaced by `arguments`, as described above. Integers are
+// written in plain digits, as files and logs want them.
 QString format(const QString &format, const QVariantList &arguments);
+
+// The same, with integers written as `numbers` writes them ("1.387" in German), as the windows
+// show counts to a reader.
+QString format(const QString &format, const QVariantList &arguments, const QLocale &numbers);
 
 // The placeholders of `format` in the order they appear; "%%" and text that is no placeholder
 // are left out. Lets the string tables be checked against each other.
