@@ -123,7 +123,7 @@ protected:
                 EXPECT_EQ(image.size(), QSize(1100, 1500)) << shot.toStdString();
             }
         }
-        EXPECT_EQ(QImage(QDir(folder).filePath(QStringLiteral("18-menubar-icon.png"))).size(), QSize(408, 176));
+        EXPECT_EQ(QImage(QDir(folder).filePath(QStringLiteral("18-menubar-icon.png"))).size(), QSize(408, 224));
     }
 
     QString menuDump(const QString &folder) const

@@ -49,15 +49,22 @@ bool anotherButtonHasKeyboard(const QWidget *button)
 }
 
 // A default button looks so only while no other button has the keyboard; when the keyboard moves
-// between buttons, the default buttons of the windows concerned are drawn again.
+// between buttons, the default buttons of the windows concerned are drawn again. From the event
+// loop: the keyboard also moves while a window is being torn down, when its children are going.
 void redrawDefaultButtons(QWidget *focus)
 {
     if (!qobject_cast<QPushButton *>(focus))
         return;
-    for (QPushButton *button : focus->window()->findChildren<QPushButton *>()) {
-        if (button->isDefault())
-            button->update();
-    }
+    QWidget *window = focus->window();
+    QMetaObject::invokeMethod(
+        window,
+        [window] {
+            for (QPushButton *button : window->findChildren<QPushButton *>()) {
+                if (button->isDefault())
+                    button->update();
+            }
+        },
+        Qt::QueuedConnection);
 }
 
 void drawCheckBox(const QStyleOption *option, QPainter *painter)
