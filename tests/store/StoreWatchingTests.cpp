@@ -383,8 +383,11 @@ TEST_F(StoreWatchingOutsideChanges, AnUnmountedLibraryFolderIsGoneAndNothingIsWr
         EXPECT_TRUE(waitFor([&] { return store->isLibraryUnavailable(); }));
         EXPECT_EQ(remote.count(), 0);
         EXPECT_EQ(namesOf(store->groups()), (QStringList{QStringLiteral("A"), QStringLiteral("typed meanwhile")}));
-        const QStringList copies =
-            QDir(supportFolder).entryList({QStringLiteral("*library-unavailable*")}, QDir::Files);
+        QStringList copies;
+        EXPECT_TRUE(waitFor([&] {
+            copies = QDir(supportFolder).entryList({QStringLiteral("*library-unavailable*")}, QDir::Files);
+            return !copies.isEmpty();
+        }));
         ASSERT_EQ(copies.size(), 1);
         EXPECT_TRUE(namesOf(readLibrary(QDir(supportFolder).filePath(copies.first())).groups)
                         .contains(QStringLiteral("A")));

@@ -213,10 +213,10 @@ Store::SaveOutcome Store::libraryWentAway(bool force)
         // On this machine's disk too, in case the folder never comes back: edits not saved yet
         // go to the copy that every edit reaches while the folder is away, else the library as
         // it is goes to a copy of its own.
-        // It is on the disk before the loss is shown, unless the save queue is stuck on the
-        // folder that went away.
+        // Written on the save queue like every later edit's, in order with them; the main
+        // thread does not wait for a queue that may be stuck on the folder that went away.
         if (hasUnsavedChanges())
-            keepEditsWhileAway(snapshot())->get_future().wait_for(quitSaveWait);
+            keepEditsWhileAway(snapshot());
         else
             exportCurrentLibrary(QStringLiteral("library-unavailable"));
         m_isLibraryUnavailable = true;
