@@ -16,8 +16,8 @@ class KeyPoster;
 // then stays down, so a modifier stays in force and a letter repeats.
 //
 // The grab is the main thread's; the keys go out through the key poster on the injector's thread.
-// The injector calls the main-thread parts in its visits there, and letGo() from its own thread,
-// which visits the main thread through the function it is given.
+// hold() and letGo() run on the injector's thread and reach the grab through the visits to the
+// main thread they are given; isLost() is asked in the injector's own visits there.
 class KeyboardHold {
 public:
     // Runs the work on the main thread and waits for it; false when the injector stops first.
@@ -37,9 +37,9 @@ public:
     // Main thread: held, but the grab let go by itself (the injection stood still too long): the
     // user's keys go to the window again, and the rest of the injection would land among them.
     bool isLost() const { return m_grab && !m_grab->isHolding(); }
-    // True from a successful take() until the hold is let go. The injector's thread reads it
+    // True from a successful hold() until the hold is let go. The injector's thread reads it
     // between its visits, the main thread at quit.
-    bool isHeld() const { return m_grab; }
+    bool isHeld() const { return m_grab != nullptr; }
 
     // Injector's thread: gives the keyboards back and types what the user typed meanwhile; keys
     // typed while those go in are held too, and the hold ends once none is waiting. Harmless when

@@ -246,7 +246,6 @@ void TextInjector::letGo()
 {
     if (!m_hold.isHeld())
         return;
-    // A key that reached the target before it had fetched the paste would go in ahead of the text.
     // One it never fetched is not waited for again: the user's keys still go in.
     if (m_lastPasteAt && waitForFetch() == Fetch::stopped)
         return;  // quitting: shutDown() lets go

@@ -31,9 +31,9 @@ class KeyPoster;
 // pastes the text through the clipboard (or the PRIMARY selection, where the target's paste key
 // reads that one), moves the cursor back with Left Arrow presses and presses the keys that key
 // placeholders ask for, all as synthetic keys. What goes out is an InjectionPlan, made once per
-// expansion in the settle check; this runs it. The user's selections are in the custody of a
-// SelectionCustody (saved, written, given back once fetched), and the user's keyboards are held
-// by a KeyboardHold from the settle check to the last step. A paste the target never fetched
+// expansion in its first check, which knows the target; this runs it. The user's selections are in
+// the custody of a SelectionCustody (saved, written, given back once fetched), and the user's
+// keyboards are held by a KeyboardHold from the quiescence check to the last step. A paste the target never fetched
 // fails the injection: nothing arrived, so nothing counts as expanded.
 //
 // Every injection runs on the serial queue "ortix.injector", one after the other, and sleeps there
@@ -42,7 +42,7 @@ class KeyPoster;
 // call (a visit) and waits for it, while the main thread never waits for the queue. The object
 // itself lives on the main thread; destroying it cancels what is still queued or running.
 //
-// A key that slipped in between the settle check and the hold cancels the injection before
+// A key that slipped in between the quiescence check and the hold cancels the injection before
 // anything is erased. Every step (each BackSpace, the paste, each key token, each batch of Left
 // presses) first makes sure the user has not clicked, pressed Escape or typed where the keys go (a
 // keyboard that could not be held) and the front window is still the target: the rest of a long
@@ -75,7 +75,7 @@ public:
         std::optional<Platform::FrontApplication> expectedTarget;
         Quiescence quiescence;
         Interruption interrupted;
-        // Held from the settle check to the last step; none: the keyboards stay free and the
+        // Held from the quiescence check to the last step; none: the keyboards stay free and the
         // user's first key stops the injection.
         Platform::KeyboardGrab *keyboardGrab = nullptr;
         // Runs on the main thread after a finished injection; a cancelled one calls nothing.
@@ -84,7 +84,7 @@ public:
 
     using SoundPlayer = std::function<void()>;
 
-    // The services must outlive the injector. The first form is the program's: the pauses above,
+    // The services must outlive the injector. The first form is the program's: the default pauses,
     // the steady clock and the desktop's sound; the second lets tests scale the pauses, pace them
     // by a clock of their own (none: the steady clock) and hear the sound.
     TextInjector(Platform::KeyPoster &keyPoster, Platform::ClipboardService &clipboard,
@@ -121,12 +121,14 @@ private:
     // the end or once stopped, and the keyboards are let go.
     bool runPlan(const Request &request);
     bool runStep(const InjectionPlan::Step &step);
+    // Gives the keyboards back once the target has the text of the last paste, or never will: a
+    // key that reached it first would go in ahead of the text.
     void letGo();
 
     // On the main thread, before each step once keys have gone out: false, with one line in the
     // log, when expansion was paused or the injector shuts down, the hold got lost, the user typed
-    // where the keys go (a keyboard that could not be held) or the focus moved. The settle check
-    // also finds the front window's paste key.
+    // where the keys go (a keyboard that could not be held) or the focus moved. The first check
+    // (`settling`) also finds the front window and its paste key.
     bool check(bool settling);
     // A check in a visit of its own; `first` runs on the main thread just before it, in the same
     // visit.
@@ -177,7 +179,7 @@ private:
     const Request *m_request = nullptr;
     quint64 m_requestGeneration = 0;
     PasteKey m_pasteKey;                // how the front window pastes
-    // The front window as the settle check found it: the target whose paste may come late.
+    // The front window as the first check found it: the target whose paste may come late.
     Platform::FrontApplication m_target;
     std::optional<PaceClock::TimePoint> m_lastPasteAt;
     // When the first text went on the selection ahead of the erase.

@@ -64,8 +64,8 @@ struct Step {
     QString text;
     QList<quint16> modifiers;
     quint16 key = 0;
-    // A paste whose text goes on the selection in the first step's check, ahead of the erase, so
-    // that the paste key follows the last BackSpace without a write in between.
+    // A paste whose text goes on the selection in the injection's first check, ahead of the
+    // erase, so that the paste key follows the last BackSpace without a write in between.
     bool writtenAhead = false;
     // A key token that may copy (Control-C): the user's clipboard is saved before it goes out.
     bool savesClipboard = false;
