@@ -5,10 +5,13 @@
 #include "Expansion/TextInjector.h"
 #include "Keys/VirtualKeyTable.h"
 
+#include <QCoreApplication>
+#include <QEventLoop>
 #include <QHash>
 #include <QObject>
 #include <QStringList>
 #include <QTest>
+#include <QTimer>
 
 #include <algorithm>
 #include <atomic>
@@ -125,12 +128,19 @@ private:
 };
 
 // Waits, with the event loop running, until every injection queued so far has ended, finished or
-// cancelled: an empty injection queued behind them posts nothing and reports when it runs.
+// cancelled: an empty injection queued behind them posts nothing and reports when it runs. The
+// loop serves each of the injector's visits to the main thread as it comes, where a test's
+// polling wait would leave it for its next look.
 inline bool waitForInjector(TextInjector &injector, int milliseconds = 10000)
 {
     auto done = std::make_shared<std::atomic<bool>>(false);
     TextInjector::Request probe;
     probe.completion = [done] { *done = true; };
     injector.expand(probe);
-    return QTest::qWaitFor([&] { return done->load(); }, milliseconds);
+    QTimer limit;
+    limit.setSingleShot(true);
+    limit.start(milliseconds);
+    while (!done->load() && limit.isActive())
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    return done->load();
 }

@@ -4,6 +4,7 @@
 #include "Keys/VirtualKeyTable.h"
 #include "LogWatch.h"
 #include "Platform/Fake/FakeBackend.h"
+#include "SleepTimeClock.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -44,8 +45,10 @@ protected:
     void makeInjector(const TextInjector::Pauses &pauses)
     {
         injector.reset();
+        // The scaled pauses leave limits of a few milliseconds: they are counted in pauses made,
+        // whatever the scheduler does meanwhile.
         injector = std::make_unique<TextInjector>(backend.keyPoster(), backend.clipboard(), backend.frontApplication(),
-                                                  pauses, [this] { ++sounds; });
+                                                  pauses, [this] { ++sounds; }, std::make_unique<SleepTimeClock>());
     }
 
     // Queues the request and waits until it has finished or was cancelled; true when it finished.

@@ -17,7 +17,7 @@ struct PasteKey {
     quint16 key = 0;           // virtual key code
     Selection selection = Selection::clipboard;
     // The target asks before pasting a text with control characters in it (urxvt's confirm-paste
-    // extension, loaded out of the box): such text goes in as runs with keys between (PasteRuns).
+    // extension, loaded out of the box): such text goes in as runs with keys between (InjectionPlan).
     bool asksBeforeControlCharacters = false;
 
     // Control+V in ordinary windows; Control+Shift+V in the terminal emulators that bind it (the

@@ -1,0 +1,114 @@
+#include "Expansion/KeyboardHold.h"
+
+#include "Logging/Log.h"
+#include "Platform/KeyPoster.h"
+
+#include <utility>
+
+KeyboardHold::KeyboardHold(Platform::KeyPoster &keyPoster)
+    : m_keyPoster(keyPoster)
+{
+}
+
+bool KeyboardHold::hold(Platform::KeyboardGrab &grab, const std::function<bool()> &reachedWindow,
+                        const Visit &visit, const std::function<bool()> &lookAgain)
+{
+    for (;;) {
+        Platform::KeyboardGrab::Outcome outcome = Platform::KeyboardGrab::Outcome::refused;
+        bool slipped = false;
+        QList<HeldKeyReplay::HeldKey> early;
+        if (!visit([&] {
+                outcome = grab.hold();
+                if (outcome == Platform::KeyboardGrab::Outcome::held) {
+                    slipped = reachedWindow && reachedWindow();
+                    if (!slipped) {
+                        m_grab = &grab;
+                        return;
+                    }
+                    grab.release();
+                }
+                // Keys the grab took before it let go again still go to the window.
+                grab.catchUp();
+                early = grab.takeHeldKeys();
+            }))
+            return false;
+        replay(early);
+        switch (outcome) {
+        case Platform::KeyboardGrab::Outcome::held:
+            if (!slipped)
+                return true;
+            Log::write(QStringLiteral("expansion cancelled — user input after the match"));
+            return false;
+        case Platform::KeyboardGrab::Outcome::refused:
+            Log::write(QStringLiteral("keyboards not held — another program holds one"));
+            return true;
+        case Platform::KeyboardGrab::Outcome::keysDown:
+            break;
+        }
+        if (!early.isEmpty()) {
+            Log::write(QStringLiteral("expansion cancelled — user input after the match"));
+            return false;
+        }
+        if (!lookAgain())
+            return false;
+    }
+}
+
+void KeyboardHold::replay(const QList<HeldKeyReplay::HeldKey> &keys)
+{
+    for (const HeldKeyReplay::Step &step : HeldKeyReplay::plan(keys))
+        m_keyPoster.replayKey(step.evdevCode, step.down);
+}
+
+void KeyboardHold::replay(const QList<HeldKeyReplay::HeldKey> &keys, QList<quint16> &down)
+{
+    for (const HeldKeyReplay::Step &step : HeldKeyReplay::plan(keys, down))
+        m_keyPoster.replayKey(step.evdevCode, step.down);
+}
+
+void KeyboardHold::letGo(const Visit &visit)
+{
+    Platform::KeyboardGrab *grab = m_grab;
+    if (!grab)
+        return;
+    // A key the user still holds stays down from one batch to the next, and after the last.
+    QList<quint16> down;
+    for (;;) {
+        QList<HeldKeyReplay::HeldKey> keys;
+        bool released = false;
+        if (!visit([&] {
+                grab->catchUp();
+                keys = grab->takeHeldKeys();
+                if (!keys.isEmpty())
+                    return;
+                grab->release();
+                m_grab = nullptr;
+                released = true;
+            }))
+            return;
+        if (released)
+            break;
+        replay(keys, down);
+    }
+    // Keys the server gave the hold before it took the release.
+    QList<HeldKeyReplay::HeldKey> late;
+    if (!visit([&] {
+            grab->catchUp();
+            late = grab->takeHeldKeys();
+        }))
+        return;
+    replay(late, down);
+    // Told even when nothing stays down: the grab then stops following the user's keyboards.
+    visit([&] { grab->keepDownWhileHeld(down); });
+}
+
+void KeyboardHold::letGoAtQuit()
+{
+    Platform::KeyboardGrab *grab = std::exchange(m_grab, nullptr);
+    if (!grab)
+        return;
+    grab->release();
+    grab->catchUp();
+    replay(grab->takeHeldKeys());
+    Log::write(QStringLiteral("keyboards released before quitting"));
+}

@@ -1,0 +1,100 @@
+#pragma once
+
+#include "Expansion/PasteKey.h"
+#include "Platform/ClipboardSnapshot.h"
+#include "Platform/FrontApplication.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include <chrono>
+#include <optional>
+
+class QTimer;
+
+namespace Platform {
+class ClipboardService;
+class FrontApplicationService;
+} // namespace Platform
+
+// Keeps the user's CLIPBOARD and PRIMARY selections while an injection pastes through them: what
+// the user had is saved before the first write (or before a key token that may copy), the text to
+// paste is written, and once the target fetched it the user's contents go back to the selection
+// they were read from, but only while it still holds what was pasted. A target stopped (a
+// debugger, a job-control stop) before it read its paste key would fetch whatever is there when
+// it runs again: the expansion stays on the selection until it fetched, or ran long enough
+// without asking, and only then does the user's clipboard come back. Quitting puts back whatever
+// is still out.
+//
+// Main thread only: the selections are served from the event loop. The injector reaches this in
+// its visits to the main thread.
+class SelectionCustody final : public QObject {
+    Q_OBJECT
+
+public:
+    // `fetchLimit`: how long a target that runs may take to fetch a paste; `fetchPoll`: how often
+    // quitting looks whether the target has fetched the last one.
+    SelectionCustody(Platform::ClipboardService &clipboard, Platform::FrontApplicationService &frontApplication,
+                     std::chrono::milliseconds fetchLimit, std::chrono::milliseconds fetchPoll,
+                     QObject *parent = nullptr);
+
+    // A new injection: what the last one saved is forgotten (it was given back or not needed).
+    void begin();
+    // The selection `pasteKey` reads: PRIMARY for the xterm family, else the clipboard.
+    Platform::ClipboardService &selectionFor(const PasteKey &pasteKey);
+    Platform::ClipboardService &clipboard() { return m_clipboard; }
+    // Saves what the user has on `selection`, once per injection.
+    void save(Platform::ClipboardService &selection);
+    // Saves the selection (if not yet) and puts `text` on it to be pasted.
+    void write(Platform::ClipboardService &selection, const QString &text);
+    // True while a text written is out and not yet given back.
+    bool holdsText() const { return m_out.has_value(); }
+    // True while a text is out, still on its selection and not yet fetched by the target.
+    bool awaitsFetch() const;
+    // Gives the selection last written back to the user. `unfetched`: the target never fetched
+    // the text; while it is stopped (see keepsForTarget) the text stays there until it ran again.
+    void giveBack(bool unfetched, const Platform::FrontApplication &target);
+    // The program quits: a text still out goes back once the target fetched it or the fetch limit
+    // passed, the event loop running meanwhile to serve the fetch; one kept for a stopped target
+    // goes back at once.
+    void giveBackAtQuit();
+
+private:
+    struct Saved {
+        Platform::ClipboardService *selection = nullptr;
+        Platform::ClipboardSnapshot snapshot;
+    };
+    // A text on a selection, and what goes back there once it is done with.
+    struct Out {
+        Platform::ClipboardService *selection = nullptr;
+        Platform::ClipboardSnapshot snapshot;
+        QString pasted;
+    };
+    struct LateRestore {
+        Out out;
+        Platform::FrontApplication target;
+        std::optional<std::chrono::steady_clock::time_point> runningSince;
+    };
+
+    const Saved *savedFrom(const Platform::ClipboardService *selection) const;
+    // What the user had on `selection`: while a late paste still keeps the expansion there, the
+    // snapshot waiting for it.
+    Platform::ClipboardSnapshot userSnapshot(Platform::ClipboardService &selection) const;
+    // Whether a target that has not fetched its paste may still do so later, so that the text
+    // stays on the selection for it: while its process is stopped.
+    bool keepsForTarget(const Platform::FrontApplication &target) const;
+    void checkLateRestores();
+    static void putBack(const Out &out);
+
+    Platform::ClipboardService &m_clipboard;
+    Platform::FrontApplicationService &m_frontApplication;
+    const std::chrono::milliseconds m_fetchLimit;
+    const std::chrono::milliseconds m_fetchPoll;
+    // What the running injection saved, each labelled with the selection it was read from, as it
+    // goes back to that one only.
+    QList<Saved> m_saved;
+    std::optional<Out> m_out;
+    QList<LateRestore> m_lateRestores;
+    QTimer *m_lateRestoreWatch = nullptr;
+};

@@ -1,0 +1,164 @@
+#include "Expansion/SelectionCustody.h"
+
+#include "Platform/Fake/FakeClipboardService.h"
+#include "Platform/Fake/FakeFrontApplicationService.h"
+
+#include <QElapsedTimer>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace std::chrono_literals;
+using Platform::ClipboardSnapshot;
+using Platform::FakeClipboardService;
+
+namespace {
+
+const Platform::FrontApplication target{QStringLiteral("Gedit"), 4242, 0x1200001};
+
+class SelectionCustodyTest : public ::testing::Test {
+protected:
+    SelectionCustodyTest()
+    {
+        clipboard.setForeignText(QStringLiteral("copied"));
+        primary().setForeignText(QStringLiteral("selected"));
+    }
+
+    FakeClipboardService &primary() { return *clipboard.primarySelection(); }
+    // The selection a paste key reads: PRIMARY or the clipboard.
+    FakeClipboardService &selection(bool throughPrimary)
+    {
+        PasteKey key;
+        key.selection = throughPrimary ? PasteKey::Selection::primary : PasteKey::Selection::clipboard;
+        return static_cast<FakeClipboardService &>(custody.selectionFor(key));
+    }
+
+    FakeClipboardService clipboard;
+    Platform::FakeFrontApplicationService frontApplication;
+    SelectionCustody custody{clipboard, frontApplication, 300ms, 5ms};
+};
+
+// What the user had goes back to the selection it was read from, and only while that still holds
+// the text pasted: anything else there is the user's now.
+TEST_F(SelectionCustodyTest, TheUsersContentsGoBackWhereTheyCameFromWhileThePasteIsStillThere)
+{
+    const struct {
+        const char *name;
+        bool throughPrimary;
+        std::function<void(FakeClipboardService &)> meanwhile;
+        std::optional<QString> afterwards;
+    } cases[] = {
+        {"the clipboard", false, {}, QStringLiteral("copied")},
+        {"PRIMARY", true, {}, QStringLiteral("selected")},
+        {"copied anew meanwhile", false,
+         [](FakeClipboardService &s) { s.setForeignText(QStringLiteral("copied meanwhile")); },
+         QStringLiteral("copied meanwhile")},
+        {"the same text copied by the user", false,
+         [](FakeClipboardService &s) { s.setForeignText(QStringLiteral("pasted")); }, QStringLiteral("pasted")},
+        {"a password manager's secret is not handed out again", false,
+         [](FakeClipboardService &) {}, std::nullopt},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeClipboardService &written = selection(c.throughPrimary);
+        FakeClipboardService &other = selection(!c.throughPrimary);
+        if (!c.afterwards)
+            written.setForeignContents(ClipboardSnapshot{
+                {{QStringLiteral("text/plain"), QByteArray("hunter2")},
+                 {QString::fromLatin1(Platform::passwordManagerHintFormat), QByteArray(Platform::passwordManagerHintSecret)}}});
+        const ClipboardSnapshot otherBefore = other.snapshot();
+        const qsizetype otherWrites = other.writes().size();
+
+        custody.begin();
+        custody.write(written, QStringLiteral("pasted"));
+        EXPECT_TRUE(custody.holdsText());
+        EXPECT_EQ(written.text(), QStringLiteral("pasted"));
+        if (c.meanwhile)
+            c.meanwhile(written);
+        custody.giveBack(false, target);
+
+        EXPECT_FALSE(custody.holdsText());
+        EXPECT_EQ(written.text(), c.afterwards);
+        EXPECT_EQ(other.snapshot(), otherBefore);
+        EXPECT_EQ(other.writes().size(), otherWrites) << "the other selection was written to";
+        clipboard.setForeignText(QStringLiteral("copied"));
+        primary().setForeignText(QStringLiteral("selected"));
+    }
+}
+
+// A key token may copy (Control-C): what goes back is what the user had before it, not the copy;
+// the next injection saves anew.
+TEST_F(SelectionCustodyTest, TheFirstSaveOfAnInjectionIsWhatGoesBack)
+{
+    custody.begin();
+    custody.save(clipboard);
+    clipboard.setForeignText(QStringLiteral("copied by the key token"));
+    custody.write(clipboard, QStringLiteral("first"));
+    custody.write(clipboard, QStringLiteral("second"));
+    custody.giveBack(false, target);
+    EXPECT_EQ(clipboard.text(), QStringLiteral("copied"));
+
+    clipboard.setForeignText(QStringLiteral("copied later"));
+    custody.begin();
+    custody.write(clipboard, QStringLiteral("third"));
+    custody.giveBack(false, target);
+    EXPECT_EQ(clipboard.text(), QStringLiteral("copied later"));
+}
+
+// An unfetched text whose target is stopped stays on the selection for the target's queued paste
+// key; an injection meanwhile saves the user's contents, not that text, and takes the give-back
+// over; quitting gives everything back at once.
+TEST_F(SelectionCustodyTest, ATextKeptForAStoppedTargetStillLetsTheUsersContentsComeBack)
+{
+    clipboard.setTargetFetchesAtOnce(false);
+    frontApplication.setStopped(*target.pid, true);
+    const auto keepForStoppedTarget = [&](const QString &text) {
+        custody.begin();
+        custody.write(clipboard, text);
+        EXPECT_TRUE(custody.awaitsFetch());
+        custody.giveBack(true, target);
+        EXPECT_FALSE(custody.awaitsFetch());
+        EXPECT_EQ(clipboard.text(), text) << "given back while the target is stopped";
+    };
+
+    keepForStoppedTarget(QStringLiteral("first"));
+    custody.begin();
+    custody.write(clipboard, QStringLiteral("second"));
+    clipboard.fetchTransientText();
+    custody.giveBack(false, target);
+    EXPECT_EQ(clipboard.text(), QStringLiteral("copied"));
+    QTest::qWait(100);
+    EXPECT_EQ(clipboard.text(), QStringLiteral("copied")) << "the first text's watch gave something back";
+
+    keepForStoppedTarget(QStringLiteral("third"));
+    QElapsedTimer elapsed;
+    elapsed.start();
+    custody.giveBackAtQuit();
+    EXPECT_EQ(clipboard.text(), QStringLiteral("copied"));
+    EXPECT_LT(elapsed.elapsed(), 300) << "a stopped target is not waited for at quit";
+}
+
+// Quitting with a text out: the target gets the time a paste may take to fetch it, then the
+// user's contents come back either way.
+TEST_F(SelectionCustodyTest, QuittingWaitsForTheFetchUpToItsLimit)
+{
+    clipboard.setTargetFetchesAtOnce(false);
+    for (const bool fetches : {true, false}) {
+        SCOPED_TRACE(fetches ? "fetched during the wait" : "never fetched");
+        custody.begin();
+        custody.write(clipboard, QStringLiteral("pasted"));
+        if (fetches)
+            QTimer::singleShot(50ms, [&] { clipboard.fetchTransientText(); });
+        QElapsedTimer elapsed;
+        elapsed.start();
+        custody.giveBackAtQuit();
+        EXPECT_GE(elapsed.elapsed(), fetches ? 50 : 300);
+        EXPECT_EQ(clipboard.text(), QStringLiteral("copied"));
+        EXPECT_FALSE(custody.holdsText());
+    }
+}
+
+} // namespace
