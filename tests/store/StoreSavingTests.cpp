@@ -243,6 +243,8 @@ TEST_F(StoreSaving, QuittingWritesTheLibraryOnlyWhenTheDiskLacksSomething)
         const ino_t before = inodeOf(libraryFile);
         store->addGroup(QStringLiteral("saved before quitting"));
         ASSERT_TRUE(waitFor([&] { return inodeOf(libraryFile) != before; }));
+        // The rename is not the save's end: it counts as saved once the folder is synced too.
+        ASSERT_TRUE(store->finishWritesWithin(std::chrono::seconds(30)));
         const QByteArray bytes = readBytes(libraryFile);
         const ino_t inode = inodeOf(libraryFile);
         const QDateTime modified = QFileInfo(libraryFile).lastModified();
