@@ -12,6 +12,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
@@ -141,6 +142,9 @@ public:
     // Returns at once; the injection is queued behind those before it. Nothing after shutDown().
     void expand(Request request);
 
+    // From expand() until that injection and every one queued behind it have ended, finished or not.
+    bool isInjecting() const { return m_injecting.load() > 0; }
+
     // Stops the running injection before its next step and drops the queued ones: the user paused
     // expansion.
     void stopAll();
@@ -149,6 +153,10 @@ public:
     // waiting to do so: the program is quitting, and the text of the paste must not outlive it in
     // the user's clipboard. Main thread; the destructor calls it too.
     void shutDown();
+
+Q_SIGNALS:
+    // The last injection on the queue ended (isInjecting() is false now). From the queue's thread.
+    void injectionsEnded();
 
 private:
     // A clipboard snapshot waiting to be put back, and the text that must still be there for it.
@@ -286,5 +294,6 @@ private:
     // The keyboards the running injection holds; set and cleared on the main thread.
     Platform::KeyboardGrab *m_heldGrab = nullptr;
 
+    std::atomic<int> m_injecting{0};
     std::unique_ptr<SerialQueue> m_queue;
 };
