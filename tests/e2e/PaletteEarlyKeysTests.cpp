@@ -199,9 +199,11 @@ using X11Test::Typist;
 
 // The search hot key typed on the display's own keyboard device (a slave of the core keyboard, as
 // a USB keyboard is) with the fingers' own overlaps, over a text widget of each toolkit.
-class PaletteKeysOn : public WindowManagerSuite<>, public ::testing::WithParamInterface<Toolkit>
+class PaletteKeysBase : public WindowManagerSuite<>
 {
 protected:
+    virtual Toolkit toolkit() const = 0;
+
     // Evdev codes.
     static constexpr quint16 superKey = 125;
     static constexpr quint16 slashKey = 53;
@@ -217,7 +219,7 @@ protected:
         library.version = StoreData::requiredVersion(library.groups);
         m_runtime = ExpansionRuntime::start(library);
         ASSERT_TRUE(m_runtime) << "the runtime did not start";
-        m_target = E2e::startTextTarget(GetParam());
+        m_target = E2e::startTextTarget(toolkit());
         ASSERT_TRUE(m_target) << "the target did not start";
         ASSERT_TRUE(waitForTargetInFront()) << "the target never came to the front";
         ASSERT_TRUE(X11Test::waitFor([&] { return m_target->text().isEmpty(); }, generousWaitMs));
@@ -284,6 +286,19 @@ protected:
     std::unique_ptr<ExpansionRuntime> m_runtime;
     std::unique_ptr<E2e::TextTarget> m_target;
     std::unique_ptr<Typist> m_typist;
+};
+
+class PaletteKeysOn : public PaletteKeysBase, public ::testing::WithParamInterface<Toolkit>
+{
+protected:
+    Toolkit toolkit() const override { return GetParam(); }
+};
+
+// Cases that do not depend on the toolkit, in Tk.
+class PaletteKeys : public PaletteKeysBase
+{
+protected:
+    Toolkit toolkit() const override { return Toolkit::tk; }
 };
 
 // Escape soon after the hot key closes the palette, and the user types on at once, the next key
@@ -357,6 +372,39 @@ TEST_P(PaletteKeysOn, TheHotKeyDuringAMultiStepSnippetActsOnceItIsIn)
     ASSERT_TRUE(m_typist->play(Typist::strokes(QStringLiteral("\x1b"), 0, 50)));
     ASSERT_TRUE(X11Test::waitFor([] { return InlineSearchPanel::panel() == nullptr; }, generousWaitMs));
     EXPECT_EQ(settledText(expanded).toStdString(), expanded.toStdString());
+}
+
+// The keyboard the hot key froze is thawed within its bound while the main thread is away, even
+// when that thread read the hot key's press from the server while it waited for a reply and then
+// went on with work that asks the server nothing: keys typed meanwhile reach the window underneath
+// before the program is back.
+TEST_F(PaletteKeys, TheFreezeIsBoundedWhenAReplyWaitReadTheHotKeysPress)
+{
+    X11Test::TkTarget &tk = *static_cast<E2e::TkTextTarget &>(*m_target).tk();
+    ASSERT_TRUE(tk.eval(QStringLiteral("set ::stamps {}; bind .t <KeyPress-q> {+lappend ::stamps [clock milliseconds]}; set _ ok")));
+    Platform::HotKeyService &hotKeys = m_runtime->backend().hotKeys();
+    qint64 backAt = 0;
+    QTimer::singleShot(0, [&] {
+        // Registering a chord asks the server about the keyboard: round trips, until well after
+        // the hot key's press came in.
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(250);
+        while (std::chrono::steady_clock::now() < until) {
+            hotKeys.registerHotKey(99, 111, Platform::HotKeyMask::control | Platform::HotKeyMask::option);
+            hotKeys.unregisterHotKey(99);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        backAt = QDateTime::currentMSecsSinceEpoch();
+    });
+    ASSERT_TRUE(m_typist->play({searchChord(60, 60), Typist::key(16, 700, 40), Typist::key(16, 900, 40)}));
+    ASSERT_GT(backAt, 0);
+    const QStringList stamps = tk.eval(QStringLiteral("set ::stamps")).value_or(QString()).split(u' ', Qt::SkipEmptyParts);
+    ASSERT_EQ(stamps.size(), 2) << "the keys did not reach the window underneath; the palette holds \""
+                                << paletteQuery().toStdString() << '"';
+    EXPECT_LT(stamps.constFirst().toLongLong(), backAt) << "the keyboard stayed frozen until the program was back";
+    if (InlineSearchPanel::panel()) {
+        ASSERT_TRUE(m_typist->play(Typist::strokes(QStringLiteral("\x1b"), 0, 50)));
+        ASSERT_TRUE(X11Test::waitFor([] { return InlineSearchPanel::panel() == nullptr; }, generousWaitMs));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Targets, PaletteKeysOn,
