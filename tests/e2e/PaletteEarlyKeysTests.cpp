@@ -11,8 +11,6 @@
 #include "X11Typist.h"
 
 #include <QDateTime>
-#include <QElapsedTimer>
-#include <QEventLoop>
 #include <QProcess>
 #include <QTimer>
 
@@ -249,33 +247,8 @@ protected:
         return chord;
     }
 
-    // The event loop as the program runs it, sleeping when it has nothing to do.
-    static void runEventLoop(int ms)
-    {
-        QEventLoop loop;
-        QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-
     // The target's text once it has stood still for a while (or once it is `expected`).
-    QString settledText(const QString &expected)
-    {
-        QString last = m_target->text();
-        QElapsedTimer still;
-        still.start();
-        QElapsedTimer overall;
-        overall.start();
-        while (overall.elapsed() < 30000) {
-            if (still.elapsed() >= (last == expected ? 400 : 1500))
-                break;
-            runEventLoop(50);
-            if (const QString now = m_target->text(); now != last) {
-                last = now;
-                still.restart();
-            }
-        }
-        return last;
-    }
+    QString settledText(const QString &expected) { return E2e::settledText(*m_target, {expected}); }
 
     static QString paletteQuery()
     {
@@ -340,7 +313,7 @@ TEST_P(PaletteKeysOn, AKeyTypedDuringTheChordWhileTheMainThreadIsAwayIsKept)
         ASSERT_TRUE(m_typist->play({searchChord(60, 500), Typist::key(45, 60 + 330, 60)}));
         ASSERT_TRUE(away);
         const QString text = settledText(QStringLiteral("x"));
-        runEventLoop(300);
+        E2e::runEventLoop(300);
         const QString query = paletteQuery();
         EXPECT_TRUE((text == QStringLiteral("x") && query.isEmpty()) || (text.isEmpty() && query == QStringLiteral("x")))
             << "the window underneath holds \"" << text.toStdString() << "\", the palette \"" << query.toStdString() << '"';

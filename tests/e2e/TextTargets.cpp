@@ -1,8 +1,11 @@
 #include "TextTargets.h"
 
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <optional>
 #include <utility>
@@ -206,6 +209,34 @@ std::unique_ptr<TextTarget> startTextTarget(Toolkit toolkit)
         return TerminalTarget::start(QStringLiteral("urxvt"), QStringLiteral("URxvt"));
     }
     return nullptr;
+}
+
+void runEventLoop(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+QString settledText(TextTarget &target, const QStringList &accepted, int stillMs)
+{
+    QString last = target.text();
+    QElapsedTimer still;
+    still.start();
+    QElapsedTimer overall;
+    overall.start();
+    while (overall.elapsed() < 60000) {
+        const int needed = accepted.contains(last) ? 400 : stillMs;
+        if (still.elapsed() >= needed)
+            break;
+        runEventLoop(50);
+        const QString now = target.text();
+        if (now != last) {
+            last = now;
+            still.restart();
+        }
+    }
+    return last;
 }
 
 } // namespace E2e

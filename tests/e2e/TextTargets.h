@@ -4,6 +4,7 @@
 #include "X11TestSupport.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 #include <string>
@@ -44,5 +45,12 @@ std::string toolkitLabel(Toolkit toolkit);
 
 // The target started, or nothing when it did not start.
 std::unique_ptr<TextTarget> startTextTarget(Toolkit toolkit);
+
+// Runs the event loop for `ms` as the program's runs, sleeping whenever it has nothing to do.
+void runEventLoop(int ms);
+
+// Waits until the target's text is one of `accepted` and stays so for a moment, or until it has
+// stood still for `stillMs`; the text then. The event loop runs meanwhile.
+QString settledText(TextTarget &target, const QStringList &accepted, int stillMs = 1500);
 
 } // namespace E2e

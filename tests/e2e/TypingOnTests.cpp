@@ -9,7 +9,6 @@
 #include "X11TestSupport.h"
 #include "X11Typist.h"
 
-#include <QElapsedTimer>
 #include <QMap>
 #include <QDateTime>
 #include <QRegularExpression>
@@ -83,23 +82,7 @@ protected:
     // has stood still for a while; the text then.
     QString outcome(const QStringList &accepted, int stillMs = 1500)
     {
-        QString last = m_target->text();
-        QElapsedTimer still;
-        still.start();
-        QElapsedTimer overall;
-        overall.start();
-        while (overall.elapsed() < 60000) {
-            const int needed = accepted.contains(last) ? 400 : stillMs;
-            if (still.elapsed() >= needed)
-                break;
-            X11Test::settle(50);
-            const QString now = m_target->text();
-            if (now != last) {
-                last = now;
-                still.restart();
-            }
-        }
-        return last;
+        return E2e::settledText(*m_target, accepted, stillMs);
     }
 
     // How many runs a pace gets: one in the suite, which runs on small machines in a time limit;

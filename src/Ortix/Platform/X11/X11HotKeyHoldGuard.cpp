@@ -22,19 +22,19 @@ X11HotKeyHoldGuard::X11HotKeyHoldGuard(std::chrono::milliseconds holdLimit, std:
         m_connection.reset();
         return;
     }
-    // XInput 2 grabs need the version announced; with detectable auto-repeat a held key sends
-    // presses only, and its release once at the end, as on the main connection.
+    // XInput 2 grabs need the version announced; the keys come as on the main connection.
     const Xcb::Reply<xcb_input_xi_query_version_reply_t> version(
         xcb_input_xi_query_version_reply(c, xcb_input_xi_query_version(c, 2, 2), nullptr));
     if (xkb_x11_setup_xkb_extension(c, XKB_X11_MIN_MAJOR_XKB_VERSION, XKB_X11_MIN_MINOR_XKB_VERSION,
-                                    XKB_X11_SETUP_XKB_EXTENSION_NO_FLAGS, nullptr, nullptr, nullptr, nullptr)) {
-        constexpr quint32 detectable = XCB_XKB_PER_CLIENT_FLAG_DETECTABLE_AUTO_REPEAT;
-        const Xcb::Reply<xcb_xkb_per_client_flags_reply_t> flags(xcb_xkb_per_client_flags_reply(
-            c, xcb_xkb_per_client_flags(c, XCB_XKB_ID_USE_CORE_KBD, detectable, detectable, 0, 0, 0), nullptr));
-    }
+                                    XKB_X11_SETUP_XKB_EXTENSION_NO_FLAGS, nullptr, nullptr, nullptr, nullptr))
+        Xcb::detectAutoRepeat(c);
     m_wakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    if (m_wakeFd >= 0)
-        m_thread = std::thread([this] { run(); });
+    // Without the thread that reads it, the connection takes no grab: nothing would answer them.
+    if (m_wakeFd < 0) {
+        m_connection.reset();
+        return;
+    }
+    m_thread = std::thread([this] { run(); });
 }
 
 X11HotKeyHoldGuard::~X11HotKeyHoldGuard()
@@ -43,7 +43,6 @@ X11HotKeyHoldGuard::~X11HotKeyHoldGuard()
         const std::lock_guard lock(m_lock);
         m_quitting = true;
     }
-    m_changed.notify_all();
     wake();
     if (m_thread.joinable())
         m_thread.join();
@@ -91,8 +90,17 @@ xcb_generic_event_t *X11HotKeyHoldGuard::takeEvent()
         return nullptr;
     xcb_generic_event_t *event = m_events.front();
     m_events.pop_front();
-    if (m_waitingPress && event->full_sequence >= *m_waitingPress && (event->response_type & 0x7f) == XCB_KEY_PRESS)
+    if (m_waitingPress && event->full_sequence >= *m_waitingPress && (event->response_type & 0x7f) == XCB_KEY_PRESS) {
+        // The next press waits from now on.
         m_waitingPress.reset();
+        for (const xcb_generic_event_t *next : m_events) {
+            if ((next->response_type & 0x7f) == XCB_KEY_PRESS) {
+                m_waitingPress = next->full_sequence;
+                m_pressSince = Clock::now();
+                break;
+            }
+        }
+    }
     return event;
 }
 

@@ -6,7 +6,6 @@
 #include <QtGlobal>
 
 #include <chrono>
-#include <condition_variable>
 #include <deque>
 #include <functional>
 #include <mutex>
@@ -76,9 +75,8 @@ private:
     int m_wakeFd = -1;
 
     mutable std::mutex m_lock;  // guards everything below
-    std::condition_variable m_changed;
     std::deque<xcb_generic_event_t *> m_events;
-    // The newest key press not taken yet, and since when it waits: it may have frozen the keyboard.
+    // The oldest key press not taken yet, and since when it waits: it may have frozen the keyboard.
     std::optional<quint32> m_waitingPress;
     Clock::time_point m_pressSince;
     bool m_holding = false;

@@ -32,14 +32,9 @@ X11HotKeyService::X11HotKeyService(X11Connection &connection, const OwnEventLedg
 {
     if (!m_connection.isConnected())
         return;
-    // With detectable auto-repeat a held key sends presses only, and its release once at the end.
-    if (m_connection.xkbFirstEvent()) {
-        constexpr quint32 detectable = XCB_XKB_PER_CLIENT_FLAG_DETECTABLE_AUTO_REPEAT;
-        const Xcb::Reply<xcb_xkb_per_client_flags_reply_t> reply(xcb_xkb_per_client_flags_reply(
-            m_connection.get(),
-            xcb_xkb_per_client_flags(m_connection.get(), XCB_XKB_ID_USE_CORE_KBD, detectable, detectable, 0, 0, 0),
-            nullptr));
-    }
+    // Holding a chord fires it once.
+    if (m_connection.xkbFirstEvent())
+        Xcb::detectAutoRepeat(m_connection.get());
     m_handlerId = m_connection.addEventHandler([this](const xcb_generic_event_t *event) { handleEvent(event, false); });
     // However the window that asked for the hold fares, the keyboards are the user's again soon.
     m_holdLimit.setSingleShot(true);
@@ -248,7 +243,7 @@ void X11HotKeyService::handleEvent(const xcb_generic_event_t *event, bool fromHo
         const bool hotKey = press && isHotKey(key->detail, key->state);
         // Any other key that is not the hold's came through the passive grab of a chord that is
         // still down: a key typed for the palette that no window got.
-        const bool duringChord = !wasHeld && !hotKey && m_chordDown && *m_chordDown != key->detail;
+        const bool duringChord = fromHold && !wasHeld && !hotKey && m_chordDown && *m_chordDown != key->detail;
         if ((wasHeld || duringChord) && !hotKey)
             keepKey(press, key->detail, key->state, quint8((key->state >> 13) & 0x3));
         if (duringChord && !m_holding)
