@@ -286,8 +286,12 @@ TEST_P(PaletteKeysOn, RolloverAfterAnEarlyEscapeReachesTheWindowInOrder)
         QList<Typist::Stroke> strokes{searchChord(0, 60)};
         const int escapeAt = 60 + escapeAfterMs;
         strokes += Typist::strokes(QStringLiteral("\x1b"), 0, 80, escapeAt);
-        // Each key down before the one before it is up, the first while Escape is still down.
-        strokes += Typist::strokes(typed, 45, 70, escapeAt + 40);
+        // Each key down before the one before it is up (held 70-110 ms, one every 45 ms), the
+        // first while Escape is still down.
+        QList<Typist::Stroke> keys = Typist::strokes(typed, 45, 0, escapeAt + 40);
+        for (qsizetype i = 0; i < keys.size(); ++i)
+            keys[i].holdMs = 70 + int((i * 13 + escapeAfterMs) % 41);
+        strokes += keys;
         ASSERT_TRUE(m_typist->play(strokes));
         const QString text = settledText(typed);
         EXPECT_EQ(text.toStdString(), typed.toStdString()) << "the palette holds \"" << paletteQuery().toStdString() << '"';
