@@ -5,16 +5,20 @@
 #include "Platform/FrontApplicationService.h"
 #include "Platform/HotKeyService.h"
 #include "SnippetFixtures.h"
+#include "TextTargets.h"
 #include "WindowManagerSuite.h"
 #include "X11TestSupport.h"
+#include "X11Typist.h"
 
 #include <QDateTime>
 #include <QProcess>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <memory>
+#include <string>
 #include <thread>
 #include <utility>
 
@@ -187,5 +191,201 @@ TEST_F(PaletteEarlyKeys, TheHoldEndsByItselfWhileTheProgramIsBlocked)
         << "the window underneath holds: " << m_target->text().toStdString()
         << "\nthe palette's field: " << paletteQuery().toStdString();
 }
+
+using E2e::Toolkit;
+using X11Test::Typist;
+
+// The search hot key typed on the display's own keyboard device (a slave of the core keyboard, as
+// a USB keyboard is) with the fingers' own overlaps, over a text widget of each toolkit.
+class PaletteKeysBase : public WindowManagerSuite<>
+{
+protected:
+    virtual Toolkit toolkit() const = 0;
+
+    // Evdev codes.
+    static constexpr quint16 superKey = 125;
+    static constexpr quint16 slashKey = 53;
+
+    void SetUp() override
+    {
+        WindowManagerSuite::SetUp();
+        Snippet steps = Fixtures::snippet(QStringLiteral("five"), {}, QString(),
+                                          QStringLiteral("one%key:tab%two%key:tab%three%key:tab%four%key:tab%five"));
+        steps.createdAt = steps.modifiedAt = QDateTime::currentDateTimeUtc().addSecs(-60);
+        StoreData library;
+        library.groups = {Fixtures::group({steps})};
+        library.version = StoreData::requiredVersion(library.groups);
+        m_runtime = ExpansionRuntime::start(library);
+        ASSERT_TRUE(m_runtime) << "the runtime did not start";
+        m_target = E2e::startTextTarget(toolkit());
+        ASSERT_TRUE(m_target) << "the target did not start";
+        ASSERT_TRUE(waitForTargetInFront()) << "the target never came to the front";
+        ASSERT_TRUE(X11Test::waitFor([&] { return m_target->text().isEmpty(); }, generousWaitMs));
+        m_typist = Typist::onCoreKeyboard();
+        ASSERT_TRUE(m_typist) << "no keyboard device to type on";
+    }
+
+    void TearDown() override
+    {
+        m_typist.reset();
+        m_target.reset();
+        m_runtime.reset();
+    }
+
+    bool waitForTargetInFront()
+    {
+        return X11Test::waitFor(
+            [&] { return m_target->isFront(m_runtime->backend().frontApplication().frontApplication()); },
+            generousWaitMs);
+    }
+
+    // Super+/ pressed at `atMs`, the slash held `holdMs`, Super around it.
+    static Typist::Stroke searchChord(int atMs, int holdMs)
+    {
+        Typist::Stroke chord = Typist::key(slashKey, atMs, holdMs);
+        chord.with = {superKey};
+        return chord;
+    }
+
+    // The target's text once it has stood still for a while (or once it is `expected`).
+    QString settledText(const QString &expected) { return E2e::settledText(*m_target, {expected}); }
+
+    static QString paletteQuery()
+    {
+        InlineSearchPanel *palette = InlineSearchPanel::panel();
+        return palette ? palette->view()->query() : QString();
+    }
+
+    std::unique_ptr<ExpansionRuntime> m_runtime;
+    std::unique_ptr<E2e::TextTarget> m_target;
+    std::unique_ptr<Typist> m_typist;
+};
+
+class PaletteKeysOn : public PaletteKeysBase, public ::testing::WithParamInterface<Toolkit>
+{
+protected:
+    Toolkit toolkit() const override { return GetParam(); }
+};
+
+// Cases that do not depend on the toolkit, in Tk.
+class PaletteKeys : public PaletteKeysBase
+{
+protected:
+    Toolkit toolkit() const override { return Toolkit::tk; }
+};
+
+// Escape soon after the hot key closes the palette, and the user types on at once, the next key
+// going down before Escape is up: every key reaches the window underneath, once, in order, and no
+// key stays down.
+TEST_P(PaletteKeysOn, RolloverAfterAnEarlyEscapeReachesTheWindowInOrder)
+{
+    const QString typed = QStringLiteral("abc def");
+    for (const int escapeAfterMs : {0, 50, 100}) {
+        SCOPED_TRACE(testing::Message() << "Escape " << escapeAfterMs << " ms after the chord");
+        ASSERT_TRUE(m_target->clear());
+        QList<Typist::Stroke> strokes{searchChord(0, 60)};
+        const int escapeAt = 60 + escapeAfterMs;
+        strokes += Typist::strokes(QStringLiteral("\x1b"), 0, 80, escapeAt);
+        // Each key down before the one before it is up (held 70-110 ms, one every 45 ms), the
+        // first while Escape is still down.
+        QList<Typist::Stroke> keys = Typist::strokes(typed, 45, 0, escapeAt + 40);
+        for (qsizetype i = 0; i < keys.size(); ++i)
+            keys[i].holdMs = 70 + int((i * 13 + escapeAfterMs) % 41);
+        strokes += keys;
+        ASSERT_TRUE(m_typist->play(strokes));
+        const QString text = settledText(typed);
+        EXPECT_EQ(text.toStdString(), typed.toStdString()) << "the palette holds \"" << paletteQuery().toStdString() << '"';
+        EXPECT_TRUE(X11Test::waitFor([] { return InlineSearchPanel::panel() == nullptr; }, generousWaitMs));
+        EXPECT_EQ(m_typist->keyboardState(), Typist::KeyboardState{}) << "a key was left down";
+        ASSERT_TRUE(waitForTargetInFront());
+    }
+}
+
+// A key pressed while the chord is still down, with the program's main thread away meanwhile (only
+// that thread: the others run on): it reaches the palette or the window underneath, once.
+TEST_P(PaletteKeysOn, AKeyTypedDuringTheChordWhileTheMainThreadIsAwayIsKept)
+{
+    for (const int awayMs : {400, 1000}) {
+        SCOPED_TRACE(testing::Message() << "main thread away " << awayMs << " ms");
+        ASSERT_TRUE(m_target->clear());
+        bool away = false;
+        QTimer::singleShot(0, [&] {
+            away = true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(awayMs));
+        });
+        // The chord once the main thread is away; the key well after the keyboard was thawed.
+        ASSERT_TRUE(m_typist->play({searchChord(60, 500), Typist::key(45, 60 + 330, 60)}));
+        ASSERT_TRUE(away);
+        const QString text = settledText(QStringLiteral("x"));
+        E2e::runEventLoop(300);
+        const QString query = paletteQuery();
+        EXPECT_TRUE((text == QStringLiteral("x") && query.isEmpty()) || (text.isEmpty() && query == QStringLiteral("x")))
+            << "the window underneath holds \"" << text.toStdString() << "\", the palette \"" << query.toStdString() << '"';
+        if (InlineSearchPanel::panel()) {
+            ASSERT_TRUE(m_typist->play(Typist::strokes(QStringLiteral("\x1b"), 0, 50)));
+            ASSERT_TRUE(X11Test::waitFor([] { return InlineSearchPanel::panel() == nullptr; }, generousWaitMs));
+        }
+        EXPECT_EQ(m_typist->keyboardState(), Typist::KeyboardState{}) << "a key was left down";
+        ASSERT_TRUE(waitForTargetInFront());
+    }
+}
+
+// The search hot key pressed while a snippet of five steps goes in: the snippet goes in whole, and
+// the palette opens once it is in.
+TEST_P(PaletteKeysOn, TheHotKeyDuringAMultiStepSnippetActsOnceItIsIn)
+{
+    const QString expanded = QStringLiteral("a one\ttwo\tthree\tfour\tfive");
+    QList<Typist::Stroke> strokes = Typist::strokes(QStringLiteral("a \\five"), 80, 50);
+    strokes.append(searchChord(strokes.last().atMs + 300, 60));
+    ASSERT_TRUE(m_typist->play(strokes));
+    EXPECT_EQ(settledText(expanded).toStdString(), expanded.toStdString());
+    ASSERT_TRUE(X11Test::waitFor([] { return InlineSearchPanel::panel() != nullptr; }, generousWaitMs))
+        << "the hot key did nothing";
+    EXPECT_EQ(paletteQuery(), QString());
+    ASSERT_TRUE(X11Test::waitFor([] {
+        InlineSearchPanel *palette = InlineSearchPanel::panel();
+        return palette && palette->isActiveWindow();
+    }, generousWaitMs));
+    ASSERT_TRUE(m_typist->play(Typist::strokes(QStringLiteral("\x1b"), 0, 50)));
+    ASSERT_TRUE(X11Test::waitFor([] { return InlineSearchPanel::panel() == nullptr; }, generousWaitMs));
+    EXPECT_EQ(settledText(expanded).toStdString(), expanded.toStdString());
+}
+
+// The keyboard the hot key froze is thawed within its bound while the main thread is away, even
+// when that thread read the hot key's press from the server while it waited for a reply and then
+// went on with work that asks the server nothing: keys typed meanwhile reach the window underneath
+// before the program is back.
+TEST_F(PaletteKeys, TheFreezeIsBoundedWhenAReplyWaitReadTheHotKeysPress)
+{
+    X11Test::TkTarget &tk = *static_cast<E2e::TkTextTarget &>(*m_target).tk();
+    ASSERT_TRUE(tk.eval(QStringLiteral("set ::stamps {}; bind .t <KeyPress-q> {+lappend ::stamps [clock milliseconds]}; set _ ok")));
+    Platform::HotKeyService &hotKeys = m_runtime->backend().hotKeys();
+    qint64 backAt = 0;
+    QTimer::singleShot(0, [&] {
+        // Registering a chord asks the server about the keyboard: round trips, until well after
+        // the hot key's press came in.
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(250);
+        while (std::chrono::steady_clock::now() < until) {
+            hotKeys.registerHotKey(99, 111, Platform::HotKeyMask::control | Platform::HotKeyMask::option);
+            hotKeys.unregisterHotKey(99);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        backAt = QDateTime::currentMSecsSinceEpoch();
+    });
+    ASSERT_TRUE(m_typist->play({searchChord(60, 60), Typist::key(16, 700, 40), Typist::key(16, 900, 40)}));
+    ASSERT_GT(backAt, 0);
+    const QStringList stamps = tk.eval(QStringLiteral("set ::stamps")).value_or(QString()).split(u' ', Qt::SkipEmptyParts);
+    ASSERT_EQ(stamps.size(), 2) << "the keys did not reach the window underneath; the palette holds \""
+                                << paletteQuery().toStdString() << '"';
+    EXPECT_LT(stamps.constFirst().toLongLong(), backAt) << "the keyboard stayed frozen until the program was back";
+    if (InlineSearchPanel::panel()) {
+        ASSERT_TRUE(m_typist->play(Typist::strokes(QStringLiteral("\x1b"), 0, 50)));
+        ASSERT_TRUE(X11Test::waitFor([] { return InlineSearchPanel::panel() == nullptr; }, generousWaitMs));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Targets, PaletteKeysOn,
+                         ::testing::Values(Toolkit::tk, Toolkit::gtk, Toolkit::qt, Toolkit::xterm),
+                         [](const ::testing::TestParamInfo<Toolkit> &param) { return E2e::toolkitLabel(param.param); });
 
 } // namespace

@@ -53,6 +53,7 @@ std::unique_ptr<ExpansionRuntime> ExpansionRuntime::start(const StoreData &libra
 
     runtime->m_shortcuts =
         std::make_unique<GlobalShortcuts>(*runtime->m_store, backend.hotKeys(), backend.keyboardLayout());
+    runtime->m_shortcuts->actAfterInjections(*runtime->m_injector);
     Store *store = runtime->m_store.get();
     QObject::connect(runtime->m_shortcuts.get(), &GlobalShortcuts::actionPressed, store,
                      [self, store](GlobalShortcuts::Action action, quint32 serverTime) {

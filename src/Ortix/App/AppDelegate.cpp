@@ -192,6 +192,7 @@ void AppDelegate::buildEngine()
 void AppDelegate::registerHotKeys()
 {
     m_shortcuts = std::make_unique<GlobalShortcuts>(*m_store, m_backend.hotKeys(), m_backend.keyboardLayout());
+    m_shortcuts->actAfterInjections(*m_injector);
     connect(m_shortcuts.get(), &GlobalShortcuts::actionPressed, this, &AppDelegate::hotKeyPressed);
     m_shortcuts->registerAll();
 }

@@ -1,6 +1,7 @@
 #include "Expansion/GlobalShortcuts.h"
 
 #include "Expansion/HotkeyFormatter.h"
+#include "Expansion/TextInjector.h"
 #include "Logging/Log.h"
 #include "Platform/HotKeyService.h"
 #include "Store/Store.h"
@@ -97,13 +98,36 @@ void GlobalShortcuts::installHandlerIfNeeded()
         return;
     m_handlerInstalled = true;
     connect(&m_hotKeys, &Platform::HotKeyService::hotKeyPressed, this, [this](quint32 id, quint32 serverTime) {
-        const std::optional<Action> pressed = action(id);
-        if (!pressed)
-            return;
-        QMetaObject::invokeMethod(
-            this, [this, pressed, serverTime] { Q_EMIT actionPressed(*pressed, serverTime); },
-            Qt::QueuedConnection);
+        if (const std::optional<Action> pressed = action(id))
+            this->pressed(*pressed, serverTime);
     });
+}
+
+void GlobalShortcuts::actAfterInjections(const TextInjector &injector)
+{
+    m_injector = &injector;
+    connect(&injector, &TextInjector::injectionsEnded, this, &GlobalShortcuts::actOnDeferred, Qt::QueuedConnection);
+}
+
+void GlobalShortcuts::pressed(Action action, quint32 serverTime)
+{
+    // Behind presses still waiting: the user pressed them first.
+    if (action != Action::pause && m_injector && (m_injector->isInjecting() || !m_deferred.isEmpty())) {
+        m_deferred.append({action, serverTime});
+        return;
+    }
+    QMetaObject::invokeMethod(
+        this, [this, action, serverTime] { Q_EMIT actionPressed(action, serverTime); }, Qt::QueuedConnection);
+}
+
+void GlobalShortcuts::actOnDeferred()
+{
+    // Another injection may have begun since this one ended: the presses wait for it too.
+    if (m_injector && m_injector->isInjecting())
+        return;
+    const QList<Press> deferred = std::exchange(m_deferred, {});
+    for (const Press &press : deferred)
+        Q_EMIT actionPressed(press.action, press.serverTime);
 }
 
 void GlobalShortcuts::registerAll()

@@ -10,6 +10,7 @@
 #include <optional>
 
 class Store;
+class TextInjector;
 struct AppSettings;
 
 namespace Platform {
@@ -56,6 +57,11 @@ public:
     // while the inline search is on, and no key that is unset (code 0 with mask 0).
     void registerAll();
 
+    // A search or quick add pressed while `injector` types a snippet acts once it is done: the
+    // window that comes up would take the focus from the rest of the snippet. Pause acts at once,
+    // as it is how the user stops a snippet.
+    void actAfterInjections(const TextInjector &injector);
+
     // The actions whose key the last registerAll() registered.
     QList<Action> registeredActions() const { return m_refs; }
 
@@ -71,6 +77,8 @@ private:
     void settingsChanged(const AppSettings &settings);
     void installHandlerIfNeeded();
     void registerHotKey(Action action, quint32 keyCode, quint32 modifiers);
+    void pressed(Action action, quint32 serverTime);
+    void actOnDeferred();
 
     Store &m_store;
     Platform::HotKeyService &m_hotKeys;
@@ -79,4 +87,10 @@ private:
     bool m_handlerInstalled = false;
     QTimer m_settingsDebounce;
     HotKeySettings m_lastHotKeySettings{};
+    const TextInjector *m_injector = nullptr;
+    struct Press {
+        Action action;
+        quint32 serverTime;
+    };
+    QList<Press> m_deferred;
 };

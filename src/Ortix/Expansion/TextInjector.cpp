@@ -95,11 +95,14 @@ void TextInjector::expand(Request request)
         const std::lock_guard lock(m_lock);
         generation = m_generation;
     }
+    ++m_injecting;
     m_queue->async([this, generation, request = std::move(request)] {
         m_request = &request;
         m_requestGeneration = generation;
         inject(request);
         m_request = nullptr;
+        if (--m_injecting == 0)
+            Q_EMIT injectionsEnded();
     });
 }
 

@@ -11,6 +11,7 @@
 
 #include <QObject>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
@@ -100,6 +101,9 @@ public:
     // Returns at once; the injection is queued behind those before it. Nothing after shutDown().
     void expand(Request request);
 
+    // From expand() until that injection and every one queued behind it have ended, finished or not.
+    bool isInjecting() const { return m_injecting.load() > 0; }
+
     // Stops the running injection before its next step and drops the queued ones: the user paused
     // expansion.
     void stopAll();
@@ -108,6 +112,10 @@ public:
     // waiting to do so: the program is quitting, and the text of the paste must not outlive it in
     // the user's clipboard. Main thread; the destructor calls it too.
     void shutDown();
+
+Q_SIGNALS:
+    // The last injection on the queue ended (isInjecting() is false now). From the queue's thread.
+    void injectionsEnded();
 
 private:
     // One injection on the queue; false once it was cancelled or stopped.
@@ -193,5 +201,6 @@ private:
     bool m_stopping = false;
     quint64 m_generation = 0;           // counts stopAll()
 
+    std::atomic<int> m_injecting{0};
     std::unique_ptr<SerialQueue> m_queue;
 };

@@ -195,6 +195,10 @@ void InlineSearchPanel::closeEvent(QCloseEvent *event)
         // The snippet picked is typed next, by keys the keyboards must not catch.
         if (m_picked && m_holdOwned)
             m_heldKeys->releaseKeys();
+        // Keys typed on at once (the next one may be down before Escape is up) would otherwise
+        // meet a window on its way out, or none, until the one underneath has the keyboard.
+        if (!m_picked)
+            m_heldKeys->holdKeysNow();
         m_holdOwned = false;
         giveHeldKeysBack(*std::exchange(m_heldKeys, nullptr), m_activation.windowManager, m_previous);
         return;

@@ -59,6 +59,10 @@ public:
     // must not land in the window underneath. The hold ends with releaseKeys() or
     // typeHeldKeysElsewhere(), or by itself after longestHoldMs, whatever the main thread does.
     virtual void holdKeysAfter(quint32 /*id*/) {}
+    // Holds every keyboard from now on, as a holding hot key does, with the same ends: a window of
+    // ours that had the keyboard closes, and what the user types until the window they were typing
+    // in has it back must not fall between the two. Harmless while a hold is on.
+    virtual void holdKeysNow() {}
     // The oldest key of the hold not taken yet, taken out; after a release, also the keys the
     // server sent before it took the release.
     virtual std::optional<HeldKey> takeHeldKey() { return std::nullopt; }
@@ -66,7 +70,9 @@ public:
     // takeHeldKey() or typeHeldKeysElsewhere().
     virtual void releaseKeys() {}
     // Gives the keyboards back and types every key not taken, in order, into the window that has
-    // the keyboard now: the window they were meant for closed before it got them.
+    // the keyboard now: the window they were meant for closed before it got them. While one of
+    // those keys is still down the hold goes on until it is up (or the hold's limit): a key typed
+    // again while the user still holds it would not go down a second time in the server.
     virtual void typeHeldKeysElsewhere() {}
     virtual bool isHoldingKeys() const { return false; }
     // How many holds have begun: a hold that begins types out the keys of the one before that

@@ -1,26 +1,40 @@
 #include "Platform/X11/X11HotKeyHoldGuard.h"
 
-#include "Platform/X11/XcbHeaders.h"
-
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdlib>
 
 namespace Platform {
 
-X11HotKeyHoldGuard::X11HotKeyHoldGuard(xcb_connection_t *connection, std::chrono::milliseconds holdLimit,
-                                       std::chrono::milliseconds unreadLimit)
-    : m_connection(connection)
-    , m_holdLimit(holdLimit)
+X11HotKeyHoldGuard::X11HotKeyHoldGuard(std::chrono::milliseconds holdLimit, std::chrono::milliseconds unreadLimit,
+                                       std::function<void()> eventsWaiting)
+    : m_holdLimit(holdLimit)
     , m_unreadLimit(unreadLimit)
+    , m_eventsWaiting(std::move(eventsWaiting))
 {
-    if (!m_connection || xcb_connection_has_error(m_connection))
+    xcb_window_t root = XCB_WINDOW_NONE;
+    m_connection = Xcb::connectToScreen(nullptr, &root);
+    xcb_connection_t *c = m_connection.get();
+    if (!c || root == XCB_WINDOW_NONE) {
+        m_connection.reset();
         return;
+    }
+    // XInput 2 grabs need the version announced; the keys come as on the main connection.
+    const Xcb::Reply<xcb_input_xi_query_version_reply_t> version(
+        xcb_input_xi_query_version_reply(c, xcb_input_xi_query_version(c, 2, 2), nullptr));
+    if (xkb_x11_setup_xkb_extension(c, XKB_X11_MIN_MAJOR_XKB_VERSION, XKB_X11_MIN_MINOR_XKB_VERSION,
+                                    XKB_X11_SETUP_XKB_EXTENSION_NO_FLAGS, nullptr, nullptr, nullptr, nullptr))
+        Xcb::detectAutoRepeat(c);
     m_wakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    if (m_wakeFd >= 0)
-        m_thread = std::thread([this] { run(); });
+    // Without the thread that reads it, the connection takes no grab: nothing would answer them.
+    if (m_wakeFd < 0) {
+        m_connection.reset();
+        return;
+    }
+    m_thread = std::thread([this] { run(); });
 }
 
 X11HotKeyHoldGuard::~X11HotKeyHoldGuard()
@@ -29,12 +43,13 @@ X11HotKeyHoldGuard::~X11HotKeyHoldGuard()
         const std::lock_guard lock(m_lock);
         m_quitting = true;
     }
-    m_changed.notify_all();
     wake();
     if (m_thread.joinable())
         m_thread.join();
     if (m_wakeFd >= 0)
         close(m_wakeFd);
+    for (xcb_generic_event_t *event : m_events)
+        std::free(event);
 }
 
 void X11HotKeyHoldGuard::wake()
@@ -43,15 +58,6 @@ void X11HotKeyHoldGuard::wake()
         return;
     const std::uint64_t one = 1;
     [[maybe_unused]] const ssize_t written = write(m_wakeFd, &one, sizeof one);
-}
-
-void X11HotKeyHoldGuard::setWatchingFreezes(bool watching)
-{
-    {
-        const std::lock_guard lock(m_lock);
-        m_watching = watching;
-    }
-    wake();
 }
 
 void X11HotKeyHoldGuard::holdBegan(bool core, const QList<quint16> &masters)
@@ -77,6 +83,67 @@ void X11HotKeyHoldGuard::holdEnded()
     wake();
 }
 
+xcb_generic_event_t *X11HotKeyHoldGuard::takeEvent()
+{
+    const std::lock_guard lock(m_lock);
+    if (m_events.empty())
+        return nullptr;
+    xcb_generic_event_t *event = m_events.front();
+    m_events.pop_front();
+    if (m_waitingPress && event->full_sequence >= *m_waitingPress && (event->response_type & 0x7f) == XCB_KEY_PRESS) {
+        // The next press waits from now on.
+        m_waitingPress.reset();
+        for (const xcb_generic_event_t *next : m_events) {
+            if ((next->response_type & 0x7f) == XCB_KEY_PRESS) {
+                m_waitingPress = next->full_sequence;
+                m_pressSince = Clock::now();
+                break;
+            }
+        }
+    }
+    return event;
+}
+
+void X11HotKeyHoldGuard::catchUp()
+{
+    if (!m_connection)
+        return;
+    xcb_connection_t *c = m_connection.get();
+    const Xcb::Reply<xcb_get_input_focus_reply_t> sync(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+    collect();
+}
+
+void X11HotKeyHoldGuard::collect()
+{
+    if (!m_connection)
+        return;
+    bool waiting = false;
+    {
+        const std::lock_guard lock(m_lock);
+        waiting = gather(false);
+    }
+    if (waiting && m_eventsWaiting)
+        m_eventsWaiting();
+}
+
+bool X11HotKeyHoldGuard::gather(bool read)
+{
+    xcb_connection_t *c = m_connection.get();
+    const bool hadEvents = !m_events.empty();
+    for (;;) {
+        xcb_generic_event_t *event = read ? xcb_poll_for_event(c) : xcb_poll_for_queued_event(c);
+        read = false;
+        if (!event)
+            return !hadEvents && !m_events.empty();
+        // A press through a grab that freezes the keyboard keeps it frozen until it is answered.
+        if ((event->response_type & 0x7f) == XCB_KEY_PRESS && !m_waitingPress) {
+            m_waitingPress = event->full_sequence;
+            m_pressSince = Clock::now();
+        }
+        m_events.push_back(event);
+    }
+}
+
 bool X11HotKeyHoldGuard::thawedSince(quint32 eventSequence) const
 {
     const std::lock_guard lock(m_lock);
@@ -91,15 +158,16 @@ std::optional<quint32> X11HotKeyHoldGuard::letGoAt() const
 
 void X11HotKeyHoldGuard::letGo()
 {
+    xcb_connection_t *c = m_connection.get();
     std::optional<quint32> first;
     if (m_holdsCore)
-        first = xcb_ungrab_keyboard(m_connection, XCB_CURRENT_TIME).sequence;
+        first = xcb_ungrab_keyboard(c, XCB_CURRENT_TIME).sequence;
     for (const quint16 device : std::as_const(m_masters)) {
-        const quint32 sequence = xcb_input_xi_ungrab_device(m_connection, XCB_CURRENT_TIME, device).sequence;
+        const quint32 sequence = xcb_input_xi_ungrab_device(c, XCB_CURRENT_TIME, device).sequence;
         if (!first)
             first = sequence;
     }
-    xcb_flush(m_connection);
+    xcb_flush(c);
     m_holding = false;
     m_letGoAt = first;
     m_masters.clear();
@@ -107,47 +175,44 @@ void X11HotKeyHoldGuard::letGo()
 
 void X11HotKeyHoldGuard::run()
 {
-    const int connectionFd = xcb_get_file_descriptor(m_connection);
+    xcb_connection_t *c = m_connection.get();
+    const int connectionFd = xcb_get_file_descriptor(c);
     std::unique_lock lock(m_lock);
-    while (!m_quitting) {
-        int timeoutMs = -1;
-        if (m_holding) {
-            const Clock::time_point due = m_holdSince + m_holdLimit;
-            if (Clock::now() >= due) {
-                letGo();
-                continue;
-            }
-            timeoutMs = int(std::chrono::ceil<std::chrono::milliseconds>(due - Clock::now()).count());
+    while (!m_quitting && !xcb_connection_has_error(c)) {
+        const Clock::time_point now = Clock::now();
+        if (m_holding && now >= m_holdSince + m_holdLimit) {
+            letGo();
+            continue;
         }
-        const bool watching = m_watching;
+        // The main thread is away: the press waits, and the keyboard runs on meanwhile. Harmless
+        // when the press froze nothing.
+        if (m_waitingPress && now >= m_pressSince + m_unreadLimit) {
+            m_thawedAt = xcb_allow_events(c, XCB_ALLOW_ASYNC_KEYBOARD, XCB_CURRENT_TIME).sequence;
+            xcb_flush(c);
+            m_waitingPress.reset();
+            continue;
+        }
+        std::optional<Clock::time_point> due;
+        if (m_holding)
+            due = m_holdSince + m_holdLimit;
+        if (m_waitingPress && (!due || m_pressSince + m_unreadLimit < *due))
+            due = m_pressSince + m_unreadLimit;
+        const int timeoutMs = due ? int(std::chrono::ceil<std::chrono::milliseconds>(*due - now).count()) : -1;
         lock.unlock();
 
-        // Sleeps until the server has something for the main thread (or a change here): only then
-        // can a press be waiting with the keyboard frozen.
-        pollfd fds[2] = {{m_wakeFd, POLLIN, 0}, {connectionFd, short(watching ? POLLIN : 0), 0}};
-        poll(fds, watching ? 2 : 1, timeoutMs);
+        pollfd fds[2] = {{m_wakeFd, POLLIN, 0}, {connectionFd, POLLIN, 0}};
+        poll(fds, 2, timeoutMs);
         if (fds[0].revents & POLLIN) {
             std::uint64_t count = 0;
             [[maybe_unused]] const ssize_t got = read(m_wakeFd, &count, sizeof count);
         }
-        const bool unread = watching && (fds[1].revents & POLLIN);
-        const quint64 readsBefore = m_reads.load(std::memory_order_relaxed);
 
         lock.lock();
-        if (!unread || m_quitting)
-            continue;
-        // A main thread at work reads the connection within milliseconds.
-        m_changed.wait_for(lock, m_unreadLimit, [this] { return m_quitting; });
-        if (m_quitting || !m_watching || m_reads.load(std::memory_order_relaxed) != readsBefore)
-            continue;
-        pollfd still{connectionFd, POLLIN, 0};
-        if (poll(&still, 1, 0) != 1 || !(still.revents & POLLIN))
-            continue;
-        // Harmless when nothing is frozen: the server ignores it then.
-        m_thawedAt = xcb_allow_events(m_connection, XCB_ALLOW_ASYNC_KEYBOARD, XCB_CURRENT_TIME).sequence;
-        xcb_flush(m_connection);
-        // While the main thread stays away the socket stays readable: the next round thaws again,
-        // so a hot key pressed meanwhile freezes the keyboard no longer than this wait.
+        if (gather((fds[1].revents & POLLIN) != 0) && m_eventsWaiting) {
+            lock.unlock();
+            m_eventsWaiting();
+            lock.lock();
+        }
     }
 }
 

@@ -1,44 +1,55 @@
 #pragma once
 
+#include "Platform/X11/XcbHeaders.h"
+
 #include <QList>
 #include <QtGlobal>
 
-#include <atomic>
 #include <chrono>
-#include <condition_variable>
+#include <deque>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <thread>
-
-struct xcb_connection_t;
 
 namespace Platform {
 
 // Keeps what the search hot key does to the keyboard short, whatever the main thread is doing.
 // The hot key's passive grab freezes the keyboard at its press until the main thread has seen it,
-// and the hold that follows lasts until the palette has the keys. A thread of its own:
-// - thaws the keyboard when the main thread has left the connection unread for a while (it is
-//   busy or stuck): the hot key's press then simply waits, and the user types on meanwhile;
+// and the hold that follows lasts until the palette has the keys. Both live on a connection of
+// the guard's own, which a thread of its own reads; it hands the events on to the main thread
+// (eventsWaiting, then takeEvent()) and:
+// - thaws the keyboard when the main thread has not taken a press within the unread limit (it is
+//   busy or stuck): the hot key's press then simply waits, and the user types on meanwhile. The
+//   thread reads every event itself, so a press is never hidden in a queue it cannot see;
 // - lets go of every held keyboard once a hold has lasted its limit.
-// It sends its requests on the main connection: a grab belongs to the connection that took it,
-// and xcb takes requests from any thread.
+// The main thread sends its requests for these grabs on connection() (xcb takes requests from any
+// thread): a grab belongs to the connection that took it.
 class X11HotKeyHoldGuard {
 public:
     using Clock = std::chrono::steady_clock;
 
-    X11HotKeyHoldGuard(xcb_connection_t *connection, std::chrono::milliseconds holdLimit,
-                       std::chrono::milliseconds unreadLimit);
+    // `eventsWaiting` runs on the guard's thread when events wait for takeEvent().
+    X11HotKeyHoldGuard(std::chrono::milliseconds holdLimit, std::chrono::milliseconds unreadLimit,
+                       std::function<void()> eventsWaiting);
     ~X11HotKeyHoldGuard();
     X11HotKeyHoldGuard(const X11HotKeyHoldGuard &) = delete;
     X11HotKeyHoldGuard &operator=(const X11HotKeyHoldGuard &) = delete;
 
-    // Whether a passive grab that freezes the keyboard is in place (only then is it watched).
-    void setWatchingFreezes(bool watching);
+    // Null when the display could not be reached.
+    xcb_connection_t *connection() const { return m_connection.get(); }
+
     // The main thread took these keyboards (the core one, XInput 2 masters) / gave them back.
     void holdBegan(bool core, const QList<quint16> &masters);
     void holdEnded();
-    // The main thread handled an event of the connection. Any thread.
-    void noteRead() { m_reads.fetch_add(1, std::memory_order_relaxed); }
+
+    // The oldest event not taken yet (the caller frees it), or null. Main thread.
+    xcb_generic_event_t *takeEvent();
+    // A round trip on the connection: every event the server made before it answered can be
+    // taken then. Main thread.
+    void catchUp();
+    // Events that a reply wait of the main thread read into xcb's queue, made takeable.
+    void collect();
 
     // True when the keyboard was thawed after the server made the event with this full sequence
     // number: a press from before then froze nothing that is still frozen, and the keys after it
@@ -51,18 +62,23 @@ public:
 private:
     void run();
     void wake();
+    // Under m_lock: moves what xcb has queued to m_events; with `read`, reads the socket first.
+    // True when events wait now where none did before.
+    bool gather(bool read);
     // Under m_lock.
     void letGo();
 
-    xcb_connection_t *const m_connection;
+    Xcb::Connection m_connection;
     const std::chrono::milliseconds m_holdLimit;
     const std::chrono::milliseconds m_unreadLimit;
+    const std::function<void()> m_eventsWaiting;
     int m_wakeFd = -1;
-    std::atomic<quint64> m_reads{0};
 
     mutable std::mutex m_lock;  // guards everything below
-    std::condition_variable m_changed;
-    bool m_watching = false;
+    std::deque<xcb_generic_event_t *> m_events;
+    // The oldest key press not taken yet, and since when it waits: it may have frozen the keyboard.
+    std::optional<quint32> m_waitingPress;
+    Clock::time_point m_pressSince;
     bool m_holding = false;
     std::optional<quint32> m_letGoAt;
     bool m_holdsCore = false;

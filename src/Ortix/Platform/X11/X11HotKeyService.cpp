@@ -10,6 +10,7 @@
 #include <xkbcommon/xkbcommon-keysyms.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <utility>
 
 namespace Platform {
@@ -31,21 +32,27 @@ X11HotKeyService::X11HotKeyService(X11Connection &connection, const OwnEventLedg
 {
     if (!m_connection.isConnected())
         return;
-    // With detectable auto-repeat a held key sends presses only, and its release once at the end.
-    if (m_connection.xkbFirstEvent()) {
-        constexpr quint32 detectable = XCB_XKB_PER_CLIENT_FLAG_DETECTABLE_AUTO_REPEAT;
-        const Xcb::Reply<xcb_xkb_per_client_flags_reply_t> reply(xcb_xkb_per_client_flags_reply(
-            m_connection.get(),
-            xcb_xkb_per_client_flags(m_connection.get(), XCB_XKB_ID_USE_CORE_KBD, detectable, detectable, 0, 0, 0),
-            nullptr));
-    }
-    m_handlerId = m_connection.addEventHandler([this](const xcb_generic_event_t *event) { handleEvent(event); });
+    // Holding a chord fires it once.
+    if (m_connection.xkbFirstEvent())
+        Xcb::detectAutoRepeat(m_connection.get());
+    m_handlerId = m_connection.addEventHandler([this](const xcb_generic_event_t *event) { handleEvent(event, false); });
     // However the window that asked for the hold fares, the keyboards are the user's again soon.
     m_holdLimit.setSingleShot(true);
     m_holdLimit.setInterval(longestHoldMs);
-    connect(&m_holdLimit, &QTimer::timeout, this, &X11HotKeyService::releaseKeys);
-    m_guard = std::make_unique<X11HotKeyHoldGuard>(m_connection.get(), std::chrono::milliseconds(longestHoldMs),
-                                                   unreadLimit);
+    connect(&m_holdLimit, &QTimer::timeout, this, &X11HotKeyService::endHold);
+    m_guard = std::make_unique<X11HotKeyHoldGuard>(std::chrono::milliseconds(longestHoldMs), unreadLimit, [this] {
+        QMetaObject::invokeMethod(this, &X11HotKeyService::takeHoldEvents, Qt::QueuedConnection);
+    });
+    // A chord's key may come up in a window of ours once a hold has ended: the release is heard
+    // wherever it goes, so the next press fires again.
+    if (xcb_connection_t *c = holdConnection(); c && m_connection.xinputOpcode()) {
+        struct {
+            xcb_input_event_mask_t head;
+            quint32 mask;
+        } selection{{XCB_INPUT_DEVICE_ALL_MASTER, 1}, XCB_INPUT_XI_EVENT_MASK_RAW_KEY_RELEASE};
+        xcb_input_xi_select_events(c, m_connection.root(), 1, &selection.head);
+        xcb_flush(c);
+    }
 }
 
 X11HotKeyService::~X11HotKeyService()
@@ -126,11 +133,13 @@ int X11HotKeyService::registerHotKey(quint32 id, quint32 keyCode, quint32 modifi
     if (modifierMask & HotKeyMask::command)
         grab.modifiers |= m_masks.super;
 
-    xcb_connection_t *c = m_connection.get();
     // For a hot key that holds the keys after it, the keyboard stops at the press until we have
     // seen it and taken the keyboards: no gap for a fast typist to fall into, even while the main
-    // thread is busy (the server keeps the keys meanwhile). The others leave the keyboard running.
-    const quint8 keyboardMode = m_holdingIds.contains(id) ? XCB_GRAB_MODE_SYNC : XCB_GRAB_MODE_ASYNC;
+    // thread is busy (the server keeps the keys meanwhile, and the guard bounds the wait). That
+    // grab and the hold are the guard's connection's. The others leave the keyboard running.
+    grab.holding = m_holdingIds.contains(id) && holdConnection();
+    const quint8 keyboardMode = grab.holding ? XCB_GRAB_MODE_SYNC : XCB_GRAB_MODE_ASYNC;
+    xcb_connection_t *c = grab.holding ? holdConnection() : m_connection.get();
     QList<xcb_void_cookie_t> cookies;
     for (const quint16 locks : lockCombinations(m_masks)) {
         cookies.append(xcb_grab_key_checked(c, 1, m_connection.root(), grab.modifiers | locks, grab.keycode,
@@ -147,23 +156,20 @@ int X11HotKeyService::registerHotKey(quint32 id, quint32 keyCode, quint32 modifi
         return status;
     }
     m_grabs.insert(id, grab);
-    watchFreezes();
     return registered;
 }
 
-void X11HotKeyService::watchFreezes()
+xcb_connection_t *X11HotKeyService::holdConnection() const
 {
-    if (!m_guard)
-        return;
-    const QList<quint32> ids = m_grabs.keys();
-    m_guard->setWatchingFreezes(std::any_of(ids.cbegin(), ids.cend(), [&](quint32 id) { return m_holdingIds.contains(id); }));
+    return m_guard ? m_guard->connection() : nullptr;
 }
 
 void X11HotKeyService::ungrab(const Grab &grab)
 {
+    xcb_connection_t *c = grab.holding ? holdConnection() : m_connection.get();
     for (const quint16 locks : lockCombinations(m_masks))
-        xcb_ungrab_key(m_connection.get(), grab.keycode, m_connection.root(), grab.modifiers | locks);
-    m_connection.flush();
+        xcb_ungrab_key(c, grab.keycode, m_connection.root(), grab.modifiers | locks);
+    xcb_flush(c);
 }
 
 void X11HotKeyService::unregisterHotKey(quint32 id)
@@ -173,10 +179,9 @@ void X11HotKeyService::unregisterHotKey(quint32 id)
         return;
     const Grab grab = *it;
     m_grabs.erase(it);
-    watchFreezes();
-    // Another id may grab the same chord; the server holds one grab for both.
+    // Another id may grab the same chord on the same connection; the server holds one grab for both.
     for (const Grab &other : std::as_const(m_grabs)) {
-        if (other.keycode == grab.keycode && other.modifiers == grab.modifiers)
+        if (other.keycode == grab.keycode && other.modifiers == grab.modifiers && other.holding == grab.holding)
             return;
     }
     if (m_connection.isConnected())
@@ -203,39 +208,69 @@ bool X11HotKeyService::cameThroughHold(quint32 eventSequence) const
     return m_heldFrom && eventSequence >= *m_heldFrom && (!m_heldUntil || eventSequence < *m_heldUntil);
 }
 
-void X11HotKeyService::handleEvent(const xcb_generic_event_t *event)
+void X11HotKeyService::takeHoldEvents()
 {
-    if (m_guard)
-        m_guard->noteRead();
+    if (!m_guard)
+        return;
+    while (xcb_generic_event_t *event = m_guard->takeEvent()) {
+        handleEvent(event, true);
+        std::free(event);
+    }
+}
+
+void X11HotKeyService::catchUpWithHold()
+{
+    if (!m_guard)
+        return;
+    m_guard->catchUp();
+    takeHoldEvents();
+}
+
+void X11HotKeyService::handleEvent(const xcb_generic_event_t *event, bool fromHold)
+{
     const quint8 type = event->response_type & 0x7f;
     if (type != XCB_KEY_PRESS && type != XCB_KEY_RELEASE && type != XCB_GE_GENERIC)
         return;
     // The guard let go of a hold the main thread was too busy to end.
     if (m_holding && m_guard && m_guard->letGoAt())
-        releaseKeys();
+        endHold();
     if (type == XCB_KEY_PRESS || type == XCB_KEY_RELEASE) {
         const auto *key = reinterpret_cast<const xcb_key_press_event_t *>(event);
         const bool press = type == XCB_KEY_PRESS;
         // Told by the request the server had handled when it sent the key, not by whether a hold
         // is on now: keys read after the release may still have come through the hold.
-        const bool wasHeld = m_coreHeld && cameThroughHold(event->full_sequence);
+        const bool wasHeld = fromHold && m_coreHeld && cameThroughHold(event->full_sequence);
         const bool hotKey = press && isHotKey(key->detail, key->state);
-        if (wasHeld && !hotKey)
+        // Any other key that is not the hold's came through the passive grab of a chord that is
+        // still down: a key typed for the palette that no window got.
+        const bool duringChord = fromHold && !wasHeld && !hotKey && m_chordDown && *m_chordDown != key->detail;
+        if ((wasHeld || duringChord) && !hotKey)
             keepKey(press, key->detail, key->state, quint8((key->state >> 13) & 0x3));
+        if (duringChord && !m_holding)
+            typeOutHeldKeys();
         // Releases too: a chord fires again only once its key has come up.
         if (!wasHeld || !press || hotKey) {
-            // A press the guard thawed long ago is no longer ours to hold from: the keys after it
-            // went where the user typed them.
-            const bool frozen = !wasHeld && !(m_guard && m_guard->thawedSince(event->full_sequence));
-            handleKey(press, key->detail, key->state, key->time, frozen);
+            // A press the guard thawed is held from now on: the keys typed after it while the main
+            // thread was away went where the user typed them (those typed with the chord still
+            // down came here and are kept above).
+            const bool thawed = fromHold && !wasHeld && m_guard->thawedSince(event->full_sequence);
+            handleKey(press, key->detail, key->state, key->time, fromHold && !wasHeld, thawed);
         }
         // A press that set off a passive grab froze the keyboard (see registerHotKey); any hold is
         // in place now, so it goes on. (Harmless for a press that froze nothing.)
-        if (press) {
-            xcb_allow_events(m_connection.get(), XCB_ALLOW_ASYNC_KEYBOARD, key->time);
-            m_connection.flush();
+        if (press && fromHold) {
+            xcb_allow_events(holdConnection(), XCB_ALLOW_ASYNC_KEYBOARD, key->time);
+            xcb_flush(holdConnection());
         }
         return;
+    }
+    if (fromHold) {
+        const xcb_ge_generic_event_t *generic = m_connection.xinputEvent(event);
+        if (generic && generic->event_type == XCB_INPUT_RAW_KEY_RELEASE) {
+            const auto *raw = reinterpret_cast<const xcb_input_raw_key_press_event_t *>(event);
+            handleKey(false, xcb_keycode_t(raw->detail), 0, raw->time);
+            return;
+        }
     }
     bool press = false;
     const xcb_input_key_press_event_t *held = m_connection.deviceKeyEvent(event, &press);
@@ -243,7 +278,7 @@ void X11HotKeyService::handleEvent(const xcb_generic_event_t *event)
         return;
     const auto keycode = xcb_keycode_t(held->detail);
     const auto mods = quint16(held->mods.effective & 0xff);
-    if (m_heldMasters.contains(held->deviceid) && cameThroughHold(event->full_sequence)) {
+    if (fromHold && m_heldMasters.contains(held->deviceid) && cameThroughHold(event->full_sequence)) {
         const bool hotKey = press && isHotKey(keycode, mods);
         if (!hotKey)
             keepKey(press, keycode, mods, quint8(held->group.effective));
@@ -251,6 +286,8 @@ void X11HotKeyService::handleEvent(const xcb_generic_event_t *event)
             handleKey(press, keycode, mods, held->time);
         return;
     }
+    if (fromHold)
+        return;
     // While an injection holds the keyboards their keys come to its grab instead of these: the
     // chords still work then.
     if (press && (held->flags & XCB_INPUT_KEY_EVENT_FLAGS_KEY_REPEAT))
@@ -265,9 +302,10 @@ void X11HotKeyService::holdKeysAfter(quint32 id)
 
 void X11HotKeyService::holdKeyboards(xcb_timestamp_t time)
 {
-    if (m_holding || !m_connection.xinputOpcode())
+    xcb_connection_t *c = holdConnection();
+    if (m_holding || !c || !m_connection.xinputOpcode())
         return;
-    xcb_connection_t *c = m_connection.get();
+    m_typeOutWhenUp = false;
     typeOutHeldKeys();
     m_heldMasters.clear();
     loadKeymap();
@@ -303,9 +341,10 @@ void X11HotKeyService::holdKeyboards(xcb_timestamp_t time)
     if (m_holding) {
         ++m_holdsBegun;
         m_holdLimit.start();
-        if (m_guard)
-            m_guard->holdBegan(m_coreHeld, m_heldMasters);
+        m_guard->holdBegan(m_coreHeld, m_heldMasters);
     }
+    // Keys the reply waits read are not left for the guard's socket to tell of.
+    m_guard->collect();
 }
 
 void X11HotKeyService::releaseKeys()
@@ -314,14 +353,13 @@ void X11HotKeyService::releaseKeys()
     if (!m_holding)
         return;
     m_holding = false;
-    const std::optional<quint32> letGoAt = m_guard ? m_guard->letGoAt() : std::nullopt;
-    if (m_guard)
-        m_guard->holdEnded();
-    if (!m_connection.isConnected()) {
+    const std::optional<quint32> letGoAt = m_guard->letGoAt();
+    m_guard->holdEnded();
+    xcb_connection_t *c = holdConnection();
+    if (xcb_connection_has_error(c)) {
         m_heldUntil = m_heldFrom;
         return;
     }
-    xcb_connection_t *c = m_connection.get();
     std::optional<quint32> first = letGoAt;
     if (m_coreHeld) {
         const quint32 sequence = xcb_ungrab_keyboard(c, XCB_CURRENT_TIME).sequence;
@@ -336,22 +374,51 @@ void X11HotKeyService::releaseKeys()
     m_heldUntil = first;
     // Keys the server sent before it took the release are still ours to hand on (those a
     // dispatch under way reads later are kept as they come).
-    m_connection.catchUp();
+    catchUpWithHold();
 }
 
 std::optional<X11HotKeyService::HeldKey> X11HotKeyService::takeHeldKey()
 {
     if (m_heldKeys.isEmpty() && m_holding)
-        m_connection.catchUp();
+        catchUpWithHold();
     if (m_heldKeys.isEmpty())
         return std::nullopt;
     return m_heldKeys.takeFirst();
 }
 
+void X11HotKeyService::holdKeysNow()
+{
+    holdKeyboards(XCB_CURRENT_TIME);
+}
+
 void X11HotKeyService::typeHeldKeysElsewhere()
 {
+    if (m_holding && heldKeyDown()) {
+        m_typeOutWhenUp = true;
+        return;
+    }
+    m_typeOutWhenUp = false;
     releaseKeys();
     typeOutHeldKeys();
+}
+
+void X11HotKeyService::endHold()
+{
+    releaseKeys();
+    if (std::exchange(m_typeOutWhenUp, false))
+        typeOutHeldKeys();
+}
+
+bool X11HotKeyService::heldKeyDown() const
+{
+    QSet<quint16> down;
+    for (const HeldKey &held : std::as_const(m_heldKeys)) {
+        if (held.key.press)
+            down.insert(held.key.evdevCode);
+        else
+            down.remove(held.key.evdevCode);
+    }
+    return !down.isEmpty();
 }
 
 void X11HotKeyService::typeOutHeldKeys()
@@ -398,14 +465,22 @@ void X11HotKeyService::keepKey(bool press, xcb_keycode_t keycode, quint16 mods, 
         key.modifiers = inputModifiers(modifiers);
     }
     m_heldKeys.append(key);
+    // From the event loop: ending the hold reads what the server still sends.
+    if (m_typeOutWhenUp && !press)
+        QMetaObject::invokeMethod(this, [this] {
+            if (m_typeOutWhenUp)
+                typeHeldKeysElsewhere();
+        }, Qt::QueuedConnection);
     Q_EMIT keyHeld();
 }
 
 void X11HotKeyService::handleKey(bool press, xcb_keycode_t keycode, quint16 state, xcb_timestamp_t time,
-                                 bool throughPassiveGrab)
+                                 bool throughPassiveGrab, bool thawed)
 {
     if (!press) {
         m_down.remove(keycode);
+        if (m_chordDown == keycode)
+            m_chordDown.reset();
         return;
     }
     const quint16 locks = XCB_MOD_MASK_LOCK | m_masks.numLock;
@@ -420,8 +495,11 @@ void X11HotKeyService::handleKey(bool press, xcb_keycode_t keycode, quint16 stat
             return;
         // Only a chord our passive grab took can become a hold; one seen through an injection's
         // own hold leaves the keyboards to it.
-        if (throughPassiveGrab && m_holdingIds.contains(it.key()))
-            holdKeyboards(time);
+        if (throughPassiveGrab && m_holdingIds.contains(it.key())) {
+            m_chordDown = keycode;
+            // A grab dated before a thaw may come after another program's, and would be refused.
+            holdKeyboards(thawed ? XCB_CURRENT_TIME : time);
+        }
         Q_EMIT hotKeyPressed(it.key(), time);
         return;
     }

@@ -37,6 +37,7 @@ public:
     void holdKeysAfter(quint32 id) override;
     std::optional<HeldKey> takeHeldKey() override;
     void releaseKeys() override;
+    void holdKeysNow() override;
     void typeHeldKeysElsewhere() override;
     bool isHoldingKeys() const override { return m_holding; }
     quint64 holdsBegun() const override { return m_holdsBegun; }
@@ -48,6 +49,7 @@ private:
     struct Grab {
         xcb_keycode_t keycode = 0;
         quint16 modifiers = 0;  // X modifier mask without the lock keys
+        bool holding = false;   // on the guard's connection, freezing the keyboard at its press
     };
     // The real modifiers (Mod1 .. Mod5) Alt, Super and Num Lock sit on in the server's map.
     struct ModifierMasks {
@@ -56,14 +58,19 @@ private:
         quint16 numLock = XCB_MOD_MASK_2;
     };
 
-    void handleEvent(const xcb_generic_event_t *event);
+    // `fromHold`: read on the guard's connection, which has the holding chords and their holds.
+    void handleEvent(const xcb_generic_event_t *event, bool fromHold);
+    void takeHoldEvents();
+    // A round trip on the guard's connection, then every event it brought is handled.
+    void catchUpWithHold();
+    // The guard's connection; null without one.
+    xcb_connection_t *holdConnection() const;
+    // `thawed`: the guard thawed the keyboard since the press (the main thread was away).
     void handleKey(bool press, xcb_keycode_t keycode, quint16 state, xcb_timestamp_t time,
-                   bool throughPassiveGrab = false);
+                   bool throughPassiveGrab = false, bool thawed = false);
     ModifierMasks readModifierMasks() const;
     QList<quint16> lockCombinations(const ModifierMasks &masks) const;
     void ungrab(const Grab &grab);
-    // Tells the guard whether a grab that freezes the keyboard is in place.
-    void watchFreezes();
     // Takes every master keyboard from the press at `time` on. The core one is ours already (the
     // hot key's passive grab), and only turning that grab into an active one keeps it past the
     // hot key's release; the others are grabbed through XInput 2.
@@ -71,6 +78,10 @@ private:
     bool cameThroughHold(quint32 eventSequence) const;
     // Types the keys not taken into the window that has the keyboard, through the poster.
     void typeOutHeldKeys();
+    // True while a key pressed among those not taken has not come up yet.
+    bool heldKeyDown() const;
+    // Ends the hold: at its limit, or by the guard. Keys waiting to be typed elsewhere go then.
+    void endHold();
     void keepKey(bool press, xcb_keycode_t keycode, quint16 mods, quint8 group);
     void loadKeymap();
 
@@ -82,6 +93,9 @@ private:
     ModifierMasks m_masks;
     // Keys whose press fired and whose release has not come yet: holding a chord fires once.
     QSet<xcb_keycode_t> m_down;
+    // The key of a holding chord that came through its passive grab, until it comes up: while it
+    // is down, the grab takes every key, hold or no hold.
+    std::optional<xcb_keycode_t> m_chordDown;
 
     QSet<quint32> m_holdingIds;
     bool m_holding = false;
@@ -93,6 +107,8 @@ private:
     std::optional<quint32> m_heldFrom;
     std::optional<quint32> m_heldUntil;
     QList<HeldKey> m_heldKeys;
+    // typeHeldKeysElsewhere() waits for a held key to come up.
+    bool m_typeOutWhenUp = false;
     quint64 m_holdsBegun = 0;
     QTimer m_holdLimit;
     // Bounds the freeze at the hot key's press and the hold from a thread of its own.

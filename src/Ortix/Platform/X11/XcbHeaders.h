@@ -66,4 +66,14 @@ inline Connection connectToScreen(const char *display, xcb_window_t *root)
     return *root == XCB_WINDOW_NONE ? nullptr : std::move(connection);
 }
 
+// With detectable auto-repeat a held key sends the connection presses only, and its release once
+// at the end. The connection has XKB set up.
+inline void detectAutoRepeat(xcb_connection_t *connection)
+{
+    constexpr uint32_t detectable = XCB_XKB_PER_CLIENT_FLAG_DETECTABLE_AUTO_REPEAT;
+    const Reply<xcb_xkb_per_client_flags_reply_t> reply(xcb_xkb_per_client_flags_reply(
+        connection, xcb_xkb_per_client_flags(connection, XCB_XKB_ID_USE_CORE_KBD, detectable, detectable, 0, 0, 0),
+        nullptr));
+}
+
 } // namespace Xcb
