@@ -78,6 +78,13 @@ TEST(KeptEditsMerge, BringsBackWhatOnlyTheCopyChangedAndKeepsWhatTheLibraryChang
         {"changed in both", [](Side &s) { change(s, "addr", "Copy Road 5"); },
          [](Side &s) { change(s, "addr", "New Avenue 9"); },
          {{"addr", "New Avenue 9"}, {"addr2", "Copy Road 5"}, {"sig", "Best"}}},
+        {"changed in both, the copy's under another trigger",
+         [](Side &s) {
+             change(s, "addr", "Copy Road 5");
+             find(s, "addr")->abbreviation = QStringLiteral("road");
+         },
+         [](Side &s) { change(s, "addr", "New Avenue 9"); },
+         {{"addr", "New Avenue 9"}, {"road", "Copy Road 5"}, {"sig", "Best"}}},
         {"changed in both alike", [](Side &s) { change(s, "addr", "Same Lane"); },
          [](Side &s) { change(s, "addr", "Same Lane"); }, {{"addr", "Same Lane"}, {"sig", "Best"}}},
         {"deleted in the library, left alone in the copy", none, [](Side &s) { remove(s, "sig"); },

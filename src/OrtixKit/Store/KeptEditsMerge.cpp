@@ -2,6 +2,7 @@
 
 #include "Matching/AbbreviationNaming.h"
 #include "Store/KeepBothMerge.h"
+#include "Text/Text.h"
 
 #include <QHash>
 #include <QJsonObject>
@@ -66,6 +67,7 @@ public:
             for (const Snippet &snippet : group.snippets) {
                 m_snippetIDs.insert(snippet.id);
                 m_abbreviations.insert(snippet.abbreviation);
+                m_triggers.insert(Text::canonical(snippet.abbreviation));
             }
         }
     }
@@ -78,6 +80,7 @@ public:
     {
         snippet.id = KeepBothMerge::ownID(m_snippetIDs, snippet.id);
         m_abbreviations.insert(snippet.abbreviation);
+        m_triggers.insert(Text::canonical(snippet.abbreviation));
         counterpart(group).snippets.append(snippet);
     }
 
@@ -86,7 +89,8 @@ public:
     void addBeside(Snippet snippet, const SnippetGroup &group)
     {
         snippet.id = QUuid::createUuid();
-        snippet.abbreviation = AbbreviationNaming::duplicate(snippet.abbreviation, m_abbreviations);
+        if (m_triggers.contains(Text::canonical(snippet.abbreviation)))
+            snippet.abbreviation = AbbreviationNaming::duplicate(snippet.abbreviation, m_abbreviations);
         add(snippet, group);
     }
 
@@ -109,6 +113,8 @@ private:
     QSet<QUuid> m_groupIDs;
     QSet<QUuid> m_snippetIDs;
     QSet<QString> m_abbreviations;
+    // The abbreviations as the trigger index tells them apart (canonically composed).
+    QSet<QString> m_triggers;
 };
 
 } // namespace

@@ -713,8 +713,6 @@ private:
     // The edits of the copy kept while the library was away are in the library file now (or the
     // user chose its version of the library): the copy is renamed and offered no more.
     void retireAwayCopy();
-    // The copy that edits made while the library's folder is away go to; none before the first.
-    std::optional<QString> m_awayCopy;
 
     // Resolutions and recovery (StoreRecovery.cpp)
     // The time stamp in the names of safety copies: they sort by it.
@@ -766,6 +764,8 @@ private:
     std::optional<RemoteChange> m_remoteChange;
     bool m_isBlockedByNewerSchema = false;
     QStringList m_keptEdits;
+    // The copy that edits made while the library's folder is away go to; none before the first.
+    std::optional<QString> m_awayCopy;
 
     // Where the library is. The save queue reads the path: it changes only on the main thread
     // while no save is pending or running.
