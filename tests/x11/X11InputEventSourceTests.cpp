@@ -3,9 +3,14 @@
 #include "Platform/X11/X11Connection.h"
 #include "Platform/X11/X11InputEventSource.h"
 #include "Platform/X11/X11KeyPoster.h"
+#include "Platform/X11/XcbHeaders.h"
+#include "WindowManagerSuite.h"
 #include "X11TestSupport.h"
+#include "X11Typist.h"
 
+#include <QLineEdit>
 #include <QList>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -44,6 +49,22 @@ public:
     QList<KeyEvent> releases;
     QList<PointerEvent> pointers;
 };
+
+// One key pressed and released through the core keyboard's XTest keyboard, as the program sends
+// its own keys.
+void sendThroughXTest(X11Connection &connection, quint16 evdevCode)
+{
+    for (const quint8 type : {quint8(XCB_KEY_PRESS), quint8(XCB_KEY_RELEASE)})
+        xcb_test_fake_input(connection.get(), type, quint8(evdevCode + 8), XCB_CURRENT_TIME, connection.root(), 0, 0, 0);
+    connection.flush();
+}
+
+// Sets the layout of one keyboard device alone.
+bool setLayoutOf(quint16 device, const char *layout)
+{
+    return X11Test::run(QStringLiteral("setxkbmap"), {QStringLiteral("-device"), QString::number(device),
+                                                      QStringLiteral("-layout"), QString::fromLatin1(layout)});
+}
 
 TEST(X11InputEventSource, TypedKeysArriveWithTheirCharactersCodesAndTime)
 {
@@ -156,6 +177,82 @@ TEST(X11InputEventSource, AKeyTypesWhatTheLayoutAndModifiersOfTheMomentGiveIt)
         EXPECT_EQ(typing[i].evdevCode, 21) << i;
         EXPECT_EQ(typing[i].text, QString::fromLatin1(expected[i])) << i;
     }
+}
+
+TEST(X11InputEventSource, EachKeyboardTypesWithTheLayoutItHas)
+{
+    const X11Test::LayoutGuard us({"-layout", "us"});
+    ASSERT_TRUE(us.isSet());
+    const std::unique_ptr<X11Test::Typist> typist = X11Test::Typist::onCoreKeyboard();
+    ASSERT_TRUE(typist);
+    Listener listener;
+    ASSERT_TRUE(listener.source.start());
+
+    // One key (evdev 21), typed on the display's keyboard or sent through the XTest keyboard as the
+    // program sends its own: the core keyboard takes the keymap of the one that typed last.
+    const auto typed = [&](bool onTheKeyboard) {
+        const qsizetype before = listener.typingPresses().size();
+        bool sent = true;
+        if (onTheKeyboard)
+            sent = typist->play({X11Test::Typist::key(21, 0, 20)});
+        else
+            sendThroughXTest(listener.connection, 21);
+        if (!sent || !X11Test::waitFor([&] { return listener.typingPresses().size() > before; }))
+            return QStringLiteral("(nothing)");
+        return listener.typingPresses().constLast().text;
+    };
+    // German on the display's keyboard alone: its Z there, the US Y through XTest, back and forth.
+    ASSERT_TRUE(setLayoutOf(typist->device(), "de"));
+    EXPECT_EQ(typed(true), QStringLiteral("z"));
+    EXPECT_EQ(typed(false), QStringLiteral("y"));
+    EXPECT_EQ(typed(true), QStringLiteral("z"));
+    EXPECT_EQ(typed(false), QStringLiteral("y"));
+    // The display's keyboard changed while the XTest keyboard typed last: the core keyboard does
+    // not hear of it, and its next key has the new layout all the same.
+    ASSERT_TRUE(setLayoutOf(typist->device(), "us"));
+    EXPECT_EQ(typed(true), QStringLiteral("y"));
+    EXPECT_EQ(typed(false), QStringLiteral("y"));
+    // A layout set for every keyboard at once.
+    {
+        const X11Test::LayoutGuard german({"-layout", "de"});
+        ASSERT_TRUE(german.isSet());
+        EXPECT_EQ(typed(true), QStringLiteral("z"));
+        EXPECT_EQ(typed(false), QStringLiteral("z"));
+    }
+}
+
+// Qt's own windows, with the listener running: it keeps Qt from loading a keymap again when keys
+// switch between keyboards whose keymaps are alike, never when they differ.
+using QtWindowsBesideTheListener = WindowManagerSuite<>;
+
+TEST_F(QtWindowsBesideTheListener, TypeWithTheLayoutOfTheKeyboardThatTyped)
+{
+    const X11Test::LayoutGuard us({"-layout", "us"});
+    ASSERT_TRUE(us.isSet());
+    const std::unique_ptr<X11Test::Typist> typist = X11Test::Typist::onCoreKeyboard();
+    ASSERT_TRUE(typist);
+    Listener listener;
+    ASSERT_TRUE(listener.source.start());
+    QLineEdit field;
+    field.show();
+    field.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&field, generousWaitMs));
+
+    // Evdev 21 on either keyboard, alike first, then with the German Z on the display's keyboard.
+    const auto type = [&](bool onTheKeyboard) {
+        const qsizetype before = field.text().size();
+        if (onTheKeyboard)
+            typist->play({X11Test::Typist::key(21, 0, 20)});
+        else
+            sendThroughXTest(listener.connection, 21);
+        return X11Test::waitFor([&] { return field.text().size() > before; });
+    };
+    for (const bool onTheKeyboard : {true, false, true, false})
+        ASSERT_TRUE(type(onTheKeyboard));
+    ASSERT_TRUE(setLayoutOf(typist->device(), "de"));
+    for (const bool onTheKeyboard : {true, false, true, false, true})
+        ASSERT_TRUE(type(onTheKeyboard));
+    EXPECT_EQ(field.text(), QStringLiteral("yyyyzyzyz"));
 }
 
 TEST(X11InputEventSource, TheLedgerMarksOurOwnKeysAndOnlyThose)

@@ -3,6 +3,7 @@
 #include "Platform/OwnEventLedger.h"
 #include "Keys/VirtualKeyTable.h"
 #include "Platform/X11/X11Connection.h"
+#include "Platform/X11/QtKeymapReloadFilter.h"
 #include "Platform/X11/X11KeyboardGrab.h"
 #include "Platform/X11/XServerTime.h"
 
@@ -49,10 +50,12 @@ bool X11InputEventSource::start()
         return false;
     }
     m_keyboard->selectEvents();
+    m_qtKeymapFilter = std::make_unique<QtKeymapReloadFilter>(*m_keyboard);
     findSyntheticKeyboards();
 
+    // The master keyboard's DeviceChanged events name the keyboard a new keymap came from.
     quint32 mask = XCB_INPUT_XI_EVENT_MASK_RAW_KEY_PRESS | XCB_INPUT_XI_EVENT_MASK_RAW_KEY_RELEASE
-        | XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_PRESS;
+        | XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_PRESS | XCB_INPUT_XI_EVENT_MASK_DEVICE_CHANGED;
     if (m_connection.xinputMinorVersion() >= 2)
         mask |= XCB_INPUT_XI_EVENT_MASK_RAW_TOUCH_BEGIN;
     m_handlerId = m_connection.addEventHandler([this](const xcb_generic_event_t *event) { handleEvent(event); });
@@ -72,6 +75,7 @@ void X11InputEventSource::stop()
     m_handlerId = 0;
     m_repeatTimer.stop();
     m_isHolding = false;
+    m_qtKeymapFilter.reset();
     m_keyboard.reset();
     m_running = false;
     Q_EMIT runningChanged(false);
