@@ -16,6 +16,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -56,10 +57,13 @@ void Store::cancelPendingSave()
 {
     m_saveTimer.stop();
     m_pendingSave.reset();
+    // The count does not wait for another occasion.
+    writePendingExpansionCount();
 }
 
 void Store::runDebouncedSave()
 {
+    writePendingExpansionCount();
     if (!m_pendingSave)
         return;
     // A failure has gone to the system log and comes back to be shown and tried again; a remote
@@ -222,9 +226,8 @@ bool Store::finishWritesWithin(std::chrono::milliseconds longest)
 
 void Store::writePendingExpansionCount()
 {
-    if (!m_expansionCountWrite.isActive())
+    if (!std::exchange(m_expansionCountUnwritten, false))
         return;
-    m_expansionCountWrite.stop();
     m_deviceDefaults.set(DeviceStateKey::expansionCount, m_expansionCount);
     // A program that ends without waiting for a slow folder skips the preferences' own flush.
     m_deviceDefaults.sync();
