@@ -73,8 +73,7 @@ void X11InputEventSource::stop()
     select(0);
     m_connection.removeEventHandler(m_handlerId);
     m_handlerId = 0;
-    m_repeatTimer.stop();
-    m_isHolding = false;
+    stopRepeating();
     m_qtKeymapFilter.reset();
     m_keyboard.reset();
     m_running = false;
@@ -126,7 +125,7 @@ void X11InputEventSource::handleEvent(const xcb_generic_event_t *event)
     bool press = false;
     if (const xcb_input_key_press_event_t *held = m_connection.deviceKeyEvent(event, &press)) {
         if (press || m_heldKey.evdevCode + VirtualKeyTable::xKeycodeOffset == int(held->detail))
-            m_isHolding = false;
+            stopRepeating();
         return;
     }
     const xcb_ge_generic_event_t *generic = m_connection.xinputEvent(event);
@@ -169,15 +168,16 @@ void X11InputEventSource::handleRawKey(const xcb_input_raw_key_press_event_t *ra
 
     if (!press) {
         if (m_isHolding && m_heldKey.evdevCode == event.evdevCode)
-            m_isHolding = false;
+            stopRepeating();
         Q_EMIT keyReleased(event);
         return;
     }
     if (!event.isOwnEvent && !event.isModifierKey) {
         event.text = m_keyboard->typeKey(raw->detail);
         // Like the server's own repeat, only the key pressed last repeats. The timer is not
-        // restarted for every key typed: it runs on, and when it fires before the last key's
-        // repeat delay is over it waits for the rest (see repeatHeldKey).
+        // restarted for every key typed: while keys overlap it runs on, and when it fires before
+        // the last key's repeat delay is over it waits for the rest (see repeatHeldKey). It stops
+        // when the key is let go, so typing wakes nobody between keys.
         m_isHolding = m_keyboard->repeats(raw->detail);
         if (m_isHolding) {
             m_heldKey = event;
@@ -186,9 +186,17 @@ void X11InputEventSource::handleRawKey(const xcb_input_raw_key_press_event_t *ra
             m_heldRepeatsAt.setRemainingTime(m_keyboard->repeatDelay());
             if (!m_repeatTimer.isActive())
                 m_repeatTimer.start(m_keyboard->repeatDelay());
+        } else {
+            stopRepeating();
         }
     }
     Q_EMIT keyPressed(event);
+}
+
+void X11InputEventSource::stopRepeating()
+{
+    m_isHolding = false;
+    m_repeatTimer.stop();
 }
 
 void X11InputEventSource::repeatHeldKey()
