@@ -50,21 +50,35 @@ public:
     QList<PointerEvent> pointers;
 };
 
-// One key pressed and released through the core keyboard's XTest keyboard, as the program sends
-// its own keys.
-void sendThroughXTest(X11Connection &connection, quint16 evdevCode)
-{
-    for (const quint8 type : {quint8(XCB_KEY_PRESS), quint8(XCB_KEY_RELEASE)})
-        xcb_test_fake_input(connection.get(), type, quint8(evdevCode + 8), XCB_CURRENT_TIME, connection.root(), 0, 0, 0);
-    connection.flush();
-}
+// Two keyboards on the US layout, and the listener running: the display's own keyboard, typed on
+// as a user types, and the core keyboard's XTest keyboard, which the program sends its keys through.
+struct TwoKeyboards {
+    bool isReady() { return us.isSet() && typist && listener.source.start(); }
 
-// Sets the layout of one keyboard device alone.
-bool setLayoutOf(quint16 device, const char *layout)
-{
-    return X11Test::run(QStringLiteral("setxkbmap"), {QStringLiteral("-device"), QString::number(device),
-                                                      QStringLiteral("-layout"), QString::fromLatin1(layout)});
-}
+    // Evdev 21 (the US Y, the German Z), pressed and released on one or the other.
+    void typeKey(bool onTheDisplaysKeyboard)
+    {
+        if (onTheDisplaysKeyboard) {
+            typist->play({X11Test::Typist::key(21, 0, 20)});
+            return;
+        }
+        X11Connection &connection = listener.connection;
+        for (const quint8 type : {quint8(XCB_KEY_PRESS), quint8(XCB_KEY_RELEASE)})
+            xcb_test_fake_input(connection.get(), type, 21 + 8, XCB_CURRENT_TIME, connection.root(), 0, 0, 0);
+        connection.flush();
+    }
+
+    // The layout of the display's keyboard alone.
+    bool setLayoutOfTheDisplaysKeyboard(const char *layout)
+    {
+        return X11Test::run(QStringLiteral("setxkbmap"), {QStringLiteral("-device"), QString::number(typist->device()),
+                                                          QStringLiteral("-layout"), QString::fromLatin1(layout)});
+    }
+
+    X11Test::LayoutGuard us{{QStringLiteral("-layout"), QStringLiteral("us")}};
+    std::unique_ptr<X11Test::Typist> typist = X11Test::Typist::onCoreKeyboard();
+    Listener listener;
+};
 
 TEST(X11InputEventSource, TypedKeysArriveWithTheirCharactersCodesAndTime)
 {
@@ -181,35 +195,27 @@ TEST(X11InputEventSource, AKeyTypesWhatTheLayoutAndModifiersOfTheMomentGiveIt)
 
 TEST(X11InputEventSource, EachKeyboardTypesWithTheLayoutItHas)
 {
-    const X11Test::LayoutGuard us({"-layout", "us"});
-    ASSERT_TRUE(us.isSet());
-    const std::unique_ptr<X11Test::Typist> typist = X11Test::Typist::onCoreKeyboard();
-    ASSERT_TRUE(typist);
-    Listener listener;
-    ASSERT_TRUE(listener.source.start());
-
-    // One key (evdev 21), typed on the display's keyboard or sent through the XTest keyboard as the
-    // program sends its own: the core keyboard takes the keymap of the one that typed last.
-    const auto typed = [&](bool onTheKeyboard) {
+    TwoKeyboards keyboards;
+    ASSERT_TRUE(keyboards.isReady());
+    const Listener &listener = keyboards.listener;
+    // The core keyboard takes the keymap of the keyboard that typed last.
+    const auto typed = [&](bool onTheDisplaysKeyboard) {
         const qsizetype before = listener.typingPresses().size();
-        bool sent = true;
-        if (onTheKeyboard)
-            sent = typist->play({X11Test::Typist::key(21, 0, 20)});
-        else
-            sendThroughXTest(listener.connection, 21);
-        if (!sent || !X11Test::waitFor([&] { return listener.typingPresses().size() > before; }))
+        keyboards.typeKey(onTheDisplaysKeyboard);
+        if (!X11Test::waitFor([&] { return listener.typingPresses().size() > before; }))
             return QStringLiteral("(nothing)");
         return listener.typingPresses().constLast().text;
     };
+
     // German on the display's keyboard alone: its Z there, the US Y through XTest, back and forth.
-    ASSERT_TRUE(setLayoutOf(typist->device(), "de"));
+    ASSERT_TRUE(keyboards.setLayoutOfTheDisplaysKeyboard("de"));
     EXPECT_EQ(typed(true), QStringLiteral("z"));
     EXPECT_EQ(typed(false), QStringLiteral("y"));
     EXPECT_EQ(typed(true), QStringLiteral("z"));
     EXPECT_EQ(typed(false), QStringLiteral("y"));
     // The display's keyboard changed while the XTest keyboard typed last: the core keyboard does
     // not hear of it, and its next key has the new layout all the same.
-    ASSERT_TRUE(setLayoutOf(typist->device(), "us"));
+    ASSERT_TRUE(keyboards.setLayoutOfTheDisplaysKeyboard("us"));
     EXPECT_EQ(typed(true), QStringLiteral("y"));
     EXPECT_EQ(typed(false), QStringLiteral("y"));
     // A layout set for every keyboard at once.
@@ -227,31 +233,24 @@ using QtWindowsBesideTheListener = WindowManagerSuite<>;
 
 TEST_F(QtWindowsBesideTheListener, TypeWithTheLayoutOfTheKeyboardThatTyped)
 {
-    const X11Test::LayoutGuard us({"-layout", "us"});
-    ASSERT_TRUE(us.isSet());
-    const std::unique_ptr<X11Test::Typist> typist = X11Test::Typist::onCoreKeyboard();
-    ASSERT_TRUE(typist);
-    Listener listener;
-    ASSERT_TRUE(listener.source.start());
+    TwoKeyboards keyboards;
+    ASSERT_TRUE(keyboards.isReady());
     QLineEdit field;
     field.show();
     field.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&field, generousWaitMs));
 
-    // Evdev 21 on either keyboard, alike first, then with the German Z on the display's keyboard.
-    const auto type = [&](bool onTheKeyboard) {
+    const auto type = [&](bool onTheDisplaysKeyboard) {
         const qsizetype before = field.text().size();
-        if (onTheKeyboard)
-            typist->play({X11Test::Typist::key(21, 0, 20)});
-        else
-            sendThroughXTest(listener.connection, 21);
+        keyboards.typeKey(onTheDisplaysKeyboard);
         return X11Test::waitFor([&] { return field.text().size() > before; });
     };
-    for (const bool onTheKeyboard : {true, false, true, false})
-        ASSERT_TRUE(type(onTheKeyboard));
-    ASSERT_TRUE(setLayoutOf(typist->device(), "de"));
-    for (const bool onTheKeyboard : {true, false, true, false, true})
-        ASSERT_TRUE(type(onTheKeyboard));
+    // Alike first, then with the German Z on the display's keyboard.
+    for (const bool onTheDisplaysKeyboard : {true, false, true, false})
+        ASSERT_TRUE(type(onTheDisplaysKeyboard));
+    ASSERT_TRUE(keyboards.setLayoutOfTheDisplaysKeyboard("de"));
+    for (const bool onTheDisplaysKeyboard : {true, false, true, false, true})
+        ASSERT_TRUE(type(onTheDisplaysKeyboard));
     EXPECT_EQ(field.text(), QStringLiteral("yyyyzyzyz"));
 }
 

@@ -1,6 +1,7 @@
 #include "Platform/X11/X11DeviceKeymaps.h"
 
 #include "Platform/X11/X11Connection.h"
+#include "Platform/X11/X11SlaveKeyboard.h"
 
 namespace Platform {
 namespace {
@@ -22,16 +23,12 @@ void X11DeviceKeymaps::watch()
     m_watched.clear();
     if (!m_connection.isConnected() || !m_connection.xinputOpcode() || !m_connection.xkbFirstEvent())
         return;
-    xcb_connection_t *c = m_connection.get();
-    const Xcb::Reply<xcb_input_xi_query_device_reply_t> reply(
-        xcb_input_xi_query_device_reply(c, xcb_input_xi_query_device(c, XCB_INPUT_DEVICE_ALL), nullptr));
-    if (!reply)
-        return;
-    for (auto it = xcb_input_xi_query_device_infos_iterator(reply.get()); it.rem; xcb_input_xi_device_info_next(&it)) {
-        if (it.data->type != XCB_INPUT_DEVICE_TYPE_SLAVE_KEYBOARD || it.data->attachment != m_connection.coreKeyboardId())
+    for (const X11SlaveKeyboard &keyboard : X11SlaveKeyboard::list(m_connection.get())) {
+        if (keyboard.master != m_connection.coreKeyboardId())
             continue;
-        xcb_xkb_select_events(c, it.data->deviceid, keymapChanges, 0, keymapChanges, keymapParts, keymapParts, nullptr);
-        m_watched.append(it.data->deviceid);
+        xcb_xkb_select_events(m_connection.get(), keyboard.id, keymapChanges, 0, keymapChanges, keymapParts,
+                              keymapParts, nullptr);
+        m_watched.append(keyboard.id);
     }
     m_connection.flush();
 }

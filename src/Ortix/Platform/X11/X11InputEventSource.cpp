@@ -5,6 +5,7 @@
 #include "Platform/X11/X11Connection.h"
 #include "Platform/X11/QtKeymapReloadFilter.h"
 #include "Platform/X11/X11KeyboardGrab.h"
+#include "Platform/X11/X11SlaveKeyboard.h"
 #include "Platform/X11/XServerTime.h"
 
 namespace Platform {
@@ -100,19 +101,10 @@ void X11InputEventSource::select(quint32 mask)
 
 void X11InputEventSource::findSyntheticKeyboards()
 {
-    // Every master keyboard has one XTest slave, named after it ("Virtual core XTEST keyboard").
     m_syntheticKeyboards.clear();
-    xcb_connection_t *c = m_connection.get();
-    const Xcb::Reply<xcb_input_xi_query_device_reply_t> reply(
-        xcb_input_xi_query_device_reply(c, xcb_input_xi_query_device(c, XCB_INPUT_DEVICE_ALL), nullptr));
-    if (!reply)
-        return;
-    for (auto it = xcb_input_xi_query_device_infos_iterator(reply.get()); it.rem; xcb_input_xi_device_info_next(&it)) {
-        if (it.data->type != XCB_INPUT_DEVICE_TYPE_SLAVE_KEYBOARD)
-            continue;
-        const QByteArray name(xcb_input_xi_device_info_name(it.data), xcb_input_xi_device_info_name_length(it.data));
-        if (name.endsWith(" XTEST keyboard"))
-            m_syntheticKeyboards.insert(it.data->deviceid);
+    for (const X11SlaveKeyboard &keyboard : X11SlaveKeyboard::list(m_connection.get())) {
+        if (keyboard.isXTest())
+            m_syntheticKeyboards.insert(keyboard.id);
     }
 }
 
