@@ -40,15 +40,20 @@ std::shared_ptr<const X11DeviceKeymap> X11DeviceKeymap::load(X11Connection &conn
         }
         loaded->repeatingKeys.set(keycode, xkb_keymap_key_repeats(keymap, keycode));
     }
-    if (controls && controls->repeatDelay > 0) {
-        loaded->repeatDelay = controls->repeatDelay;
-        loaded->repeatInterval = qMax<int>(controls->repeatInterval, 10);
-    }
+    readRepeatTiming(controls.get(), loaded->repeatDelay, loaded->repeatInterval);
     if (char *text = xkb_keymap_get_as_string(keymap, XKB_KEYMAP_FORMAT_TEXT_V1)) {
         loaded->contents = qHash(QByteArrayView(text));
         std::free(text);
     }
     return loaded;
+}
+
+void X11DeviceKeymap::readRepeatTiming(const xcb_xkb_get_controls_reply_t *controls, int &delay, int &interval)
+{
+    if (!controls || controls->repeatDelay == 0)
+        return;
+    delay = controls->repeatDelay;
+    interval = qMax<int>(controls->repeatInterval, 10);
 }
 
 } // namespace Platform

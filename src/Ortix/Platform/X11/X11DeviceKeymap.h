@@ -25,6 +25,9 @@ struct X11DeviceKeymap {
     static std::shared_ptr<const X11DeviceKeymap> load(X11Connection &connection, xkb_context *context,
                                                        qint32 deviceId);
 
+    // The repeat timing a controls reply gives, into `delay` and `interval`; left alone without one.
+    static void readRepeatTiming(const xcb_xkb_get_controls_reply_t *controls, int &delay, int &interval);
+
     Xcb::Keymap keymap;
     // The keymap's indices of Shift, Control, Alt, Super and AltGr (Mod5).
     std::array<xkb_mod_index_t, 5> modifierIndices{XKB_MOD_INVALID, XKB_MOD_INVALID, XKB_MOD_INVALID,

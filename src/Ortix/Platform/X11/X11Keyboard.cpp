@@ -124,17 +124,14 @@ bool X11Keyboard::handleEvent(const xcb_generic_event_t *event)
             m_unsettled = false;
             reload();
             break;
-        case XCB_XKB_CONTROLS_NOTIFY:
+        case XCB_XKB_CONTROLS_NOTIFY: {
             settle();
-            if (const Xcb::Reply<xcb_xkb_get_controls_reply_t> controls(xcb_xkb_get_controls_reply(
-                    m_connection.get(),
-                    xcb_xkb_get_controls(m_connection.get(), static_cast<xcb_xkb_device_spec_t>(m_connection.coreKeyboardId())),
-                    nullptr));
-                controls && controls->repeatDelay > 0) {
-                m_repeatDelay = controls->repeatDelay;
-                m_repeatInterval = qMax<int>(controls->repeatInterval, 10);
-            }
+            xcb_connection_t *c = m_connection.get();
+            const Xcb::Reply<xcb_xkb_get_controls_reply_t> controls(xcb_xkb_get_controls_reply(
+                c, xcb_xkb_get_controls(c, static_cast<xcb_xkb_device_spec_t>(m_connection.coreKeyboardId())), nullptr));
+            X11DeviceKeymap::readRepeatTiming(controls.get(), m_repeatDelay, m_repeatInterval);
             break;
+        }
         case XCB_XKB_STATE_NOTIFY:
             if (m_state) {
                 xkb_state_update_mask(m_state.get(), header->baseMods, header->latchedMods, header->lockedMods,
