@@ -7,13 +7,15 @@
 // does nothing but read them. What it spends per typed key is the price of being woken for each
 // press and release on this machine.
 //
-// Asked to, it also makes a bare expansion into the focused window, on the program's own pace
-// (TextInjector's pauses) and with one round trip to the server before each step, where the program
-// makes sure the user has not typed and the front window is still the target: the BackSpaces, the
-// text put on the clipboard and served to the target's paste, the paste chord, and the clipboard
-// given up again once the restore delay has passed (the clipboard was empty). Nothing else: no
-// thread hand-offs, no toolkit, no matching, no snapshot of another program's clipboard. What it
-// spends per expansion is what the same steps cost at least on this machine.
+// Asked to, or when it hears its own trigger typed (on any keyboard), it also makes a bare
+// expansion into the focused window, on the program's own pace (TextInjector's pauses) and with one
+// round trip to the server before each step, where the program makes sure the user has not typed
+// and the front window is still the target: the text put on the clipboard ahead of the erase, the
+// BackSpaces, the paste chord with the text served to the target's paste, and the clipboard given
+// up again once the restore delay has passed (the clipboard was empty). Nothing else: no thread
+// hand-offs, no toolkit, no keymap, no snapshot of another program's clipboard; its matching
+// compares the last key codes pressed with the trigger's. What it spends per expansion is what the
+// same steps cost at least on this machine.
 
 #include "Expansion/TextInjector.h"
 #include "Platform/X11/XcbHeaders.h"
@@ -33,10 +35,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <thread>
+#include <utility>
+#include <vector>
 
 class FloorProgram {
 public:
-    FloorProgram(const QString &display, const QString &text)
+    // With a `trigger` (lower-case letters, digits and a little ASCII punctuation, on a US layout)
+    // it expands whenever the keys of the trigger are pressed in a row, erasing as many characters.
+    FloorProgram(const QString &display, const QString &text, const QString &trigger = {})
         : m_text(text.toUtf8())
     {
         m_connection = Xcb::connectToScreen(display.toLatin1().constData(), &m_root);
@@ -45,6 +51,10 @@ public:
         xcb_connection_t *c = m_connection.get();
         const Xcb::Reply<xcb_input_xi_query_version_reply_t> version(
             xcb_input_xi_query_version_reply(c, xcb_input_xi_query_version(c, 2, 2), nullptr));
+        if (const xcb_query_extension_reply_t *xinput = xcb_get_extension_data(c, &xcb_input_id))
+            m_xinputOpcode = xinput->major_opcode;
+        for (const QChar character : trigger)
+            m_triggerKeys.push_back(keycode(character.unicode()));
         m_window = xcb_generate_id(c);
         xcb_create_window(c, 0, m_window, m_root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
                           XCB_COPY_FROM_PARENT, 0, nullptr);
@@ -155,6 +165,10 @@ private:
             }
             if (fds[0].revents & POLLIN)
                 handleEvents();
+            if (std::exchange(m_triggered, false)) {
+                expandOnce(int(m_triggerKeys.size()));
+                ++m_done;
+            }
         }
     }
 
@@ -177,8 +191,28 @@ private:
         case XCB_SELECTION_CLEAR:
             m_served = true;  // someone else took it: nothing left to wait for
             break;
+        case XCB_GE_GENERIC: {
+            const auto *generic = reinterpret_cast<const xcb_ge_generic_event_t *>(event);
+            if (generic->extension == m_xinputOpcode && generic->event_type == XCB_INPUT_RAW_KEY_PRESS)
+                heard(xcb_keycode_t(reinterpret_cast<const xcb_input_raw_key_press_event_t *>(event)->detail));
+            break;
+        }
         default:
-            break;  // the raw keys: heard, nothing more
+            break;
+        }
+    }
+
+    // A key pressed: the trigger is matched when its keys were the last ones pressed.
+    void heard(xcb_keycode_t code)
+    {
+        if (m_triggerKeys.empty())
+            return;
+        m_typed.push_back(code);
+        if (m_typed.size() > m_triggerKeys.size())
+            m_typed.erase(m_typed.begin());
+        if (m_typed == m_triggerKeys) {
+            m_typed.clear();
+            m_triggered = true;
         }
     }
 
@@ -242,6 +276,12 @@ private:
         check();  // the front window
         waitFor(pauses.beforeQuiescenceCheck);
         check();  // typing since the match
+        // The text goes on the clipboard ahead of the erase, so the paste need not wait for it.
+        check();
+        m_served = false;
+        xcb_set_selection_owner(m_connection.get(), m_window, m_clipboard, XCB_CURRENT_TIME);
+        xcb_flush(m_connection.get());
+        const Clock::time_point writtenAt = Clock::now();
         for (int i = 0; i < backspaces; ++i) {
             check();
             key(m_backSpace, true);
@@ -250,11 +290,8 @@ private:
             waitFor(pauses.afterDelete);
         }
         waitFor(pauses.afterErasing);
-        check();
-        m_served = false;
-        xcb_set_selection_owner(m_connection.get(), m_window, m_clipboard, XCB_CURRENT_TIME);
-        xcb_flush(m_connection.get());
-        waitFor(pauses.afterClipboardWrite + pauses.aroundPasteKey);
+        waitUntil(writtenAt + pauses.afterClipboardWrite);
+        waitFor(pauses.aroundPasteKey);
         check();
         key(m_control, true);
         key(m_v, true);
@@ -284,6 +321,10 @@ private:
     xcb_keycode_t m_control = 0;
     xcb_keycode_t m_v = 0;
     bool m_served = false;
+    quint8 m_xinputOpcode = 0;
+    std::vector<xcb_keycode_t> m_triggerKeys;
+    std::vector<xcb_keycode_t> m_typed;
+    bool m_triggered = false;
     int m_commands[2] = {-1, -1};
     std::atomic<qint64> m_tid{0};
     std::atomic<int> m_done{0};

@@ -23,13 +23,21 @@
 //   - beside them, the floor's: the CPU and the wake-ups per expansion of the same listener when it
 //     also makes a bare expansion of the same text into the same target, at the program's pace and
 //     with one round trip before each step, on its one thread (FloorProgram.h),
-//   - the CPU it spends per second while idle, once the start's one-off work is over.
+//   - the CPU it spends per second while idle, once the start's one-off work is over,
+//   - the same costs once more with the keys typed on the display's own keyboard device (a slave
+//     of the core keyboard, as a USB keyboard is) rather than through the server's test device the
+//     program posts its own keys through, as a user's keys come: per typed key, and per expansion
+//     net of the trigger's keys, beside a floor that hears its own trigger typed on that keyboard
+//     and expands it, and the program's figures as multiples of the floor's. Each expansion there
+//     switches the core keyboard from the user's device to the test device and back, and holds the
+//     keyboards while its keys go in, which the test device's typing never shows.
 // Each CPU figure is the median of several runs: the machine may be shared, and the scheduler's
 // figures count only our own threads, so other programs' load shows as spread, not as cost.
 //
-// Usage: bench_key_cpu [--snippets=N]... [--runs=N] [--program=PATH] [--keys-only] (1,000, 10,000
-// and 100,000, 5 runs and this build's program by default; another build's program measures it the
-// same way; --keys-only leaves out the expansions, which take most of the time).
+// Usage: bench_key_cpu [--snippets=N]... [--runs=N] [--program=PATH] [--keys-only] [--keyboard-only]
+// (1,000, 10,000 and 100,000, 5 runs and this build's program by default; another build's program
+// measures it the same way; --keys-only leaves out the expansions, which take most of the time;
+// --keyboard-only measures only what is typed on the keyboard device).
 // Google Benchmark's own flags are accepted and ignored.
 
 #include "BenchLibrary.h"
@@ -38,6 +46,7 @@
 #include "ProgramProcess.h"
 #include "ProcFigures.h"
 #include "X11TestSupport.h"
+#include "X11Typist.h"
 #include "XvfbServer.h"
 
 #include <QApplication>
@@ -62,6 +71,12 @@ const QString expansion = QStringLiteral("Kind regards, Ann");   // 17 character
 // What the target copies before each expansion of the second kind.
 const QString copiedText = QStringLiteral("Quarterly figures attached, see the second table");
 const QString copiedHtml = QStringLiteral("<p>Quarterly figures <b>attached</b>, see the second table</p>");
+// On the keyboard device: a typist's pace, slower than the test device's, so fewer keys; and the
+// floor's own trigger, which the program's library does not hold.
+constexpr int keyboardTypedCharacters = 150;
+constexpr int keyboardPaceMs = 60;
+constexpr int keyboardHoldMs = 30;
+const QString floorTrigger = QStringLiteral("kflrz");
 
 // Prose of lower-case letters and spaces: every abbreviation of the generated library ends in
 // digits, so none of it can match.
@@ -128,6 +143,7 @@ struct Options {
     std::vector<int> sizes;
     int runs = 5;
     bool keysOnly = false;
+    bool keyboardOnly = false;
     QString program = ProgramProcess::program();
 };
 
@@ -141,6 +157,8 @@ Options options(int argc, char **argv)
             out.runs = std::max(1, std::atoi(argv[i] + 7));
         else if (std::strcmp(argv[i], "--keys-only") == 0)
             out.keysOnly = true;
+        else if (std::strcmp(argv[i], "--keyboard-only") == 0)
+            out.keyboardOnly = true;
         else if (std::strncmp(argv[i], "--program=", 10) == 0)
             out.program = QString::fromLocal8Bit(argv[i] + 10);
     }
@@ -166,6 +184,18 @@ struct Figures {
     double floorExpansionMilliseconds = 0;      // the floor program's bare expansion, empty clipboard
     double floorExpansionSwitches = 0;
     double idleMicrosecondsPerSecond = 0;
+    // Typed on the keyboard device; the floor's beside each.
+    struct OnKeyboard {
+        double keyMicroseconds = 0;
+        double floorKeyMicroseconds = 0;
+        double wakesPerKey = 0;
+        double floorWakesPerKey = 0;
+        double expansionMilliseconds = 0;
+        double floorExpansionMilliseconds = 0;
+        double expansionSwitches = 0;
+        double floorExpansionSwitches = 0;
+    };
+    std::optional<OnKeyboard> onKeyboard;
 };
 
 bool waitForLine(const QString &path, const QString &line, int timeoutMs)
@@ -176,6 +206,102 @@ bool waitForLine(const QString &path, const QString &line, int timeoutMs)
             return file.open(QIODevice::ReadOnly) && QString::fromUtf8(file.readAll()).contains(line);
         },
         timeoutMs);
+}
+
+// Lines of the program's log that contain `line` so far.
+int countLines(const QString &path, const QString &line)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? int(QString::fromUtf8(file.readAll()).count(line)) : 0;
+}
+
+// The costs of keys and expansions typed on the display's own keyboard device, the program's (every
+// thread of process `pid`) and the floor's, each the median of `runs` runs. The program's
+// expansions are counted done at its log line "inject done", which it writes once the clipboard is
+// back and the keyboards are let go, so the next trigger never meets the last expansion's hold.
+std::optional<Figures::OnKeyboard> measureOnKeyboard(qint64 pid, X11Test::TkTarget &target, const QString &display,
+                                                     const QString &log, int runs)
+{
+    const std::unique_ptr<X11Test::Typist> typist = X11Test::Typist::onCoreKeyboard();
+    FloorProgram floor(display, expansion, QStringLiteral("\\") + floorTrigger);
+    if (!typist || !floor.isRunning()) {
+        std::fprintf(stderr, "could not type on the keyboard device or start the floor program\n");
+        return std::nullopt;
+    }
+    const auto type = [&](const QString &text) {
+        return typist->play(X11Test::Typist::strokes(text, keyboardPaceMs, keyboardHoldMs));
+    };
+    const auto clear = [&] { target.eval(QStringLiteral(".t delete 1.0 end; update; set _ ok")); };
+
+    Figures::OnKeyboard figures;
+    std::vector<double> perKey, floorPerKey, wakes, floorWakes;
+    const QString text = prose(keyboardTypedCharacters);
+    for (int run = 0; run < runs; ++run) {
+        clear();
+        X11Test::settle(200);
+        const qint64 before = cpuNanoseconds(pid);
+        const qint64 floorBefore = floor.cpuNanoseconds();
+        const qint64 switchesBefore = processContextSwitches(pid);
+        const qint64 floorSwitchesBefore = floor.contextSwitches();
+        if (!type(text) || !X11Test::waitFor([&] { return target.text().size() == text.size(); }, 30000)) {
+            std::fprintf(stderr, "the text typed on the keyboard device did not arrive whole\n");
+            return std::nullopt;
+        }
+        X11Test::settle(200);
+        perKey.push_back(double(cpuNanoseconds(pid) - before) / 1e3 / keyboardTypedCharacters);
+        floorPerKey.push_back(double(floor.cpuNanoseconds() - floorBefore) / 1e3 / keyboardTypedCharacters);
+        wakes.push_back(double(processContextSwitches(pid) - switchesBefore) / keyboardTypedCharacters);
+        floorWakes.push_back(double(floor.contextSwitches() - floorSwitchesBefore) / keyboardTypedCharacters);
+    }
+    figures.keyMicroseconds = median(perKey);
+    figures.floorKeyMicroseconds = median(floorPerKey);
+    figures.wakesPerKey = median(wakes);
+    figures.floorWakesPerKey = median(floorWakes);
+
+    // Each side's expansions, less what the trigger's keys cost it as typing.
+    const double typedKeys = double(expansions) * double(trigger.size() + 1);
+    std::vector<double> perExpansion, floorPerExpansion, switches, floorSwitches;
+    for (int run = 0; run < runs; ++run) {
+        const qint64 before = cpuNanoseconds(pid);
+        const qint64 switchesBefore = processContextSwitches(pid);
+        for (int i = 0; i < expansions; ++i) {
+            clear();
+            const int done = countLines(log, QStringLiteral("inject done"));
+            if (!type(QStringLiteral("\\") + trigger)
+                || !X11Test::waitFor([&] { return countLines(log, QStringLiteral("inject done")) > done; }, 5000)
+                || target.text() != expansion) {
+                std::fprintf(stderr, "the program's expansion did not arrive\n");
+                return std::nullopt;
+            }
+        }
+        const double spent = double(cpuNanoseconds(pid) - before) / 1e3 - typedKeys * figures.keyMicroseconds;
+        perExpansion.push_back(spent / 1e3 / expansions);
+        switches.push_back((double(processContextSwitches(pid) - switchesBefore) - typedKeys * figures.wakesPerKey)
+                           / expansions);
+
+        const qint64 floorBefore = floor.cpuNanoseconds();
+        const qint64 floorSwitchesBefore = floor.contextSwitches();
+        for (int i = 0; i < expansions; ++i) {
+            clear();
+            const int done = floor.expansionsDone();
+            if (!type(QStringLiteral("\\") + floorTrigger)
+                || !X11Test::waitFor([&] { return floor.expansionsDone() > done; }, 5000)
+                || target.text() != expansion) {
+                std::fprintf(stderr, "the floor's expansion did not arrive\n");
+                return std::nullopt;
+            }
+        }
+        const double floorSpent =
+            double(floor.cpuNanoseconds() - floorBefore) / 1e3 - typedKeys * figures.floorKeyMicroseconds;
+        floorPerExpansion.push_back(floorSpent / 1e3 / expansions);
+        floorSwitches.push_back(
+            (double(floor.contextSwitches() - floorSwitchesBefore) - typedKeys * figures.floorWakesPerKey) / expansions);
+    }
+    figures.expansionMilliseconds = median(perExpansion);
+    figures.floorExpansionMilliseconds = median(floorPerExpansion);
+    figures.expansionSwitches = median(switches);
+    figures.floorExpansionSwitches = median(floorSwitches);
+    return figures;
 }
 
 std::optional<Figures> measure(int count, const Options &chosen, const QString &display)
@@ -254,6 +380,14 @@ std::optional<Figures> measure(int count, const Options &chosen, const QString &
     }
     // The program's windows, if any opened on the first run, must not take the typing.
     target->eval(QStringLiteral("focus -force .t; update; set _ ok"));
+
+    if (!chosen.keysOnly) {
+        figures.onKeyboard = measureOnKeyboard(pid, *target, display, log, chosen.runs);
+        if (!figures.onKeyboard)
+            return std::nullopt;
+    }
+    if (chosen.keyboardOnly)
+        return figures;
 
     const QString text = prose(typedCharacters);
     // Listening only while the prose is typed.
@@ -397,14 +531,21 @@ int main(int argc, char **argv)
         return 1;
     }
 
-    std::printf("%9s %10s %10s %10s %10s %12s %14s %14s %11s %13s %16s %16s %14s %12s %14s %14s %14s\n",
-                "snippets", "tray ms", "start ms", "idle MiB", "peak MiB", "KiB/snippet", "CPU/key us",
-                "floor/key us", "wakes/key", "floor wakes", "CPU/expansion ms", "... copied ms", "floor/exp ms",
-                "idle us/s", "switches/exp", "... copied", "floor sw/exp");
+    if (!chosen.keyboardOnly) {
+        std::printf("%9s %10s %10s %10s %10s %12s %14s %14s %11s %13s %16s %16s %14s %12s %14s %14s %14s\n",
+                    "snippets", "tray ms", "start ms", "idle MiB", "peak MiB", "KiB/snippet", "CPU/key us",
+                    "floor/key us", "wakes/key", "floor wakes", "CPU/expansion ms", "... copied ms", "floor/exp ms",
+                    "idle us/s", "switches/exp", "... copied", "floor sw/exp");
+    }
+    std::vector<std::pair<int, Figures::OnKeyboard>> onKeyboard;
     for (const int count : chosen.sizes) {
         const std::optional<Figures> figures = measure(count, chosen, server->display());
         if (!figures)
             return 1;
+        if (figures->onKeyboard)
+            onKeyboard.emplace_back(count, *figures->onKeyboard);
+        if (chosen.keyboardOnly)
+            continue;
         const QByteArray tray = figures->trayMs ? QByteArray::number(*figures->trayMs, 'f', 0) : QByteArray("-");
         std::printf("%9d %10s %10.0f %10.1f %10.1f %12.2f %14.1f %14.1f %11.2f %13.2f %16.2f %16.2f %14.2f %12.0f "
                     "%14.0f %14.0f %14.0f\n",
@@ -416,6 +557,19 @@ int main(int argc, char **argv)
                     figures->expansionSwitches, figures->expansionWithClipboardSwitches,
                     figures->floorExpansionSwitches);
         std::fflush(stdout);
+    }
+    if (onKeyboard.empty())
+        return 0;
+    // The multiples of the floor are what the program adds to what any expander must spend.
+    std::printf("\ntyped on the keyboard device (%d ms a key, held %d ms)\n", keyboardPaceMs, keyboardHoldMs);
+    std::printf("%9s %11s %11s %11s %11s %12s %12s %8s %12s %12s %8s\n", "snippets", "CPU/key us", "floor us",
+                "wakes/key", "floor", "CPU/exp ms", "floor ms", "ratio", "switches/exp", "floor", "ratio");
+    for (const auto &[count, figures] : onKeyboard) {
+        std::printf("%9d %11.1f %11.1f %11.2f %11.2f %12.2f %12.2f %8.1f %12.0f %12.0f %8.1f\n", count,
+                    figures.keyMicroseconds, figures.floorKeyMicroseconds, figures.wakesPerKey, figures.floorWakesPerKey,
+                    figures.expansionMilliseconds, figures.floorExpansionMilliseconds,
+                    figures.expansionMilliseconds / figures.floorExpansionMilliseconds, figures.expansionSwitches,
+                    figures.floorExpansionSwitches, figures.expansionSwitches / figures.floorExpansionSwitches);
     }
     return 0;
 }

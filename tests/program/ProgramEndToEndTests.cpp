@@ -383,11 +383,9 @@ TEST_F(ProgramEndToEndTest, ATypedTriggerExpandsInAnotherProgramAndSigtermKeepsT
     ASSERT_TRUE(X11Test::xdotool({"type", "--delay", "30", "Hi \\sig"}));
     ASSERT_TRUE(X11Test::waitFor([&] { return m_target->text() == QStringLiteral("Hi ") + signature; }, patienceMs))
         << "target holds: " << m_target->text().toStdString() << "\nlog:\n" << logText().toStdString();
-    // The count is recorded once the paste is done and the clipboard is back; the device's own
-    // record of it shows when.
-    ASSERT_TRUE(X11Test::waitFor(
-        [&] { return readJson(defaultsFile()).value(QStringLiteral("Ortix.device.expansionCount")).toInt() == 1; },
-        patienceMs));
+    // The count is recorded once the paste is done and the clipboard is back, which the log
+    // tells; it reaches the device's preferences later, with the next save or at quit.
+    ASSERT_TRUE(X11Test::waitFor([&] { return logText().contains(QStringLiteral("inject done")); }, patienceMs));
     EXPECT_EQ(readJson(libraryFile()).value(QStringLiteral("expansionCount")).toInt(), 0)
         << "an expansion alone schedules no save";
 
@@ -449,7 +447,7 @@ TEST_F(ProgramEndToEndTest, ThePauseHotKeyStopsAndResumesExpansionAndSigtermKeep
     ASSERT_TRUE(X11Test::xdotool({"type", "--delay", "30", "\\sig"}));
     ASSERT_TRUE(X11Test::waitFor([&] { return m_target->text() == QStringLiteral("\\sig ") + signature; }, patienceMs))
         << "target holds: " << m_target->text().toStdString();
-    ASSERT_TRUE(X11Test::waitFor([&] { return onDevice("expansionCount") == QJsonValue(1); }, patienceMs));
+    ASSERT_TRUE(X11Test::waitFor([&] { return logText().contains(QStringLiteral("inject done")); }, patienceMs));
 
     ASSERT_TRUE(X11Test::xdotool({"key", "ctrl+alt+super+p"}));
     ASSERT_TRUE(X11Test::waitFor([&] { return onDevice("expansionEnabled") == QJsonValue(false); }, patienceMs));

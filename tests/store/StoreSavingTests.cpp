@@ -4,6 +4,9 @@
 #include "Store/FileSwap.h"
 
 #include <QElapsedTimer>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSignalSpy>
 
 using namespace StoreTesting;
@@ -31,6 +34,38 @@ TEST_F(StoreSaving, ABurstOfEditsIsOneWriteHalfASecondAfterTheLast)
     EXPECT_EQ(readLibrary(libraryFile).groups.last().name, QStringLiteral("group 9"));
     QTest::qWait(700);
     EXPECT_EQ(inodeOf(libraryFile), written) << "a second write followed";
+}
+
+TEST_F(StoreSaving, TheExpansionCountGoesWithTheNextSaveOfTheLibraryAndAtQuit)
+{
+    writeLibrary(document({}));
+    // The preferences file as on disk, not as this process holds it.
+    const auto countOnDisk = [&]() -> qint64 {
+        QFile file(defaults.filePath());
+        if (!file.open(QIODevice::ReadOnly))
+            return -1;
+        return QJsonDocument::fromJson(file.readAll()).object().value(Store::DeviceStateKey::expansionCount).toInteger(-1);
+    };
+    auto store = open();
+    const auto record = [&](qint64 count) {
+        store->recordExpansion();
+        return waitFor([&] { return store->expansionCount() == count; });
+    };
+    ASSERT_TRUE(record(1));
+    ASSERT_TRUE(record(2));
+    // Not a write per expansion.
+    QTest::qWait(100);
+    EXPECT_NE(countOnDisk(), 2);
+
+    // Written before the library, which is written on a thread of its own.
+    const ino_t before = inodeOf(libraryFile);
+    store->addGroup(QStringLiteral("edited"));
+    ASSERT_TRUE(waitFor([&] { return inodeOf(libraryFile) != before; }));
+    EXPECT_EQ(countOnDisk(), 2) << "the library's save left the count behind";
+
+    ASSERT_TRUE(record(3));
+    store.reset();
+    EXPECT_EQ(countOnDisk(), 3) << "quitting lost a count";
 }
 
 TEST_F(StoreSaving, SaveNowReplacesThePendingSave)

@@ -101,6 +101,11 @@ std::unique_ptr<Typist> Typist::onCoreKeyboard()
     return typist;
 }
 
+quint16 Typist::device() const
+{
+    return m_connection->device;
+}
+
 Typist::Stroke Typist::key(quint16 evdevCode, int atMs, int holdMs, Part part)
 {
     Stroke stroke;

@@ -35,6 +35,10 @@ public:
     static std::unique_ptr<Typist> onCoreKeyboard();
     ~Typist();
 
+    // The display's keyboard a typist on the core keyboard types on; 0 for one with a master of
+    // its own (it types through that master's XTest keyboard).
+    quint16 device() const;
+
     // One key by its evdev code.
     static Stroke key(quint16 evdevCode, int atMs, int holdMs, Part part = Part::both);
 

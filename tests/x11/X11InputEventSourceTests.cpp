@@ -3,9 +3,14 @@
 #include "Platform/X11/X11Connection.h"
 #include "Platform/X11/X11InputEventSource.h"
 #include "Platform/X11/X11KeyPoster.h"
+#include "Platform/X11/XcbHeaders.h"
+#include "WindowManagerSuite.h"
 #include "X11TestSupport.h"
+#include "X11Typist.h"
 
+#include <QLineEdit>
 #include <QList>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -43,6 +48,36 @@ public:
     QList<KeyEvent> presses;
     QList<KeyEvent> releases;
     QList<PointerEvent> pointers;
+};
+
+// Two keyboards on the US layout, and the listener running: the display's own keyboard, typed on
+// as a user types, and the core keyboard's XTest keyboard, which the program sends its keys through.
+struct TwoKeyboards {
+    bool isReady() { return us.isSet() && typist && listener.source.start(); }
+
+    // Evdev 21 (the US Y, the German Z), pressed and released on one or the other.
+    void typeKey(bool onTheDisplaysKeyboard)
+    {
+        if (onTheDisplaysKeyboard) {
+            typist->play({X11Test::Typist::key(21, 0, 20)});
+            return;
+        }
+        X11Connection &connection = listener.connection;
+        for (const quint8 type : {quint8(XCB_KEY_PRESS), quint8(XCB_KEY_RELEASE)})
+            xcb_test_fake_input(connection.get(), type, 21 + 8, XCB_CURRENT_TIME, connection.root(), 0, 0, 0);
+        connection.flush();
+    }
+
+    // The layout of the display's keyboard alone.
+    bool setLayoutOfTheDisplaysKeyboard(const char *layout)
+    {
+        return X11Test::run(QStringLiteral("setxkbmap"), {QStringLiteral("-device"), QString::number(typist->device()),
+                                                          QStringLiteral("-layout"), QString::fromLatin1(layout)});
+    }
+
+    X11Test::LayoutGuard us{{QStringLiteral("-layout"), QStringLiteral("us")}};
+    std::unique_ptr<X11Test::Typist> typist = X11Test::Typist::onCoreKeyboard();
+    Listener listener;
 };
 
 TEST(X11InputEventSource, TypedKeysArriveWithTheirCharactersCodesAndTime)
@@ -156,6 +191,67 @@ TEST(X11InputEventSource, AKeyTypesWhatTheLayoutAndModifiersOfTheMomentGiveIt)
         EXPECT_EQ(typing[i].evdevCode, 21) << i;
         EXPECT_EQ(typing[i].text, QString::fromLatin1(expected[i])) << i;
     }
+}
+
+TEST(X11InputEventSource, EachKeyboardTypesWithTheLayoutItHas)
+{
+    TwoKeyboards keyboards;
+    ASSERT_TRUE(keyboards.isReady());
+    const Listener &listener = keyboards.listener;
+    // The core keyboard takes the keymap of the keyboard that typed last.
+    const auto typed = [&](bool onTheDisplaysKeyboard) {
+        const qsizetype before = listener.typingPresses().size();
+        keyboards.typeKey(onTheDisplaysKeyboard);
+        if (!X11Test::waitFor([&] { return listener.typingPresses().size() > before; }))
+            return QStringLiteral("(nothing)");
+        return listener.typingPresses().constLast().text;
+    };
+
+    // German on the display's keyboard alone: its Z there, the US Y through XTest, back and forth.
+    ASSERT_TRUE(keyboards.setLayoutOfTheDisplaysKeyboard("de"));
+    EXPECT_EQ(typed(true), QStringLiteral("z"));
+    EXPECT_EQ(typed(false), QStringLiteral("y"));
+    EXPECT_EQ(typed(true), QStringLiteral("z"));
+    EXPECT_EQ(typed(false), QStringLiteral("y"));
+    // The display's keyboard changed while the XTest keyboard typed last: the core keyboard does
+    // not hear of it, and its next key has the new layout all the same.
+    ASSERT_TRUE(keyboards.setLayoutOfTheDisplaysKeyboard("us"));
+    EXPECT_EQ(typed(true), QStringLiteral("y"));
+    EXPECT_EQ(typed(false), QStringLiteral("y"));
+    // A layout set for every keyboard at once.
+    {
+        const X11Test::LayoutGuard german({"-layout", "de"});
+        ASSERT_TRUE(german.isSet());
+        EXPECT_EQ(typed(true), QStringLiteral("z"));
+        EXPECT_EQ(typed(false), QStringLiteral("z"));
+    }
+}
+
+// Qt's own windows, with the listener running: it keeps Qt from loading a keymap again when keys
+// switch between keyboards whose keymaps are alike, never when they differ.
+using QtWindowsBesideTheListener = WindowManagerSuite<>;
+
+TEST_F(QtWindowsBesideTheListener, TypeWithTheLayoutOfTheKeyboardThatTyped)
+{
+    TwoKeyboards keyboards;
+    ASSERT_TRUE(keyboards.isReady());
+    QLineEdit field;
+    field.show();
+    field.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&field, generousWaitMs));
+
+    const auto type = [&](bool onTheDisplaysKeyboard) {
+        const qsizetype before = field.text().size();
+        keyboards.typeKey(onTheDisplaysKeyboard);
+        return X11Test::waitFor([&] { return field.text().size() > before; });
+    };
+    // Alike first, then with the German Z on the display's keyboard.
+    for (const bool onTheDisplaysKeyboard : {true, false, true, false})
+        ASSERT_TRUE(type(onTheDisplaysKeyboard));
+    ASSERT_TRUE(keyboards.setLayoutOfTheDisplaysKeyboard("de"));
+    for (const bool onTheDisplaysKeyboard : {true, false, true, false, true})
+        ASSERT_TRUE(type(onTheDisplaysKeyboard));
+    EXPECT_EQ(field.text(), QStringLiteral("yyyyzyzyz"));
 }
 
 TEST(X11InputEventSource, TheLedgerMarksOurOwnKeysAndOnlyThose)

@@ -161,10 +161,6 @@ Store::Store(const Location &location, const UserDefaults &deviceDefaults,
     m_outsideChangeSettle.setSingleShot(true);
     m_outsideChangeSettle.setInterval(outsideChangeSettleTime);
     connect(&m_outsideChangeSettle, &QTimer::timeout, this, &Store::outsideChangeSettled);
-    m_expansionCountWrite.setSingleShot(true);
-    m_expansionCountWrite.setInterval(expansionCountWriteDelay);
-    connect(&m_expansionCountWrite, &QTimer::timeout, this,
-            [this] { m_deviceDefaults.set(DeviceStateKey::expansionCount, m_expansionCount); });
 
     // The initial values are set directly: nobody observes yet, nothing is saved, and a new
     // library stays on disk as it was (or absent) until the first change.

@@ -546,15 +546,16 @@ private:
     // Saving (StoreSaving.cpp)
     // A burst of edits costs one write, this long after the last of them.
     static constexpr std::chrono::milliseconds saveDebounce{500};
-    // The expansion count reaches the device's preferences this long after the first expansion
-    // it counts: each write rewrites that file, and a burst of expansions makes one.
-    static constexpr std::chrono::milliseconds expansionCountWriteDelay{5000};
+    // The expansion count reaches the device's preferences with the library's next save, and no
+    // later than this after the first expansion it counts: each write rewrites that file (and
+    // wakes the program), and the expansions of a while make one. Quitting writes it at once.
+    static constexpr std::chrono::milliseconds expansionCountWriteDelay{30000};
     // Unbroken typing never pauses for the debounce: it is still written this often, so that a
     // crash or a kill loses seconds of it, not all of it.
     static constexpr std::chrono::milliseconds saveMaximumDelay{5000};
     void scheduleSave();
     void cancelPendingSave();
-    // The expansion count waiting for its delayed write goes to the device's preferences now.
+    // The expansion count not written yet goes to the device's preferences now.
     void writePendingExpansionCount();
     // saveNow, waiting no longer than `longest` when given (the write goes on after it).
     SaveOutcome saveWithin(std::optional<std::chrono::milliseconds> longest);
@@ -784,7 +785,8 @@ private:
     QElapsedTimer m_pendingSince;
     std::optional<SaveProblem> m_saveProblem;
     SaveRetry *m_saveRetry = nullptr;
-    QTimer m_expansionCountWrite;
+    // Expansions were counted since the count was last written; the save timer runs meanwhile.
+    bool m_expansionCountUnwritten = false;
     std::optional<StoreData> m_pendingSave;
     bool m_isApplyingExternalState = false;
     // Set by saveAtQuit; read by the save queue.

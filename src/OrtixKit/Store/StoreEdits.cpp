@@ -137,8 +137,10 @@ void Store::recordExpansion()
         this,
         [this] {
             ++m_expansionCount;
-            if (!m_expansionCountWrite.isActive())
-                m_expansionCountWrite.start();
+            m_expansionCountUnwritten = true;
+            // A save already waiting takes the count along.
+            if (!m_saveTimer.isActive())
+                m_saveTimer.start(expansionCountWriteDelay);
             Q_EMIT expansionCountChanged(m_expansionCount);
         },
         Qt::QueuedConnection);

@@ -16,6 +16,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -57,10 +58,13 @@ void Store::cancelPendingSave()
 {
     m_saveTimer.stop();
     m_pendingSave.reset();
+    // The count does not wait for another occasion.
+    writePendingExpansionCount();
 }
 
 void Store::runDebouncedSave()
 {
+    writePendingExpansionCount();
     if (!m_pendingSave)
         return;
     if (isAwayFromLibrary()) {
@@ -247,9 +251,8 @@ bool Store::finishWritesWithin(std::chrono::milliseconds longest)
 
 void Store::writePendingExpansionCount()
 {
-    if (!m_expansionCountWrite.isActive())
+    if (!std::exchange(m_expansionCountUnwritten, false))
         return;
-    m_expansionCountWrite.stop();
     m_deviceDefaults.set(DeviceStateKey::expansionCount, m_expansionCount);
     // A program that ends without waiting for a slow folder skips the preferences' own flush.
     m_deviceDefaults.sync();

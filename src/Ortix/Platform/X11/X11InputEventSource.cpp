@@ -3,7 +3,9 @@
 #include "Platform/OwnEventLedger.h"
 #include "Keys/VirtualKeyTable.h"
 #include "Platform/X11/X11Connection.h"
+#include "Platform/X11/QtKeymapReloadFilter.h"
 #include "Platform/X11/X11KeyboardGrab.h"
+#include "Platform/X11/X11SlaveKeyboard.h"
 #include "Platform/X11/XServerTime.h"
 
 namespace Platform {
@@ -49,10 +51,12 @@ bool X11InputEventSource::start()
         return false;
     }
     m_keyboard->selectEvents();
+    m_qtKeymapFilter = std::make_unique<QtKeymapReloadFilter>(*m_keyboard);
     findSyntheticKeyboards();
 
+    // The master keyboard's DeviceChanged events name the keyboard a new keymap came from.
     quint32 mask = XCB_INPUT_XI_EVENT_MASK_RAW_KEY_PRESS | XCB_INPUT_XI_EVENT_MASK_RAW_KEY_RELEASE
-        | XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_PRESS;
+        | XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_PRESS | XCB_INPUT_XI_EVENT_MASK_DEVICE_CHANGED;
     if (m_connection.xinputMinorVersion() >= 2)
         mask |= XCB_INPUT_XI_EVENT_MASK_RAW_TOUCH_BEGIN;
     m_handlerId = m_connection.addEventHandler([this](const xcb_generic_event_t *event) { handleEvent(event); });
@@ -70,8 +74,8 @@ void X11InputEventSource::stop()
     select(0);
     m_connection.removeEventHandler(m_handlerId);
     m_handlerId = 0;
-    m_repeatTimer.stop();
-    m_isHolding = false;
+    stopRepeating();
+    m_qtKeymapFilter.reset();
     m_keyboard.reset();
     m_running = false;
     Q_EMIT runningChanged(false);
@@ -97,19 +101,10 @@ void X11InputEventSource::select(quint32 mask)
 
 void X11InputEventSource::findSyntheticKeyboards()
 {
-    // Every master keyboard has one XTest slave, named after it ("Virtual core XTEST keyboard").
     m_syntheticKeyboards.clear();
-    xcb_connection_t *c = m_connection.get();
-    const Xcb::Reply<xcb_input_xi_query_device_reply_t> reply(
-        xcb_input_xi_query_device_reply(c, xcb_input_xi_query_device(c, XCB_INPUT_DEVICE_ALL), nullptr));
-    if (!reply)
-        return;
-    for (auto it = xcb_input_xi_query_device_infos_iterator(reply.get()); it.rem; xcb_input_xi_device_info_next(&it)) {
-        if (it.data->type != XCB_INPUT_DEVICE_TYPE_SLAVE_KEYBOARD)
-            continue;
-        const QByteArray name(xcb_input_xi_device_info_name(it.data), xcb_input_xi_device_info_name_length(it.data));
-        if (name.endsWith(" XTEST keyboard"))
-            m_syntheticKeyboards.insert(it.data->deviceid);
+    for (const X11SlaveKeyboard &keyboard : X11SlaveKeyboard::list(m_connection.get())) {
+        if (keyboard.isXTest())
+            m_syntheticKeyboards.insert(keyboard.id);
     }
 }
 
@@ -122,7 +117,7 @@ void X11InputEventSource::handleEvent(const xcb_generic_event_t *event)
     bool press = false;
     if (const xcb_input_key_press_event_t *held = m_connection.deviceKeyEvent(event, &press)) {
         if (press || m_heldKey.evdevCode + VirtualKeyTable::xKeycodeOffset == int(held->detail))
-            m_isHolding = false;
+            stopRepeating();
         return;
     }
     const xcb_ge_generic_event_t *generic = m_connection.xinputEvent(event);
@@ -165,15 +160,16 @@ void X11InputEventSource::handleRawKey(const xcb_input_raw_key_press_event_t *ra
 
     if (!press) {
         if (m_isHolding && m_heldKey.evdevCode == event.evdevCode)
-            m_isHolding = false;
+            stopRepeating();
         Q_EMIT keyReleased(event);
         return;
     }
     if (!event.isOwnEvent && !event.isModifierKey) {
         event.text = m_keyboard->typeKey(raw->detail);
         // Like the server's own repeat, only the key pressed last repeats. The timer is not
-        // restarted for every key typed: it runs on, and when it fires before the last key's
-        // repeat delay is over it waits for the rest (see repeatHeldKey).
+        // restarted for every key typed: while keys overlap it runs on, and when it fires before
+        // the last key's repeat delay is over it waits for the rest (see repeatHeldKey). It stops
+        // when the key is let go, so typing wakes nobody between keys.
         m_isHolding = m_keyboard->repeats(raw->detail);
         if (m_isHolding) {
             m_heldKey = event;
@@ -182,9 +178,17 @@ void X11InputEventSource::handleRawKey(const xcb_input_raw_key_press_event_t *ra
             m_heldRepeatsAt.setRemainingTime(m_keyboard->repeatDelay());
             if (!m_repeatTimer.isActive())
                 m_repeatTimer.start(m_keyboard->repeatDelay());
+        } else {
+            stopRepeating();
         }
     }
     Q_EMIT keyPressed(event);
+}
+
+void X11InputEventSource::stopRepeating()
+{
+    m_isHolding = false;
+    m_repeatTimer.stop();
 }
 
 void X11InputEventSource::repeatHeldKey()

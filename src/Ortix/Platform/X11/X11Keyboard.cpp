@@ -1,9 +1,10 @@
 #include "Platform/X11/X11Keyboard.h"
 
 #include "Platform/X11/X11Connection.h"
+#include "Platform/X11/X11DeviceKeymaps.h"
 #include "Platform/X11/XkbKeysyms.h"
 
-#include <algorithm>
+#include <utility>
 
 namespace Platform {
 namespace {
@@ -32,6 +33,7 @@ X11Keyboard::X11Keyboard(X11Connection &connection)
     if (!m_context)
         return;
     xkb_context_set_log_level(m_context.get(), XKB_LOG_LEVEL_CRITICAL);
+    m_deviceKeymaps = std::make_unique<X11DeviceKeymaps>(m_connection, m_context.get());
     const QByteArray locale = composeLocale();
     m_composeTable.reset(xkb_compose_table_new_from_locale(m_context.get(), locale.constData(), XKB_COMPOSE_COMPILE_NO_FLAGS));
     if (!m_composeTable)
@@ -41,57 +43,49 @@ X11Keyboard::X11Keyboard(X11Connection &connection)
     reload();
 }
 
+X11Keyboard::~X11Keyboard() = default;
+
 void X11Keyboard::reload()
 {
     if (!m_connection.xkbFirstEvent() || !m_context)
         return;
-    Xcb::Keymap keymap(xkb_x11_keymap_new_from_device(m_context.get(), m_connection.get(), m_connection.coreKeyboardId(),
-                                                      XKB_KEYMAP_COMPILE_NO_FLAGS));
-    if (!keymap)
-        return;
-    Xcb::State state(xkb_x11_state_new_from_device(keymap.get(), m_connection.get(), m_connection.coreKeyboardId()));
+    if (std::shared_ptr<const X11DeviceKeymap> keymap =
+            X11DeviceKeymap::load(m_connection, m_context.get(), m_connection.coreKeyboardId()))
+        use(std::move(keymap), false);
+}
+
+void X11Keyboard::use(std::shared_ptr<const X11DeviceKeymap> keymap, bool keepState)
+{
+    Xcb::State state(keepState ? xkb_state_new(keymap->keymap.get())
+                               : xkb_x11_state_new_from_device(keymap->keymap.get(), m_connection.get(),
+                                                               m_connection.coreKeyboardId()));
     if (!state)
         return;
+    if (keepState && m_state) {
+        // Real modifiers keep their places in every keymap the server sends; the virtual ones
+        // follow from them.
+        constexpr xkb_mod_mask_t realModifiers = 0xff;
+        xkb_state_update_mask(state.get(), xkb_state_serialize_mods(m_state.get(), XKB_STATE_MODS_DEPRESSED) & realModifiers,
+                              xkb_state_serialize_mods(m_state.get(), XKB_STATE_MODS_LATCHED) & realModifiers,
+                              xkb_state_serialize_mods(m_state.get(), XKB_STATE_MODS_LOCKED) & realModifiers,
+                              xkb_state_serialize_layout(m_state.get(), XKB_STATE_LAYOUT_DEPRESSED),
+                              xkb_state_serialize_layout(m_state.get(), XKB_STATE_LAYOUT_LATCHED),
+                              xkb_state_serialize_layout(m_state.get(), XKB_STATE_LAYOUT_LOCKED));
+    }
     m_keymap = std::move(keymap);
     m_state = std::move(state);
-    // The real modifiers the evdev rules give Alt, Super and AltGr (ISO_Level3_Shift).
-    const char *const names[] = {XKB_MOD_NAME_SHIFT, XKB_MOD_NAME_CTRL, XKB_MOD_NAME_ALT, XKB_MOD_NAME_LOGO, "Mod5"};
-    for (size_t i = 0; i < m_modifierIndices.size(); ++i)
-        m_modifierIndices[i] = xkb_keymap_mod_get_index(m_keymap.get(), names[i]);
     if (m_compose)
         xkb_compose_state_reset(m_compose.get());
     forgetKeyOutputs();
-    readKeys();
     m_modifiers = heldModifiers();
-    readRepeatTiming();
+    m_repeatDelay = m_keymap->repeatDelay;
+    m_repeatInterval = m_keymap->repeatInterval;
 }
 
-void X11Keyboard::readKeys()
+void X11Keyboard::settle()
 {
-    m_modifierKeys.reset();
-    m_repeatingKeys.reset();
-    const xkb_keycode_t last = std::min<xkb_keycode_t>(xkb_keymap_max_keycode(m_keymap.get()), maximumKeycodes - 1);
-    for (xkb_keycode_t keycode = xkb_keymap_min_keycode(m_keymap.get()); keycode <= last; ++keycode) {
-        // A modifier key is told by what its first level holds in the first group.
-        const xkb_keysym_t *syms = nullptr;
-        const int count = xkb_keymap_key_get_syms_by_level(m_keymap.get(), keycode, 0, 0, &syms);
-        for (int i = 0; i < count; ++i) {
-            if (XkbKeysyms::isModifier(syms[i]))
-                m_modifierKeys.set(keycode);
-        }
-        m_repeatingKeys.set(keycode, xkb_keymap_key_repeats(m_keymap.get(), keycode));
-    }
-}
-
-void X11Keyboard::readRepeatTiming()
-{
-    xcb_connection_t *c = m_connection.get();
-    const Xcb::Reply<xcb_xkb_get_controls_reply_t> controls(
-        xcb_xkb_get_controls_reply(c, xcb_xkb_get_controls(c, static_cast<xcb_xkb_device_spec_t>(m_connection.coreKeyboardId())), nullptr));
-    if (controls && controls->repeatDelay > 0) {
-        m_repeatDelay = controls->repeatDelay;
-        m_repeatInterval = qMax<int>(controls->repeatInterval, 10);
-    }
+    if (std::exchange(m_unsettled, false))
+        reload();
 }
 
 void X11Keyboard::selectEvents()
@@ -100,44 +94,94 @@ void X11Keyboard::selectEvents()
         return;
     constexpr quint16 events = XCB_XKB_EVENT_TYPE_NEW_KEYBOARD_NOTIFY | XCB_XKB_EVENT_TYPE_MAP_NOTIFY
         | XCB_XKB_EVENT_TYPE_STATE_NOTIFY | XCB_XKB_EVENT_TYPE_CONTROLS_NOTIFY;
-    constexpr quint16 mapParts = XCB_XKB_MAP_PART_KEY_TYPES | XCB_XKB_MAP_PART_KEY_SYMS | XCB_XKB_MAP_PART_MODIFIER_MAP
-        | XCB_XKB_MAP_PART_EXPLICIT_COMPONENTS | XCB_XKB_MAP_PART_KEY_ACTIONS | XCB_XKB_MAP_PART_KEY_BEHAVIORS
-        | XCB_XKB_MAP_PART_VIRTUAL_MODS | XCB_XKB_MAP_PART_VIRTUAL_MOD_MAP;
     xcb_xkb_select_events(m_connection.get(), static_cast<xcb_xkb_device_spec_t>(m_connection.coreKeyboardId()),
-                          events, 0, events, mapParts, mapParts, nullptr);
+                          events, 0, events, X11DeviceKeymaps::keymapParts, X11DeviceKeymaps::keymapParts, nullptr);
+    if (m_deviceKeymaps)
+        m_deviceKeymaps->watch();
     m_connection.flush();
 }
 
 bool X11Keyboard::handleEvent(const xcb_generic_event_t *event)
 {
     const std::optional<quint8> first = m_connection.xkbFirstEvent();
-    if (!first || (event->response_type & 0x7f) != *first)
-        return false;
-    // Every XKB event starts with the same header; the second byte says which one it is.
-    const auto *header = reinterpret_cast<const xcb_xkb_state_notify_event_t *>(event);
-    if (header->deviceID != m_connection.coreKeyboardId())
-        return true;
-    switch (header->xkbType) {
-    case XCB_XKB_NEW_KEYBOARD_NOTIFY:
-    case XCB_XKB_MAP_NOTIFY:
-        reload();
-        break;
-    case XCB_XKB_CONTROLS_NOTIFY:
-        readRepeatTiming();
-        break;
-    case XCB_XKB_STATE_NOTIFY:
-        if (m_state) {
-            xkb_state_update_mask(m_state.get(), header->baseMods, header->latchedMods, header->lockedMods,
-                                  static_cast<xkb_layout_index_t>(header->baseGroup),
-                                  static_cast<xkb_layout_index_t>(header->latchedGroup), header->lockedGroup);
-            forgetKeyOutputs();
-            m_modifiers = heldModifiers();
+    if (first && (event->response_type & 0x7f) == *first) {
+        if (m_deviceKeymaps && m_deviceKeymaps->handleEvent(event))
+            return true;
+        // Every XKB event starts with the same header; the second byte says which one it is.
+        const auto *header = reinterpret_cast<const xcb_xkb_state_notify_event_t *>(event);
+        if (header->deviceID != m_connection.coreKeyboardId())
+            return true;
+        switch (header->xkbType) {
+        case XCB_XKB_NEW_KEYBOARD_NOTIFY:
+            // Which keyboard it came from, if it came from one, is told by the next event.
+            settle();
+            m_unsettled = true;
+            m_announced.append(header->time);
+            if (m_announced.size() > 8)
+                m_announced.removeFirst();
+            break;
+        case XCB_XKB_MAP_NOTIFY:
+            m_unsettled = false;
+            reload();
+            break;
+        case XCB_XKB_CONTROLS_NOTIFY: {
+            settle();
+            xcb_connection_t *c = m_connection.get();
+            const Xcb::Reply<xcb_xkb_get_controls_reply_t> controls(xcb_xkb_get_controls_reply(
+                c, xcb_xkb_get_controls(c, static_cast<xcb_xkb_device_spec_t>(m_connection.coreKeyboardId())), nullptr));
+            X11DeviceKeymap::readRepeatTiming(controls.get(), m_repeatDelay, m_repeatInterval);
+            break;
         }
-        break;
-    default:
-        break;
+        case XCB_XKB_STATE_NOTIFY:
+            if (m_state) {
+                xkb_state_update_mask(m_state.get(), header->baseMods, header->latchedMods, header->lockedMods,
+                                      static_cast<xkb_layout_index_t>(header->baseGroup),
+                                      static_cast<xkb_layout_index_t>(header->latchedGroup), header->lockedGroup);
+                forgetKeyOutputs();
+                m_modifiers = heldModifiers();
+            }
+            break;
+        default:
+            break;
+        }
+        return true;
     }
-    return true;
+    const xcb_ge_generic_event_t *generic = m_connection.xinputEvent(event);
+    if (generic && generic->event_type == XCB_INPUT_DEVICE_CHANGED) {
+        const auto *changed = reinterpret_cast<const xcb_input_device_changed_event_t *>(event);
+        if (changed->deviceid != m_connection.coreKeyboardId())
+            return true;
+        // The new keymap is the one of the keyboard keys now come from.
+        if (changed->reason == XCB_INPUT_CHANGE_REASON_SLAVE_SWITCH && std::exchange(m_unsettled, false)) {
+            if (std::shared_ptr<const X11DeviceKeymap> keymap = m_deviceKeymaps->keymapOf(changed->sourceid))
+                use(std::move(keymap), true);
+            else
+                reload();
+        }
+        settle();
+        return true;
+    }
+    settle();
+    // A keyboard plugged in or taken away: its keymap is heard of from now on, and another device
+    // may come with the number of one that went.
+    if (generic && generic->event_type == XCB_INPUT_HIERARCHY && m_deviceKeymaps)
+        m_deviceKeymaps->watch();
+    return false;
+}
+
+std::optional<std::size_t> X11Keyboard::keymapAfter(xcb_timestamp_t time)
+{
+    // The server makes the notice and the name of the keyboard in one go, but may send the name in
+    // a write of its own: what the socket holds is read first, and when that is not all, a round
+    // trip brings the rest, far cheaper than a keymap read again.
+    const auto settled = [&] { return m_announced.contains(time) && !m_unsettled; };
+    if (!settled())
+        m_connection.dispatchPendingEvents();
+    if (!settled())
+        m_connection.catchUp();
+    if (!settled() || !m_keymap)
+        return std::nullopt;
+    return m_keymap->contents;
 }
 
 InputModifiers X11Keyboard::heldModifiers() const
@@ -146,7 +190,7 @@ InputModifiers X11Keyboard::heldModifiers() const
     if (!m_state)
         return held;
     const auto active = [this](size_t which) {
-        const xkb_mod_index_t index = m_modifierIndices[which];
+        const xkb_mod_index_t index = m_keymap->modifierIndices[which];
         return index != XKB_MOD_INVALID
             && xkb_state_mod_index_is_active(m_state.get(), index, XKB_STATE_MODS_EFFECTIVE) > 0;
     };
@@ -178,7 +222,7 @@ const X11Keyboard::KeyOutput &X11Keyboard::keyOutput(xkb_keycode_t keycode)
 
 QString X11Keyboard::typeKey(xkb_keycode_t keycode)
 {
-    if (!m_state || keycode >= maximumKeycodes)
+    if (!m_state || keycode >= X11DeviceKeymap::maximumKeycodes)
         return {};
     const KeyOutput &output = keyOutput(keycode);
     if (m_compose && output.keysym != XKB_KEY_NoSymbol
