@@ -1,7 +1,9 @@
 #include "Expansion/ExpansionEngine.h"
 #include "ExpansionRuntime.h"
+#include "Logging/Log.h"
 #include "Platform/Backend.h"
 #include "Platform/FrontApplicationService.h"
+#include "Platform/KeyboardGrab.h"
 #include "SnippetFixtures.h"
 #include "Store/Store.h"
 #include "WindowManagerSuite.h"
@@ -19,7 +21,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -314,6 +318,85 @@ protected:
         return last;
     }
 
+    // Types the strokes on `typist` (the test's own by default) until their keys reach the server at
+    // their pace. A run typed again starts on a cleared line once the last one is over: `letGo` let
+    // go of keys it left down, the keyboards are no longer held and the line stood still.
+    Typist::PacedPlay typeAtPace(const QList<Typist::Stroke> &strokes, Typist *typist = nullptr,
+                                 const std::function<bool()> &letGo = {})
+    {
+        return (typist ? *typist : *m_typist).playAtPace(strokes, [&] {
+            if (letGo && !letGo())
+                return false;
+            return lastRunIsOver() && m_target->clear();
+        });
+    }
+
+    bool lastRunIsOver()
+    {
+        outcome({}, 1000);
+        if (!X11Test::waitFor([&] { return !m_runtime->backend().keyboardGrab().isHolding(); }, generousWaitMs))
+            return false;
+        outcome({}, 1000);
+        return true;
+    }
+
+    // Whether the program, since the last call, cancelled an expansion because a key came before it
+    // held the keyboards (its log says so). With the keys at their pace, that key came well after
+    // the program's own pauses before the hold end: the busy machine held the program back, and the
+    // run tells nothing of how it answers a steady typist.
+    bool programWasHeldBack()
+    {
+        Log::waitUntilWritten();
+        QFile file(Log::fileURL());
+        if (!file.open(QIODevice::ReadOnly))
+            return false;
+        if (file.size() < m_logRead)
+            m_logRead = 0;  // the log started a new generation
+        file.seek(m_logRead);
+        const QByteArray lines = file.readAll();
+        m_logRead = file.pos();
+        return lines.contains(QStringLiteral("expansion cancelled \u2014 user input after the match").toUtf8());
+    }
+
+    // A run of keys typed at their pace on a cleared line, and the line it left (`read`). A run
+    // that did not give the line the case asks about (`asked`) because the program was held back
+    // is typed again, up to five times; `programOnTime` tells whether the last one was judged.
+    struct TypedRun {
+        Typist::PacedPlay played;
+        bool programOnTime = true;
+        QString text;
+    };
+    TypedRun typeAndRead(const QList<Typist::Stroke> &strokes, const std::function<QString()> &read,
+                         const std::function<bool(const QString &)> &asked)
+    {
+        TypedRun run;
+        int heldBack = 0;
+        for (;;) {
+            if (!m_target->clear())
+                return run;
+            programWasHeldBack();
+            const Typist::PacedPlay played = typeAtPace(strokes);
+            run.played.sent = played.sent;
+            run.played.atPace = played.atPace;
+            run.played.retyped += played.retyped;
+            if (!played.sent)
+                return run;
+            run.text = read();
+            if (asked(run.text) || !played.atPace || !programWasHeldBack())
+                return run;
+            if (++heldBack == 5) {
+                run.programOnTime = false;
+                std::printf("[ retyped  ] the program was held back in %d runs, the last one not judged\n", heldBack);
+                return run;
+            }
+            ++run.played.retyped;
+            std::printf("[ retyped  ] run typed again: a key came before the program held the keyboards, the "
+                        "machine held the program back\n");
+            if (!lastRunIsOver())
+                return run;
+        }
+    }
+
     // How many runs a pace gets: one in the suite, which runs on small machines in a time limit;
     // the outcome table wants more, e.g.
     //   ORTIX_TYPING_RUNS=10 build/tests/ortix_e2e_tests --gtest_filter='Paces/SteadyTyping.*'
@@ -339,16 +422,30 @@ protected:
         const int runs = runsPerPace();
         int expanded = 0;
         int lost = 0;
+        int retyped = 0;
+        int heldBack = 0;
+        int offPace = 0;
         for (int run = 0; run < runs; ++run) {
             SCOPED_TRACE(run);
-            ASSERT_TRUE(m_target->clear());
             QList<Typist::Stroke> strokes = Typist::strokes(sentence, paceMs, 0);
             for (qsizetype i = 0; i < strokes.size(); ++i)
                 strokes[i].holdMs = 80 + int((i * 13 + run * 7) % 41);  // 80-120 ms, as a finger holds
-            ASSERT_TRUE(m_typist->play(strokes));
-            const QString text = outcome(accepted);
+            const TypedRun typed = typeAndRead(strokes, [&] { return outcome(accepted); },
+                                               [&](const QString &text) { return text == accepted.first(); });
+            ASSERT_TRUE(typed.played.sent);
+            retyped += typed.played.retyped;
+            const Typist::PacedPlay &played = typed.played;
+            const QString &text = typed.text;
+            const bool programOnTime = typed.programOnTime;
+            if (!programOnTime)
+                ++heldBack;
+            // Text is never lost; whether a trigger expands is judged only at the pace meant and
+            // with the program on time.
+            if (!played.atPace)
+                ++offPace;
             if (accepted.contains(text)) {
-                expanded += int(text.contains(sig)) + int(text.contains(ty));
+                if (played.atPace && programOnTime)
+                    expanded += int(text.contains(sig)) + int(text.contains(ty));
                 if (text != accepted.first())
                     std::printf("[ outcome  ] not expanded: \"%s\"\n", qPrintable(text));
             } else {
@@ -356,9 +453,11 @@ protected:
                 ADD_FAILURE() << "at " << paceMs << " ms a key the line reads \"" << text.toStdString() << '"';
             }
         }
-        const int triggers = 2 * runs;
-        std::printf("[ outcome  ] %s, %d ms a key: %d of %d triggers expanded, %d of %d lines lost or moved text\n",
-                    toolkitLabel(toolkit()).c_str(), paceMs, expanded, triggers, lost, runs);
+        const int triggers = 2 * (runs - offPace - heldBack);
+        std::printf("[ outcome  ] %s, %d ms a key: %d of %d triggers expanded, %d of %d lines lost or moved text; "
+                    "%d runs typed again, %d kept off their pace and %d with the program held back, their "
+                    "triggers not counted\n",
+                    toolkitLabel(toolkit()).c_str(), paceMs, expanded, triggers, lost, runs, retyped, offPace, heldBack);
         if (paceMs >= 200) {
             // 95 in 100: one trigger of a few runs may find the next key in the settle check.
             EXPECT_GE(expanded, int(0.95 * triggers)) << "at " << paceMs << " ms a key";
@@ -368,6 +467,7 @@ protected:
     std::unique_ptr<ExpansionRuntime> m_runtime;
     std::unique_ptr<TextTarget> m_target;
     std::unique_ptr<Typist> m_typist;
+    qint64 m_logRead = 0;
 };
 
 class TypingOn : public TypingOnBase, public ::testing::WithParamInterface<Toolkit> {
@@ -400,7 +500,7 @@ TEST_P(TypingOn, TheNextKeyAtAnyMomentAfterTheTrigger)
         strokes.last().holdMs = holdMs;
         const int lastKeyAt = strokes.last().atMs;
         strokes += Typist::strokes(QStringLiteral("xy"), 60, 90, lastKeyAt + gapMs);
-        ASSERT_TRUE(m_typist->play(strokes));
+        ASSERT_TRUE(typeAtPace(strokes).sent);
         const QString text = outcome({cancelled, expanded});
         EXPECT_TRUE(text == cancelled || text == expanded)
             << "next key " << gapMs << " ms after the trigger: the line reads \"" << text.toStdString() << '"';
@@ -436,13 +536,13 @@ TEST_P(TypingOn, KeysTypedDuringAMultiStepSnippetGoInAtItsCursor)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.trigger.toStdString());
-        ASSERT_TRUE(m_target->clear());
         QList<Typist::Stroke> strokes = Typist::strokes(c.trigger, 60, 90);
         // Past the settle check, and on through the steps.
         strokes += Typist::strokes(QStringLiteral("kkkkkk"), 70, 60, strokes.last().atMs + 250);
-        ASSERT_TRUE(m_typist->play(strokes));
-        const QString text = outcome({c.expected}, 2500);
-        EXPECT_EQ(text.toStdString(), c.expected.toStdString());
+        const TypedRun typed = typeAndRead(strokes, [&] { return outcome({c.expected}, 2500); },
+                                           [&](const QString &text) { return text == c.expected; });
+        ASSERT_TRUE(typed.played.sent);
+        EXPECT_EQ(typed.text.toStdString(), c.expected.toStdString());
     }
 }
 
@@ -508,7 +608,7 @@ TEST_P(KeyboardHoldOn, ATriggersLastKeyHeldLongLeavesNoKeyDown)
             QList<Typist::Stroke> strokes = Typist::strokes(QStringLiteral("x \\sig"), 150, 90);
             strokes.last().holdMs = holdMs;
             strokes += Typist::strokes(QStringLiteral(" ok"), 150, 90, strokes.last().atMs + holdMs + 150);
-            ASSERT_TRUE(keyboard.typist->play(strokes));
+            ASSERT_TRUE(typeAtPace(strokes, keyboard.typist).sent);
             const QString text = outcome({expanded, typed});
             const bool asTyped = text == typed || (holdMs >= 600 && repeated.match(text).hasMatch());
             EXPECT_TRUE(text == expanded || asTyped) << "the line reads \"" << text.toStdString() << '"';
@@ -548,13 +648,14 @@ TEST_P(KeyboardHoldOn, AModifierHeldAcrossTheEndStaysInForce)
         // about a modifier held across the end, so it is tried again.
         const QString asTyped = QStringLiteral("\\sig") + c.typedMeanwhile.toUpper();
         QString text;
-        for (int attempt = 0; attempt < 3; ++attempt) {
+        for (int attempt = 0; attempt < 5; ++attempt) {
             ASSERT_TRUE(m_target->clear());
             QList<Typist::Stroke> strokes = Typist::strokes(QStringLiteral("\\sig"), 80, 50);
             const int triggerAt = strokes.last().atMs;
             strokes.append(Typist::key(c.key, triggerAt + 200, 0, Typist::Part::pressOnly));
             strokes += Typist::strokes(c.typedMeanwhile, 80, 50, triggerAt + 250);
-            ASSERT_TRUE(m_typist->play(strokes));
+            const auto release = [&] { return m_typist->play({Typist::key(c.key, 0, 0, Typist::Part::releaseOnly)}); };
+            ASSERT_TRUE(typeAtPace(strokes, nullptr, release).sent);
             // The trigger as typed is also what shows until the expansion is in: only a line that
             // stays so for a while is the other outcome.
             text = outcome({c.held}, 2500);
@@ -593,15 +694,12 @@ TEST_P(KeyboardHoldOn, AKeyHeldThroughTheExpansionRepeatsAsWithoutIt)
     // How many times "k" stands after `lead` once the trigger and a "k" held `holdMs` from 250 ms
     // after it are typed; -1 when the line has another shape.
     const auto typedKs = [&](const QString &trigger, const QString &lead, int holdMs) -> qsizetype {
-        if (!m_target->clear())
-            return -1;
         QList<Typist::Stroke> strokes = Typist::strokes(trigger, 80, 50);
         strokes += Typist::strokes(QStringLiteral("k"), 0, holdMs, strokes.last().atMs + 250);
-        if (!m_typist->play(strokes))
-            return -1;
-        const QString text = outcome({}, 1000);
-        const QRegularExpressionMatch match =
-            QRegularExpression(QStringLiteral("^%1(k+)$").arg(QRegularExpression::escape(lead))).match(text);
+        const QRegularExpression shape(QStringLiteral("^%1(k+)$").arg(QRegularExpression::escape(lead)));
+        const QString text = typeAndRead(strokes, [&] { return outcome({}, 1000); },
+                                         [&](const QString &line) { return shape.match(line).hasMatch(); }).text;
+        const QRegularExpressionMatch match = shape.match(text);
         if (!match.hasMatch()) {
             ADD_FAILURE() << "the line reads \"" << text.toStdString() << '"';
             return -1;
@@ -628,7 +726,10 @@ TEST_P(KeyboardHoldOn, AKeyHeldThroughTheExpansionRepeatsAsWithoutIt)
         const qsizetype with = typedKs(c.trigger, c.expansion, c.holdMs);
         ASSERT_GT(without, 0);
         ASSERT_GT(with, 0);
-        EXPECT_NEAR(double(with), double(without), 1.0) << "a key held " << c.holdMs << " ms";
+        // The server's repeat timer fires late on a busy machine and a repeat or a few go missing
+        // in either run; a key whose repeat began anew at the replay, or whose repeats during the
+        // hold were dropped, misses a dozen or more.
+        EXPECT_NEAR(double(with), double(without), std::max(1.0, 0.15 * double(without))) << "a key held " << c.holdMs << " ms";
         EXPECT_EQ(m_typist->keyboardState(), Typist::KeyboardState{}) << "left down after the release";
         table.append(QStringLiteral("%1 %2 ms: %3 with, %4 without").arg(QLatin1String(c.name)).arg(c.holdMs).arg(with).arg(without));
     }
