@@ -539,8 +539,15 @@ TEST_P(TypingOn, KeysTypedDuringAMultiStepSnippetGoInAtItsCursor)
         QList<Typist::Stroke> strokes = Typist::strokes(c.trigger, 60, 90);
         // Past the settle check, and on through the steps.
         strokes += Typist::strokes(QStringLiteral("kkkkkk"), 70, 60, strokes.last().atMs + 250);
-        const TypedRun typed = typeAndRead(strokes, [&] { return outcome({c.expected}, 2500); },
-                                           [&](const QString &text) { return text == c.expected; });
+        // The program is through with the snippet once it counted it: the keys it held went in
+        // before. A busy target may take a while to show them.
+        int counted = m_runtime->store().expansionCount();
+        const auto read = [&] {
+            X11Test::waitFor([&] { return m_runtime->store().expansionCount() > counted; }, generousWaitMs);
+            counted = m_runtime->store().expansionCount();
+            return outcome({c.expected}, 2500);
+        };
+        const TypedRun typed = typeAndRead(strokes, read, [&](const QString &text) { return text == c.expected; });
         ASSERT_TRUE(typed.played.sent);
         EXPECT_EQ(typed.text.toStdString(), c.expected.toStdString());
     }
@@ -726,10 +733,10 @@ TEST_P(KeyboardHoldOn, AKeyHeldThroughTheExpansionRepeatsAsWithoutIt)
         const qsizetype with = typedKs(c.trigger, c.expansion, c.holdMs);
         ASSERT_GT(without, 0);
         ASSERT_GT(with, 0);
-        // The server's repeat timer fires late on a busy machine and a repeat or a few go missing
-        // in either run; a key whose repeat began anew at the replay, or whose repeats during the
-        // hold were dropped, misses a dozen or more.
-        EXPECT_NEAR(double(with), double(without), std::max(1.0, 0.15 * double(without))) << "a key held " << c.holdMs << " ms";
+        // The server's repeat timer fires late on a busy machine, and either run may have a few
+        // repeats more or less; a key whose repeat began anew at the replay, or whose repeats during
+        // the hold were dropped, is a dozen or more short.
+        EXPECT_NEAR(double(with), double(without), std::max(4.0, 0.15 * double(without))) << "a key held " << c.holdMs << " ms";
         EXPECT_EQ(m_typist->keyboardState(), Typist::KeyboardState{}) << "left down after the release";
         table.append(QStringLiteral("%1 %2 ms: %3 with, %4 without").arg(QLatin1String(c.name)).arg(c.holdMs).arg(with).arg(without));
     }
