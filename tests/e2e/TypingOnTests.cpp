@@ -341,9 +341,9 @@ protected:
     }
 
     // Whether the program, since the last call, cancelled an expansion because a key came before it
-    // held the keyboards (its log says so). With the keys at their pace, that key came well after
-    // the program's own pauses before the hold end: the busy machine held the program back, and the
-    // run tells nothing of how it answers a steady typist.
+    // held the keyboards (its log says so). With the keys at their pace, that key came after the
+    // program's own pauses before the hold had run out: the busy machine held the program back, and
+    // the run tells nothing of how it answers a steady typist.
     bool programWasHeldBack()
     {
         Log::waitUntilWritten();
@@ -434,17 +434,13 @@ protected:
                                                [&](const QString &text) { return text == accepted.first(); });
             ASSERT_TRUE(typed.played.sent);
             retyped += typed.played.retyped;
-            const Typist::PacedPlay &played = typed.played;
-            const QString &text = typed.text;
-            const bool programOnTime = typed.programOnTime;
-            if (!programOnTime)
-                ++heldBack;
+            offPace += int(!typed.played.atPace);
+            heldBack += int(!typed.programOnTime);
             // Text is never lost; whether a trigger expands is judged only at the pace meant and
             // with the program on time.
-            if (!played.atPace)
-                ++offPace;
+            const QString &text = typed.text;
             if (accepted.contains(text)) {
-                if (played.atPace && programOnTime)
+                if (typed.played.atPace && typed.programOnTime)
                     expanded += int(text.contains(sig)) + int(text.contains(ty));
                 if (text != accepted.first())
                     std::printf("[ outcome  ] not expanded: \"%s\"\n", qPrintable(text));
