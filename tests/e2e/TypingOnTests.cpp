@@ -4,6 +4,7 @@
 #include "Platform/Backend.h"
 #include "Platform/FrontApplicationService.h"
 #include "Platform/KeyboardGrab.h"
+#include "Platform/X11/XServerTime.h"
 #include "SnippetFixtures.h"
 #include "Store/Store.h"
 #include "WindowManagerSuite.h"
@@ -319,16 +320,11 @@ protected:
     }
 
     // Types the strokes on `typist` (the test's own by default) until their keys reach the server at
-    // their pace. A run typed again starts on a cleared line once the last one is over: `letGo` let
-    // go of keys it left down, the keyboards are no longer held and the line stood still.
-    Typist::PacedPlay typeAtPace(const QList<Typist::Stroke> &strokes, Typist *typist = nullptr,
-                                 const std::function<bool()> &letGo = {})
+    // their pace. A run typed again starts on a cleared line once the last one is over: the
+    // keyboards are no longer held and the line stood still.
+    Typist::PacedPlay typeAtPace(const QList<Typist::Stroke> &strokes, Typist *typist = nullptr)
     {
-        return (typist ? *typist : *m_typist).playAtPace(strokes, [&] {
-            if (letGo && !letGo())
-                return false;
-            return lastRunIsOver() && m_target->clear();
-        });
+        return (typist ? *typist : *m_typist).playAtPace(strokes, [&] { return lastRunIsOver() && m_target->clear(); });
     }
 
     bool lastRunIsOver()
@@ -646,28 +642,18 @@ TEST_P(KeyboardHoldOn, AModifierHeldAcrossTheEndStaysInForce)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        // On a busy machine the hold may begin only after the modifier went down: the program then
-        // waits for it and gives up, leaving everything as typed, the other outcome. The case is
-        // about a modifier held across the end, so it is tried again.
-        const QString asTyped = QStringLiteral("\\sig") + c.typedMeanwhile.toUpper();
-        QString text;
-        for (int attempt = 0; attempt < 5; ++attempt) {
-            ASSERT_TRUE(m_target->clear());
-            QList<Typist::Stroke> strokes = Typist::strokes(QStringLiteral("\\sig"), 80, 50);
-            const int triggerAt = strokes.last().atMs;
-            strokes.append(Typist::key(c.key, triggerAt + 200, 0, Typist::Part::pressOnly));
-            strokes += Typist::strokes(c.typedMeanwhile, 80, 50, triggerAt + 250);
-            const auto release = [&] { return m_typist->play({Typist::key(c.key, 0, 0, Typist::Part::releaseOnly)}); };
-            ASSERT_TRUE(typeAtPace(strokes, nullptr, release).sent);
-            // The trigger as typed is also what shows until the expansion is in: only a line that
-            // stays so for a while is the other outcome.
-            text = outcome({c.held}, 2500);
-            if (text != asTyped)
-                break;
-            std::printf("[ outcome  ] %s: %s went down before the hold, nothing expanded\n",
-                        toolkitLabel(toolkit()).c_str(), c.name);
-            ASSERT_TRUE(m_typist->play({Typist::key(c.key, 0, 0, Typist::Part::releaseOnly)}));
-        }
+        ASSERT_TRUE(m_target->clear());
+        // The modifier goes down once the program holds the keyboards, however long a busy machine
+        // keeps it from getting there (pressed before, the program waits for it to go up and then
+        // gives up: the other outcome), and the keys after it follow at a typist's pace.
+        ASSERT_TRUE(m_typist->play(Typist::strokes(QStringLiteral("\\sig"), 80, 50)));
+        ASSERT_TRUE(X11Test::waitFor([&] { return m_runtime->backend().keyboardGrab().isHolding(); }, generousWaitMs))
+            << "the program never held the keyboards: \"" << m_target->text().toStdString() << '"';
+        QList<Typist::Stroke> strokes{Typist::key(c.key, 0, 0, Typist::Part::pressOnly)};
+        strokes += Typist::strokes(c.typedMeanwhile, 80, 50, 50);
+        ASSERT_TRUE(m_typist->play(strokes));
+        // The trigger as typed is also what shows until the expansion is in.
+        const QString text = outcome({c.held}, 2500);
         EXPECT_EQ(text.toStdString(), c.held.toStdString());
         const std::optional<Typist::KeyboardState> held = m_typist->keyboardState();
         ASSERT_TRUE(held);
@@ -732,7 +718,7 @@ TEST_P(KeyboardHoldOn, AKeyHeldThroughTheExpansionRepeatsAsWithoutIt)
         // The server's repeat timer fires late on a busy machine, and either run may have a few
         // repeats more or less; a key whose repeat began anew at the replay, or whose repeats during
         // the hold were dropped, is a dozen or more short.
-        EXPECT_NEAR(double(with), double(without), std::max(4.0, 0.15 * double(without))) << "a key held " << c.holdMs << " ms";
+        EXPECT_NEAR(double(with), double(without), std::max(6.0, 0.2 * double(without))) << "a key held " << c.holdMs << " ms";
         EXPECT_EQ(m_typist->keyboardState(), Typist::KeyboardState{}) << "left down after the release";
         table.append(QStringLiteral("%1 %2 ms: %3 with, %4 without").arg(QLatin1String(c.name)).arg(c.holdMs).arg(with).arg(without));
     }
@@ -803,13 +789,15 @@ TEST_F(KeyboardHold, TheKeyboardsComeFreeWhileTheMainThreadIsBlocked)
     for (int i = 0; i < 60; ++i)
         content += QStringLiteral("%key:x%");
     ASSERT_NO_FATAL_FAILURE(startWith({snippet(QStringLiteral("long"), content)}));
-    ASSERT_TRUE(tk().eval(QStringLiteral("set ::stamps {}; bind .t <KeyPress-q> {+lappend ::stamps [clock milliseconds]}; set _ ok")));
+    // The server's time stamps of the keys (its monotonic clock in milliseconds): when Tk gets
+    // round to its binding on a busy machine does not count.
+    ASSERT_TRUE(tk().eval(QStringLiteral("set ::stamps {}; bind .t <KeyPress-q> {+lappend ::stamps %t}; set _ ok")));
     ASSERT_TRUE(m_typist->play(Typist::strokes(QStringLiteral("\\long"), 60, 50)));
     ASSERT_TRUE(X11Test::waitFor([&] { return m_runtime->backend().keyboardGrab().isHolding(); }, generousWaitMs));
 
-    qint64 blockedAt = 0;
+    quint64 blockedAt = 0;
     QTimer::singleShot(0, [&] {
-        blockedAt = QDateTime::currentMSecsSinceEpoch();
+        blockedAt = XServerTime::nowMillis();
         std::this_thread::sleep_for(std::chrono::seconds(5));
     });
     // Typed on their own thread while the main thread sleeps: a q every 100 ms from 0.3 s to 4 s.
@@ -817,11 +805,11 @@ TEST_F(KeyboardHold, TheKeyboardsComeFreeWhileTheMainThreadIsBlocked)
     for (int at = 300; at <= 4000; at += 100)
         keys.append(Typist::key(16, at, 30));
     ASSERT_TRUE(m_typist->play(keys));
-    ASSERT_GT(blockedAt, 0);
+    ASSERT_GT(blockedAt, 0u);
     const QStringList stamps =
         tk().eval(QStringLiteral("set ::stamps")).value_or(QString()).split(u' ', Qt::SkipEmptyParts);
     ASSERT_FALSE(stamps.isEmpty()) << "no key reached the window";
-    const qint64 firstMs = stamps.constFirst().toLongLong() - blockedAt;
+    const qint64 firstMs = qint32(stamps.constFirst().toUInt() - quint32(blockedAt));
     std::printf("[ measured ] main thread blocked: the first key reached the window %lld ms into the block\n",
                 static_cast<long long>(firstMs));
     EXPECT_LT(firstMs, 2500) << "the keyboards stayed held while the main thread was blocked";
