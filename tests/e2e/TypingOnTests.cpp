@@ -337,9 +337,10 @@ protected:
     }
 
     // Whether the program, since the last call, cancelled an expansion because a key came before it
-    // held the keyboards (its log says so). With the keys at their pace, that key came after the
-    // program's own pauses before the hold had run out: the busy machine held the program back, and
-    // the run tells nothing of how it answers a steady typist.
+    // held the keyboards (its log says so: the key was typed after the match, or was still down when
+    // the hold was to begin). With the keys at their pace, that key came after the program's own
+    // pauses before the hold had run out: the busy machine held the program back, and the run tells
+    // nothing of how it answers a steady typist.
     bool programWasHeldBack()
     {
         Log::waitUntilWritten();
@@ -351,7 +352,8 @@ protected:
         file.seek(m_logRead);
         const QByteArray lines = file.readAll();
         m_logRead = file.pos();
-        return lines.contains(QStringLiteral("expansion cancelled \u2014 user input after the match").toUtf8());
+        return lines.contains(QStringLiteral("expansion cancelled \u2014 user input after the match").toUtf8())
+            || lines.contains(QStringLiteral("expansion cancelled \u2014 keys held").toUtf8());
     }
 
     // A run of keys typed at their pace on a cleared line, and the line it left (`read`). A run

@@ -65,16 +65,15 @@ public:
 
     // Whether the keys of the last run reached the server at the pace they were typed at, judged
     // by the server's time stamps of them (those the program sees), not by the clock of the
-    // process: empty when they did, otherwise what was off, e.g. "keys 6 and 7 reached the
-    // server 3 ms apart, meant 200 ms".
+    // process: empty when they did, otherwise what was off, e.g. "key events 6 and 7 of 44
+    // reached the server 3 ms apart, meant 80 ms".
     QString lastRunOffPace() const { return m_offPace; }
 
     // Plays the strokes until their keys reach the server at their pace, at most `tries` times:
     // on a busy machine the typist or the server may be held back and the keys come bunched, a
     // run the program's answer to a steady typist cannot be judged by. Before each run typed
-    // again `again` readies the target (lets the last run's outcome settle, clears the text,
-    // lets go of keys it left down); false from it ends the play. Each run typed again is said
-    // on the test's output, with why.
+    // again `again` readies the target (lets the last run's outcome settle, clears the text);
+    // false from it ends the play. Each run typed again is said on the test's output, with why.
     struct PacedPlay {
         bool sent = false;     // every run's keys reached the server
         bool atPace = false;   // and the last run's at their pace
