@@ -19,15 +19,15 @@ TEST_F(StoreTest, ASlowLibraryFolderNeverHoldsUpTheMainThread)
     environment.insert(QStringLiteral("ORTIX_SLOW_MILLISECONDS"), QString::number(slowMilliseconds));
 
     // The helper edits the library for six seconds, pausing after each edit, while the store saves, the
-    // watcher follows the folder and the outside-change check looks at every save; a timer on
-    // its main thread measures the longest time nothing ran there.
+    // watcher follows the folder and the outside-change check looks at every save; the shim counts
+    // the calls on the slow folder its main thread makes meanwhile.
     const HelperRun run = runHelper({QStringLiteral("slow-folder"), libraryFile, root.filePath(QStringLiteral("config"))},
                                     120000, environment);
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
-    const QRegularExpressionMatch gap = QRegularExpression(QStringLiteral("longest gap (\\d+)")).match(run.out);
-    ASSERT_TRUE(gap.hasMatch()) << run.out.toStdString();
-    // Any file-system call on the main thread would show as a gap of at least one slow call.
-    EXPECT_LT(gap.captured(1).toInt(), slowMilliseconds / 2) << run.out.toStdString();
+    const QRegularExpressionMatch calls = QRegularExpression(QStringLiteral("main thread calls (\\d+)")).match(run.out);
+    ASSERT_TRUE(calls.hasMatch()) << run.out.toStdString();
+    // Each of them would hold the main thread for a slow call.
+    EXPECT_EQ(calls.captured(1).toInt(), 0) << run.out.toStdString();
     // Quitting still saved the last edit, however slow the folder.
     EXPECT_EQ(namesOf(readLibrary(libraryFile).groups), QStringList{QStringLiteral("edit 10")})
         << run.out.toStdString();

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <thread>
 
@@ -45,6 +47,95 @@ const QHash<QChar, quint16> &keyCodes()
     return codes;
 }
 
+// A key going down or up `atMs` into a run.
+struct ScheduledEvent {
+    int atMs;
+    int order;  // keeps a stroke's own events in order when they share a time
+    quint16 evdevCode;
+    bool down;
+};
+
+QList<ScheduledEvent> schedule(const QList<Typist::Stroke> &strokes)
+{
+    using Part = Typist::Part;
+    QList<ScheduledEvent> events;
+    int order = 0;
+    for (const Typist::Stroke &stroke : strokes) {
+        if (stroke.part != Part::both) {
+            events.append({stroke.atMs, order++, stroke.evdevCode, stroke.part == Part::pressOnly});
+            continue;
+        }
+        for (const quint16 modifier : stroke.with)
+            events.append({stroke.atMs, order++, modifier, true});
+        if (stroke.shift)
+            events.append({stroke.atMs, order++, shiftKey, true});
+        events.append({stroke.atMs, order++, stroke.evdevCode, true});
+        events.append({stroke.atMs + stroke.holdMs, order++, stroke.evdevCode, false});
+        // Shift comes up soon after the letter went down, as a typist's little finger does, so
+        // it never reaches the next key.
+        if (stroke.shift)
+            events.append({stroke.atMs + std::min(stroke.holdMs, shiftHoldMs), order++, shiftKey, false});
+        for (auto it = stroke.with.crbegin(); it != stroke.with.crend(); ++it)
+            events.append({stroke.atMs + stroke.holdMs, order++, *it, false});
+    }
+    std::stable_sort(events.begin(), events.end(), [](const ScheduledEvent &a, const ScheduledEvent &b) {
+        return a.atMs != b.atMs ? a.atMs < b.atMs : a.order < b.order;
+    });
+    return events;
+}
+
+// A key of the typist's device as the server took it in, with the server's time stamp.
+struct HeardEvent {
+    int keycode;
+    bool down;
+    quint32 serverMs;
+};
+
+// A gap between two events of a run is off its pace when it differs from the gap meant by more
+// than this: a scheduler a little late is no concern, a typist or server held back for a while is
+// (keys bunched after it, or a key held far longer than meant).
+constexpr int slackMs = 40;
+
+// Empty when the heard keys kept the gaps between the events meant; else what was off. An event
+// the server made nothing of (the release of a key that was not down) is left out.
+QString offPace(const QList<ScheduledEvent> &events, const QList<HeardEvent> &heard)
+{
+    if (events.isEmpty())
+        return {};
+    struct Matched {
+        qsizetype index;
+        quint32 serverMs;
+    };
+    QList<Matched> matched;
+    qsizetype next = 0;
+    for (qsizetype i = 0; i < events.size(); ++i) {
+        const int keycode = events[i].evdevCode + xKeycodeOffset;
+        qsizetype at = next;
+        while (at < heard.size() && (heard[at].keycode != keycode || heard[at].down != events[i].down))
+            ++at;
+        if (at < heard.size()) {
+            matched.append({i, heard[at].serverMs});
+            next = at + 1;
+        }
+    }
+    if (matched.isEmpty())
+        return QStringLiteral("the server took in none of the run's keys");
+    for (qsizetype i = 1; i < matched.size(); ++i) {
+        const ScheduledEvent &before = events[matched[i - 1].index];
+        const ScheduledEvent &after = events[matched[i].index];
+        const int meant = after.atMs - before.atMs;
+        const int took = qint32(matched[i].serverMs - matched[i - 1].serverMs);
+        if (std::abs(took - meant) > slackMs)
+            return QStringLiteral("key events %1 and %2 of %3 reached the server %4 ms apart, meant %5 ms")
+                .arg(matched[i - 1].index + 1)
+                .arg(matched[i].index + 1)
+                .arg(events.size())
+                .arg(took)
+                .arg(meant);
+    }
+    return {};
+}
+
 } // namespace
 
 struct Typist::Connection {
@@ -55,6 +146,10 @@ struct Typist::Connection {
     quint16 device = 0;
     quint8 devicePress = 0;
     quint8 deviceRelease = 0;
+    quint8 xinputOpcode = 0;
+    // The slave device the typist's keys come from: the core keyboard's, or the XTest keyboard of
+    // the typist's master.
+    quint16 source = 0;
 };
 
 std::unique_ptr<Typist::Connection> Typist::connectWithXInput()
@@ -69,7 +164,21 @@ std::unique_ptr<Typist::Connection> Typist::connectWithXInput()
     const xcb_query_extension_reply_t *xinput = xcb_get_extension_data(c, &xcb_input_id);
     if (!version || !xinput || !xinput->present)
         return nullptr;
+    connection->xinputOpcode = xinput->major_opcode;
     return connection;
+}
+
+bool Typist::watchOwnKeys()
+{
+    xcb_connection_t *c = m_connection->connection.get();
+    struct {
+        xcb_input_event_mask_t head;
+        quint32 mask;
+    } selection{{XCB_INPUT_DEVICE_ALL, 1},
+                XCB_INPUT_XI_EVENT_MASK_RAW_KEY_PRESS | XCB_INPUT_XI_EVENT_MASK_RAW_KEY_RELEASE};
+    const xcb_void_cookie_t selected = xcb_input_xi_select_events_checked(c, m_connection->root, 1, &selection.head);
+    const Xcb::Reply<xcb_generic_error_t> error(xcb_request_check(c, selected));
+    return !error;
 }
 
 std::unique_ptr<Typist> Typist::onCoreKeyboard()
@@ -93,11 +202,14 @@ std::unique_ptr<Typist> Typist::onCoreKeyboard()
     }
     if (!connection->device)
         return nullptr;
+    connection->source = connection->device;
     // XInput 1's DeviceKeyPress and DeviceKeyRelease, the first events after DeviceValuator.
     connection->devicePress = quint8(xinput->first_event + 1);
     connection->deviceRelease = quint8(xinput->first_event + 2);
     std::unique_ptr<Typist> typist(new Typist);
     typist->m_connection = std::move(connection);
+    if (!typist->watchOwnKeys())
+        return nullptr;
     return typist;
 }
 
@@ -161,6 +273,7 @@ std::unique_ptr<Typist> Typist::create()
 
     // "Typist pointer" and "Typist keyboard", each with an XTest slave.
     quint16 masterPointer = 0;
+    QHash<QByteArray, quint16> slaveKeyboards;
     const Xcb::Reply<xcb_input_xi_query_device_reply_t> devices(
         xcb_input_xi_query_device_reply(c, xcb_input_xi_query_device(c, XCB_INPUT_DEVICE_ALL), nullptr));
     if (!devices)
@@ -171,8 +284,11 @@ std::unique_ptr<Typist> Typist::create()
             connection->masterKeyboard = it.data->deviceid;
         if (it.data->type == XCB_INPUT_DEVICE_TYPE_MASTER_POINTER && name == masterName + " pointer")
             masterPointer = it.data->deviceid;
+        if (it.data->type == XCB_INPUT_DEVICE_TYPE_SLAVE_KEYBOARD)
+            slaveKeyboards.insert(name, it.data->deviceid);
     }
-    if (!connection->masterKeyboard || !masterPointer)
+    connection->source = slaveKeyboards.value(masterName + " XTEST keyboard");
+    if (!connection->masterKeyboard || !masterPointer || !connection->source)
         return nullptr;
     // XTest requests of this connection go through the typist's XTest keyboard from now on.
     const xcb_void_cookie_t pointed = xcb_input_xi_set_client_pointer_checked(c, XCB_NONE, masterPointer);
@@ -181,6 +297,8 @@ std::unique_ptr<Typist> Typist::create()
 
     std::unique_ptr<Typist> typist(new Typist);
     typist->m_connection = std::move(connection);
+    if (!typist->watchOwnKeys())
+        return nullptr;
     return typist;
 }
 
@@ -243,43 +361,24 @@ QList<Typist::Stroke> Typist::strokes(const QString &text, int paceMs, int holdM
 
 bool Typist::play(const QList<Stroke> &strokes)
 {
-    struct Event {
-        int atMs;
-        int order;  // keeps a stroke's own events in order when they share a time
-        quint16 evdevCode;
-        bool down;
-    };
-    QList<Event> events;
-    int order = 0;
-    for (const Stroke &stroke : strokes) {
-        if (stroke.part != Part::both) {
-            events.append({stroke.atMs, order++, stroke.evdevCode, stroke.part == Part::pressOnly});
-            continue;
-        }
-        for (const quint16 modifier : stroke.with)
-            events.append({stroke.atMs, order++, modifier, true});
-        if (stroke.shift)
-            events.append({stroke.atMs, order++, shiftKey, true});
-        events.append({stroke.atMs, order++, stroke.evdevCode, true});
-        events.append({stroke.atMs + stroke.holdMs, order++, stroke.evdevCode, false});
-        // Shift comes up soon after the letter went down, as a typist's little finger does, so
-        // it never reaches the next key.
-        if (stroke.shift)
-            events.append({stroke.atMs + std::min(stroke.holdMs, shiftHoldMs), order++, shiftKey, false});
-        for (auto it = stroke.with.crbegin(); it != stroke.with.crend(); ++it)
-            events.append({stroke.atMs + stroke.holdMs, order++, *it, false});
+    const QList<ScheduledEvent> events = schedule(strokes);
+    xcb_connection_t *c = m_connection->connection.get();
+    // What came before (the keys of an earlier run) is not this run's.
+    while (const Xcb::Reply<xcb_generic_event_t> event{xcb_poll_for_event(c)}) {
     }
-    std::stable_sort(events.begin(), events.end(), [](const Event &a, const Event &b) {
-        return a.atMs != b.atMs ? a.atMs < b.atMs : a.order < b.order;
-    });
 
     std::atomic<bool> done{false};
     std::atomic<bool> failed{false};
     std::thread typing([&] {
-        xcb_connection_t *c = m_connection->connection.get();
-        const auto start = std::chrono::steady_clock::now();
-        for (const Event &event : std::as_const(events)) {
-            std::this_thread::sleep_until(start + std::chrono::milliseconds(event.atMs));
+        using Clock = std::chrono::steady_clock;
+        Clock::time_point due = Clock::now();
+        int previousAtMs = 0;
+        for (const ScheduledEvent &event : std::as_const(events)) {
+            // Each event its gap after the one before went out: a typist the machine held back
+            // makes that one gap longer rather than sending the keys it is late with in a burst.
+            due = std::max(due, Clock::now()) + std::chrono::milliseconds(event.atMs - previousAtMs);
+            previousAtMs = event.atMs;
+            std::this_thread::sleep_until(due);
             const quint8 type = m_connection->device ? (event.down ? m_connection->devicePress : m_connection->deviceRelease)
                                                      : quint8(event.down ? XCB_KEY_PRESS : XCB_KEY_RELEASE);
             xcb_test_fake_input(c, type, quint8(event.evdevCode + xKeycodeOffset), XCB_CURRENT_TIME, m_connection->root,
@@ -287,7 +386,8 @@ bool Typist::play(const QList<Stroke> &strokes)
             if (xcb_flush(c) <= 0)
                 failed = true;
         }
-        // Every key reached the server before the run counts as over.
+        // Every key reached the server before the run counts as over; the server sent what it
+        // made of them before its answer.
         const Xcb::Reply<xcb_get_input_focus_reply_t> sync(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
         if (!sync)
             failed = true;
@@ -295,7 +395,44 @@ bool Typist::play(const QList<Stroke> &strokes)
     });
     waitFor([&] { return done.load(); }, 600'000);
     typing.join();
+
+    QList<HeardEvent> heard;
+    while (const Xcb::Reply<xcb_generic_event_t> event{xcb_poll_for_queued_event(c)}) {
+        const auto *generic = reinterpret_cast<const xcb_ge_generic_event_t *>(event.get());
+        if ((event->response_type & 0x7f) != XCB_GE_GENERIC || generic->extension != m_connection->xinputOpcode
+            || (generic->event_type != XCB_INPUT_RAW_KEY_PRESS && generic->event_type != XCB_INPUT_RAW_KEY_RELEASE))
+            continue;
+        const auto *raw = reinterpret_cast<const xcb_input_raw_key_press_event_t *>(event.get());
+        // The slave's own event; its master hears of it as well, under its own id.
+        if (raw->sourceid != m_connection->source || raw->deviceid != m_connection->source
+            || (raw->flags & XCB_INPUT_KEY_EVENT_FLAGS_KEY_REPEAT))
+            continue;
+        heard.append({int(raw->detail), generic->event_type == XCB_INPUT_RAW_KEY_PRESS, raw->time});
+    }
+    m_offPace = offPace(events, heard);
     return !failed;
+}
+
+Typist::PacedPlay Typist::playAtPace(const QList<Stroke> &strokes, const std::function<bool()> &again, int tries)
+{
+    PacedPlay result;
+    for (int run = 1;; ++run) {
+        result.sent = play(strokes);
+        result.atPace = m_offPace.isEmpty();
+        if (!result.sent || result.atPace)
+            return result;
+        if (run >= tries) {
+            std::printf("[ retyped  ] %d of %d runs typed again, the last kept off its pace: %s\n", result.retyped, tries,
+                        qPrintable(m_offPace));
+            std::fflush(stdout);
+            return result;
+        }
+        ++result.retyped;
+        std::printf("[ retyped  ] run typed again (%d so far): %s\n", result.retyped, qPrintable(m_offPace));
+        std::fflush(stdout);
+        if (!again())
+            return result;
+    }
 }
 
 } // namespace X11Test

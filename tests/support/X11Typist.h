@@ -3,6 +3,7 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -66,12 +67,34 @@ public:
     // returns when the last key is up. False when a key could not be sent.
     bool play(const QList<Stroke> &strokes);
 
+    // Whether the keys of the last run reached the server at the pace they were typed at, judged
+    // by the server's time stamps of them (those the program sees), not by the clock of the
+    // process: empty when they did, otherwise what was off, e.g. "key events 6 and 7 of 44
+    // reached the server 3 ms apart, meant 80 ms".
+    QString lastRunOffPace() const { return m_offPace; }
+
+    // Plays the strokes until their keys reach the server at their pace, at most `tries` times:
+    // on a busy machine the typist or the server may be held back and the keys come bunched, a
+    // run the program's answer to a steady typist cannot be judged by. Before each run typed
+    // again `again` readies the target (lets the last run's outcome settle, clears the text);
+    // false from it ends the play. Each run typed again is said on the test's output, with why.
+    struct PacedPlay {
+        bool sent = false;     // every run's keys reached the server
+        bool atPace = false;   // and the last run's at their pace
+        int retyped = 0;       // runs typed again
+    };
+    PacedPlay playAtPace(const QList<Stroke> &strokes, const std::function<bool()> &again, int tries = 5);
+
 private:
     Typist() = default;
     struct Connection;
+    // Watches the keys the typist's device sends (XInput 2 raw key events on the root window),
+    // for their server time stamps.
+    bool watchOwnKeys();
     // A connection of the typist's own with XInput 2.2 announced; null without an X server or XInput.
     static std::unique_ptr<Connection> connectWithXInput();
     std::unique_ptr<Connection> m_connection;
+    QString m_offPace;
 };
 
 } // namespace X11Test

@@ -92,7 +92,9 @@ TEST(InputClock, SharedBetweenThreads)
     for (int r = 0; r < 2; ++r) {
         readers.emplace_back([&] {
             double seen = -1.0;
-            // At least one pass, even when the writers are already done by the time this runs.
+            // Until the writers are done and this reader decided at least once: on a busy machine
+            // it may first run before the first mark, or only after the last.
+            bool decided = false;
             do {
                 const std::optional<double> last = clock.lastInputAt();
                 if (last) {
@@ -105,8 +107,9 @@ TEST(InputClock, SharedBetweenThreads)
                     if (!aborted || aborted->inputArrivedAt < *last)
                         ++backwards;
                     ++decisions;
+                    decided = true;
                 }
-            } while (writing.load());
+            } while (writing.load() || !decided);
         });
     }
     std::vector<std::thread> markers;

@@ -86,9 +86,11 @@ TEST(X11KeyboardGrab, HoldsEveryKeyboardButTheSharedXTestOne)
     EXPECT_EQ(heard, QList<quint16>{46}) << "the held keys reached the listener as typed keys";
     EXPECT_TRUE(grab.takeHeldKeys().isEmpty());
 
-    // Given back, the keyboard types for itself again.
+    // Given back, the keyboard types for itself again: once the server took in the release (a key
+    // it took in before still belongs to the hold).
     grab.release();
     EXPECT_FALSE(grab.isHolding());
+    grab.catchUp();
     ASSERT_TRUE(typist->play(X11Test::Typist::strokes(QStringLiteral("a"), 0, 20)));
     ASSERT_TRUE(X11Test::waitFor([&] { return heard.contains(aKey); }));
     grab.catchUp();

@@ -46,8 +46,21 @@ bool isSlow(const char *path)
     return std::strncmp(path, folder, length) == 0 && (path[length] == '/' || path[length] == '\0');
 }
 
+// Slow calls the process's main thread made while they were counted (see below).
+bool countingMainThread = false;
+int mainThreadCalls = 0;
+
+} // namespace
+
+extern "C" int getpid();
+extern "C" int gettid();
+
+namespace {
+
 void sleepAWhile()
 {
+    if (__atomic_load_n(&countingMainThread, __ATOMIC_RELAXED) && gettid() == getpid())
+        __atomic_add_fetch(&mainThreadCalls, 1, __ATOMIC_RELAXED);
     static const long milliseconds = [] {
         const char *value = std::getenv("ORTIX_SLOW_MILLISECONDS");
         return value ? std::atol(value) : 0L;
@@ -170,6 +183,20 @@ int close(int descriptor)
     static const auto real = next<int (*)(int)>("close");
     markDescriptor(descriptor, false);
     return real(descriptor);
+}
+
+// For the process the shim is preloaded into (found with dlsym): counts the slow calls its main
+// thread makes from `on` to off, and tells how many there were.
+void ortix_slow_folder_count_main_thread(bool on)
+{
+    if (on)
+        __atomic_store_n(&mainThreadCalls, 0, __ATOMIC_RELAXED);
+    __atomic_store_n(&countingMainThread, on, __ATOMIC_RELAXED);
+}
+
+int ortix_slow_folder_main_thread_calls()
+{
+    return __atomic_load_n(&mainThreadCalls, __ATOMIC_RELAXED);
 }
 
 } // extern "C"

@@ -13,15 +13,14 @@
 //                                                file (inotify), renames <prepared> over it at
 //                                                once and prints "replaced"
 //   slow-folder <file> <config folder>          edits the library for a while, with pauses, with
-//                                                the store watching its folder, and prints the
-//                                                longest time the main thread did not get to a
-//                                                timer ("longest gap <ms>"); meant to run with the
-//                                                slow folder preloaded (SlowFolderShim)
+//                                                the store watching its folder, and prints how
+//                                                many calls on the slow folder the main thread
+//                                                made meanwhile ("main thread calls <n>"); runs
+//                                                with the slow folder preloaded (SlowFolderShim)
 // Each prints the store's state and outcomes on standard output, one line each.
 #include "Store/Store.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QTimer>
@@ -29,6 +28,8 @@
 
 #include <algorithm>
 #include <cstdio>
+
+#include <dlfcn.h>
 
 #include <grp.h>
 #include <poll.h>
@@ -130,20 +131,22 @@ int replaceOnRead(const QString &file, const QString &prepared)
 
 } // namespace
 
-// Edits every 600 ms (each edit saved after its pause) for six seconds while a 10 ms timer
-// measures how long the main thread was away: every save changes the folder, so the watcher, the
-// outside-change check and the saves all touch the slow folder meanwhile.
+// Edits every 600 ms (each edit saved after its pause) for six seconds while the shim counts the
+// calls on the slow folder the main thread makes: every save changes the folder, so the watcher,
+// the outside-change check and the saves all touch it meanwhile, and none of them may do so on the
+// main thread.
 int slowFolder(const QString &file, const QString &configFolder)
 {
+    using Count = void (*)(bool);
+    using Calls = int (*)();
+    const auto count = reinterpret_cast<Count>(dlsym(RTLD_DEFAULT, "ortix_slow_folder_count_main_thread"));
+    const auto calls = reinterpret_cast<Calls>(dlsym(RTLD_DEFAULT, "ortix_slow_folder_main_thread_calls"));
+    if (!count || !calls) {
+        std::fprintf(stderr, "slow-folder: the slow folder shim is not preloaded\n");
+        return 2;
+    }
     Store store(Store::Location{file, false}, UserDefaults(QStringLiteral("helper"), configFolder),
                 configFolder, &Store::defaultWatcherFactory);
-    QElapsedTimer sinceLastTick;
-    qint64 longestGap = 0;
-    QTimer probe;
-    probe.setInterval(10);
-    QObject::connect(&probe, &QTimer::timeout, [&] {
-        longestGap = std::max(longestGap, sinceLastTick.restart());
-    });
     int edits = 0;
     QTimer typing;
     typing.setInterval(600);
@@ -158,12 +161,11 @@ int slowFolder(const QString &file, const QString &configFolder)
         group.name = QStringLiteral("edit %1").arg(edits);
         store.setGroups({group});
     });
-    sinceLastTick.start();
-    probe.start();
+    count(true);
     typing.start();
     loop.exec();
-    probe.stop();
-    say(QStringLiteral("longest gap %1").arg(longestGap));
+    count(false);
+    say(QStringLiteral("main thread calls %1").arg(calls()));
     say(QStringLiteral("at quit: ") + describe(store.saveAtQuit()));
     return 0;
 }
