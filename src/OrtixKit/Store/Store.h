@@ -457,8 +457,6 @@ private:
     // missing file), in the words of the operation ("saveElsewhere", "stopSync", "backUp",
     // "export": the last part of the message's key); none when it may.
     std::optional<QString> standInRefusal(const QString &operation) const;
-    // Why no backup may go into `folder` now: the stand-in's refusal, or the library's folder gone.
-    std::optional<QString> backupRefusal(const QString &folder) const;
     // Writes `document` as the day's backup of `now` into `folder` and prunes; any thread.
     std::optional<QString> writeBackupOf(const StoreData &document, const QString &folder, int keep,
                                          const QDateTime &now) const;
@@ -725,7 +723,7 @@ private:
     std::optional<QString> exportCurrentLibrary(const QString &tag, const QString &folder = QString(),
                                                 QString *error = nullptr);
     SaveOutcome forceWriteCurrent(const std::optional<FileDigest> &over = std::nullopt);
-    std::optional<QString> writeCurrentToSibling(QString *error);
+    std::optional<QString> writeCurrentToSibling();
 
     // The fields shared with the save queue, each behind its own lock, held for the copy only.
     std::optional<SaveOutcome> savesBlocked() const;

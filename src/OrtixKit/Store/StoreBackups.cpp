@@ -39,7 +39,10 @@ std::optional<QDateTime> Store::lastBackupDate(const QString &folder)
 std::optional<QString> Store::writeDatedBackup(const QString &folder, int keep, const QDateTime &now,
                                                QString *refusal)
 {
-    if (const std::optional<QString> reason = backupRefusal(folder)) {
+    std::optional<QString> reason = standInRefusal(QStringLiteral("backUp"));
+    if (!reason)
+        reason = libraryFolderRefusal(folder);
+    if (reason) {
         if (refusal)
             *refusal = *reason;
         return std::nullopt;
@@ -51,7 +54,9 @@ bool Store::writeDatedBackupInBackground(const QString &folder, int keep, const 
                                          QString *refusal, TodaysBackup todays)
 {
     Q_ASSERT(QThread::currentThread() == thread());
-    if (const std::optional<QString> reason = backupRefusal(folder)) {
+    // Only the stand-in is refused here: whether the library's folder is still there is a look at
+    // a folder that may answer slowly, made on the queue when the backup is written.
+    if (const auto reason = standInRefusal(QStringLiteral("backUp"))) {
         if (refusal)
             *refusal = *reason;
         return false;
@@ -72,13 +77,6 @@ bool Store::writeDatedBackupInBackground(const QString &folder, int keep, const 
             m_owedBackup = OwedBackup{folder, keep};
     });
     return true;
-}
-
-std::optional<QString> Store::backupRefusal(const QString &folder) const
-{
-    if (std::optional<QString> standIn = standInRefusal(QStringLiteral("backUp")))
-        return standIn;
-    return libraryFolderRefusal(folder);
 }
 
 void Store::writeOwedBackup(const StoreData &document)

@@ -67,14 +67,8 @@ std::optional<QString> Store::exportCurrentLibrary(const QString &tag, const QSt
     }
 }
 
-std::optional<QString> Store::writeCurrentToSibling(QString *error)
+std::optional<QString> Store::writeCurrentToSibling()
 {
-    // A bare mount point where the library's volume was would hide the copy once it is back.
-    if (const std::optional<QString> refusal = libraryFolderRefusal(m_fileURL)) {
-        *error = *refusal;
-        return std::nullopt;
-    }
-    *error = StoreMessages::text(QStringLiteral("store.resolution.mineNotCopied"));
     QByteArray data;
     try {
         data = snapshotFromAnyThread().encode();
@@ -85,7 +79,6 @@ std::optional<QString> Store::writeCurrentToSibling(QString *error)
                                                              + QStringLiteral(".json"));
     if (!PrivateFiles::writeAtomically(path, data))
         return std::nullopt;
-    error->clear();
     return path;
 }
 
@@ -146,10 +139,13 @@ Store::ConflictResolution Store::resolveByKeepingLocal()
 
 Store::ConflictResolution Store::resolveByKeepingBoth()
 {
-    QString error;
-    const std::optional<QString> mine = writeCurrentToSibling(&error);
+    // A bare mount point where the library's volume was would hide the copy once it is back.
+    if (const std::optional<QString> refusal = libraryFolderRefusal(m_fileURL))
+        return {std::nullopt, SaveOutcome::Failed{*refusal}};
+    const std::optional<QString> mine = writeCurrentToSibling();
     if (!mine)
-        return {std::nullopt, SaveOutcome::Failed{error}};
+        return {std::nullopt,
+                SaveOutcome::Failed{StoreMessages::text(QStringLiteral("store.resolution.mineNotCopied"))}};
     return {mine, reloadFromDisk(true)};
 }
 
