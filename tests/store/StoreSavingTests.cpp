@@ -1,3 +1,4 @@
+#include "Store/StoreMessages.h"
 #include "StoreTestSupport.h"
 
 #include <QElapsedTimer>
@@ -240,6 +241,58 @@ TEST_F(StoreSaving, SaveNowFromAnotherThreadTakesItsSnapshotOnTheMainThread)
     EXPECT_EQ(namesOf(readLibrary(libraryFile).groups), QStringList{QStringLiteral("pending")});
     QTest::qWait(700);
     EXPECT_EQ(inodeOf(libraryFile), written) << "the debounced save was not cancelled";
+}
+
+// A link at the library's path is the user's set-up: a save goes where it points (the file there
+// replaced in its own folder, the link kept), a link to a file not made yet makes it there, and a
+// link whose target cannot take a file (its folder missing, a loop) is left as it is: the save
+// fails with the reason the banner shows, and nothing is written beside the link.
+TEST_F(StoreSaving, ALinkAtTheLibrarysPathIsFollowedOrLeftAsItIs)
+{
+    const QString elsewhere = root.filePath(QStringLiteral("elsewhere"));
+    const struct {
+        const char *name;
+        QString target;
+        bool targetExists;
+        bool saves;
+    } cases[] = {
+        {"a library in another folder", root.filePath(QStringLiteral("elsewhere/lib.json")), true, true},
+        {"a file not made yet, in a folder that is there", root.filePath(QStringLiteral("elsewhere/new.json")), false,
+         true},
+        {"a file in a folder that is missing", root.filePath(QStringLiteral("missing/lib.json")), false, false},
+        {"a link to itself", libraryFile, false, false},
+    };
+    const auto entries = [](const QString &folder) {
+        return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(libraryFolder).removeRecursively();
+        QDir(elsewhere).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(libraryFolder));
+        ASSERT_TRUE(QDir().mkpath(elsewhere));
+        if (c.targetExists)
+            writeLibraryTo(c.target, document({namedGroup(QStringLiteral("A"))}));
+        ASSERT_TRUE(QFile::link(c.target, libraryFile));
+        auto store = open();
+        store->addGroup(QStringLiteral("typed"));
+        const Store::SaveOutcome outcome = store->saveNow();
+
+        EXPECT_TRUE(QFileInfo(libraryFile).isSymLink());
+        EXPECT_EQ(QFileInfo(libraryFile).symLinkTarget(), c.target);
+        EXPECT_EQ(entries(libraryFolder), (QStringList{QStringLiteral(".store.json.lock"), QStringLiteral("store.json")}));
+        if (c.saves) {
+            EXPECT_EQ(outcome, saved);
+            EXPECT_TRUE(namesOf(readLibrary(c.target).groups).contains(QStringLiteral("typed")));
+            EXPECT_EQ(entries(elsewhere), QStringList{QFileInfo(c.target).fileName()});
+        } else {
+            EXPECT_EQ(outcome, Store::SaveOutcome(Store::SaveOutcome::Failed{StoreMessages::text(
+                                   QStringLiteral("store.file.linkNotFollowed"), {libraryFile, c.target})}));
+            EXPECT_TRUE(waitFor([&] { return store->saveProblem().has_value(); }));
+            EXPECT_FALSE(QFileInfo::exists(root.filePath(QStringLiteral("missing"))));
+            EXPECT_EQ(namesOf(store->groups()), QStringList{QStringLiteral("typed")});
+        }
+    }
 }
 
 } // namespace

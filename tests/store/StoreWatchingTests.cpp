@@ -1,9 +1,12 @@
 #include "SmallDisk.h"
+#include "Store/StoreMessages.h"
 #include "Store/DirectoryWatcher.h"
 #include "StoreTestSupport.h"
 
 #include <QSignalSpy>
 #include <QThread>
+
+#include <functional>
 
 #include <cstdio>
 
@@ -352,6 +355,71 @@ TEST_F(StoreWatchingOutsideChanges, AnUnmountedLibraryFolderIsGoneAndNothingIsWr
         inUse.close();
         EXPECT_EQ(bareFolderEntries(), QStringList());
         QDir(libraryFolder).removeRecursively();
+    }
+}
+
+// Every write of the store into the library's folder asks whether the folder is still the one the
+// library was read from. With the library's volume taken off (umount, plain or lazy) before
+// anything noticed, each choice on a change made elsewhere, a dated backup beside the library and
+// an export into its folder write nothing into the bare folder beneath (where it would hide once
+// the volume is back), and each says why in one line.
+TEST_F(StoreWatchingOutsideChanges, NoWriteOfTheStoreLandsInTheBareFolderOfAnUnmountedLibrary)
+{
+    const QString away = StoreMessages::text(QStringLiteral("store.folder.away"),
+                                             {QDir::toNativeSeparators(libraryFolder)});
+    for (const bool lazy : {false, true}) {
+        SCOPED_TRACE(lazy ? "umount -l" : "umount");
+        auto volume = std::make_unique<SmallDisk>(libraryFolder, 1024 * 1024);
+        if (!volume->isMounted())
+            GTEST_SKIP() << "cannot mount a tmpfs here: " << volume->whyNotMounted().toStdString();
+        writeLibrary(document({namedGroup(QStringLiteral("A"))}));
+        auto store = open(false, true);
+        store->addGroup(QStringLiteral("mine"));
+        writeLibrary(document({namedGroup(QStringLiteral("theirs"))}));
+        ASSERT_EQ(store->saveNow(), blockedByRemoteChange);
+        ASSERT_TRUE(volume->unmount(lazy));
+
+        const auto failure = [](const Store::ConflictResolution &resolution) {
+            const auto *failed = resolution.outcome.as<Store::SaveOutcome::Failed>();
+            return failed ? failed->message : QStringLiteral("(not a failure)");
+        };
+        const struct {
+            const char *name;
+            std::function<QString()> write;
+            QString says;
+        } writes[] = {
+            {"keep both", [&] { return failure(store->resolveByKeepingBoth()); }, away},
+            {"keep mine", [&] { return failure(store->resolveByKeepingLocal()); }, away},
+            {"take theirs", [&] { return failure(store->resolveByTakingRemote()); },
+             StoreMessages::text(QStringLiteral("store.unavailable.otherVersion"))},
+            {"a dated backup",
+             [&] {
+                 QString refusal;
+                 store->writeDatedBackup(QDir(libraryFolder).filePath(QStringLiteral("Backup")), 30,
+                                         QDateTime::currentDateTime(), &refusal);
+                 return refusal;
+             },
+             away},
+            {"an export",
+             [&] {
+                 QString message;
+                 store->exportLibrary(QDir(libraryFolder).filePath(QStringLiteral("export.json")), &message);
+                 return message;
+             },
+             away},
+        };
+        for (const auto &write : writes) {
+            EXPECT_EQ(write.write(), write.says) << write.name;
+            EXPECT_EQ(QDir(libraryFolder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                      QStringList())
+                << write.name;
+        }
+        EXPECT_TRUE(store->remoteChange().has_value());
+        EXPECT_EQ(namesOf(store->groups()), (QStringList{QStringLiteral("A"), QStringLiteral("mine")}));
+        store.reset();
+        volume.reset();
+        QDir(libraryFolder).removeRecursively();
+        QDir(supportFolder).removeRecursively();
     }
 }
 

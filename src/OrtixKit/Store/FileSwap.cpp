@@ -35,13 +35,14 @@ bool isUnsupported(int code)
 
 QString resolvedPath(const QString &path)
 {
-    const QFileInfo info(path);
-    if (info.isSymLink()) {
-        const QString target = info.canonicalFilePath();
-        if (!target.isEmpty())
-            return target;
-    }
-    return path;
+    // Link by link rather than to the canonical path, which a link to a file not made yet has
+    // none of: such a link still names where the user wants the file. QSaveFile follows links the
+    // same way.
+    constexpr int deepestChain = 40;
+    QFileInfo info(path);
+    for (int depth = 0; info.isSymLink() && depth < deepestChain; ++depth)
+        info.setFile(info.symLinkTarget());
+    return info.isSymLink() ? path : info.absoluteFilePath();
 }
 
 std::optional<QString> writeTemporary(const QString &path, const QByteArray &bytes, QString *error)

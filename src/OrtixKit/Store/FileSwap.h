@@ -22,8 +22,9 @@ enum class Result {
     failed,
 };
 
-// The file `path` stands for: the target of a symbolic link, so a replacement keeps the link and
-// writes where it points; else `path` itself.
+// The file `path` stands for: the target of a symbolic link (followed through a chain of them,
+// and whether or not the file is there yet), so a replacement keeps the link and writes where it
+// points; else, and for a chain that never ends, `path` itself.
 QString resolvedPath(const QString &path);
 
 // Writes `bytes` to a new hidden file beside `path`, flushed to the disk, with the permissions of

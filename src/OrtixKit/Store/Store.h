@@ -453,8 +453,8 @@ private:
     // "export": the last part of the message's key); none when it may.
     std::optional<QString> standInRefusal(const QString &operation) const;
     // Writes `document` as the day's backup of `now` into `folder` and prunes; any thread.
-    static std::optional<QString> writeBackupOf(const StoreData &document, const QString &folder, int keep,
-                                                const QDateTime &now);
+    std::optional<QString> writeBackupOf(const StoreData &document, const QString &folder, int keep,
+                                         const QDateTime &now) const;
     // A daily backup that could not be written (a full disk): it is written with the next save
     // that reaches the disk, which shows there is room again. Save queue only.
     struct OwedBackup {
@@ -566,8 +566,12 @@ private:
     static void removeIfRegular(const QString &path);
     // A chosen or synced library whose file is not there, in a folder that is missing or is not
     // the one the file was last read from or written to (a volume taken off it leaves the bare
-    // folder beneath): gone, not changed elsewhere, and nothing is written there. Save queue.
+    // folder beneath): gone, not changed elsewhere, and nothing is written there. Any thread.
     bool libraryFolderIsGone() const;
+    // Why nothing may be written at `path` (a file or a folder) now: it is the library's folder or
+    // lies below it while that folder is gone, as libraryFolderIsGone() tells. None when it may.
+    // Every write of the store into the library's folder asks this first. Any thread.
+    std::optional<QString> libraryFolderRefusal(const QString &path) const;
     // Before a save replaces the unreadable version that starting afresh left in place (the
     // version `onDisk` at `target`): its copy, found or made now. False, with `error` saying why,
     // while no copy can be made; that version then must not be replaced. Save queue, under the

@@ -39,7 +39,10 @@ std::optional<QDateTime> Store::lastBackupDate(const QString &folder)
 std::optional<QString> Store::writeDatedBackup(const QString &folder, int keep, const QDateTime &now,
                                                QString *refusal)
 {
-    if (const auto reason = standInRefusal(QStringLiteral("backUp"))) {
+    std::optional<QString> reason = standInRefusal(QStringLiteral("backUp"));
+    if (!reason)
+        reason = libraryFolderRefusal(folder);
+    if (reason) {
         if (refusal)
             *refusal = *reason;
         return std::nullopt;
@@ -51,6 +54,8 @@ bool Store::writeDatedBackupInBackground(const QString &folder, int keep, const 
                                          QString *refusal, TodaysBackup todays)
 {
     Q_ASSERT(QThread::currentThread() == thread());
+    // Only the stand-in is refused here: whether the library's folder is still there is a look at
+    // a folder that may answer slowly, made on the queue when the backup is written.
     if (const auto reason = standInRefusal(QStringLiteral("backUp"))) {
         if (refusal)
             *refusal = *reason;
@@ -92,8 +97,13 @@ void Store::writeOwedBackup(const StoreData &document)
 
 
 std::optional<QString> Store::writeBackupOf(const StoreData &document, const QString &folder, int keep,
-                                            const QDateTime &now)
+                                            const QDateTime &now) const
 {
+    // Backups of a synced library live beside it: not in the bare folder its volume left.
+    if (const std::optional<QString> refusal = libraryFolderRefusal(folder)) {
+        SystemLog::write(QStringLiteral("Ortix: no backup was written: ") + *refusal);
+        return std::nullopt;
+    }
     QByteArray data;
     try {
         data = document.encode();
@@ -140,6 +150,11 @@ Store::SaveOutcome Store::restoreLibrary(const QString &fileURL)
 bool Store::exportLibrary(const QString &fileURL, QString *message)
 {
     if (const auto refusal = standInRefusal(QStringLiteral("export"))) {
+        if (message)
+            *message = *refusal;
+        return false;
+    }
+    if (const std::optional<QString> refusal = libraryFolderRefusal(fileURL)) {
         if (message)
             *message = *refusal;
         return false;

@@ -52,9 +52,14 @@ std::optional<QString> Store::writeBackup(const QByteArray &data, const QString 
 
 std::optional<QString> Store::exportCurrentLibrary(const QString &tag, const QString &folder, QString *error)
 {
+    const QString into = folder.isEmpty() ? m_localSupportDirectory : folder;
+    if (const std::optional<QString> refusal = libraryFolderRefusal(into)) {
+        if (error)
+            *error = *refusal;
+        return std::nullopt;
+    }
     try {
-        return writeBackup(snapshotFromAnyThread().encode(),
-                           folder.isEmpty() ? m_localSupportDirectory : folder, tag, error);
+        return writeBackup(snapshotFromAnyThread().encode(), into, tag, error);
     } catch (const JsonEncodeError &encodeError) {
         if (error)
             *error = StoreMessages::text(QStringLiteral("store.save.cannotEncode"), {encodeError.message()});
@@ -108,6 +113,9 @@ Store::ConflictResolution Store::resolveByTakingRemote()
 
 Store::ConflictResolution Store::resolveByKeepingLocal()
 {
+    // Said before anything is copied: the write below would only find the folder gone.
+    if (const std::optional<QString> refusal = libraryFolderRefusal(m_fileURL))
+        return {std::nullopt, SaveOutcome::Failed{*refusal}};
     std::optional<QString> backup;
     std::optional<FileDigest> copied;
     if (QFileInfo::exists(m_fileURL)) {
@@ -130,6 +138,9 @@ Store::ConflictResolution Store::resolveByKeepingLocal()
 
 Store::ConflictResolution Store::resolveByKeepingBoth()
 {
+    // A bare mount point where the library's volume was would hide the copy once it is back.
+    if (const std::optional<QString> refusal = libraryFolderRefusal(m_fileURL))
+        return {std::nullopt, SaveOutcome::Failed{*refusal}};
     const std::optional<QString> mine = writeCurrentToSibling();
     if (!mine)
         return {std::nullopt,

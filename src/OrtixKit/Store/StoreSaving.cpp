@@ -276,6 +276,15 @@ Store::SaveOutcome Store::write(const StoreData &document, bool force,
     if (!coordinator.isHeld())
         return failed(coordinator.errorString());
     const QString target = FileSwap::resolvedPath(m_fileURL);
+    // A link at the library's path is the user's set-up: the library is written where it points.
+    // Where it cannot be (a loop, a target whose folder is missing), the link stays as it is and
+    // nothing is written beside it.
+    if (const QFileInfo link(m_fileURL); link.isSymLink()
+        && (QFileInfo(target).isSymLink() || !QFileInfo(QFileInfo(target).absolutePath()).isDir())) {
+        return failed(StoreMessages::text(QStringLiteral("store.file.linkNotFollowed"),
+                                          {QDir::toNativeSeparators(m_fileURL),
+                                           QDir::toNativeSeparators(link.symLinkTarget())}));
+    }
     FileDigest expected = savedDigest();
     if (!force) {
         if (FileDigest::ofFile(m_fileURL) != expected)
@@ -410,6 +419,17 @@ bool Store::libraryFolderIsGone() const
         return false;
     std::lock_guard lock(m_libraryFolderLock);
     return m_libraryFolder && *m_libraryFolder != *now;
+}
+
+std::optional<QString> Store::libraryFolderRefusal(const QString &path) const
+{
+    const QString folder = QDir::cleanPath(QFileInfo(m_fileURL).absolutePath());
+    const QString place = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    if (place != folder && !place.startsWith(folder + QLatin1Char('/')))
+        return std::nullopt;
+    if (!libraryFolderIsGone())
+        return std::nullopt;
+    return StoreMessages::text(QStringLiteral("store.folder.away"), {QDir::toNativeSeparators(folder)});
 }
 
 void Store::removeIfRegular(const QString &path)
