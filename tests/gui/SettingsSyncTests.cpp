@@ -377,6 +377,61 @@ TEST_F(ProblemBannerTest, RemoteChangeResolutionsReportTheirRealOutcome)
     }
 }
 
+// The choice's own banner goes with the conflict it ends, and with Keep Both the edits on screen go
+// too: the tab the choice was made on says where "mine" went, with the copy one click from the
+// file manager, until dismissed. Drawn into the gallery in both looks and the long languages.
+TEST_F(ProblemBannerTest, KeepBothSaysOnItsTabWhereMineWent)
+{
+    const struct {
+        ApplicationAppearance::Forced look;
+        const char *language;
+    } shots[] = {{ApplicationAppearance::Forced::light, "de"},
+                 {ApplicationAppearance::Forced::dark, "ru"},
+                 {ApplicationAppearance::Forced::dark, "de"},
+                 {ApplicationAppearance::Forced::light, "ru"}};
+    const QDir folder = QFileInfo(store.activeLocationURL()).dir();
+    QDir().mkpath(QStringLiteral(ORTIX_GALLERY_DIR));
+    for (const auto &shot : shots) {
+        SCOPED_TRACE(shot.language);
+        ApplicationAppearance::instance()->setForced(shot.look);
+        loc.setLanguage(*AppLanguage::fromRawValue(QString::fromLatin1(shot.language)));
+        for (const QString &old : folder.entryList({QStringLiteral("Ortix-mine-*.json")}))
+            QFile::remove(folder.filePath(old));
+        revealed.clear();
+        makeRemoteChange();
+        open(SettingsTab::general);
+        clickButton(QStringLiteral("remoteChange.keepBoth"));
+        ASSERT_FALSE(store.remoteChange().has_value());
+        const QStringList mine = folder.entryList({QStringLiteral("Ortix-mine-*.json")});
+        ASSERT_EQ(mine.size(), 1);
+        EXPECT_EQ(page->tab(), SettingsTab::general);
+        // The column made anew by the choice is laid out before it is drawn.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        EXPECT_EQ(labelText(QStringLiteral("conflictOutcome")),
+                  loc.localized(QStringLiteral("remoteChange.keptBothBackup"), {mine.first()}));
+        ASSERT_TRUE(page->grab().save(QStringLiteral(ORTIX_GALLERY_DIR "/settings-kept-both-%1-%2.png")
+                                          .arg(QString::fromLatin1(shot.language),
+                                               shot.look == ApplicationAppearance::Forced::dark ? QStringLiteral("dark")
+                                                                                                : QStringLiteral("light"))));
+        clickButton(QStringLiteral("conflictOutcomeReveal"));
+        EXPECT_EQ(revealed, QStringList{folder.filePath(mine.first())});
+
+        // Another tab says it too; dismissed, it is gone from every tab.
+        page->setTab(SettingsTab::about);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_FALSE(labelText(QStringLiteral("conflictOutcome")).isEmpty());
+        clickButton(QStringLiteral("conflictOutcomeDismiss"));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(find(QStringLiteral("conflictOutcome")), nullptr);
+        page->setTab(SettingsTab::general);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(find(QStringLiteral("conflictOutcome")), nullptr);
+        page.reset();
+    }
+    ApplicationAppearance::instance()->setForced(ApplicationAppearance::Forced::light);
+}
+
 TEST_F(ProblemBannerTest, AFailedResolutionSaysSoAndKeepsTheBannerAndTheChoice)
 {
     for (const char *button : {"remoteChange.takeTheirs", "remoteChange.keepMine"}) {

@@ -13,11 +13,11 @@
 #include <QVBoxLayout>
 
 RemoteChangeView::RemoteChangeView(Store &store, const LocalizationManager &loc, const std::optional<QString> &message,
-                                   std::function<void(const QString &)> setMessage, QWidget *parent)
+                                   Resolved resolved, QWidget *parent)
     : QWidget(parent)
     , m_store(store)
     , m_loc(loc)
-    , m_setMessage(std::move(setMessage))
+    , m_resolved(std::move(resolved))
 {
     setObjectName(QStringLiteral("remoteChangeView"));
     auto *column = new QVBoxLayout(this);
@@ -88,5 +88,5 @@ void RemoteChangeView::resolve(Choice choice)
         result = m_store.resolveByKeepingBoth();
         break;
     }
-    m_setMessage(outcomeText(m_loc, choice, result));
+    m_resolved(outcomeText(m_loc, choice, result), result);
 }

@@ -16,10 +16,13 @@ class RemoteChangeView final : public QWidget
 public:
     enum class Choice { takeTheirs, keepMine, keepBoth };
 
-    // `message` is the page's sync message, written after each choice and shown under the
-    // buttons.
+    // Hears what a choice did: the line that says so, and the store's result.
+    using Resolved = std::function<void(const QString &message, const Store::ConflictResolution &result)>;
+
+    // `message` is the page's sync message, written after each choice (through `resolved`) and
+    // shown under the buttons.
     RemoteChangeView(Store &store, const LocalizationManager &loc, const std::optional<QString> &message,
-                     std::function<void(const QString &)> setMessage, QWidget *parent = nullptr);
+                     Resolved resolved, QWidget *parent = nullptr);
 
     void resolve(Choice choice);
 
@@ -29,5 +32,5 @@ public:
 private:
     Store &m_store;
     const LocalizationManager &m_loc;
-    std::function<void(const QString &)> m_setMessage;
+    Resolved m_resolved;
 };

@@ -126,7 +126,11 @@ SettingsView::SettingsView(const Services &services, std::function<void()> onBac
     connect(&store, &Store::groupsChanged, this, &SettingsView::rebuild);
     connect(&store, &Store::loadFailureChanged, this, &SettingsView::rebuild);
     connect(&store, &Store::isLibraryUnavailableChanged, this, &SettingsView::rebuild);
-    connect(&store, &Store::remoteChangeChanged, this, &SettingsView::rebuild);
+    connect(&store, &Store::remoteChangeChanged, this, [this] {
+        if (m_services.store.remoteChange())
+            m_conflictOutcome.reset();
+        rebuild();
+    });
     connect(&store, &Store::keptEditsFromQuitChanged, this, &SettingsView::rebuild);
     connect(&store, &Store::expansionCountChanged, this, &SettingsView::rebuild);
     connect(&m_services.loc, &LocalizationManager::languageChanged, this, [this] {

@@ -184,6 +184,15 @@ private:
     bool m_keyboardAccessGranted = false;
     bool m_launchAtLogin = false;
     std::optional<QString> m_syncMessage;
+    // What the last choice on a library changed elsewhere did once it ended the conflict, and the
+    // copy it made of the side that lost: the choice's own banner goes with the conflict, so this
+    // says where that side went, above every tab, until dismissed or another conflict comes.
+    struct ConflictOutcome {
+        QString message;
+        std::optional<QString> copy;
+    };
+    std::optional<ConflictOutcome> m_conflictOutcome;
+    QWidget *conflictOutcome();
     std::optional<QString> m_backupMessage;
     QString m_prefixText;
     std::optional<QDateTime> m_lastBackup;
