@@ -101,7 +101,7 @@ struct Fixture {
 // Until the palette's search field has the keyboard (offscreen, activation is at once).
 void openPalette(Fixture &fixture)
 {
-    InlineSearchPanel *panel = InlineSearchPanel::open(fixture.store, fixture.loc, PanelActivation(),
+    InlineSearchPanel *panel = InlineSearchPanel::open(fixture.store, fixture.loc, fixture.appearance, PanelActivation(),
                                                        [](const Snippet &, const auto &) {});
     auto *field = panel->findChild<QLineEdit *>(QStringLiteral("searchField"));
     QElapsedTimer limit;

@@ -153,7 +153,7 @@ TEST_F(FieldMenus, QuickAddSearchPaletteAndFillIn)
         [&]() -> QWidget * {
             if (InlineSearchPanel *open = InlineSearchPanel::panel())
                 open->close();
-            return InlineSearchPanel::open(store, loc, PanelActivation{}, [](const Snippet &, const auto &) {});
+            return InlineSearchPanel::open(store, loc, appearance, PanelActivation{}, [](const Snippet &, const auto &) {});
         },
         QStringLiteral("search-palette"), searchPalette);
     EXPECT_GE(searchPalette, 2) << "the search field, in each look";

@@ -1,7 +1,7 @@
 #include "UI/ControlStyle.h"
 #include "UI/ReturnKey.h"
 
-#include "WidgetPixels.h"
+#include "ButtonLook.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -15,21 +15,6 @@
 // The button that Return presses is the one drawn so: the button with the keyboard carries a
 // ring, and the default button looks like one only while no other button has the keyboard.
 namespace {
-
-enum class Look { plain, defaultOutline, focusRing };
-
-const char *name(Look look)
-{
-    switch (look) {
-    case Look::plain:
-        return "plain";
-    case Look::defaultOutline:
-        return "default outline";
-    case Look::focusRing:
-        return "focus ring";
-    }
-    return "?";
-}
 
 class ControlStyleTest : public ::testing::Test
 {
@@ -55,19 +40,6 @@ protected:
         field->setFocus(Qt::OtherFocusReason);
     }
 
-    // Read from the middle of the button's left edge: a ring covers its two outer pixels in the
-    // accent, a default outline the outer one only.
-    Look lookOf(QPushButton *button) const
-    {
-        const QImage image = button->grab().toImage();
-        const int middle = image.height() / 2;
-        const QColor accent = button->palette().color(QPalette::Active, QPalette::Highlight);
-        const auto isAccent = [&](int x) { return near(image.pixelColor(x, middle), accent, 40); };
-        if (isAccent(0) && isAccent(1))
-            return Look::focusRing;
-        return isAccent(0) ? Look::defaultOutline : Look::plain;
-    }
-
     void tab() { QTest::keyClick(window.windowHandle(), Qt::Key_Tab); }
 
     QWidget window;
@@ -81,12 +53,12 @@ TEST_F(ControlStyleTest, TheButtonReturnPressesIsTheOneDrawnSo)
 {
     const struct {
         const char *focus;
-        Look cancel;
-        Look insert;
+        ButtonLook cancel;
+        ButtonLook insert;
     } steps[] = {
-        {"field", Look::plain, Look::defaultOutline},
-        {"cancel", Look::focusRing, Look::plain},
-        {"insert", Look::plain, Look::focusRing},
+        {"field", ButtonLook::plain, ButtonLook::defaultOutline},
+        {"cancel", ButtonLook::focusRing, ButtonLook::plain},
+        {"insert", ButtonLook::plain, ButtonLook::focusRing},
     };
     for (const auto &step : steps) {
         for (int tabs = 0; tabs < 4 && QApplication::focusWidget()->objectName() != QLatin1String(step.focus); ++tabs)

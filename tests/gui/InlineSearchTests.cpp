@@ -5,6 +5,7 @@
 #include "LibraryFixture.h"
 #include "Panels/OneLineLabel.h"
 #include "Platform/Fake/FakeFrontApplicationService.h"
+#include "UI/AppearanceSettings.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -289,7 +290,7 @@ protected:
 
     InlineSearchPanel *openPanel()
     {
-        return InlineSearchPanel::open(store, loc, PanelActivation{&front, 777}, [this](const Snippet &snippet, const std::optional<FrontApplication> &target) {
+        return InlineSearchPanel::open(store, loc, appearance, PanelActivation{&front, 777}, [this](const Snippet &snippet, const std::optional<FrontApplication> &target) {
             picks.append({snippet.abbreviation, target, front.activations().size()});
         });
     }
@@ -300,6 +301,7 @@ protected:
         qsizetype activationsBefore = 0;
     };
 
+    AppearanceSettings appearance{defaults()};
     FakeFrontApplicationService front;
     FrontApplication previous;
     QList<Pick> picks;

@@ -242,7 +242,7 @@ TEST_P(PanelLookSwitch, SearchPaletteStaysReadable)
         [&]() -> QWidget * {
             if (InlineSearchPanel *open = InlineSearchPanel::panel())
                 open->close();
-            return InlineSearchPanel::open(store, loc, PanelActivation{}, [](const Snippet &, const auto &) {});
+            return InlineSearchPanel::open(store, loc, appearance, PanelActivation{}, [](const Snippet &, const auto &) {});
         },
         QStringLiteral("search-palette"));
 }

@@ -4,6 +4,7 @@
 #include "Onboarding/OnboardingView.h"
 #include "Onboarding/OnboardingWindow.h"
 
+#include "ButtonLook.h"
 #include "LibraryFixture.h"
 #include "Store/SyncFolderLibrary.h"
 #include "UI/AppearanceSettings.h"
@@ -267,6 +268,53 @@ TEST_F(OnboardingViewTest, TheKeyboardStaysOnTheSetupButtonItUsed)
         window.reset();
         for (const QString &client : SyncFolderLibrary::syncClientFolders())
             QDir(client).removeRecursively();
+    }
+}
+
+// The onboarding's buttons tell which one Return presses as every other window's do: the one
+// with the keyboard carries the ring, and Continue looks like the default only while no other
+// button has the keyboard. Light and dark.
+TEST_F(OnboardingViewTest, TheButtonReturnPressesIsTheOneDrawnSo)
+{
+    const struct {
+        const char *focus; // empty: no button has the keyboard
+        ButtonLook examples;
+        ButtonLook back;
+        ButtonLook next;
+    } steps[] = {
+        {"", ButtonLook::plain, ButtonLook::plain, ButtonLook::defaultOutline},
+        {"examples", ButtonLook::focusRing, ButtonLook::plain, ButtonLook::plain},
+        {"back", ButtonLook::plain, ButtonLook::focusRing, ButtonLook::plain},
+        {"continue", ButtonLook::plain, ButtonLook::plain, ButtonLook::focusRing},
+    };
+    struct FollowTheDesktopAfterwards
+    {
+        ~FollowTheDesktopAfterwards() { ApplicationAppearance::instance()->setForced(ApplicationAppearance::Forced::none); }
+    } followTheDesktop;
+    store.setGroups({});
+    for (const auto look : {ApplicationAppearance::Forced::light, ApplicationAppearance::Forced::dark}) {
+        ApplicationAppearance::instance()->setForced(look);
+        open(2);
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        const char *lookName = look == ApplicationAppearance::Forced::dark ? "dark" : "light";
+        for (const auto &step : steps) {
+            if (*step.focus) {
+                button(QString::fromLatin1(step.focus))->setFocus(Qt::TabFocusReason);
+            } else if (QWidget *focused = QApplication::focusWidget()) {
+                focused->clearFocus();
+            }
+            QCoreApplication::processEvents();
+            const auto expect = [&](const char *name, ButtonLook expected) {
+                QPushButton *target = button(QString::fromLatin1(name));
+                ASSERT_NE(target, nullptr) << name;
+                EXPECT_EQ(::name(lookOf(target)), std::string(::name(expected)))
+                    << name << " with the keyboard on " << (*step.focus ? step.focus : "no button") << ", " << lookName;
+            };
+            expect("examples", step.examples);
+            expect("back", step.back);
+            expect("continue", step.next);
+        }
     }
 }
 

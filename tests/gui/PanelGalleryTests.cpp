@@ -1,6 +1,7 @@
 #include "Panels/FillInPanel.h"
 #include "Localization/LocalizationManager.h"
 #include "Panels/InlineSearchPanel.h"
+#include "Panels/InlineSearchRow.h"
 #include "Panels/QuickAddPanel.h"
 #include "SnippetFixtures.h"
 #include "Store/Store.h"
@@ -8,6 +9,8 @@
 #include "UI/AppearanceSettings.h"
 #include "UI/ApplicationAppearance.h"
 #include "UI/Contrast.h"
+#include "UI/Palette.h"
+#include "UI/PaletteID.h"
 #include "UI/ControlStyle.h"
 #include "UI/Typography.h"
 
@@ -121,10 +124,31 @@ protected:
 
 TEST_P(PanelGallery, SearchPalette)
 {
-    InlineSearchPanel *panel = InlineSearchPanel::open(store, loc, PanelActivation{}, [](const Snippet &, const auto &) {});
+    InlineSearchPanel *panel = InlineSearchPanel::open(store, loc, appearance, PanelActivation{}, [](const Snippet &, const auto &) {});
     shoot(panel, QStringLiteral("search-palette"));
     auto *count = panel->findChild<QLabel *>(QStringLiteral("count"));
     expectWithin(panel, count, "the count");
+
+    // The selected row is in the palette's accent, the one colour of the other windows' buttons
+    // and lists, and takes another palette's accent at once; its trigger reads on it.
+    for (PaletteID id : {PaletteID::calamaio, PaletteID::brick}) {
+        appearance.setPalette(id);
+        const Palette palette = Palette::named(id);
+        InlineSearchRow *selected = nullptr;
+        for (InlineSearchRow *row : panel->findChildren<InlineSearchRow *>()) {
+            if (row->isSelected())
+                selected = row;
+        }
+        ASSERT_NE(selected, nullptr);
+        const QImage image = renderOver(panel, Qt::magenta);
+        const QColor fill = image.pixelColor(selected->mapTo(panel, QPoint(3, 3)));
+        EXPECT_TRUE(near(fill, palette.ink.resolved(), 3))
+            << PaletteIDs::rawValue(id).toStdString() << ": " << describe(fill) << " for "
+            << describe(palette.ink.resolved());
+        auto *chip = selected->findChild<QLabel *>(QStringLiteral("chip"));
+        EXPECT_GE(Contrast::ratio(chip->palette().color(QPalette::WindowText), fill), Contrast::textMinimum)
+            << PaletteIDs::rawValue(id).toStdString();
+    }
 }
 
 TEST_P(PanelGallery, QuickAdd)
@@ -177,7 +201,7 @@ TEST_P(PanelGallery, QuickAddWithNothingCopied)
 TEST_P(PanelGallery, SearchPaletteOfAnEmptyLibrary)
 {
     store.setGroups({});
-    InlineSearchPanel *panel = InlineSearchPanel::open(store, loc, PanelActivation{}, [](const Snippet &, const auto &) {});
+    InlineSearchPanel *panel = InlineSearchPanel::open(store, loc, appearance, PanelActivation{}, [](const Snippet &, const auto &) {});
     shoot(panel, QStringLiteral("search-palette-empty"));
 }
 

@@ -11,6 +11,7 @@
 #include "Store/Store.h"
 #include "Expansion/TextInjector.h"
 #include "Store/UserDefaults.h"
+#include "UI/AppearanceSettings.h"
 
 #include <QProcessEnvironment>
 #include <QSaveFile>
@@ -35,6 +36,7 @@ std::unique_ptr<ExpansionRuntime> ExpansionRuntime::start(const StoreData &libra
     runtime->m_store = std::make_unique<Store>(location, *runtime->m_defaults, runtime->m_folder.path(),
                                                Store::defaultWatcherFactory);
     runtime->m_loc = std::make_unique<LocalizationManager>(*runtime->m_defaults);
+    runtime->m_appearance = std::make_unique<AppearanceSettings>(*runtime->m_defaults);
     runtime->m_backend = Platform::makeBackend();
     Platform::Backend &backend = *runtime->m_backend;
     runtime->m_injector =
@@ -60,7 +62,7 @@ std::unique_ptr<ExpansionRuntime> ExpansionRuntime::start(const StoreData &libra
                          if (action == GlobalShortcuts::Action::search) {
                              ExpansionEngine *engine = self->m_engine.get();
                              InlineSearchPanel::toggle(
-                                 *store, *self->m_loc, PanelActivation{&self->m_backend->frontApplication(), serverTime},
+                                 *store, *self->m_loc, *self->m_appearance, PanelActivation{&self->m_backend->frontApplication(), serverTime},
                                  self->m_backend->hotKeys(),
                                  [engine](const Snippet &snippet, const std::optional<Platform::FrontApplication> &target) {
                                      engine->expandFromSearch(snippet, target);

@@ -8,6 +8,7 @@
 
 #include <memory>
 
+class AppearanceSettings;
 class ExpansionEngine;
 class GlobalShortcuts;
 class LocalizationManager;
@@ -48,6 +49,7 @@ private:
     std::unique_ptr<UserDefaults> m_defaults;
     std::unique_ptr<Store> m_store;
     std::unique_ptr<LocalizationManager> m_loc;
+    std::unique_ptr<AppearanceSettings> m_appearance;
     std::unique_ptr<Platform::Backend> m_backend;
     std::unique_ptr<TextInjector> m_injector;
     std::unique_ptr<ExpansionEngine> m_engine;

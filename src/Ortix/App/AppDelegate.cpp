@@ -652,7 +652,7 @@ void AppDelegate::saveManagerWindowFrame()
 void AppDelegate::showInlineSearch(quint32 serverTime)
 {
     const QPointer<AppDelegate> self(this);
-    InlineSearchPanel::toggle(*m_store, *m_loc, PanelActivation{&m_backend.frontApplication(), serverTime},
+    InlineSearchPanel::toggle(*m_store, *m_loc, *m_appearance, PanelActivation{&m_backend.frontApplication(), serverTime},
                               m_backend.hotKeys(),
                               [self](const Snippet &snippet, const std::optional<Platform::FrontApplication> &target) {
                                   if (self && self->m_engine)

@@ -11,6 +11,7 @@
 #include "UI/AppIconArtwork.h"
 #include "UI/AppearanceSettings.h"
 #include "UI/Contrast.h"
+#include "UI/ControlStyle.h"
 #include "UI/ApplicationAppearance.h"
 #include "UI/Palette.h"
 #include "UI/ReturnKey.h"
@@ -47,49 +48,11 @@ QColor readable(const Color &color, const Palette &palette, const QColor &text)
     return Contrast::reaching(color.resolved(), text, palette.window.resolved(), Contrast::textMinimum);
 }
 
-// The filled accent button that carries a step's main action. Its fill is deepened (or lightened,
-// in the dark look) until its text reads on it, and its focus ring is drawn inside it in the
-// text's colour, which stands out from the fill as well as the text does.
-QString prominentRule(const Palette &palette, const QColor &text)
-{
-    const QColor onInk = palette.onInk.resolved();
-    const QColor fill = Contrast::reaching(palette.ink.resolved(), text, onInk, Contrast::textMinimum);
-    return QStringLiteral("QPushButton { background: %1; color: %2; border: 2px solid %1; border-radius: %3px;"
-                          " padding: 3px 12px; }"
-                          " QPushButton:focus { border-color: %2; }"
-                          " QPushButton:pressed { background: %4; }"
-                          " QPushButton:disabled { background: %5; border-color: %5; }")
-        .arg(SemanticStyle::css(fill), SemanticStyle::css(onInk))
-        .arg(palette.smallRadius)
-        .arg(SemanticStyle::css(fill.darker(115)), SemanticStyle::css(palette.muted.resolved()));
-}
-
-// The plain buttons (Back, Add Examples, Start Empty): a raised surface of the palette, outlined
-// so it stands out from the window, with a focus ring of the accent.
-QString borderedRule(const Palette &palette, const QColor &text)
-{
-    const QColor field = palette.field.resolved();
-    const QColor outline = Contrast::reaching(palette.line.resolved(), text, field, Contrast::controlMinimum);
-    const QColor ring = Contrast::reaching(palette.ink.resolved(), text, field, Contrast::controlMinimum);
-    const int border = qMax(1, qRound(palette.borderWidth));
-    return QStringLiteral("QPushButton { background: %1; color: %2; border: %3px solid %4; border-radius: %5px;"
-                          " padding: 4px 14px; }"
-                          " QPushButton:focus { border: %8px solid %9; padding: 3px 13px; }"
-                          " QPushButton:pressed { background: %6; }"
-                          " QPushButton:disabled { color: %7; }")
-        .arg(SemanticStyle::css(field), SemanticStyle::css(text))
-        .arg(border)
-        .arg(SemanticStyle::css(outline))
-        .arg(palette.smallRadius)
-        .arg(SemanticStyle::css(palette.line.resolved()), SemanticStyle::css(palette.muted.resolved()))
-        .arg(border + 1)
-        .arg(SemanticStyle::css(ring));
-}
-
+// A button that reads as a link; with the keyboard it carries a ring as wide as a button's.
 QString linkRule(const Palette &palette, const QColor &text)
 {
     const QColor link = readable(palette.ink, palette, text);
-    return QStringLiteral("QPushButton { background: transparent; border: 1px solid transparent; border-radius: 3px;"
+    return QStringLiteral("QPushButton { background: transparent; border: 2px solid transparent; border-radius: 3px;"
                           " color: %1; padding: 1px 4px; }"
                           " QPushButton:focus { border-color: %1; }"
                           " QPushButton:hover { text-decoration: underline; }")
@@ -105,7 +68,7 @@ const char *const symbolSucceedsProperty = "symbolSucceeds";
 
 } // namespace
 
-enum class OnboardingView::Ink { subdued, heading, success, prominent, bordered, link };
+enum class OnboardingView::Ink { subdued, heading, success, link };
 
 OnboardingView::OnboardingView(Store &store, const LocalizationManager &loc, const AppearanceSettings &appearance,
                                int initialStep, std::optional<double> demoFrozenAt, std::function<void()> onFinished,
@@ -219,6 +182,8 @@ void OnboardingView::restyle()
 {
     const Palette palette = Palette::named(m_appearance.palette());
     View::palette(this, palette);
+    // The buttons take the palette's surfaces, as those of the other windows do.
+    setPalette(ControlStyle::surfaced(QWidget::palette(), palette, palette.window.resolved()));
     if (QWidget *divider = findChild<QWidget *>(QStringLiteral("divider")))
         divider->setStyleSheet(QStringLiteral("background: %1;").arg(SemanticStyle::css(palette.line.resolved())));
     for (QWidget *widget : findChildren<QWidget *>()) {
@@ -286,10 +251,8 @@ void OnboardingView::rebuild()
 
     m_back->setVisible(m_step > 0);
     m_back->setText(m_loc.localized(QStringLiteral("common.back")));
-    setInk(m_back, Ink::bordered);
     m_primary->setText(m_loc.localized(isLastStep() ? QStringLiteral("onboarding.start") : QStringLiteral("onboarding.continue")));
     m_primary->setObjectName(isLastStep() ? QStringLiteral("start") : QStringLiteral("continue"));
-    setInk(m_primary, Ink::prominent);
     m_dots->setCurrent(m_step);
 
     if (newStep && m_demo && isVisible() && m_services.startEngine)
@@ -318,6 +281,7 @@ QWidget *OnboardingView::makeFooter()
     m_back = new QPushButton(footer);
     m_back->setObjectName(QStringLiteral("back"));
     m_back->setAutoDefault(false);
+    m_back->setStyle(ControlStyle::instance());
     connect(m_back, &QPushButton::clicked, this, &OnboardingView::goBack);
     auto *backSlot = new QWidget(footer);
     auto *backLayout = new QHBoxLayout(backSlot);
@@ -332,6 +296,7 @@ QWidget *OnboardingView::makeFooter()
     m_primary = new QPushButton(footer);
     m_primary->setAutoDefault(false);
     m_primary->setDefault(true);
+    m_primary->setStyle(ControlStyle::instance());
     connect(m_primary, &QPushButton::clicked, this, &OnboardingView::primaryPressed);
     auto *primarySlot = new QWidget(footer);
     auto *primaryLayout = new QHBoxLayout(primarySlot);
@@ -373,6 +338,9 @@ QPushButton *OnboardingView::makeButton(const QString &key, const char *name, QW
     auto *button = new QPushButton(m_loc.localized(key), parent);
     button->setObjectName(QString::fromLatin1(name));
     button->setAutoDefault(false);
+    // Drawn as the other windows draw their buttons: the one with the keyboard by a ring, the
+    // default one outlined only while no other button has the keyboard.
+    button->setStyle(ControlStyle::instance());
     return button;
 }
 
@@ -417,12 +385,6 @@ void OnboardingView::paintInk(QWidget *widget) const
         break;
     case Ink::success:
         rule = colorRule(readable(palette.ok, palette, text));
-        break;
-    case Ink::prominent:
-        rule = prominentRule(palette, text);
-        break;
-    case Ink::bordered:
-        rule = borderedRule(palette, text);
         break;
     case Ink::link:
         rule = linkRule(palette, text);
@@ -519,7 +481,6 @@ QWidget *OnboardingView::makePermission()
         blockColumn->setContentsMargins(0, 8, 0, 0);
         blockColumn->setSpacing(10);
         QPushButton *grant = makeButton(QStringLiteral("onboarding.permission.grant"), "grant", block);
-        setInk(grant, Ink::prominent);
         connect(grant, &QPushButton::clicked, this, [this] {
             if (m_services.requestAccess)
                 m_services.requestAccess();
@@ -562,19 +523,16 @@ QWidget *OnboardingView::makeLibrarySetup()
     buttonColumn->setSpacing(10);
     if (OnboardingLibrarySetup::canJoinSyncFolder(m_store)) {
         QPushButton *join = makeButton(QStringLiteral("onboarding.library.joinICloud"), "joinSyncFolder", buttons);
-        setInk(join, Ink::prominent);
         connect(join, &QPushButton::clicked, this,
                 [this] { setSummary(OnboardingLibrarySetup::joinSyncFolder(m_store, m_loc)); });
         buttonColumn->addWidget(join, 0, Qt::AlignHCenter);
     }
     QPushButton *examples = makeButton(QStringLiteral("onboarding.library.examples"), "examples", buttons);
     examples->setEnabled(!OnboardingLibrarySetup::hasStarterGroup(m_store, m_loc));
-    setInk(examples, Ink::bordered);
     connect(examples, &QPushButton::clicked, this,
             [this] { setSummary(OnboardingLibrarySetup::addExamples(m_store, m_loc)); });
     buttonColumn->addWidget(examples, 0, Qt::AlignHCenter);
     QPushButton *empty = makeButton(QStringLiteral("onboarding.library.empty"), "empty", buttons);
-    setInk(empty, Ink::bordered);
     connect(empty, &QPushButton::clicked, this, [this] { setSummary(OnboardingLibrarySetup::startEmpty(m_store, m_loc)); });
     buttonColumn->addWidget(empty, 0, Qt::AlignHCenter);
     column->addWidget(buttons, 0, Qt::AlignHCenter);

@@ -7,6 +7,9 @@
 #include "Platform/Compositing.h"
 #include "Platform/FrontApplicationService.h"
 #include "Platform/HotKeyService.h"
+#include "UI/AppearanceSettings.h"
+#include "UI/Palette.h"
+#include "UI/View.h"
 
 #include <QBitmap>
 #include <QCloseEvent>
@@ -26,8 +29,8 @@ constexpr int secondActivationDelayMs = 120;
 
 QPointer<InlineSearchPanel> InlineSearchPanel::s_open;
 
-InlineSearchPanel::InlineSearchPanel(Store &store, const LocalizationManager &loc, const PanelActivation &activation,
-                                     PickHandler onPick)
+InlineSearchPanel::InlineSearchPanel(Store &store, const LocalizationManager &loc, const AppearanceSettings &appearance,
+                                     const PanelActivation &activation, PickHandler onPick)
     : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
     , m_activation(activation)
 {
@@ -65,6 +68,11 @@ InlineSearchPanel::InlineSearchPanel(Store &store, const LocalizationManager &lo
         m_view->setTranslucent(false);
         setMask(roundedMask(size(), InlineSearchView::cornerRadius));
     }
+
+    // The selected row in the accent of every other window, following a change of palette.
+    const auto takePalette = [this, &appearance] { View::palette(this, Palette::named(appearance.palette())); };
+    takePalette();
+    connect(&appearance, &AppearanceSettings::paletteChanged, this, takePalette);
 }
 
 QBitmap InlineSearchPanel::roundedMask(const QSize &size, qreal radius)
@@ -78,10 +86,11 @@ QBitmap InlineSearchPanel::roundedMask(const QSize &size, qreal radius)
     return mask;
 }
 
-InlineSearchPanel *InlineSearchPanel::open(Store &store, const LocalizationManager &loc, const PanelActivation &activation,
+InlineSearchPanel *InlineSearchPanel::open(Store &store, const LocalizationManager &loc,
+                                           const AppearanceSettings &appearance, const PanelActivation &activation,
                                            PickHandler onPick, Platform::HotKeyService *heldKeys)
 {
-    auto *panel = new InlineSearchPanel(store, loc, activation, std::move(onPick));
+    auto *panel = new InlineSearchPanel(store, loc, appearance, activation, std::move(onPick));
     if (heldKeys && heldKeys->isHoldingKeys()) {
         panel->m_heldKeys = heldKeys;
         panel->m_holdOwned = true;
@@ -112,8 +121,8 @@ InlineSearchPanel *InlineSearchPanel::open(Store &store, const LocalizationManag
     return panel;
 }
 
-void InlineSearchPanel::toggle(Store &store, const LocalizationManager &loc, const PanelActivation &activation,
-                               Platform::HotKeyService &hotKeys, PickHandler onPick)
+void InlineSearchPanel::toggle(Store &store, const LocalizationManager &loc, const AppearanceSettings &appearance,
+                               const PanelActivation &activation, Platform::HotKeyService &hotKeys, PickHandler onPick)
 {
     if (InlineSearchPanel *opened = panel(); opened && opened->isVisible()) {
         // The hot key held the keyboards for a palette that is not coming: what was typed since
@@ -123,7 +132,7 @@ void InlineSearchPanel::toggle(Store &store, const LocalizationManager &loc, con
         giveHeldKeysBack(hotKeys, activation.windowManager, previous);
         return;
     }
-    open(store, loc, activation, std::move(onPick), &hotKeys);
+    open(store, loc, appearance, activation, std::move(onPick), &hotKeys);
 }
 
 void InlineSearchPanel::giveHeldKeysBack(Platform::HotKeyService &hotKeys, Platform::FrontApplicationService *windowManager,

@@ -11,6 +11,7 @@
 #include <functional>
 #include <optional>
 
+class AppearanceSettings;
 class InlineSearchView;
 class LocalizationManager;
 class Store;
@@ -34,19 +35,20 @@ public:
     using PickHandler =
         std::function<void(const Snippet &snippet, const std::optional<Platform::FrontApplication> &target)>;
 
-    // Shows a new palette, activated with the time of the hot key or click that asked for it. The
+    // Shows a new palette in `appearance`'s palette (its accent marks the selected row), activated
+    // with the time of the hot key or click that asked for it. The
     // activation's window manager also tells which application is in front now; without one
     // (snapshot mode) there is none to give the focus back to. An open palette is not closed:
     // callers close it instead of opening another (see panel()). With `heldKeys` holding the keys
     // typed since the hot key, those go into the palette once it has the keyboard, in order, and
     // the keyboards are given back then (or when it closes).
-    static InlineSearchPanel *open(Store &store, const LocalizationManager &loc, const PanelActivation &activation,
-                                   PickHandler onPick, Platform::HotKeyService *heldKeys = nullptr);
+    static InlineSearchPanel *open(Store &store, const LocalizationManager &loc, const AppearanceSettings &appearance,
+                                   const PanelActivation &activation, PickHandler onPick, Platform::HotKeyService *heldKeys = nullptr);
 
     // What the search hot key (or the tray's item) does: closes the open palette, or opens one that
     // gets the keys `hotKeys` held since the hot key. Closing gives those keyboards back at once.
-    static void toggle(Store &store, const LocalizationManager &loc, const PanelActivation &activation,
-                       Platform::HotKeyService &hotKeys, PickHandler onPick);
+    static void toggle(Store &store, const LocalizationManager &loc, const AppearanceSettings &appearance,
+                       const PanelActivation &activation, Platform::HotKeyService &hotKeys, PickHandler onPick);
 
     // The open palette; null once it has closed.
     static InlineSearchPanel *panel();
@@ -61,8 +63,8 @@ protected:
     bool event(QEvent *event) override;
 
 private:
-    InlineSearchPanel(Store &store, const LocalizationManager &loc, const PanelActivation &activation,
-                      PickHandler onPick);
+    InlineSearchPanel(Store &store, const LocalizationManager &loc, const AppearanceSettings &appearance,
+                      const PanelActivation &activation, PickHandler onPick);
 
     const PanelActivation m_activation;
     std::optional<Platform::FrontApplication> m_previous;

@@ -17,10 +17,11 @@
 
 namespace {
 
-// On the accent colour every text is white, at these strengths, as far as each still reads.
+// On the accent colour every text is in the colour drawn on it, at these strengths, as far as
+// each still reads.
 constexpr qreal selectedPreviewAlpha = 0.8;
 constexpr qreal selectedDetailAlpha = 0.75;
-// A shade of the accent, so the white trigger on it reads as well as on the accent itself.
+// A shade of the accent away from the text on it, so the trigger reads as well as on the accent.
 constexpr qreal selectedChipShadeAlpha = 0.2;
 constexpr qreal chipFillAlpha = 0.12;
 // A group name is cut no shorter than this while the text beside it wants the room.
@@ -28,10 +29,10 @@ constexpr int groupMinimumWidth = 160;
 constexpr int rowSpacing = 10;
 constexpr int textToGroupGap = 8;
 
-// White laid over `accent` at `share`, taken back toward white as far as it must go to be read.
-QColor whiteOn(const QColor &accent, qreal share)
+// `text` laid over `accent` at `share`, taken back toward `text` as far as it must go to be read.
+QColor textOn(const QColor &accent, const QColor &text, qreal share)
 {
-    return Contrast::reaching(Contrast::mixed(accent, Qt::white, share), Qt::white, accent, Contrast::textMinimum);
+    return Contrast::reaching(Contrast::mixed(accent, text, share), text, accent, Contrast::textMinimum);
 }
 
 QColor withAlpha(QColor color, qreal alpha)
@@ -182,17 +183,19 @@ void InlineSearchRow::changeEvent(QEvent *event)
 
 void InlineSearchRow::applyColors()
 {
-    const QColor primary = m_selected ? QColor(Qt::white) : SemanticStyle::primaryLabel(this);
-    const QColor secondary = SemanticStyle::secondaryLabel(this);
     const QColor accent = SemanticStyle::accent(this);
-    const QColor chipFill = m_selected ? withAlpha(Qt::black, selectedChipShadeAlpha) : withAlpha(secondary, chipFillAlpha);
+    const QColor onAccent = SemanticStyle::onAccent(this);
+    const QColor primary = m_selected ? onAccent : SemanticStyle::primaryLabel(this);
+    const QColor secondary = SemanticStyle::secondaryLabel(this);
+    const QColor shade = onAccent.lightnessF() > 0.5 ? QColor(Qt::black) : QColor(Qt::white);
+    const QColor chipFill = m_selected ? withAlpha(shade, selectedChipShadeAlpha) : withAlpha(secondary, chipFillAlpha);
 
     m_chip->setStyleSheet(QStringLiteral("%1 background: %2; border-radius: 4px; padding: 2px 6px;")
                               .arg(colorRule(primary), SemanticStyle::css(chipFill)));
     if (m_label)
         m_label->setStyleSheet(colorRule(primary));
-    m_preview->setStyleSheet(colorRule(m_selected ? whiteOn(accent, selectedPreviewAlpha) : secondary));
-    m_group->setStyleSheet(colorRule(m_selected ? whiteOn(accent, selectedDetailAlpha) : secondary));
+    m_preview->setStyleSheet(colorRule(m_selected ? textOn(accent, onAccent, selectedPreviewAlpha) : secondary));
+    m_group->setStyleSheet(colorRule(m_selected ? textOn(accent, onAccent, selectedDetailAlpha) : secondary));
     if (m_badge)
-        m_badge->setStyleSheet(colorRule(m_selected ? whiteOn(accent, selectedDetailAlpha) : SemanticStyle::tertiaryLabel(this)));
+        m_badge->setStyleSheet(colorRule(m_selected ? textOn(accent, onAccent, selectedDetailAlpha) : SemanticStyle::tertiaryLabel(this)));
 }

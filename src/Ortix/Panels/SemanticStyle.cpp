@@ -74,6 +74,13 @@ QColor accent(const QWidget *widget)
     return PaletteEnvironment::accent(widget);
 }
 
+QColor onAccent(const QWidget *widget)
+{
+    if (!widget)
+        return QColor(Qt::white);
+    return PaletteEnvironment::withAccent(widget->palette(), widget).color(QPalette::HighlightedText);
+}
+
 QFont monospaced(TextStyle style, QFont::Weight weight)
 {
     QFont font = Typography::sized(style);

@@ -150,7 +150,7 @@ void SnapshotRun::render(const SnapshotShot &shot)
         if (InlineSearchPanel *open = InlineSearchPanel::panel(); open && open->isVisible())
             open->close();
         else
-            InlineSearchPanel::open(m_store, m_loc, PanelActivation(),
+            InlineSearchPanel::open(m_store, m_loc, m_appearance, PanelActivation(),
                                     [](const Snippet &, const std::optional<Platform::FrontApplication> &) {});
         m_window = InlineSearchPanel::panel();
         if (!m_window) {

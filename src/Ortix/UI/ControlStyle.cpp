@@ -225,6 +225,7 @@ void ControlStyle::drawPrimitive(PrimitiveElement element, const QStyleOption *o
         return;
     }
     case PE_PanelButtonCommand: {
+        const auto *button = qstyleoption_cast<const QStyleOptionButton *>(option);
         if (option->state & State_On) {
             painter->save();
             painter->setRenderHint(QPainter::Antialiasing);
@@ -232,12 +233,17 @@ void ControlStyle::drawPrimitive(PrimitiveElement element, const QStyleOption *o
             painter->setBrush(checkedFill(option->palette));
             painter->drawRoundedRect(QRectF(option->rect).adjusted(0.5, 0.5, -0.5, -0.5), controlRadius, controlRadius);
             painter->restore();
+        } else if (button) {
+            // The base style tints a default button's face toward the accent, which takes its text
+            // below reading contrast on some palettes; the accent outline below marks it instead.
+            QStyleOptionButton face = *button;
+            face.features &= ~QStyleOptionButton::DefaultButton;
+            QProxyStyle::drawPrimitive(element, &face, painter, widget);
         } else {
             QProxyStyle::drawPrimitive(element, option, painter, widget);
         }
         // The button Return presses is outlined in the accent: the one with the keyboard by a ring,
         // else the default one (which drawControl shows as plain while another has the keyboard).
-        const auto *button = qstyleoption_cast<const QStyleOptionButton *>(option);
         const bool isDefault = button && (button->features & QStyleOptionButton::DefaultButton);
         const QColor accent = option->palette.color(QPalette::Highlight);
         if (option->state & State_HasFocus) {
