@@ -49,7 +49,7 @@ TEST_F(PanelPlacementTest, EachPanelOpensCentredAcrossTheScreen)
         int heightDivisor;
     } cases[] = {
         {"search palette",
-         [&] { return InlineSearchPanel::open(store, loc, PanelActivation{}, [](const Snippet &, const auto &) {}); }, 3},
+         [&] { return InlineSearchPanel::open(store, loc, appearance, PanelActivation{}, [](const Snippet &, const auto &) {}); }, 3},
         {"quick add", [&] { return QuickAddPanel::present(QStringLiteral("text"), store, loc, appearance, [](const Snippet &) {}); }, 2},
         {"fill-in",
          [&] {
