@@ -157,19 +157,26 @@ void selectSnippet(benchmark::State &state)
 }
 
 // Each iteration types a key at the end of the open snippet, and the next one takes it back.
+// Types a key at the end of the text (`adding`), or takes the last one back, and runs the events
+// that follow.
+void keyAtTheEnd(QPlainTextEdit *text, bool adding)
+{
+    QTextCursor cursor(text->document());
+    cursor.movePosition(QTextCursor::End);
+    if (adding)
+        cursor.insertText(QStringLiteral("x"));
+    else
+        cursor.deletePreviousChar();
+    QApplication::processEvents();
+}
+
 void typeAtTheEnd(benchmark::State &state, SnippetsTab &tab)
 {
     QPlainTextEdit *text = tab.editor()->textArea();
     bool toggle = false;
     for (auto _ : state) {
         toggle = !toggle;
-        QTextCursor cursor(text->document());
-        cursor.movePosition(QTextCursor::End);
-        if (toggle)
-            cursor.insertText(QStringLiteral("x"));
-        else
-            cursor.deletePreviousChar();
-        QApplication::processEvents();
+        keyAtTheEnd(text, toggle);
     }
 }
 
@@ -201,13 +208,7 @@ void editorKeystrokeWhileSearching(benchmark::State &state)
         toggle = !toggle;
         QElapsedTimer key;
         key.start();
-        QTextCursor cursor(text->document());
-        cursor.movePosition(QTextCursor::End);
-        if (toggle)
-            cursor.insertText(QStringLiteral("x"));
-        else
-            cursor.deletePreviousChar();
-        QApplication::processEvents();
+        keyAtTheEnd(text, toggle);
         held = std::max(held, key.nsecsElapsed() / 1e6);
         state.PauseTiming();
         QElapsedTimer pace;

@@ -156,16 +156,33 @@ void palette_first_key(benchmark::State &state)
     }
 }
 
+// The tray's controller on a library, its actions doing nothing.
+struct Tray {
+    explicit Tray(const QList<SnippetGroup> &groups)
+        : fixture(groups)
+    {
+    }
+
+    static TrayController::Actions noActions()
+    {
+        TrayController::Actions actions;
+        actions.openManager = actions.openSettings = actions.openSearch = actions.quickAdd = [] {};
+        actions.insert = [](const Snippet &, const std::optional<Platform::FrontApplication> &) {};
+        actions.copy = [](const Snippet &) {};
+        return actions;
+    }
+
+    Fixture fixture;
+    KeyboardAccessMonitor keyboardAccess{fixture.backend.inputAccess(), fixture.loc,
+                                         QDBusConnection(QStringLiteral("no bus"))};
+    TrayController controller{fixture.store, fixture.loc, fixture.appearance, keyboardAccess, fixture.backend,
+                              noActions()};
+};
+
 void tray_menu(benchmark::State &state)
 {
-    Fixture fixture(libraryWithBigSnippets(int(state.range(0)), int(state.range(1))));
-    KeyboardAccessMonitor keyboardAccess(fixture.backend.inputAccess(), fixture.loc, QDBusConnection(QStringLiteral("no bus")));
-    TrayController::Actions actions;
-    actions.openManager = actions.openSettings = actions.openSearch = actions.quickAdd = [] {};
-    actions.insert = [](const Snippet &, const std::optional<Platform::FrontApplication> &) {};
-    actions.copy = [](const Snippet &) {};
-    TrayController controller(fixture.store, fixture.loc, fixture.appearance, keyboardAccess, fixture.backend, actions);
-    QMenu *menu = controller.menu();
+    Tray tray(libraryWithBigSnippets(int(state.range(0)), int(state.range(1))));
+    QMenu *menu = tray.controller.menu();
     for (auto _ : state) {
         Q_EMIT menu->aboutToShow();
         // The first group's submenu, as the pointer moves onto it.
@@ -184,14 +201,8 @@ void tray_menu(benchmark::State &state)
 
 void tray_menu_reopened(benchmark::State &state)
 {
-    Fixture fixture(libraryWithBigSnippets(int(state.range(0)), int(state.range(1))));
-    KeyboardAccessMonitor keyboardAccess(fixture.backend.inputAccess(), fixture.loc, QDBusConnection(QStringLiteral("no bus")));
-    TrayController::Actions actions;
-    actions.openManager = actions.openSettings = actions.openSearch = actions.quickAdd = [] {};
-    actions.insert = [](const Snippet &, const std::optional<Platform::FrontApplication> &) {};
-    actions.copy = [](const Snippet &) {};
-    TrayController controller(fixture.store, fixture.loc, fixture.appearance, keyboardAccess, fixture.backend, actions);
-    QMenu *menu = controller.menu();
+    Tray tray(libraryWithBigSnippets(int(state.range(0)), int(state.range(1))));
+    QMenu *menu = tray.controller.menu();
     std::vector<double> opens;
     for (auto _ : state) {
         opens.clear();

@@ -39,6 +39,16 @@ qsizetype leadingSigils(const QString &text)
     return text.size();
 }
 
+bool isAsciiUnit(QChar unit)
+{
+    return unit.unicode() < 0x80;
+}
+
+bool isAsciiUnit(char unit)
+{
+    return uchar(unit) < 0x80;
+}
+
 QByteArray folded(const QString &text)
 {
     return Text::lowerCanonical(text).toUtf8();
@@ -193,15 +203,17 @@ void SnippetSearchIndex::removeSnippet(qsizetype group, qsizetype i)
     }
 }
 
-qsizetype SnippetSearchIndex::find(QStringView text, QStringView needle, qsizetype from)
+template <typename View>
+qsizetype SnippetSearchIndex::find(View text, View needle, qsizetype from)
 {
     // One unit is looked for with the vectorised character search, which skips most of the text;
     // a hash over every position costs more for the short needles typed into the palette. The
     // unit is the needle's first one beyond ASCII when it has one (rarer in most libraries than
-    // the letters around it), else its first.
-    const auto nonAscii = std::find_if(needle.begin(), needle.end(), [](QChar c) { return c.unicode() >= 0x80; });
+    // the letters around it; in UTF-8 the lead byte of that character), else its first.
+    const auto isAscii = [](auto unit) { return isAsciiUnit(unit); };
+    const auto nonAscii = std::find_if_not(needle.begin(), needle.end(), isAscii);
     const qsizetype anchor = nonAscii == needle.end() ? 0 : nonAscii - needle.begin();
-    const QChar unit = needle[anchor];
+    const auto unit = needle[anchor];
     const qsizetype last = text.size() - needle.size();
     while (from <= last) {
         const qsizetype at = text.indexOf(unit, from + anchor);
@@ -214,24 +226,8 @@ qsizetype SnippetSearchIndex::find(QStringView text, QStringView needle, qsizety
     return -1;
 }
 
-qsizetype SnippetSearchIndex::find(QByteArrayView text, QByteArrayView needle, qsizetype from)
-{
-    // As above, over UTF-8: the anchor is the needle's first byte beyond ASCII (the lead byte of
-    // its first such character) when it has one.
-    const auto nonAscii = std::find_if(needle.begin(), needle.end(), [](char c) { return uchar(c) >= 0x80; });
-    const qsizetype anchor = nonAscii == needle.end() ? 0 : nonAscii - needle.begin();
-    const char unit = needle[anchor];
-    const qsizetype last = text.size() - needle.size();
-    while (from <= last) {
-        const qsizetype at = text.indexOf(unit, from + anchor);
-        if (at < 0 || at - anchor > last)
-            return -1;
-        if (text.sliced(at - anchor, needle.size()) == needle)
-            return at - anchor;
-        from = at - anchor + 1;
-    }
-    return -1;
-}
+template qsizetype SnippetSearchIndex::find(QStringView, QStringView, qsizetype);
+template qsizetype SnippetSearchIndex::find(QByteArrayView, QByteArrayView, qsizetype);
 
 const QByteArray &SnippetSearchIndex::collationKey(qsizetype i, const icu::Collator &collator,
                                                    const QString &localeName, const QString &abbreviation) const

@@ -107,8 +107,8 @@ private:
     }
 
     // The first position at or after `from` where `needle` starts in `text`, or -1.
-    static qsizetype find(QStringView text, QStringView needle, qsizetype from);
-    static qsizetype find(QByteArrayView text, QByteArrayView needle, qsizetype from);
+    template <typename View>
+    static qsizetype find(View text, View needle, qsizetype from);
 
     template <typename View, typename Visit>
     static void forEachHolding(View all, const std::vector<qsizetype> &starts, View needle, Visit visit)
