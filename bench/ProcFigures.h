@@ -28,3 +28,16 @@ inline qint64 contextSwitches(const QString &statusPath)
     }
     return total;
 }
+
+// Resident memory of this process now, in megabytes (the "VmRSS:" line of its status file).
+inline double residentMegabytes()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+    }
+    return 0;
+}

@@ -1,8 +1,9 @@
 // The library page works on the whole library on every change: these figures say how it keeps up
 // with 10,000 snippets in one group and with 100,000 in 100 groups, for the steps a user takes
 // most (showing the page, choosing a group, typing in the search, choosing a snippet, typing in
-// the editor), and how choosing and typing in one big snippet (10 KB to 4 MB) keep up. Each step
-// includes the event processing that paints its result offscreen.
+// the editor with and without a search showing), and how choosing and typing in one big snippet
+// (10 KB to 4 MB) keep up. Each step includes the event processing that paints its result
+// offscreen.
 #include "BenchMain.h"
 #include "Library/SnippetEditor.h"
 #include "Library/SnippetListPane.h"
@@ -156,19 +157,26 @@ void selectSnippet(benchmark::State &state)
 }
 
 // Each iteration types a key at the end of the open snippet, and the next one takes it back.
+// Types a key at the end of the text (`adding`), or takes the last one back, and runs the events
+// that follow.
+void keyAtTheEnd(QPlainTextEdit *text, bool adding)
+{
+    QTextCursor cursor(text->document());
+    cursor.movePosition(QTextCursor::End);
+    if (adding)
+        cursor.insertText(QStringLiteral("x"));
+    else
+        cursor.deletePreviousChar();
+    QApplication::processEvents();
+}
+
 void typeAtTheEnd(benchmark::State &state, SnippetsTab &tab)
 {
     QPlainTextEdit *text = tab.editor()->textArea();
     bool toggle = false;
     for (auto _ : state) {
         toggle = !toggle;
-        QTextCursor cursor(text->document());
-        cursor.movePosition(QTextCursor::End);
-        if (toggle)
-            cursor.insertText(QStringLiteral("x"));
-        else
-            cursor.deletePreviousChar();
-        QApplication::processEvents();
+        keyAtTheEnd(text, toggle);
     }
 }
 
@@ -179,6 +187,41 @@ void editorKeystroke(benchmark::State &state)
     tab->selectSnippet(page.store.groups().first().snippets.first().id);
     QApplication::processEvents();
     typeAtTheEnd(state, *tab);
+}
+
+// Typing in the editor while the list shows a search that most of the library answers, at a
+// typist's pace (a key every quarter second, so the list catches up between keys). The time is
+// each key's own; "held_ms" is the longest the main thread was held at once while typing, between
+// keys included: a key that arrives then waits that long before it shows.
+void editorKeystrokeWhileSearching(benchmark::State &state)
+{
+    Page page(int(state.range(0)), int(state.range(1)));
+    auto tab = page.show();
+    tab->list()->searchField()->setText(QStringLiteral("e"));
+    QApplication::processEvents();
+    tab->selectSnippet(page.store.groups().first().snippets.first().id);
+    QApplication::processEvents();
+    QPlainTextEdit *text = tab->editor()->textArea();
+    bool toggle = false;
+    double held = 0;
+    for (auto _ : state) {
+        toggle = !toggle;
+        QElapsedTimer key;
+        key.start();
+        keyAtTheEnd(text, toggle);
+        held = std::max(held, key.nsecsElapsed() / 1e6);
+        state.PauseTiming();
+        QElapsedTimer pace;
+        pace.start();
+        while (pace.elapsed() < 250) {
+            QElapsedTimer visit;
+            visit.start();
+            QApplication::processEvents(QEventLoop::AllEvents, 10);
+            held = std::max(held, visit.nsecsElapsed() / 1e6);
+        }
+        state.ResumeTiming();
+    }
+    state.counters["held_ms"] = held;
 }
 
 // A snippet of `bytes` characters of prose in lines of about `lineLength`, the first of a small
@@ -276,6 +319,7 @@ BENCHMARK(selectGroup)->Apply(sizes);
 BENCHMARK(searchKeystroke)->Apply(sizes);
 BENCHMARK(selectSnippet)->Apply(sizes);
 BENCHMARK(editorKeystroke)->Apply(sizes);
+BENCHMARK(editorKeystrokeWhileSearching)->Apply(sizes)->Iterations(12);
 BENCHMARK(editorKeystroke)->Args({100, 1})->Unit(benchmark::kMillisecond);
 BENCHMARK(selectBigSnippet)->Apply(snippetSizes)->Iterations(5);
 BENCHMARK(bigSnippetKeystroke)->Apply(snippetSizes)->Iterations(4);

@@ -7,6 +7,9 @@
 // - palette_first_key: the first key typed into the palette after the library was loaded (the
 //   library is given a moment first, as a user takes one before the hot key).
 // - tray_menu: the tray menu opened, with its group submenus.
+// - tray_menu_reopened: the tray menu shown and closed again ten times, as a user opens it during
+//   a session; each open counts the first group's submenu shown and the events that clear away
+//   what the last open left. Reported as the fastest, median and slowest open.
 // - quick_add_open: quick add opened on a selection, until its form has checked the trigger it
 //   proposes against the library.
 // - library_page: the library page shown, then a search that the big snippets' rows answer (the
@@ -39,7 +42,9 @@
 #include <QMenu>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 namespace {
 
@@ -151,16 +156,33 @@ void palette_first_key(benchmark::State &state)
     }
 }
 
+// The tray's controller on a library, its actions doing nothing.
+struct Tray {
+    explicit Tray(const QList<SnippetGroup> &groups)
+        : fixture(groups)
+    {
+    }
+
+    static TrayController::Actions noActions()
+    {
+        TrayController::Actions actions;
+        actions.openManager = actions.openSettings = actions.openSearch = actions.quickAdd = [] {};
+        actions.insert = [](const Snippet &, const std::optional<Platform::FrontApplication> &) {};
+        actions.copy = [](const Snippet &) {};
+        return actions;
+    }
+
+    Fixture fixture;
+    KeyboardAccessMonitor keyboardAccess{fixture.backend.inputAccess(), fixture.loc,
+                                         QDBusConnection(QStringLiteral("no bus"))};
+    TrayController controller{fixture.store, fixture.loc, fixture.appearance, keyboardAccess, fixture.backend,
+                              noActions()};
+};
+
 void tray_menu(benchmark::State &state)
 {
-    Fixture fixture(libraryWithBigSnippets(int(state.range(0)), int(state.range(1))));
-    KeyboardAccessMonitor keyboardAccess(fixture.backend.inputAccess(), fixture.loc, QDBusConnection(QStringLiteral("no bus")));
-    TrayController::Actions actions;
-    actions.openManager = actions.openSettings = actions.openSearch = actions.quickAdd = [] {};
-    actions.insert = [](const Snippet &, const std::optional<Platform::FrontApplication> &) {};
-    actions.copy = [](const Snippet &) {};
-    TrayController controller(fixture.store, fixture.loc, fixture.appearance, keyboardAccess, fixture.backend, actions);
-    QMenu *menu = controller.menu();
+    Tray tray(libraryWithBigSnippets(int(state.range(0)), int(state.range(1))));
+    QMenu *menu = tray.controller.menu();
     for (auto _ : state) {
         Q_EMIT menu->aboutToShow();
         // The first group's submenu, as the pointer moves onto it.
@@ -175,6 +197,38 @@ void tray_menu(benchmark::State &state)
         settle();
         state.ResumeTiming();
     }
+}
+
+void tray_menu_reopened(benchmark::State &state)
+{
+    Tray tray(libraryWithBigSnippets(int(state.range(0)), int(state.range(1))));
+    QMenu *menu = tray.controller.menu();
+    std::vector<double> opens;
+    for (auto _ : state) {
+        opens.clear();
+        for (int open = 0; open < 10; ++open) {
+            QElapsedTimer timer;
+            timer.start();
+            menu->popup(QPoint(20, 20));
+            for (QAction *action : menu->actions()) {
+                if (QMenu *submenu = action->menu()) {
+                    submenu->popup(QPoint(200, 20));
+                    submenu->hide();
+                    break;
+                }
+            }
+            settle(1);
+            opens.push_back(timer.nsecsElapsed() / 1e6);
+            state.PauseTiming();
+            menu->hide();
+            settle();
+            state.ResumeTiming();
+        }
+    }
+    std::sort(opens.begin(), opens.end());
+    state.counters["min_ms"] = opens.front();
+    state.counters["median_ms"] = opens[opens.size() / 2];
+    state.counters["max_ms"] = opens.back();
 }
 
 void quick_add_open(benchmark::State &state)
@@ -247,6 +301,7 @@ void libraries(benchmark::internal::Benchmark *benchmark)
 BENCHMARK(palette_open)->Apply(libraries);
 BENCHMARK(palette_first_key)->Apply(libraries)->Iterations(2);
 BENCHMARK(tray_menu)->Apply(libraries);
+BENCHMARK(tray_menu_reopened)->Apply(libraries)->Iterations(1);
 BENCHMARK(quick_add_open)->Apply(libraries)->Iterations(2);
 BENCHMARK(library_page)->Apply(libraries);
 BENCHMARK(settings_page)->Apply(libraries);

@@ -4,6 +4,7 @@
 // layout of a paragraph grows with the square of its length, hence the excerpt), and a flood of
 // 1,000 calls of 100 KB each: the time until the program is idle again and the memory it keeps.
 #include "BenchMain.h"
+#include "ProcFigures.h"
 #include "Localization/LocalizationManager.h"
 #include "Panels/QuickAddPanel.h"
 #include "Panels/QuickAddView.h"
@@ -34,19 +35,6 @@ struct Library
     LocalizationManager loc{defaults, LocalizationManager::resourceBundle(), [] { return QStringList{QStringLiteral("en")}; }};
     AppearanceSettings appearance{defaults};
 };
-
-// Resident memory of this process, in megabytes.
-double residentMegabytes()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
-    }
-    return 0;
-}
 
 void settle()
 {

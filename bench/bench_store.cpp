@@ -6,7 +6,9 @@
 // QJsonDocument tree it replaced, and the look for records that share an id that every load makes.
 // The goal is under 0.5 s each for 100,000 snippets. Also the trigger checks the library page asks
 // when a snippet is chosen: making their index (once per change of a trigger) and then asking it
-// (once per snippet chosen).
+// (once per snippet chosen). And what an idle program holds for its library: the resident memory
+// a store adds once it has loaded the file and its indexes (trigger, trigger checks, search) were
+// made beside the main thread.
 #include "BenchMain.h"
 #include "Store/Store.h"
 
@@ -15,14 +17,20 @@
 #include "Model/JsonField.h"
 #include "Model/LibraryReader.h"
 #include "Matching/TriggerCheckIndex.h"
+#include "ProcFigures.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTimeZone>
 
 #include <benchmark/benchmark.h>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace {
 
@@ -55,6 +63,35 @@ void BM_Load(benchmark::State &state)
         const auto store = fixture.open();
         benchmark::DoNotOptimize(store->groups().size());
     }
+}
+
+// The store loaded and left alone for three seconds, as a program after its start: "store_MB" is
+// the resident memory it added (its library, its indexes and what the allocator kept of their
+// making), "rss_MB" the whole process's. Run it on its own for a whole-process figure that other
+// benchmarks' leftovers do not blur.
+void BM_IdleMemory(benchmark::State &state)
+{
+    double added = 0;
+    double resident = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto fixture = std::make_unique<Fixture>(int(state.range(0)));
+#if defined(__GLIBC__)
+        malloc_trim(0);
+#endif
+        const double before = residentMegabytes();
+        state.ResumeTiming();
+        const auto store = fixture->open();
+        QElapsedTimer idle;
+        idle.start();
+        while (idle.elapsed() < 3000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        resident = residentMegabytes();
+        added = resident - before;
+        benchmark::DoNotOptimize(store->groups().size());
+    }
+    state.counters["store_MB"] = added;
+    state.counters["rss_MB"] = resident;
 }
 
 // The share of a load that looks for records sharing an id (none here, as in nearly every file).
@@ -166,6 +203,7 @@ void BM_TriggerChecksOfOneSnippet(benchmark::State &state)
 
 } // namespace
 
+BENCHMARK(BM_IdleMemory)->Arg(10000)->Arg(100000)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Load)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RenewDuplicateIDs)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Save)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);

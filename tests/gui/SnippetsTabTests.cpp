@@ -17,6 +17,7 @@
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QSplitter>
+#include <QTextCursor>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -285,6 +286,42 @@ TEST_F(SnippetsTabTest, RowActionsRightAfterTypingKeepWhatWasTyped)
         EXPECT_EQ(snippet.content, typed);
         EXPECT_FALSE(snippet.enabled);
     }
+}
+
+// Typing in the editor under a search: the edited row shows the new text at once, and once the
+// typing pauses the rows are those the search gives for the library as it now is.
+TEST_F(SnippetsTabTest, TypingUnderASearchShowsTheRowAtOnceAndTheSearchesRowsAfterThePause)
+{
+    QList<Snippet> snippets{modified(QStringLiteral("aa"), 1), modified(QStringLiteral("bb"), 2),
+                            modified(QStringLiteral("cc"), 3)};
+    snippets[0].content = QStringLiteral("kind regards");
+    snippets[1].content = QStringLiteral("regards");
+    snippets[2].content = QStringLiteral("nothing here");
+    store.setGroups({named(QStringLiteral("Work"), snippets)});
+    auto tab = makeTab();
+    tab->setSearchText(QStringLiteral("regards"));
+    ASSERT_EQ(rows(*tab), (QStringList{QStringLiteral("aa"), QStringLiteral("bb")}));
+    const auto typeAtTheEnd = [&](const Snippet &snippet, const QString &text) {
+        tab->selectSnippet(snippet.id);
+        QPlainTextEdit *area = tab->editor()->textArea();
+        area->moveCursor(QTextCursor::End);
+        QTest::keyClicks(area, text);
+    };
+    const auto rowsBecome = [&](const QStringList &expected) {
+        return QTest::qWaitFor([&] { return rows(*tab) == expected; }, 5000);
+    };
+
+    typeAtTheEnd(snippets[0], QStringLiteral(" and more"));
+    EXPECT_EQ(tab->list()->model()->hits().first().snippet.content, QStringLiteral("kind regards and more"));
+    EXPECT_EQ(rows(*tab), (QStringList{QStringLiteral("aa"), QStringLiteral("bb")}));
+
+    // Typing that takes the match away, and typing that brings one in.
+    tab->editor()->textArea()->selectAll();
+    QTest::keyClicks(tab->editor()->textArea(), QStringLiteral("bye"));
+    EXPECT_TRUE(rowsBecome({QStringLiteral("bb")}));
+    typeAtTheEnd(snippets[2], QStringLiteral(", regards"));
+    EXPECT_TRUE(rowsBecome({QStringLiteral("bb"), QStringLiteral("cc")}));
+    EXPECT_EQ(tab->list()->model()->hits().last().snippet.content, QStringLiteral("nothing here, regards"));
 }
 
 TEST_F(SnippetsTabTest, SelectingAnotherGroupKeepsTheEditorOnItsSnippet)

@@ -604,6 +604,40 @@ TEST(TrayIconAccessibility, TheHostIsAButtonNamedForTheProductWithTheStateAsItsV
     EXPECT_TRUE(TrayIconAccessibility::hosts().isEmpty());
 }
 
+TEST_F(TrayControllerTest, GroupSubmenusAreKeptAcrossOpeningsUntilTheLibraryOrLanguageChanges)
+{
+    smallLibrary();
+    auto controller = makeController();
+    QAction *alpha = find(open(*controller), QStringLiteral("Alpha\t\\a1"));
+    ASSERT_NE(alpha, nullptr);
+
+    // Opened again as it was: the same items, which still switch to copying while Alt is held.
+    EXPECT_EQ(find(open(*controller), QStringLiteral("Alpha\t\\a1")), alpha);
+    QKeyEvent altDown(QEvent::KeyPress, Qt::Key_Alt, Qt::AltModifier);
+    QCoreApplication::sendEvent(alpha->parent(), &altDown);
+    EXPECT_FALSE(alpha->isVisible());
+    QKeyEvent altUp(QEvent::KeyRelease, Qt::Key_Alt, Qt::NoModifier);
+    QCoreApplication::sendEvent(alpha->parent(), &altUp);
+    EXPECT_TRUE(alpha->isVisible());
+
+    // Each change shows at the next opening: a snippet's title, a group's prefix, the language.
+    const QUuid work = store.groups().first().id;
+    Snippet renamed = store.groups().first().snippets.at(1);
+    renamed.label = QStringLiteral("Gamma");
+    store.updateSnippet(renamed, work);
+    QList<QAction *> actions = open(*controller);
+    EXPECT_NE(find(actions, QStringLiteral("Gamma\t\\a1")), nullptr);
+    EXPECT_EQ(find(actions, QStringLiteral("Alpha\t\\a1")), nullptr);
+
+    store.setPrefix(QStringLiteral(";"), work);
+    EXPECT_NE(find(open(*controller), QStringLiteral("Gamma\t;a1")), nullptr);
+
+    loc.setLanguage(AppLanguage::de);
+    const QString copy = loc.localized(QStringLiteral("status.copyItem"), {QStringLiteral("Gamma")});
+    EXPECT_NE(copy, QStringLiteral("Copy \u201cGamma\u201d"));
+    EXPECT_NE(find(open(*controller), copy + QStringLiteral("\t;a1")), nullptr);
+}
+
 TEST_F(TrayControllerTest, SnippetDeletedWhileTheMenuIsOpenDoesNothing)
 {
     smallLibrary();

@@ -55,6 +55,14 @@ void SnippetListModel::setJustAdded(const std::optional<QUuid> &id)
     }
 }
 
+void SnippetListModel::followEdit(const QList<SnippetGroup> &groups, const QUuid &snippetID)
+{
+    m_groups = groups;
+    const int at = row(snippetID);
+    if (at >= 0)
+        Q_EMIT dataChanged(index(at), index(at));
+}
+
 SearchHit SnippetListModel::hitAt(qsizetype row) const
 {
     const SnippetGroup &group = groupAt(row);

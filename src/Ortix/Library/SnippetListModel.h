@@ -37,6 +37,8 @@ public:
     void setRows(const QList<SnippetGroup> &groups, const std::vector<SnippetSearch::Place> &places,
                  QSet<QUuid> conflicting, QHash<QUuid, QString> prefixes, bool showGroup);
     void setJustAdded(const std::optional<QUuid> &id);
+    // The library became `groups` by an edit of that snippet that moved no row.
+    void followEdit(const QList<SnippetGroup> &groups, const QUuid &snippetID);
 
     // Every row's hit, in order.
     QList<SearchHit> hits() const;

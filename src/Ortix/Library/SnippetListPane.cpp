@@ -278,6 +278,11 @@ void SnippetListPane::showSelection()
     markSelection(m_view->verticalScrollBar()->value(), false);
 }
 
+void SnippetListPane::showEdited(const QUuid &snippetID)
+{
+    m_model->followEdit(m_tab.store().groups(), snippetID);
+}
+
 void SnippetListPane::markSelection(int place, bool newList)
 {
     const std::optional<QUuid> selected = m_tab.selectedSnippetID();

@@ -37,6 +37,8 @@ public:
     // Marks the selected snippet's row, for a change of the selection alone: the rows and their
     // looks stay as the last refresh made them.
     void showSelection();
+    // Shows the library's new text of that snippet in its row, the rows staying as they were.
+    void showEdited(const QUuid &snippetID);
     void focusSearch();
     // Highlights the row of a new snippet and scrolls it to the centre; none ends the highlight.
     void showJustAdded(const std::optional<QUuid> &id);

@@ -25,6 +25,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 QString trimmedBlanks(const QString &text)
@@ -298,7 +300,49 @@ void SnippetsTab::libraryChanged()
     // catches up when the typing pauses, so that typing never waits for the whole library.
     if (abbreviationChanged)
         updateEditorInputs();
+    if (!abbreviationChanged && m_lastWritten && rowFollowsOwnWrite(*m_lastWritten))
+        return;
     m_listRefresh.start();
+}
+
+bool SnippetsTab::rowFollowsOwnWrite(const Snippet &written)
+{
+    // The rows of a search are ordered by score, then by the abbreviation, then by library order.
+    // A write that kept the abbreviation and the snippet's place keeps the order of every row as
+    // long as the snippet's own score stays as it was: its row takes the new text at once, and a
+    // library of 100,000 snippets is not searched again for every key typed into the editor.
+    if (!isSearching() || m_listRefresh.isActive() || !m_hitsCache)
+        return false;
+    HitsCache &cache = *m_hitsCache;
+    const QList<SnippetGroup> &groups = m_store.groups();
+    if (cache.groupID != m_selectedGroupID || cache.searchText != m_searchText || cache.sort != m_sort
+        || cache.groups.size() != groups.size())
+        return false;
+    for (qsizetype g = 0; g < groups.size(); ++g) {
+        const QList<Snippet> &snippets = groups.at(g).snippets;
+        for (qsizetype position = 0; position < snippets.size(); ++position) {
+            if (snippets.at(position).id != written.id)
+                continue;
+            const QList<Snippet> &before = cache.groups.at(g).snippets;
+            if (before.size() != snippets.size() || before.at(position).id != written.id
+                || before.at(position).abbreviation != snippets.at(position).abbreviation)
+                return false;
+            const auto shown = std::find_if(cache.places.begin(), cache.places.end(),
+                                            [&](const SnippetSearch::Place &place) {
+                                                return place.group == g && place.snippet == position;
+                                            });
+            SnippetGroup alone;
+            alone.snippets = {snippets.at(position)};
+            const QList<SearchHit> hit = SnippetSearch::run(m_searchText, {alone}, true);
+            const int score = hit.isEmpty() ? 0 : hit.first().score;
+            if (score != (shown == cache.places.end() ? 0 : shown->score))
+                return false;
+            cache.groups = groups;
+            m_list->showEdited(written.id);
+            return true;
+        }
+    }
+    return false;
 }
 
 void SnippetsTab::showSelectedSnippet()

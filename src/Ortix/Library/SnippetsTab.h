@@ -100,6 +100,9 @@ protected:
 private:
     std::vector<SnippetSearch::Place> computeVisiblePlaces() const;
     void libraryChanged();
+    // Follows the editor's own write of `written` in the shown search without searching again,
+    // when the write leaves every row where it was; false when the list must be made anew.
+    bool rowFollowsOwnWrite(const Snippet &written);
     void refresh();
     void showSelectedSnippet();
     void updateEditorInputs();

@@ -105,6 +105,12 @@ TrayController::TrayController(Store &store, const LocalizationManager &loc, App
     connect(&m_store, &Store::settingsChanged, this, &TrayController::updateIcon);
     connect(&m_loc, &LocalizationManager::languageChanged, this, &TrayController::updateIcon);
     connect(&m_keyboardAccess, &KeyboardAccessMonitor::isGrantedChanged, this, &TrayController::setGranted);
+    // The groups' submenus list snippets with their triggers in the interface's language; an open
+    // menu keeps them until it closes, and the next opening makes them anew.
+    const auto groupMenusStale = [this] { m_groupMenusStale = true; };
+    connect(&m_store, &Store::groupsChanged, this, groupMenusStale);
+    connect(&m_store, &Store::settingsChanged, this, groupMenusStale);
+    connect(&m_loc, &LocalizationManager::languageChanged, this, groupMenusStale);
     // The icon sits on the desktop's panel, so it follows the desktop's shade, not the theme the
     // program's own windows are forced into.
     if (ApplicationAppearance *look = ApplicationAppearance::instance()) {
@@ -145,6 +151,14 @@ namespace {
 
 // The name of the symbol an item shows, kept on its action to tint it again.
 constexpr char symbolProperty[] = "ortixSymbol";
+// The id of the group whose snippets a kept submenu lists.
+constexpr char groupMenuProperty[] = "ortixGroup";
+
+// A group's item: its submenu lists the group's snippets as it first opens.
+bool isGroupItem(const Item &item)
+{
+    return item.submenu.empty() && item.value.canConvert<QUuid>();
+}
 
 QIcon trayImage(bool paused, bool warning)
 {
@@ -404,12 +418,27 @@ void TrayController::menuAboutToShow()
     const Platform::FrontApplication front = m_backend.frontApplication().frontApplication();
     m_targetApp = front.isValid() && !isThisProgram(front) ? std::optional(front) : std::nullopt;
 
-    for (QMenu *child : m_menu->findChildren<QMenu *>(Qt::FindDirectChildrenOnly))
-        child->deleteLater();
-    m_menu->clear();
-    m_insertActions.clear();
-    m_copyActions.clear();
-    fill(m_menu.get(), menuModel(false));
+    StatusMenu::Items items = menuModel(false);
+    if (m_groupMenusStale) {
+        for (QMenu *submenu : std::as_const(m_groupMenus))
+            submenu->deleteLater();
+        m_groupMenus.clear();
+        m_insertActions.clear();
+        m_copyActions.clear();
+        m_groupMenusStale = false;
+        m_shownItems.reset();
+    }
+    // Laying out a menu of a thousand groups again costs more than the rest of an opening: a menu
+    // whose items are all as they were stays as it is.
+    if (m_shownItems != items) {
+        for (QMenu *child : m_menu->findChildren<QMenu *>(Qt::FindDirectChildrenOnly)) {
+            if (m_groupMenus.value(child->property(groupMenuProperty).toUuid()) != child)
+                child->deleteLater();
+        }
+        m_menu->clear();
+        fill(m_menu.get(), items);
+        m_shownItems = std::move(items);
+    }
     setAltHeld(QGuiApplication::queryKeyboardModifiers().testFlag(Qt::AltModifier));
 }
 
@@ -432,22 +461,40 @@ void TrayController::fill(QMenu *menu, const StatusMenu::Items &items)
         }
         const QString title =
             takesMnemonic(item) ? marked[nextMarked++] : plainTitle(item).replace(u'&', QStringLiteral("&&"));
+        if (item.hasSubmenu && isGroupItem(item) && menu == m_menu.get()) {
+            // A group's submenu is kept, and its snippets listed as it first opens; until then it
+            // holds a stand-in, as a menu without items would not open.
+            const QUuid group = item.value.toUuid();
+            QMenu *submenu = m_groupMenus.value(group);
+            if (submenu && submenu->menuAction()->associatedObjects().contains(menu)) {
+                // Another group with the same id: it gets a submenu of its own for this opening.
+                submenu = nullptr;
+            } else if (submenu) {
+                submenu->setTitle(menuText(item, title));
+            }
+            if (!submenu) {
+                submenu = new QMenu(menuText(item, title), menu);
+                submenu->setToolTipsVisible(true);
+                submenu->installEventFilter(this);
+                submenu->addAction(QString())->setEnabled(false);
+                connect(submenu, &QMenu::aboutToShow, this, [this, submenu, group, filled = false]() mutable {
+                    if (!std::exchange(filled, true))
+                        fillGroupSubmenu(submenu, group);
+                });
+                if (!m_groupMenus.contains(group)) {
+                    submenu->setProperty(groupMenuProperty, group);
+                    m_groupMenus.insert(group, submenu);
+                }
+            }
+            QAction *action = menu->addMenu(submenu);
+            action->setToolTip(item.toolTip);
+            continue;
+        }
         if (item.hasSubmenu) {
             auto *submenu = new QMenu(menuText(item, title), menu);
             submenu->setToolTipsVisible(true);
             submenu->installEventFilter(this);
-            if (item.submenu.empty() && item.value.canConvert<QUuid>()) {
-                // A group's snippets, listed as the submenu opens; until then it holds a stand-in,
-                // as a menu without items would not open.
-                submenu->addAction(QString())->setEnabled(false);
-                connect(submenu, &QMenu::aboutToShow, this,
-                        [this, submenu, group = item.value.toUuid(), filled = false]() mutable {
-                            if (!std::exchange(filled, true))
-                                fillGroupSubmenu(submenu, group);
-                        });
-            } else {
-                fill(submenu, item.submenu);
-            }
+            fill(submenu, item.submenu);
             QAction *action = menu->addMenu(submenu);
             action->setToolTip(item.toolTip);
             continue;

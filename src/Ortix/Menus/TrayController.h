@@ -4,9 +4,11 @@
 #include "Model/Snippet.h"
 #include "Menus/StatusMenu.h"
 
+#include <QHash>
 #include <QImage>
 #include <QObject>
 #include <QPointer>
+#include <QUuid>
 
 #include <functional>
 #include <memory>
@@ -30,7 +32,9 @@ class Backend;
 // its tooltip says which. The menu is built anew from the library, the settings and the desktop's
 // state every time it opens: search, quick add, pause, theme, excluding the front application,
 // the manager window and settings, and every group's snippets to insert (or, with Alt held, to
-// copy).
+// copy). A large library has a thousand groups: their submenus are kept from one opening to the
+// next until the library, the settings or the language change, and a menu whose items are all as
+// they were is shown as it stands.
 //
 // Pause, exclusion and theme are written straight into the Store and the AppearanceSettings; the
 // rest goes to the delegate's actions. Main thread only.
@@ -86,7 +90,7 @@ public:
     // The whole menu as text (see StatusMenu::dump).
     QString dumpMenu() const;
 
-    // The tray's menu; rebuilt each time it is about to show. Alt, held or pressed while it or a
+    // The tray's menu; brought up to date each time it is about to show. Alt, held or pressed while it or a
     // group's submenu is open, shows the copy items in place of the insert items until it is let go.
     QMenu *menu() const { return m_menu.get(); }
     // The tray icon while it is shown; null while the appearance settings hide it.
@@ -136,4 +140,9 @@ private:
     bool m_altHeld = false;
     QList<QPointer<QAction>> m_insertActions;
     QList<QPointer<QAction>> m_copyActions;
+    // The items the menu shows now, and the groups' submenus by group id; `m_groupMenusStale` once
+    // what their snippets and texts were made from changed.
+    std::optional<StatusMenu::Items> m_shownItems;
+    QHash<QUuid, QMenu *> m_groupMenus;
+    bool m_groupMenusStale = false;
 };

@@ -7,26 +7,35 @@
 #include <unicode/coll.h>
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
+#include <unicode/utf8.h>
 
 #include <algorithm>
 #include <memory>
 
 namespace {
 
-// Whether a character boundary surely falls between the units around `offset`: between two ASCII
-// characters except inside CR LF, and between two characters that the break rules call "other"
-// (no mark, joiner, prepended sign, Hangul syllable, surrogate or control), such as two accented
-// letters. False means it must be asked of the break rules.
-bool plainBoundary(const QString &text, qsizetype offset)
+// Whether a character boundary surely falls between the characters around byte `offset` of the
+// UTF-8 `text`: between two ASCII characters except inside CR LF, and between two characters of
+// the basic plane that the break rules call "other" (no mark, joiner, prepended sign, Hangul
+// syllable or control), such as two accented letters. False means it must be asked of the break
+// rules.
+bool plainBoundary(QByteArrayView text, qsizetype offset)
 {
     if (offset <= 0 || offset >= text.size())
         return true;
-    const char16_t before = text.at(offset - 1).unicode();
-    const char16_t after = text.at(offset).unicode();
-    if (before < 0x80 && after < 0x80)
-        return !(before == u'\r' && after == u'\n');
-    const auto isOther = [](char16_t unit) {
-        return !QChar::isSurrogate(unit) && u_getIntPropertyValue(unit, UCHAR_GRAPHEME_CLUSTER_BREAK) == U_GCB_OTHER;
+    const auto *bytes = reinterpret_cast<const uint8_t *>(text.data());
+    const auto length = int32_t(text.size());
+    if (bytes[offset - 1] < 0x80 && bytes[offset] < 0x80)
+        return !(bytes[offset - 1] == '\r' && bytes[offset] == '\n');
+    UChar32 before = 0;
+    UChar32 after = 0;
+    auto at = int32_t(offset);
+    U8_PREV(bytes, 0, at, before);
+    at = int32_t(offset);
+    U8_NEXT(bytes, at, length, after);
+    const auto isOther = [](UChar32 c) {
+        return c >= 0 && c <= 0xFFFF && !U_IS_SURROGATE(c)
+            && u_getIntPropertyValue(c, UCHAR_GRAPHEME_CLUSTER_BREAK) == U_GCB_OTHER;
     };
     return isOther(before) && isOther(after);
 }
@@ -49,12 +58,13 @@ int score(const SnippetSearchIndex &index, qsizetype i, char holding, const QStr
     // The stripped abbreviation ends the abbreviation, so neither meets a rule unless the
     // abbreviation holds the query's units.
     if (holding & holdsAbbreviation) {
-        const SnippetSearchIndex::Entry &entry = index.entries()[size_t(i)];
-        if (entry.abbreviation == query || entry.stripped == query)
+        const QString abbreviation = index.abbreviation(i);
+        const QString stripped = index.stripped(i);
+        if (abbreviation == query || stripped == query)
             return SnippetSearch::exactAbbreviationScore;
-        if (Text::startsWithCanonical(entry.abbreviation, query) || Text::startsWithCanonical(entry.stripped, query))
+        if (Text::startsWithCanonical(abbreviation, query) || Text::startsWithCanonical(stripped, query))
             return SnippetSearch::abbreviationStartScore;
-        if (Text::containsCanonical(entry.abbreviation, query))
+        if (Text::containsCanonical(abbreviation, query))
             return SnippetSearch::abbreviationContainsScore;
     }
     if (holding & labelStarts)
@@ -62,13 +72,14 @@ int score(const SnippetSearchIndex &index, qsizetype i, char holding, const QStr
     if (holding & labelContains)
         return SnippetSearch::labelContainsScore;
     if (holding & holdsLabel) {
-        const QString label = index.label(i);
+        const QString label = QString::fromUtf8(index.label(i));
         if (Text::startsWithCanonical(label, query))
             return SnippetSearch::labelStartScore;
         if (Text::containsCanonical(label, query))
             return SnippetSearch::labelContainsScore;
     }
-    if ((holding & contentContains) || ((holding & holdsContent) && Text::containsCanonical(index.content(i), query)))
+    if ((holding & contentContains)
+        || ((holding & holdsContent) && Text::containsCanonical(QString::fromUtf8(index.content(i)), query)))
         return SnippetSearch::contentContainsScore;
     return 0;
 }
@@ -163,18 +174,19 @@ std::vector<Place> rank(const QString &query, const QList<SnippetGroup> &groups,
     index.forEachAbbreviationHolding(wanted, [&](qsizetype i, qsizetype) { mark(i, holdsAbbreviation); });
     // The first occurrence decides: one at the start is the only way to start the text, and one
     // elsewhere between ordinary characters already contains the query.
-    index.forEachLabelHolding(wanted, [&](qsizetype i, qsizetype at) {
-        const QString label = index.label(i);
-        const bool endsPlainly = plainBoundary(label, at + wanted.size());
+    const QByteArray wantedUtf8 = wanted.toUtf8();
+    index.forEachLabelHolding(wantedUtf8, [&](qsizetype i, qsizetype at) {
+        const QByteArrayView label = index.label(i);
+        const bool endsPlainly = plainBoundary(label, at + wantedUtf8.size());
         if (at == 0)
             mark(i, endsPlainly ? labelStarts : holdsLabel);
         else
             mark(i, endsPlainly && plainBoundary(label, at) ? labelContains : holdsLabel);
     });
-    index.forEachContentHolding(wanted, [&](qsizetype i, qsizetype at) {
-        const QString content = index.content(i);
-        mark(i, plainBoundary(content, at) && plainBoundary(content, at + wanted.size()) ? contentContains
-                                                                                            : holdsContent);
+    index.forEachContentHolding(wantedUtf8, [&](qsizetype i, qsizetype at) {
+        const QByteArrayView content = index.content(i);
+        mark(i, plainBoundary(content, at) && plainBoundary(content, at + wantedUtf8.size()) ? contentContains
+                                                                                                : holdsContent);
     });
 
     std::vector<Ranked> order;

@@ -23,19 +23,44 @@ char32_t firstCodePoint(const QString &text)
 }
 
 // Abbreviations are often written with a sigil of their own (";sig", "//sig"); searching for the
-// word should find them as well as it finds "sig".
-QString strippingLeadingSigils(const QString &text)
+// word should find them as well as it finds "sig". The units before the first character that is a
+// letter or number; all of them when none is.
+qsizetype leadingSigils(const QString &text)
 {
     if (text.isEmpty() || isLetterOrNumber(firstCodePoint(text)))
-        return text;
+        return 0;
     const QStringList characters = Text::graphemes(text);
     qsizetype offset = 0;
     for (const QString &character : characters) {
         if (isLetterOrNumber(firstCodePoint(character)))
-            return text.mid(offset);
+            return offset;
         offset += character.size();
     }
-    return QString();
+    return text.size();
+}
+
+bool isAsciiUnit(QChar unit)
+{
+    return unit.unicode() < 0x80;
+}
+
+bool isAsciiUnit(char unit)
+{
+    return uchar(unit) < 0x80;
+}
+
+QByteArray folded(const QString &text)
+{
+    return Text::lowerCanonical(text).toUtf8();
+}
+
+// The bytes of `text` in UTF-8, which its folded form nearly always takes as well.
+qsizetype utf8Size(const QString &text)
+{
+    qsizetype size = 0;
+    for (const QChar c : text)
+        size += c.unicode() < 0x80 ? 1 : c.unicode() < 0x800 || c.isSurrogate() ? 2 : 3;
+    return size;
 }
 
 } // namespace
@@ -52,8 +77,8 @@ SnippetSearchIndex::SnippetSearchIndex(const QList<SnippetGroup> &groups)
         count += group.snippets.size();
         for (const Snippet &snippet : group.snippets) {
             abbreviationsSize += snippet.abbreviation.size();
-            labelsSize += snippet.label.size();
-            contentsSize += snippet.content.size();
+            labelsSize += utf8Size(snippet.label);
+            contentsSize += utf8Size(snippet.content);
         }
     }
     m_entries.reserve(size_t(count));
@@ -67,30 +92,34 @@ SnippetSearchIndex::SnippetSearchIndex(const QList<SnippetGroup> &groups)
     for (const SnippetGroup &group : groups) {
         m_groupSizes.push_back(group.snippets.size());
         for (const Snippet &snippet : group.snippets) {
-            m_entries.push_back(entryOf(snippet));
+            const QString abbreviation = Text::lowerCanonical(snippet.abbreviation);
+            m_entries.push_back(entryOf(snippet, abbreviation));
             m_abbreviationStarts.push_back(m_abbreviations.size());
-            m_abbreviations.append(m_entries.back().abbreviation);
+            m_abbreviations.append(abbreviation);
             m_labelStarts.push_back(m_labels.size());
-            m_labels.append(Text::lowerCanonical(snippet.label));
+            m_labels.append(folded(snippet.label));
             m_contentStarts.push_back(m_contents.size());
-            m_contents.append(Text::lowerCanonical(snippet.content));
+            m_contents.append(folded(snippet.content));
         }
     }
     m_abbreviationStarts.push_back(m_abbreviations.size());
     m_labelStarts.push_back(m_labels.size());
     m_contentStarts.push_back(m_contents.size());
+    // A folded text longer than its original grew the text beyond its reserve.
+    m_labels.squeeze();
+    m_contents.squeeze();
 }
 
-SnippetSearchIndex::Entry SnippetSearchIndex::entryOf(const Snippet &snippet)
+SnippetSearchIndex::Entry SnippetSearchIndex::entryOf(const Snippet &snippet, const QString &foldedAbbreviation)
 {
     Entry entry;
-    entry.abbreviation = Text::lowerCanonical(snippet.abbreviation);
-    entry.stripped = strippingLeadingSigils(entry.abbreviation);
-    entry.length = Text::length(snippet.abbreviation);
+    entry.sigils = qint32(leadingSigils(foldedAbbreviation));
+    entry.length = qint32(Text::length(snippet.abbreviation));
     return entry;
 }
 
-void SnippetSearchIndex::splice(QString &all, std::vector<qsizetype> &starts, qsizetype i, const QString &text,
+template <typename Text>
+void SnippetSearchIndex::splice(Text &all, std::vector<qsizetype> &starts, qsizetype i, const Text &text,
                                 bool inserted)
 {
     const size_t at = size_t(i);
@@ -103,7 +132,8 @@ void SnippetSearchIndex::splice(QString &all, std::vector<qsizetype> &starts, qs
         starts[next] += delta;
 }
 
-void SnippetSearchIndex::unsplice(QString &all, std::vector<qsizetype> &starts, qsizetype i)
+template <typename Text>
+void SnippetSearchIndex::unsplice(Text &all, std::vector<qsizetype> &starts, qsizetype i)
 {
     const size_t at = size_t(i);
     const qsizetype length = starts[at + 1] - starts[at];
@@ -124,21 +154,23 @@ void SnippetSearchIndex::dropCollationKeyOf(qsizetype i)
 
 void SnippetSearchIndex::replaceSnippet(qsizetype i, const Snippet &snippet, bool abbreviationChanged)
 {
-    m_entries[size_t(i)] = entryOf(snippet);
-    splice(m_abbreviations, m_abbreviationStarts, i, m_entries[size_t(i)].abbreviation, false);
-    splice(m_labels, m_labelStarts, i, Text::lowerCanonical(snippet.label), false);
-    splice(m_contents, m_contentStarts, i, Text::lowerCanonical(snippet.content), false);
+    const QString abbreviation = Text::lowerCanonical(snippet.abbreviation);
+    m_entries[size_t(i)] = entryOf(snippet, abbreviation);
+    splice(m_abbreviations, m_abbreviationStarts, i, abbreviation, false);
+    splice(m_labels, m_labelStarts, i, folded(snippet.label), false);
+    splice(m_contents, m_contentStarts, i, folded(snippet.content), false);
     if (abbreviationChanged)
         dropCollationKeyOf(i);
 }
 
 void SnippetSearchIndex::insertSnippet(qsizetype group, qsizetype i, const Snippet &snippet)
 {
-    m_entries.insert(m_entries.begin() + i, entryOf(snippet));
+    const QString abbreviation = Text::lowerCanonical(snippet.abbreviation);
+    m_entries.insert(m_entries.begin() + i, entryOf(snippet, abbreviation));
     ++m_groupSizes[size_t(group)];
-    splice(m_abbreviations, m_abbreviationStarts, i, m_entries[size_t(i)].abbreviation, true);
-    splice(m_labels, m_labelStarts, i, Text::lowerCanonical(snippet.label), true);
-    splice(m_contents, m_contentStarts, i, Text::lowerCanonical(snippet.content), true);
+    splice(m_abbreviations, m_abbreviationStarts, i, abbreviation, true);
+    splice(m_labels, m_labelStarts, i, folded(snippet.label), true);
+    splice(m_contents, m_contentStarts, i, folded(snippet.content), true);
     if (m_collationKeys.size() == m_entries.size() - 1) {
         m_collationKeys.insert(m_collationKeys.begin() + i, QByteArray());
         m_hasCollationKey.insert(m_hasCollationKey.begin() + i, false);
@@ -171,15 +203,17 @@ void SnippetSearchIndex::removeSnippet(qsizetype group, qsizetype i)
     }
 }
 
-qsizetype SnippetSearchIndex::find(QStringView text, QStringView needle, qsizetype from)
+template <typename View>
+qsizetype SnippetSearchIndex::find(View text, View needle, qsizetype from)
 {
     // One unit is looked for with the vectorised character search, which skips most of the text;
     // a hash over every position costs more for the short needles typed into the palette. The
     // unit is the needle's first one beyond ASCII when it has one (rarer in most libraries than
-    // the letters around it), else its first.
-    const auto nonAscii = std::find_if(needle.begin(), needle.end(), [](QChar c) { return c.unicode() >= 0x80; });
+    // the letters around it; in UTF-8 the lead byte of that character), else its first.
+    const auto isAscii = [](auto unit) { return isAsciiUnit(unit); };
+    const auto nonAscii = std::find_if_not(needle.begin(), needle.end(), isAscii);
     const qsizetype anchor = nonAscii == needle.end() ? 0 : nonAscii - needle.begin();
-    const QChar unit = needle[anchor];
+    const auto unit = needle[anchor];
     const qsizetype last = text.size() - needle.size();
     while (from <= last) {
         const qsizetype at = text.indexOf(unit, from + anchor);
@@ -192,30 +226,39 @@ qsizetype SnippetSearchIndex::find(QStringView text, QStringView needle, qsizety
     return -1;
 }
 
+template qsizetype SnippetSearchIndex::find(QStringView, QStringView, qsizetype);
+template qsizetype SnippetSearchIndex::find(QByteArrayView, QByteArrayView, qsizetype);
+
 const QByteArray &SnippetSearchIndex::collationKey(qsizetype i, const icu::Collator &collator,
                                                    const QString &localeName, const QString &abbreviation) const
 {
+    if (m_collationLocale != localeName)
+        m_collationRanks.clear();
     if (m_collationLocale != localeName || m_collationKeys.size() != m_entries.size()) {
         m_collationLocale = localeName;
         m_collationKeys.assign(m_entries.size(), QByteArray());
         m_hasCollationKey.assign(m_entries.size(), false);
-        m_collationRanks.clear();
     }
     if (!m_hasCollationKey[size_t(i)]) {
-        const icu::UnicodeString source(false, reinterpret_cast<const char16_t *>(abbreviation.utf16()),
-                                        static_cast<int32_t>(abbreviation.size()));
-        QByteArray key(64, Qt::Uninitialized);
-        int32_t needed = collator.getSortKey(source, reinterpret_cast<uint8_t *>(key.data()),
-                                             static_cast<int32_t>(key.size()));
-        if (needed > key.size()) {
-            key.resize(needed);
-            needed = collator.getSortKey(source, reinterpret_cast<uint8_t *>(key.data()), needed);
-        }
-        key.resize(needed);
-        m_collationKeys[size_t(i)] = std::move(key);
+        m_collationKeys[size_t(i)] = sortKey(collator, abbreviation);
         m_hasCollationKey[size_t(i)] = true;
     }
     return m_collationKeys[size_t(i)];
+}
+
+QByteArray SnippetSearchIndex::sortKey(const icu::Collator &collator, const QString &text)
+{
+    const icu::UnicodeString source(false, reinterpret_cast<const char16_t *>(text.utf16()),
+                                    static_cast<int32_t>(text.size()));
+    QByteArray key(64, Qt::Uninitialized);
+    int32_t needed = collator.getSortKey(source, reinterpret_cast<uint8_t *>(key.data()),
+                                         static_cast<int32_t>(key.size()));
+    if (needed > key.size()) {
+        key.resize(needed);
+        needed = collator.getSortKey(source, reinterpret_cast<uint8_t *>(key.data()), needed);
+    }
+    key.resize(needed);
+    return key;
 }
 
 const std::vector<quint32> &SnippetSearchIndex::collationRanks(const QList<SnippetGroup> &groups,
@@ -224,20 +267,27 @@ const std::vector<quint32> &SnippetSearchIndex::collationRanks(const QList<Snipp
 {
     if (hasCollationRanks(localeName))
         return m_collationRanks;
-    std::vector<const QByteArray *> keys;
+    // The keys are needed only to find the places: they are made here, kept no longer, and the
+    // keys kept for smaller ties are let go too, as the places answer every tie from now on.
+    const bool sameLocale = m_collationLocale == localeName && m_collationKeys.size() == m_entries.size();
+    std::vector<QByteArray> keys;
     keys.reserve(m_entries.size());
     qsizetype i = 0;
     for (const SnippetGroup &group : groups) {
         for (const Snippet &snippet : group.snippets) {
-            keys.push_back(&collationKey(i, collator, localeName, snippet.abbreviation));
+            keys.push_back(sameLocale && m_hasCollationKey[size_t(i)] ? m_collationKeys[size_t(i)]
+                                                                       : sortKey(collator, snippet.abbreviation));
             ++i;
         }
     }
+    m_collationLocale = localeName;
+    m_collationKeys = {};
+    m_hasCollationKey = {};
     std::vector<quint32> order(m_entries.size());
     for (size_t at = 0; at < order.size(); ++at)
         order[at] = quint32(at);
     std::sort(order.begin(), order.end(), [&](quint32 a, quint32 b) {
-        const int byKey = keys[a]->compare(*keys[b]);
+        const int byKey = keys[a].compare(keys[b]);
         return byKey != 0 ? byKey < 0 : a < b;
     });
     m_collationRanks.assign(m_entries.size(), 0);

@@ -3,6 +3,7 @@
 #include "Model/SnippetGroup.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QList>
 #include <QString>
 #include <QStringView>
@@ -17,14 +18,14 @@
 //
 // Labels and contents are kept one after another in one text each, so that a query looks for its
 // characters in one pass over contiguous memory and only the snippets holding them are looked at
-// closely. Collation keys of abbreviations, which break ties in the ranking, are made the first
+// closely. Those two are kept in UTF-8: most libraries are written mostly in ASCII, and the folded
+// contents are the index's largest part, as large as the library's own texts in UTF-16. Collation keys of abbreviations, which break ties in the ranking, are made the first
 // time they are needed and kept for the locale they were made in.
 class SnippetSearchIndex {
 public:
     struct Entry {
-        QString abbreviation;   // lowered and composed
-        QString stripped;       // the same without the leading sigils (";sig" -> "sig")
-        qsizetype length = 0;   // user-perceived characters of the abbreviation as written
+        qint32 length = 0;   // user-perceived characters of the abbreviation as written
+        qint32 sigils = 0;   // code units of leading sigils in the folded abbreviation (";sig": 1)
     };
 
     SnippetSearchIndex() = default;
@@ -36,6 +37,19 @@ public:
 
     const std::vector<Entry> &entries() const { return m_entries; }
 
+    // The folded abbreviation of entry `i`, and the same without its leading sigils (";sig" ->
+    // "sig"). The texts share the index's memory: they must not outlive it or its next edit.
+    QString abbreviation(qsizetype i) const
+    {
+        return QString::fromRawData(m_abbreviations.constData() + m_abbreviationStarts[size_t(i)],
+                                    m_abbreviationStarts[size_t(i) + 1] - m_abbreviationStarts[size_t(i)]);
+    }
+    QString stripped(qsizetype i) const
+    {
+        const qsizetype start = m_abbreviationStarts[size_t(i)] + m_entries[size_t(i)].sigils;
+        return QString::fromRawData(m_abbreviations.constData() + start, m_abbreviationStarts[size_t(i) + 1] - start);
+    }
+
     // The index follows an edit of the library in place, at the cost of moving the texts after the
     // edited entry, instead of folding every text again. Entry `i` counts over all groups in
     // library order; `group` is the group that holds (or receives) it.
@@ -45,28 +59,29 @@ public:
     void removeSnippet(qsizetype group, qsizetype i);
     void appendGroup() { m_groupSizes.push_back(0); }
 
-    // The folded label and content of entry `i`. The texts share the index's memory: they live as
-    // long as the index and must not outlive it.
-    QString label(qsizetype i) const { return slice(m_labels, m_labelStarts, i); }
-    QString content(qsizetype i) const { return slice(m_contents, m_contentStarts, i); }
+    // The folded label and content of entry `i`, in UTF-8. The texts share the index's memory:
+    // they live as long as the index and must not outlive it.
+    QByteArrayView label(qsizetype i) const { return slice(m_labels, m_labelStarts, i); }
+    QByteArrayView content(qsizetype i) const { return slice(m_contents, m_contentStarts, i); }
 
-    // For each entry whose folded abbreviation (label, content) holds `needle` as plain UTF-16
-    // units, in order, calls `visit(i, at)` with the first place `at` in the entry's text where it
-    // does; a superset of the entries whose text contains it at character boundaries.
+    // For each entry whose folded abbreviation holds `needle` as plain UTF-16 units (whose label or
+    // content holds `needle`, in UTF-8, as plain bytes), in order, calls `visit(i, at)` with the
+    // first place `at` in the entry's text where it does; a superset of the entries whose text
+    // contains it at character boundaries.
     template <typename Visit>
     void forEachAbbreviationHolding(QStringView needle, Visit visit) const
     {
-        forEachHolding(m_abbreviations, m_abbreviationStarts, needle, visit);
+        forEachHolding(QStringView(m_abbreviations), m_abbreviationStarts, needle, visit);
     }
     template <typename Visit>
-    void forEachLabelHolding(QStringView needle, Visit visit) const
+    void forEachLabelHolding(QByteArrayView needle, Visit visit) const
     {
-        forEachHolding(m_labels, m_labelStarts, needle, visit);
+        forEachHolding(QByteArrayView(m_labels), m_labelStarts, needle, visit);
     }
     template <typename Visit>
-    void forEachContentHolding(QStringView needle, Visit visit) const
+    void forEachContentHolding(QByteArrayView needle, Visit visit) const
     {
-        forEachHolding(m_contents, m_contentStarts, needle, visit);
+        forEachHolding(QByteArrayView(m_contents), m_contentStarts, needle, visit);
     }
 
     // The collation key of entry `i`'s abbreviation as written, by `collator` of `localeName`.
@@ -86,17 +101,17 @@ public:
     }
 
 private:
-    static QString slice(const QString &all, const std::vector<qsizetype> &starts, qsizetype i)
+    static QByteArrayView slice(const QByteArray &all, const std::vector<qsizetype> &starts, qsizetype i)
     {
-        return QString::fromRawData(all.constData() + starts[size_t(i)], starts[size_t(i) + 1] - starts[size_t(i)]);
+        return QByteArrayView(all).sliced(starts[size_t(i)], starts[size_t(i) + 1] - starts[size_t(i)]);
     }
 
     // The first position at or after `from` where `needle` starts in `text`, or -1.
-    static qsizetype find(QStringView text, QStringView needle, qsizetype from);
+    template <typename View>
+    static qsizetype find(View text, View needle, qsizetype from);
 
-    template <typename Visit>
-    static void forEachHolding(const QString &all, const std::vector<qsizetype> &starts, QStringView needle,
-                               Visit visit)
+    template <typename View, typename Visit>
+    static void forEachHolding(View all, const std::vector<qsizetype> &starts, View needle, Visit visit)
     {
         if (needle.isEmpty() || starts.size() < 2)
             return;
@@ -116,19 +131,22 @@ private:
         }
     }
 
-    static Entry entryOf(const Snippet &snippet);
+    static Entry entryOf(const Snippet &snippet, const QString &foldedAbbreviation);
+    static QByteArray sortKey(const icu::Collator &collator, const QString &text);
     // Puts `text` in place of entry `i`'s text in `all` (an empty range for a new entry).
-    static void splice(QString &all, std::vector<qsizetype> &starts, qsizetype i, const QString &text, bool inserted);
-    static void unsplice(QString &all, std::vector<qsizetype> &starts, qsizetype i);
+    template <typename Text>
+    static void splice(Text &all, std::vector<qsizetype> &starts, qsizetype i, const Text &text, bool inserted);
+    template <typename Text>
+    static void unsplice(Text &all, std::vector<qsizetype> &starts, qsizetype i);
     void dropCollationKeyOf(qsizetype i);
 
     std::vector<Entry> m_entries;
     std::vector<qsizetype> m_groupSizes;
     QString m_abbreviations;
     std::vector<qsizetype> m_abbreviationStarts;
-    QString m_labels;
+    QByteArray m_labels;
     std::vector<qsizetype> m_labelStarts;
-    QString m_contents;
+    QByteArray m_contents;
     std::vector<qsizetype> m_contentStarts;
 
     mutable QString m_collationLocale;

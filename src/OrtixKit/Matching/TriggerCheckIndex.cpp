@@ -53,7 +53,8 @@ void TriggerCheckIndex::fileUnder(const QString &prefix, qsizetype group, const 
 {
     if (snippet.abbreviation.isEmpty())
         return;
-    Keys keys = keysOf(prefix + snippet.abbreviation);
+    // Without a prefix the key is the snippet's own text, shared rather than copied.
+    Keys keys = keysOf(prefix.isEmpty() ? snippet.abbreviation : prefix + snippet.abbreviation);
     if (!isLive(group, snippet)) {
         visit(m_exact, std::move(keys.exact));
         return;
@@ -276,7 +277,7 @@ void TriggerCheckIndex::shiftPlaces(qsizetype group, qsizetype position, qsizety
     for (Table *table : {&m_exact, &m_competing, &m_blind}) {
         for (Entry &entry : *table) {
             if (entry.place.group == group && entry.place.snippet >= position)
-                entry.place.snippet += shift;
+                entry.place.snippet += qint32(shift);
         }
     }
 }

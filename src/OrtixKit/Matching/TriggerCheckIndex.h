@@ -57,9 +57,17 @@ public:
                        const Snippet &removed);
 
 private:
+    // Kept in 32 bits, as the tables hold three entries per snippet: no library reaches two
+    // billion snippets.
     struct Place {
-        qsizetype group = 0;
-        qsizetype snippet = 0;
+        qint32 group = 0;
+        qint32 snippet = 0;
+        Place() = default;
+        Place(qsizetype inGroup, qsizetype position)
+            : group(qint32(inGroup))
+            , snippet(qint32(position))
+        {
+        }
         auto operator<=>(const Place &) const = default;
     };
     // A snippet's trigger as it is compared: composed (exact case) and lowered and composed.

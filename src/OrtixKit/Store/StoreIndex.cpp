@@ -129,6 +129,8 @@ void Store::searchIndexPrepared(quint64 generation, std::unique_ptr<SnippetSearc
         return;
     if (!takeSearchIndex(std::move(index)))
         prepareSearchIndex();
+    else
+        releaseFreedHeap();
 }
 
 bool Store::takeSearchIndex(std::unique_ptr<SnippetSearchIndex> index) const
@@ -212,6 +214,8 @@ void Store::triggerChecksPrepared(quint64 generation, std::unique_ptr<TriggerChe
     // An index that does not describe the library is never used; the next check makes its own.
     if (index->describes(m_groups, m_settings))
         m_triggerChecks = std::move(index);
+    // The index was made on the queue's thread, whose heap keeps what the making let go.
+    releaseFreedHeap();
 }
 
 bool Store::followInMatcher(const SnippetEdit &edit)
