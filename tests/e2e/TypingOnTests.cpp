@@ -19,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -36,6 +38,8 @@ public:
     virtual QString text() = 0;
     virtual bool clear() = 0;
     virtual bool isFront(const Platform::FrontApplication &front) const = 0;
+    // The process behind the window.
+    virtual qint64 pid() const = 0;
 };
 
 class TkTextTarget final : public TextTarget {
@@ -47,6 +51,7 @@ public:
         m_tk->eval(QStringLiteral("bind .t <Escape> {.t insert insert <ESC>}; set _ ok"));
     }
     QString text() override { return m_tk->text(); }
+    qint64 pid() const override { return m_tk->pid(); }
     X11Test::TkTarget *tk() { return m_tk.get(); }
     bool clear() override { return m_tk->eval(QStringLiteral(".t delete 1.0 end; set _ ok")).has_value(); }
     // Tk names no process on its window: its class tells it.
@@ -83,6 +88,7 @@ public:
     {
         return front.pid == qint32(m_process.processId());
     }
+    qint64 pid() const override { return m_process.processId(); }
 
 private:
     LineTarget() = default;
@@ -197,6 +203,7 @@ public:
     {
         return front.windowClass == m_windowClass;
     }
+    qint64 pid() const override { return m_process.processId(); }
 
 private:
     TerminalTarget() = default;
@@ -634,6 +641,32 @@ TEST_P(KeyboardHoldOn, AKeyHeldThroughTheExpansionRepeatsAsWithoutIt)
     }
     std::printf("[ outcome  ] %s, a key held through the expansion typed: %s\n", toolkitLabel(toolkit()).c_str(),
                 qPrintable(table.join(QStringLiteral("; "))));
+}
+
+// The target stops (SIGSTOP, as a debugger or a job-control stop does) 100 ms after the trigger,
+// keys are typed on the display's keyboard while it is stopped, and it goes on 3 s later: it
+// pastes the expansion and then takes the keys, or (stopped before the program's check) takes
+// the trigger and the keys as typed. A key never goes in ahead of the text it pastes.
+TEST_P(KeyboardHoldOn, KeysTypedWhileTheTargetIsStoppedComeAfterTheExpansion)
+{
+    ASSERT_NO_FATAL_FAILURE(startWith({snippet(QStringLiteral("sig"), QStringLiteral("<Sig-OK>"))}));
+    m_typist = Typist::onCoreKeyboard();
+    ASSERT_TRUE(m_typist);
+    const QString expanded = QStringLiteral("a <Sig-OK>bbbbb");
+    const QString cancelled = QStringLiteral("a \\sigbbbbb");
+    const pid_t pid = pid_t(m_target->pid());
+    ASSERT_TRUE(m_typist->play(Typist::strokes(QStringLiteral("a \\sig"), 60, 50)));
+    X11Test::settle(100);
+    ASSERT_EQ(::kill(pid, SIGSTOP), 0);
+    QElapsedTimer stopped;
+    stopped.start();
+    const bool typed = m_typist->play(Typist::strokes(QStringLiteral("bbbbb"), 80, 50, 100));
+    X11Test::settle(int(std::max<qint64>(0, 3000 - stopped.elapsed())));
+    ASSERT_EQ(::kill(pid, SIGCONT), 0);
+    ASSERT_TRUE(typed);
+    const QString text = outcome({expanded, cancelled}, 2500);
+    EXPECT_TRUE(text == expanded || text == cancelled) << "the line reads \"" << text.toStdString() << '"';
+    EXPECT_EQ(m_typist->keyboardState(), Typist::KeyboardState{}) << "left down after the hold";
 }
 
 // A keyboard plugged in while a multi-step snippet goes in, typing at once: its keys are held as
