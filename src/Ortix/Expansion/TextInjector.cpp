@@ -249,8 +249,13 @@ void TextInjector::letGo()
     if (!m_hold.isHeld())
         return;
     // One it never fetched is not waited for again: the user's keys still go in.
-    if (m_lastPasteAt && waitForFetch({}, true) == Fetch::stopped)
+    bool stalled = false;
+    if (m_lastPasteAt && waitForFetch({}, &stalled) == Fetch::stopped)
         return;  // quitting: shutDown() lets go
+    // A target that ran again works through its backlog and may insert the text some time after
+    // it fetched it (GTK does): it gets the pause a text gets before the next step.
+    if (stalled && !pause(m_pauses.afterTextSegment))
+        return;
     m_hold.letGo(visitor());
 }
 
@@ -405,13 +410,12 @@ bool TextInjector::tap(quint16 virtualKeyCode)
     return true;
 }
 
-TextInjector::Fetch TextInjector::waitForFetch(const std::function<void(bool unfetched)> &then, bool whileTargetStalls)
+TextInjector::Fetch TextInjector::waitForFetch(const std::function<void(bool unfetched)> &then, bool *stalled)
 {
     if (!m_lastPasteAt)
         return onMainThread([&] { if (then) then(false); }) ? Fetch::fetched : Fetch::stopped;
     const PaceClock::TimePoint deadline = *m_lastPasteAt + m_pauses.fetchLimit;
     const PaceClock::TimePoint stallDeadline = *m_lastPasteAt + m_pauses.stalledTargetLimit;
-    bool stallSaid = false;
     for (;;) {
         const PaceClock::TimePoint now = m_clock->now();
         bool over = now >= deadline;
@@ -422,10 +426,10 @@ TextInjector::Fetch TextInjector::waitForFetch(const std::function<void(bool unf
                     m_custody.askTarget(m_target);
                     // Its paste key still waits in its queue, and so would the keys typed meanwhile:
                     // let go now, they would go in ahead of the text.
-                    if (over && whileTargetStalls && now < stallDeadline && m_custody.keepsForTarget(m_target)
+                    if (over && stalled && now < stallDeadline && m_custody.keepsForTarget(m_target)
                         && !(m_request->interrupted && m_request->interrupted())) {
                         over = false;
-                        if (!std::exchange(stallSaid, true))
+                        if (!std::exchange(*stalled, true))
                             Log::write(QStringLiteral("the target is stopped or busy — the keyboards stay held until it fetched the text"));
                     }
                     // Waiting for the target is not standing still: the hold stays.

@@ -159,10 +159,11 @@ private:
     // hands, or the fetch limit passed, then runs `then` on the main thread in the visit that
     // found it so, telling it whether the text is still waiting to be fetched. Without a paste
     // yet: `then` in one visit. The wait is progress for the keyboard hold: the target is asked
-    // meanwhile whether it reads its events. `whileTargetStalls`: past the fetch limit it goes on
+    // meanwhile whether it reads its events. With `stalled`: past the fetch limit it goes on
     // while the target is stopped or busy (see SelectionCustody::keepsForTarget), up to
-    // stalledTargetLimit after the paste, unless the user interrupts.
-    Fetch waitForFetch(const std::function<void(bool unfetched)> &then = {}, bool whileTargetStalls = false);
+    // stalledTargetLimit after the paste, unless the user interrupts; `*stalled` tells whether it
+    // did.
+    Fetch waitForFetch(const std::function<void(bool unfetched)> &then = {}, bool *stalled = nullptr);
     // False, with one line in the log, when the target never fetched the text of the last paste;
     // false too when the injector shuts down first.
     bool restoreClipboard(PaceClock::TimePoint pastedAt, double minimumDelay);
