@@ -186,38 +186,6 @@ TEST_F(InjectionStop, ATargetStoppedDuringThePasteNeverPastesTheUsersClipboard)
         << "the clipboard holds " << seen.value_or(QStringLiteral("nothing (no owner)")).toStdString();
 }
 
-// The target is busy (a Tk script that blocks for 3 s) when the paste key reaches it, with a secret
-// on the user's clipboard: it reads the key once it is free again, well past the two seconds a
-// paste may take, and pastes the expansion, never the secret. The secret is back afterwards.
-TEST_F(InjectionStop, ABusyTargetPastesTheExpansionAndNeverTheUsersClipboard)
-{
-    const QString secret = QStringLiteral("correct horse battery staple");
-    const std::unique_ptr<X11Test::TkTarget> keeper = X11Test::TkTarget::start(QStringLiteral("keeper"));
-    ASSERT_TRUE(keeper) << "wish did not start";
-    ASSERT_TRUE(X11Test::keepSelections(*keeper, secret, QStringLiteral("selected")));
-    ASSERT_NO_FATAL_FAILURE(startWith({snippet(QStringLiteral("sig"), QStringLiteral("<Sig-OK>"))}));
-    ASSERT_TRUE(target().eval(QStringLiteral(".t insert end {x }; set _ ok")));
-
-    // Busy from 100 ms on, while the trigger is typed and expanded: it reads no event for 3 s.
-    ASSERT_TRUE(target().eval(QStringLiteral("after 100 {after 3000}; set _ ok")));
-    ASSERT_TRUE(X11Test::run(QStringLiteral("xdotool"), {QStringLiteral("type"), QStringLiteral("--delay"),
-                                                          QStringLiteral("30"), QStringLiteral("\\sig")}));
-
-    // Past the busy spell: the text stands still all through it.
-    X11Test::settle(3500);
-    const QString text = settledText(target());
-    EXPECT_TRUE(text == QStringLiteral("x <Sig-OK>") || text == QStringLiteral("x \\sig"))
-        << "the line reads \"" << text.toStdString() << '"';
-    std::optional<QString> seen;
-    EXPECT_TRUE(X11Test::waitFor(
-        [&] {
-            seen = X11Test::selectionText(*keeper, QStringLiteral("CLIPBOARD"));
-            return seen == secret;
-        },
-        generousWaitMs))
-        << "the clipboard holds " << seen.value_or(QStringLiteral("nothing (no owner)")).toStdString();
-}
-
 // A long run of key tokens stops at the user's Escape, at the pause key, and when another window
 // comes to the front, instead of typing on for seconds into whatever has the focus.
 TEST_F(InjectionStop, ALongInjectionStopsOnEscapeThePauseKeyAndAnotherWindow)

@@ -6,6 +6,7 @@
 #include "Store/Store.h"
 #include "WindowManagerSuite.h"
 #include "X11TestSupport.h"
+#include "SelectionKeeper.h"
 #include "X11Typist.h"
 
 #include <QElapsedTimer>
@@ -84,6 +85,8 @@ public:
     }
     QString text() override { return ask("text").value_or(QStringLiteral("<no answer>")); }
     bool clear() override { return ask("clear").has_value(); }
+    // The Qt target: its event loop blocks for 3 s from 100 ms on.
+    bool makeBusy() { return ask("busy").has_value(); }
     bool isFront(const Platform::FrontApplication &front) const override
     {
         return front.pid == qint32(m_process.processId());
@@ -712,6 +715,44 @@ INSTANTIATE_TEST_SUITE_P(Paces, SteadyTyping,
 INSTANTIATE_TEST_SUITE_P(TerminalPaces, SteadyTyping,
                          ::testing::Combine(::testing::Values(Toolkit::xterm), ::testing::Values(150, 200, 250, 300, 400)),
                          paceLabel);
+
+// A target busy (its event loop blocked for 3 s) when the paste key reaches it, with a secret on the
+// user's clipboard: it reads the key once it is free again, well past the two seconds a paste may
+// take, and pastes the expansion, never the secret; the secret is back afterwards. Qt windows list
+// the window manager's ping, by which a busy program is told from one that will never paste.
+class BusyTarget : public TypingOnBase {
+protected:
+    Toolkit toolkit() const override { return Toolkit::qt; }
+};
+
+TEST_F(BusyTarget, PastesTheExpansionAndNeverTheUsersClipboard)
+{
+    const QString secret = QStringLiteral("correct horse battery staple");
+    const std::unique_ptr<X11Test::TkTarget> keeper = X11Test::TkTarget::start(QStringLiteral("keeper"));
+    ASSERT_TRUE(keeper) << "wish did not start";
+    ASSERT_TRUE(X11Test::keepSelections(*keeper, secret, QStringLiteral("selected")));
+    ASSERT_NO_FATAL_FAILURE(startWith({snippet(QStringLiteral("sig"), QStringLiteral("<Sig-OK>"))}));
+    m_typist = Typist::onCoreKeyboard();
+    ASSERT_TRUE(m_typist);
+    ASSERT_TRUE(m_typist->play(Typist::strokes(QStringLiteral("x "), 60, 50)));
+    ASSERT_TRUE(X11Test::waitFor([&] { return m_target->text() == QStringLiteral("x "); }, generousWaitMs));
+    ASSERT_TRUE(static_cast<LineTarget &>(*m_target).makeBusy());
+    ASSERT_TRUE(m_typist->play(Typist::strokes(QStringLiteral("\\sig"), 60, 50)));
+    // Past the busy spell: the text stands still all through it.
+    X11Test::settle(3500);
+    const QString expanded = QStringLiteral("x <Sig-OK>");
+    const QString cancelled = QStringLiteral("x \\sig");
+    const QString text = outcome({expanded, cancelled}, 2500);
+    EXPECT_TRUE(text == expanded || text == cancelled) << "the line reads \"" << text.toStdString() << '"';
+    std::optional<QString> seen;
+    EXPECT_TRUE(X11Test::waitFor(
+        [&] {
+            seen = X11Test::selectionText(*keeper, QStringLiteral("CLIPBOARD"));
+            return seen == secret;
+        },
+        generousWaitMs))
+        << "the clipboard holds " << seen.value_or(QStringLiteral("nothing (no owner)")).toStdString();
+}
 
 // Cases that do not depend on the toolkit, in Tk.
 class KeyboardHold : public TypingOnBase {

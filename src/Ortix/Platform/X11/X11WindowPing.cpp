@@ -6,7 +6,7 @@ namespace Platform {
 namespace {
 
 // Windows remembered before those with no ping out are forgotten.
-constexpr qsizetype maximumWindows = 64;
+constexpr qsizetype maximumWindows = 16;
 
 } // namespace
 
@@ -16,13 +16,12 @@ X11WindowPing::X11WindowPing(X11Connection &connection, QObject *parent)
 {
     if (!m_connection.isConnected())
         return;
-    // Answers go to the root window for the clients that select its substructure, and the active
-    // window is named there: only adds to what other parts selected there.
+    // Answers go to the root window for the clients that select its substructure: only adds to
+    // what other parts selected there.
     xcb_connection_t *c = m_connection.get();
     const Xcb::Reply<xcb_get_window_attributes_reply_t> attributes(
         xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, m_connection.root()), nullptr));
-    const quint32 mask = (attributes ? attributes->your_event_mask : 0) | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY
-        | XCB_EVENT_MASK_PROPERTY_CHANGE;
+    const quint32 mask = (attributes ? attributes->your_event_mask : 0) | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
     xcb_change_window_attributes(c, m_connection.root(), XCB_CW_EVENT_MASK, &mask);
     m_connection.flush();
     m_handlerId = m_connection.addEventHandler([this](const xcb_generic_event_t *event) { handleEvent(event); });
@@ -36,21 +35,17 @@ X11WindowPing::~X11WindowPing()
 
 void X11WindowPing::ping(const FrontApplication &application)
 {
-    if (m_connection.isConnected() && application.windowId)
-        ping(application.windowId);
-}
-
-void X11WindowPing::ping(xcb_window_t window)
-{
-    if (!m_windows.contains(window)) {
-        // Windows that have nothing out are forgotten now and then: the list stays short.
-        if (m_windows.size() >= maximumWindows)
-            m_windows.removeIf([](const auto &entry) { return !entry.value().out; });
-        m_windows.insert(window, Window{listsPing(window), false, std::nullopt});
-    }
-    Window &state = m_windows[window];
-    if (state.out)
+    if (!m_connection.isConnected() || !application.windowId)
         return;
+    const xcb_window_t window = application.windowId;
+    if (m_windows.value(window).has_value())
+        return;  // the last one is still out
+    // Read each time: a program may list the protocol once it is ready for it.
+    if (!listsPing(window))
+        return;
+    // Windows that have nothing out are forgotten now and then: the list stays short.
+    if (m_windows.size() >= maximumWindows)
+        m_windows.removeIf([](const auto &entry) { return !entry.value().has_value(); });
     xcb_client_message_event_t message{};
     message.response_type = XCB_CLIENT_MESSAGE;
     message.format = 32;
@@ -62,29 +57,14 @@ void X11WindowPing::ping(xcb_window_t window)
     // No event mask: the message goes to the client that made the window.
     const xcb_void_cookie_t sent =
         xcb_send_event(m_connection.get(), 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char *>(&message));
-    state.out = Out{m_nextSerial, quint16(sent.sequence), Clock::now()};
+    m_windows.insert(window, Out{m_nextSerial, quint16(sent.sequence), Clock::now()});
     m_connection.flush();
 }
 
 bool X11WindowPing::isAnswering(const FrontApplication &application) const
 {
-    const auto found = m_windows.constFind(application.windowId);
-    if (found == m_windows.cend() || !found->out || !(found->listsPing || found->answered))
-        return true;
-    return Clock::now() - found->out->sentAt < patience;
-}
-
-void X11WindowPing::pingActiveWindow()
-{
-    xcb_connection_t *c = m_connection.get();
-    const Xcb::Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
-        c, xcb_get_property(c, 0, m_connection.root(), m_connection.atom("_NET_ACTIVE_WINDOW"), XCB_ATOM_WINDOW, 0, 1),
-        nullptr));
-    if (!reply || reply->format != 32 || xcb_get_property_value_length(reply.get()) < int(sizeof(xcb_window_t)))
-        return;
-    const xcb_window_t window = *static_cast<const xcb_window_t *>(xcb_get_property_value(reply.get()));
-    if (window != XCB_WINDOW_NONE && !m_windows.value(window).answered)
-        ping(window);
+    const std::optional<Out> out = m_windows.value(application.windowId);
+    return !out || Clock::now() - out->sentAt < patience;
 }
 
 void X11WindowPing::handleEvent(const xcb_generic_event_t *event)
@@ -93,16 +73,10 @@ void X11WindowPing::handleEvent(const xcb_generic_event_t *event)
     if (type == 0) {
         // The window went away before the ping reached it: nobody is left to paste.
         const quint16 sequence = reinterpret_cast<const xcb_generic_error_t *>(event)->sequence;
-        for (Window &window : m_windows) {
-            if (window.out && window.out->sequence == sequence)
-                window.out.reset();
+        for (std::optional<Out> &out : m_windows) {
+            if (out && out->sequence == sequence)
+                out.reset();
         }
-        return;
-    }
-    if (type == XCB_PROPERTY_NOTIFY) {
-        const auto *notify = reinterpret_cast<const xcb_property_notify_event_t *>(event);
-        if (notify->window == m_connection.root() && notify->atom == m_connection.atom("_NET_ACTIVE_WINDOW"))
-            pingActiveWindow();
         return;
     }
     if (type != XCB_CLIENT_MESSAGE)
@@ -113,10 +87,8 @@ void X11WindowPing::handleEvent(const xcb_generic_event_t *event)
         || message->data.data32[0] != m_connection.atom("_NET_WM_PING"))
         return;
     const auto found = m_windows.find(message->data.data32[2]);
-    if (found != m_windows.end() && found->out && found->out->serial == message->data.data32[1]) {
-        found->out.reset();
-        found->answered = true;
-    }
+    if (found != m_windows.end() && *found && (*found)->serial == message->data.data32[1])
+        found->reset();
 }
 
 bool X11WindowPing::listsPing(xcb_window_t window) const

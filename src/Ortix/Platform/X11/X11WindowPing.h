@@ -13,11 +13,10 @@ namespace Platform {
 class X11Connection;
 
 // _NET_WM_PING sent to the window itself: a client that reads its events sends it back to the
-// root window, where this connection hears it. Windows that list _NET_WM_PING in their
-// WM_PROTOCOLS take pings; some toolkits (Tk) answer them without listing it, so a window that
-// answered one once takes them too. Every window that becomes the active one is pinged once, so
-// that is known before a paste goes to it: by then it may be busy. A window that neither lists it
-// nor ever answered tells nothing by its silence and counts as answering.
+// root window, where this connection hears it. Only windows that list _NET_WM_PING in their
+// WM_PROTOCOLS are pinged: some programs take any WM_PROTOCOLS message for WM_DELETE_WINDOW (xterm
+// closes). A window that does not list it tells nothing and counts as answering, even one that
+// would answer (Tk does, unlisted).
 class X11WindowPing final : public WindowPing {
     Q_OBJECT
 
@@ -36,9 +35,7 @@ private:
     using Clock = std::chrono::steady_clock;
 
     void handleEvent(const xcb_generic_event_t *event);
-    void ping(xcb_window_t window);
     bool listsPing(xcb_window_t window) const;
-    void pingActiveWindow();
 
     X11Connection &m_connection;
     int m_handlerId = 0;
@@ -48,13 +45,9 @@ private:
         quint16 sequence = 0;
         Clock::time_point sentAt;
     };
-    struct Window {
-        bool listsPing = false;
-        bool answered = false;  // answered a ping once
-        std::optional<Out> out;
-    };
-    // The windows pinged lately: the targets of pastes still waiting to be fetched.
-    QHash<xcb_window_t, Window> m_windows;
+    // The windows pinged lately, the targets of pastes still waiting to be fetched, with the ping
+    // each has out.
+    QHash<xcb_window_t, std::optional<Out>> m_windows;
     quint32 m_nextSerial = 0x4f720000;
 };
 
