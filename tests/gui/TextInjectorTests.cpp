@@ -533,8 +533,8 @@ TEST_F(TextInjectorTest, ATextTheTargetNeverFetchedDidNotArriveAndTheClipboardCo
     } cases[] = {
         {"one text", textRequest(0, QStringLiteral("pasted")),
          InjectionTimeline::paste("pasted") + QStringList{"restore"}},
-        // The second text would replace the first unread: the injection ends at it.
-        {"texts around a key", segments(), InjectionTimeline::paste("a") + InjectionTimeline::tap("tab") + QStringList{"restore"}},
+        // The key would go in ahead of the unread text: the injection ends at it.
+        {"texts around a key", segments(), InjectionTimeline::paste("a") + QStringList{"restore"}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);

@@ -227,13 +227,12 @@ bool TextInjector::runStep(const Step &step)
     case Step::Kind::paste:
         return paste(step);
     case Step::Kind::keyStroke:
-        return pressKey(step);
     case Step::Kind::runKey:
         // The target inserts a paste when the answer to its request arrives: a key sent before
         // the text was fetched would go in ahead of it.
         if (m_lastPasteAt && (waitForFetch() != Fetch::fetched || !pause(m_pauses.aroundPasteKey)))
             return false;
-        return chord({}, step.key);
+        return step.kind == Step::Kind::keyStroke ? pressKey(step) : chord({}, step.key);
     case Step::Kind::moveLeft:
         return moveCursorLeft(step.count);
     case Step::Kind::unknownKey:
