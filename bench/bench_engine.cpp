@@ -79,7 +79,7 @@ public:
         : m_defaults(QStringLiteral("bench"), m_folder.path())
         , m_store(m_folder.filePath(QStringLiteral("store.json")), m_defaults)
         , m_loc(m_defaults)
-        , m_injector(m_backend.keyPoster(), m_backend.clipboard(), m_backend.frontApplication())
+        , m_injector(m_backend.keyPoster(), m_backend.clipboard(), m_backend.frontApplication(), m_backend.windowPing())
         , m_engine(m_store, m_loc, m_backend, m_injector,
                    [](const QString &, const QList<FillField> &, const LocalizationManager &, ExpansionEngine::FillInCompletion,
                       quint32) { return nullptr; })

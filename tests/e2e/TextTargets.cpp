@@ -49,6 +49,9 @@ public:
     {
         return front.pid == qint32(m_process.processId());
     }
+    qint64 pid() const override { return m_process.processId(); }
+    // The Qt target blocks its event loop on "busy"; the GTK one does not answer it.
+    bool makeBusy() override { return ask("busy").has_value(); }
 
 private:
     LineTarget() = default;
@@ -163,6 +166,7 @@ public:
     {
         return front.windowClass == m_windowClass;
     }
+    qint64 pid() const override { return m_process.processId(); }
 
 private:
     TerminalTarget() = default;

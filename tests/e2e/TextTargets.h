@@ -18,6 +18,10 @@ public:
     virtual QString text() = 0;
     virtual bool clear() = 0;
     virtual bool isFront(const Platform::FrontApplication &front) const = 0;
+    // The process behind the window.
+    virtual qint64 pid() const = 0;
+    // Blocks the target's event loop for 3 s from 100 ms on; false where the target cannot.
+    virtual bool makeBusy() { return false; }
 };
 
 // A Tk text widget; Escape leaves the mark "<ESC>" in it, so one that reached the window shows.
@@ -25,6 +29,7 @@ class TkTextTarget final : public TextTarget {
 public:
     explicit TkTextTarget(std::unique_ptr<X11Test::TkTarget> tk);
     QString text() override { return m_tk->text(); }
+    qint64 pid() const override { return m_tk->pid(); }
     X11Test::TkTarget *tk() { return m_tk.get(); }
     bool clear() override;
     // Tk names no process on its window: its class tells it.

@@ -10,6 +10,7 @@
 #include "TextTargets.h"
 #include "WindowManagerSuite.h"
 #include "X11TestSupport.h"
+#include "SelectionKeeper.h"
 #include "X11Typist.h"
 
 #include <QMap>
@@ -20,6 +21,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <signal.h>
+
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -502,6 +505,32 @@ TEST_P(KeyboardHoldOn, AKeyHeldThroughTheExpansionRepeatsAsWithoutIt)
                 qPrintable(table.join(QStringLiteral("; "))));
 }
 
+// The target stops (SIGSTOP, as a debugger or a job-control stop does) 100 ms after the trigger,
+// keys are typed on the display's keyboard while it is stopped, and it goes on 3 s later: it
+// pastes the expansion and then takes the keys, or (stopped before the program's check) takes
+// the trigger and the keys as typed. A key never goes in ahead of the text it pastes.
+TEST_P(KeyboardHoldOn, KeysTypedWhileTheTargetIsStoppedComeAfterTheExpansion)
+{
+    ASSERT_NO_FATAL_FAILURE(startWith({snippet(QStringLiteral("sig"), QStringLiteral("<Sig-OK>"))}));
+    m_typist = Typist::onCoreKeyboard();
+    ASSERT_TRUE(m_typist);
+    const QString expanded = QStringLiteral("a <Sig-OK>bbbbb");
+    const QString cancelled = QStringLiteral("a \\sigbbbbb");
+    const pid_t pid = pid_t(m_target->pid());
+    ASSERT_TRUE(m_typist->play(Typist::strokes(QStringLiteral("a \\sig"), 60, 50)));
+    X11Test::settle(100);
+    ASSERT_EQ(::kill(pid, SIGSTOP), 0);
+    QElapsedTimer stopped;
+    stopped.start();
+    const bool typed = m_typist->play(Typist::strokes(QStringLiteral("bbbbb"), 80, 50, 100));
+    X11Test::settle(int(std::max<qint64>(0, 3000 - stopped.elapsed())));
+    ASSERT_EQ(::kill(pid, SIGCONT), 0);
+    ASSERT_TRUE(typed);
+    const QString text = outcome({expanded, cancelled}, 2500);
+    EXPECT_TRUE(text == expanded || text == cancelled) << "the line reads \"" << text.toStdString() << '"';
+    EXPECT_EQ(m_typist->keyboardState(), Typist::KeyboardState{}) << "left down after the hold";
+}
+
 // A keyboard plugged in while a multi-step snippet goes in, typing at once: its keys are held as
 // the others are and go in after the expansion.
 TEST_P(TypingOn, AKeyboardAddedDuringAMultiStepSnippetIsHeld)
@@ -545,6 +574,44 @@ INSTANTIATE_TEST_SUITE_P(Paces, SteadyTyping,
 INSTANTIATE_TEST_SUITE_P(TerminalPaces, SteadyTyping,
                          ::testing::Combine(::testing::Values(Toolkit::xterm), ::testing::Values(150, 200, 250, 300, 400)),
                          paceLabel);
+
+// A target busy (its event loop blocked for 3 s) when the paste key reaches it, with a secret on the
+// user's clipboard: it reads the key once it is free again, well past the two seconds a paste may
+// take, and pastes the expansion, never the secret; the secret is back afterwards. Qt windows list
+// the window manager's ping, by which a busy program is told from one that will never paste.
+class BusyTarget : public TypingOnBase {
+protected:
+    Toolkit toolkit() const override { return Toolkit::qt; }
+};
+
+TEST_F(BusyTarget, PastesTheExpansionAndNeverTheUsersClipboard)
+{
+    const QString secret = QStringLiteral("correct horse battery staple");
+    const std::unique_ptr<X11Test::TkTarget> keeper = X11Test::TkTarget::start(QStringLiteral("keeper"));
+    ASSERT_TRUE(keeper) << "wish did not start";
+    ASSERT_TRUE(X11Test::keepSelections(*keeper, secret, QStringLiteral("selected")));
+    ASSERT_NO_FATAL_FAILURE(startWith({snippet(QStringLiteral("sig"), QStringLiteral("<Sig-OK>"))}));
+    m_typist = Typist::onCoreKeyboard();
+    ASSERT_TRUE(m_typist);
+    ASSERT_TRUE(m_typist->play(Typist::strokes(QStringLiteral("x "), 60, 50)));
+    ASSERT_TRUE(X11Test::waitFor([&] { return m_target->text() == QStringLiteral("x "); }, generousWaitMs));
+    ASSERT_TRUE(m_target->makeBusy());
+    ASSERT_TRUE(m_typist->play(Typist::strokes(QStringLiteral("\\sig"), 60, 50)));
+    // Past the busy spell: the text stands still all through it.
+    X11Test::settle(3500);
+    const QString expanded = QStringLiteral("x <Sig-OK>");
+    const QString cancelled = QStringLiteral("x \\sig");
+    const QString text = outcome({expanded, cancelled}, 2500);
+    EXPECT_TRUE(text == expanded || text == cancelled) << "the line reads \"" << text.toStdString() << '"';
+    std::optional<QString> seen;
+    EXPECT_TRUE(X11Test::waitFor(
+        [&] {
+            seen = X11Test::selectionText(*keeper, QStringLiteral("CLIPBOARD"));
+            return seen == secret;
+        },
+        generousWaitMs))
+        << "the clipboard holds " << seen.value_or(QStringLiteral("nothing (no owner)")).toStdString();
+}
 
 // Cases that do not depend on the toolkit, in Tk.
 class KeyboardHold : public TypingOnBase {

@@ -80,7 +80,7 @@ protected:
         loc = std::make_unique<LocalizationManager>(defaults);
         backend.frontApplication().setFrontApplication(editor);
         backend.clipboard().setForeignText(QStringLiteral("the user's clipboard"));
-        injector = std::make_unique<TextInjector>(backend.keyPoster(), backend.clipboard(), backend.frontApplication(),
+        injector = std::make_unique<TextInjector>(backend.keyPoster(), backend.clipboard(), backend.frontApplication(), backend.windowPing(),
                                                   TextInjector::Pauses().scaled(0.05), [] {});
         engine = std::make_unique<ExpansionEngine>(
             *store, *loc, backend, *injector,

@@ -2,6 +2,7 @@
 
 #include "Platform/Fake/FakeClipboardService.h"
 #include "Platform/Fake/FakeFrontApplicationService.h"
+#include "Platform/Fake/FakeWindowPing.h"
 
 #include <QElapsedTimer>
 #include <QTest>
@@ -38,7 +39,8 @@ protected:
 
     FakeClipboardService clipboard;
     Platform::FakeFrontApplicationService frontApplication;
-    SelectionCustody custody{clipboard, frontApplication, 300ms, 5ms};
+    Platform::FakeWindowPing windowPing;
+    SelectionCustody custody{clipboard, frontApplication, windowPing, 300ms, 5ms};
 };
 
 // What the user had goes back to the selection it was read from, and only while that still holds
@@ -139,6 +141,37 @@ TEST_F(SelectionCustodyTest, ATextKeptForAStoppedTargetStillLetsTheUsersContents
     custody.giveBackAtQuit();
     EXPECT_EQ(clipboard.text(), QStringLiteral("copied"));
     EXPECT_LT(elapsed.elapsed(), 300) << "a stopped target is not waited for at quit";
+}
+
+// A target that leaves pings unanswered is busy, not gone: its paste key is read later and takes
+// whatever the selection holds then, so the expansion stays there for as long as it is busy. Once
+// it answers again it either fetches (the user's contents come back after) or never will (they
+// come back once it has answered for the fetch limit). One that answers at the limit gets them back
+// at once.
+TEST_F(SelectionCustodyTest, ABusyTargetFindsTheExpansionOnTheSelectionWhenItGetsToItsPaste)
+{
+    clipboard.setTargetFetchesAtOnce(false);
+    custody.begin();
+    custody.write(clipboard, QStringLiteral("pasted"));
+    custody.giveBack(true, target);
+    EXPECT_EQ(clipboard.text(), QStringLiteral("copied")) << "a target that answers has its chance behind it";
+
+    for (const bool fetches : {true, false}) {
+        SCOPED_TRACE(fetches ? "fetches once it is no longer busy" : "answers but never fetches");
+        windowPing.setBusy(true);
+        custody.begin();
+        custody.write(clipboard, QStringLiteral("pasted"));
+        const int pingsBefore = windowPing.pings();
+        custody.giveBack(true, target);
+        // Well past the fetch limit: a busy target is waited for, however long.
+        QTest::qWait(600);
+        EXPECT_EQ(clipboard.text(), QStringLiteral("pasted")) << "given back while the target is busy";
+        EXPECT_GT(windowPing.pings(), pingsBefore) << "the watch never asked the target again";
+        windowPing.setBusy(false);
+        if (fetches)
+            clipboard.fetchTransientText();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return clipboard.text() == QStringLiteral("copied"); }, 20000));
+    }
 }
 
 // Quitting with a text out: the target gets the time a paste may take to fetch it, then the

@@ -47,7 +47,7 @@ protected:
         injector.reset();
         // The scaled pauses leave limits of a few milliseconds: they are counted in pauses made,
         // whatever the scheduler does meanwhile.
-        injector = std::make_unique<TextInjector>(backend.keyPoster(), backend.clipboard(), backend.frontApplication(),
+        injector = std::make_unique<TextInjector>(backend.keyPoster(), backend.clipboard(), backend.frontApplication(), backend.windowPing(),
                                                   pauses, [this] { ++sounds; }, std::make_unique<SleepTimeClock>());
     }
 
@@ -96,7 +96,7 @@ TEST_F(TextInjectorTest, ErasesPastesMovesTheCursorAndPressesTrailingKeysInOrder
 
 TEST_F(TextInjectorTest, TheProgramsPaceLeavesItsPausesBetweenTheKeys)
 {
-    injector = std::make_unique<TextInjector>(backend.keyPoster(), backend.clipboard(), backend.frontApplication());
+    injector = std::make_unique<TextInjector>(backend.keyPoster(), backend.clipboard(), backend.frontApplication(), backend.windowPing());
     TextInjector::Request request = textRequest(2, QStringLiteral("hi"));
     request.cursorOffsetFromEnd = 2;
     request.trailingKeys = {QStringLiteral("shift+tab")};
@@ -533,8 +533,8 @@ TEST_F(TextInjectorTest, ATextTheTargetNeverFetchedDidNotArriveAndTheClipboardCo
     } cases[] = {
         {"one text", textRequest(0, QStringLiteral("pasted")),
          InjectionTimeline::paste("pasted") + QStringList{"restore"}},
-        // The second text would replace the first unread: the injection ends at it.
-        {"texts around a key", segments(), InjectionTimeline::paste("a") + InjectionTimeline::tap("tab") + QStringList{"restore"}},
+        // The key would go in ahead of the unread text: the injection ends at it.
+        {"texts around a key", segments(), InjectionTimeline::paste("a") + QStringList{"restore"}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -758,6 +758,86 @@ TEST_F(TextInjectorTest, AKeyDownAtTheHoldIsWaitedFor)
     }
     EXPECT_EQ(grab.holds(), 1);
     grab.setKeysDown(0);
+}
+
+// Keys typed while held go in after the text the target fetches, however long it takes: a slow
+// target within the fetch limit, and a stopped or busy one past it up to the stalled-target limit.
+// The wait is progress, so a hold that lets go after a standstill (here a tenth of a second) stays.
+// A target still stopped at that limit gets the keys then, and the expansion stays on the clipboard
+// for it.
+TEST_F(TextInjectorTest, KeysTypedWhileTheTargetIsSlowStoppedOrBusyFollowTheTextItFetches)
+{
+    using TimePoint = PaceClock::TimePoint;
+    Platform::FakeKeyboardGrab &grab = backend.keyboardGrab();
+    TextInjector::Pauses pauses = fastPauses();
+    pauses.fetchLimit = 300ms;
+    pauses.stalledTargetLimit = 900ms;
+    const auto holdLimit = 100ms;
+    const struct {
+        const char *name;
+        bool stopped;
+        bool busy;
+        std::optional<std::chrono::milliseconds> fetchesAfter;
+    } cases[] = {
+        {"slow", false, false, 200ms},
+        {"stopped", true, false, 600ms},
+        {"busy", false, true, 600ms},
+        {"stopped past the stalled-target limit", true, false, std::nullopt},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto clock = std::make_unique<SleepTimeClock>();
+        SleepTimeClock *time = clock.get();
+        injector.reset();
+        injector = std::make_unique<TextInjector>(backend.keyPoster(), backend.clipboard(), backend.frontApplication(),
+                                                  backend.windowPing(), pauses, [] {}, std::move(clock));
+        grab.timeBy([time] { return time->now(); });
+        backend.clipboard().setForeignText(QStringLiteral("what the user copied"));
+        backend.clipboard().setTargetFetchesAtOnce(false);
+        backend.frontApplication().setStopped(*editor.pid, c.stopped);
+        backend.windowPing().setBusy(c.busy);
+
+        TextInjector::Request request = textRequest(2, QStringLiteral("hello"));
+        request.keyboardGrab = &grab;
+        auto asked = std::make_shared<int>(0);
+        request.interrupted = [asked, &grab] {
+            if ((*asked)++ == 4)  // the paste chord's check
+                grab.typeHeldKey(heldK());
+            return false;
+        };
+        // The target fetches once the injector has waited so long past the paste key.
+        std::optional<TimePoint> pastedAt;
+        qsizetype eventsAtFetch = -1;
+        QTimer target;
+        target.setInterval(1);
+        QObject::connect(&target, &QTimer::timeout, [&] {
+            if (!pastedAt && timeline.events().contains(QStringLiteral("-v")))
+                pastedAt = time->now();
+            if (pastedAt && c.fetchesAfter && eventsAtFetch < 0 && time->now() >= *pastedAt + *c.fetchesAfter) {
+                eventsAtFetch = timeline.events().size();
+                backend.clipboard().fetchTransientText();
+            }
+        });
+        target.start();
+        const bool expanded = run(request);
+        target.stop();
+
+        const QStringList events = timeline.events();
+        const QStringList typed = InjectionTimeline::erasedAndPasted(2, "hello") + InjectionTimeline::tap(heldKName());
+        EXPECT_EQ(expanded, c.fetchesAfter.has_value());
+        EXPECT_EQ(events, expanded ? typed + QStringList{"restore"} : typed) << events.join(u' ').toStdString();
+        if (expanded)
+            EXPECT_GE(events.indexOf(u'+' + heldKName()), eventsAtFetch) << "the key went in before the fetch";
+        else
+            EXPECT_EQ(backend.clipboard().text(), QStringLiteral("hello")) << "given back to a stopped target";
+        EXPECT_LT(grab.longestStandstill(), holdLimit);
+        EXPECT_FALSE(grab.isHolding());
+
+        backend.frontApplication().setStopped(*editor.pid, false);
+        backend.windowPing().setBusy(false);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return backend.clipboard().text() == QStringLiteral("what the user copied"); }, 5000));
+        timeline.clear();
+    }
 }
 
 // Stopped halfway (a click) or ended by quitting, the hold is given back and the keys typed so

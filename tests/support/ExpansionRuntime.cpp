@@ -40,7 +40,7 @@ std::unique_ptr<ExpansionRuntime> ExpansionRuntime::start(const StoreData &libra
     runtime->m_backend = Platform::makeBackend();
     Platform::Backend &backend = *runtime->m_backend;
     runtime->m_injector =
-        std::make_unique<TextInjector>(backend.keyPoster(), backend.clipboard(), backend.frontApplication());
+        std::make_unique<TextInjector>(backend.keyPoster(), backend.clipboard(), backend.frontApplication(), backend.windowPing());
 
     ExpansionRuntime *self = runtime.get();
     auto presentFillIn = [self](const QString &title, const QList<FillField> &fields, const LocalizationManager &loc,

@@ -39,7 +39,7 @@ TEST(X11Expansion, ATriggerTypedInAnotherProgramIsReplacedAndUndone)
     LocalizationManager loc(defaults);
 
     const std::unique_ptr<Platform::Backend> backend = Platform::makeBackend();
-    TextInjector injector(backend->keyPoster(), backend->clipboard(), backend->frontApplication());
+    TextInjector injector(backend->keyPoster(), backend->clipboard(), backend->frontApplication(), backend->windowPing());
     ExpansionEngine engine(store, loc, *backend, injector,
                            [](const QString &, const QList<FillField> &, const LocalizationManager &, ExpansionEngine::FillInCompletion,
                       quint32) { return nullptr; });

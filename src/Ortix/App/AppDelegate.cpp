@@ -178,7 +178,8 @@ void AppDelegate::buildEngine()
         if (const int released = m_backend.keyPoster().releaseHeldModifiers(); released > 0)
             Log::write(QStringLiteral("released %1 modifier keys left held by synthetic input").arg(released));
     }
-    m_injector = std::make_unique<TextInjector>(m_backend.keyPoster(), m_backend.clipboard(), m_backend.frontApplication());
+    m_injector = std::make_unique<TextInjector>(m_backend.keyPoster(), m_backend.clipboard(), m_backend.frontApplication(),
+                                                m_backend.windowPing());
     Platform::FrontApplicationService *windowManager = &m_backend.frontApplication();
     m_engine = std::make_unique<ExpansionEngine>(
         *m_store, *m_loc, m_backend, *m_injector,

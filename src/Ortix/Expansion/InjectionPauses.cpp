@@ -25,6 +25,7 @@ InjectionPauses InjectionPauses::scaled(double factor) const
     result.maximumRestoreDelay = scale(maximumRestoreDelay);
     result.heldModifiersLimit = scale(heldModifiersLimit);
     result.fetchLimit = scale(fetchLimit);
+    result.stalledTargetLimit = scale(stalledTargetLimit);
     result.fetchPoll = std::max(milliseconds(1), scale(fetchPoll));
     return result;
 }

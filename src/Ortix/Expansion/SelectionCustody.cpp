@@ -3,6 +3,7 @@
 #include "Logging/Log.h"
 #include "Platform/ClipboardService.h"
 #include "Platform/FrontApplicationService.h"
+#include "Platform/WindowPing.h"
 #include "Text/Text.h"
 
 #include <QCoreApplication>
@@ -22,11 +23,12 @@ constexpr std::chrono::milliseconds lateRestorePoll{50};
 
 SelectionCustody::SelectionCustody(Platform::ClipboardService &clipboard,
                                    Platform::FrontApplicationService &frontApplication,
-                                   std::chrono::milliseconds fetchLimit, std::chrono::milliseconds fetchPoll,
-                                   QObject *parent)
+                                   Platform::WindowPing &windowPing, std::chrono::milliseconds fetchLimit,
+                                   std::chrono::milliseconds fetchPoll, QObject *parent)
     : QObject(parent)
     , m_clipboard(clipboard)
     , m_frontApplication(frontApplication)
+    , m_windowPing(windowPing)
     , m_fetchLimit(fetchLimit)
     , m_fetchPoll(fetchPoll)
 {
@@ -76,7 +78,7 @@ void SelectionCustody::giveBack(bool unfetched, const Platform::FrontApplication
     const Out out = *std::exchange(m_out, std::nullopt);
     // Its paste key waits in the target's queue and would read whatever is there when it runs.
     if (unfetched && keepsForTarget(target)) {
-        Log::write(QStringLiteral("the target is stopped — the clipboard comes back once it ran again"));
+        Log::write(QStringLiteral("the target is stopped or busy — the clipboard comes back once it fetched the text"));
         m_lateRestores.append({out, target, std::nullopt});
         if (!m_lateRestoreWatch) {
             m_lateRestoreWatch = new QTimer(this);
@@ -128,9 +130,14 @@ Platform::ClipboardSnapshot SelectionCustody::userSnapshot(Platform::ClipboardSe
     return selection.snapshot();
 }
 
+void SelectionCustody::askTarget(const Platform::FrontApplication &target)
+{
+    m_windowPing.ping(target);
+}
+
 bool SelectionCustody::keepsForTarget(const Platform::FrontApplication &target) const
 {
-    return m_frontApplication.isStopped(target);
+    return m_frontApplication.isStopped(target) || !m_windowPing.isAnswering(target);
 }
 
 void SelectionCustody::checkLateRestores()
@@ -145,7 +152,7 @@ void SelectionCustody::checkLateRestores()
         } else if (selection.transientTextFetched()) {
             // Running again, the target pasted the expansion: the user's clipboard can go back.
             putBack(late.out);
-            Log::write(QStringLiteral("the stopped target fetched the text once it ran again"));
+            Log::write(QStringLiteral("the stopped or busy target fetched the text once it ran again"));
             over = true;
         } else if (keepsForTarget(late.target)) {
             late.runningSince.reset();
@@ -156,10 +163,13 @@ void SelectionCustody::checkLateRestores()
             putBack(late.out);
             over = true;
         }
-        if (over)
+        if (over) {
             m_lateRestores.removeAt(i);
-        else
+        } else {
+            // The next look tells whether it still reads its events.
+            askTarget(late.target);
             ++i;
+        }
     }
     if (m_lateRestores.isEmpty())
         m_lateRestoreWatch->stop();

@@ -16,16 +16,18 @@ class QTimer;
 namespace Platform {
 class ClipboardService;
 class FrontApplicationService;
+class WindowPing;
 } // namespace Platform
 
 // Keeps the user's CLIPBOARD and PRIMARY selections while an injection pastes through them: what
 // the user had is saved before the first write (or before a key token that may copy), the text to
 // paste is written, and once the target fetched it the user's contents go back to the selection
 // they were read from, but only while it still holds what was pasted. A target stopped (a
-// debugger, a job-control stop) before it read its paste key would fetch whatever is there when
-// it runs again: the expansion stays on the selection until it fetched, or ran long enough
-// without asking, and only then does the user's clipboard come back. Quitting puts back whatever
-// is still out.
+// debugger, a job-control stop) or busy (it leaves pings unanswered) before it read its paste key
+// would fetch whatever is there once it reads its events again: the expansion stays on the
+// selection until it fetched, or read its events long enough without asking, and only then does
+// the user's clipboard come back. What a target pastes is the expansion or nothing, never the
+// user's own clipboard. Quitting puts back whatever is still out.
 //
 // Main thread only: the selections are served from the event loop. The injector reaches this in
 // its visits to the main thread.
@@ -36,7 +38,7 @@ public:
     // `fetchLimit`: how long a target that runs may take to fetch a paste; `fetchPoll`: how often
     // quitting looks whether the target has fetched the last one.
     SelectionCustody(Platform::ClipboardService &clipboard, Platform::FrontApplicationService &frontApplication,
-                     std::chrono::milliseconds fetchLimit, std::chrono::milliseconds fetchPoll,
+                     Platform::WindowPing &windowPing, std::chrono::milliseconds fetchLimit, std::chrono::milliseconds fetchPoll,
                      QObject *parent = nullptr);
 
     // A new injection: what the last one saved is forgotten (it was given back or not needed).
@@ -52,6 +54,13 @@ public:
     bool holdsText() const { return m_out.has_value(); }
     // True while a text is out, still on its selection and not yet fetched by the target.
     bool awaitsFetch() const;
+    // The target was sent a paste key and has not fetched yet: asks it whether it reads its events
+    // (see keepsForTarget). Harmless while an earlier question is unanswered.
+    void askTarget(const Platform::FrontApplication &target);
+    // Whether a target that has not fetched its paste may still do so later, so that the text
+    // stays on the selection for it: while its process is stopped, or while it leaves the
+    // questions of askTarget() unanswered (busy). One that answers and has not fetched never will.
+    bool keepsForTarget(const Platform::FrontApplication &target) const;
     // Gives the selection last written back to the user. `unfetched`: the target never fetched
     // the text; while it is stopped (see keepsForTarget) the text stays there until it ran again.
     void giveBack(bool unfetched, const Platform::FrontApplication &target);
@@ -81,14 +90,12 @@ private:
     // What the user had on `selection`: while a late paste still keeps the expansion there, the
     // snapshot waiting for it.
     Platform::ClipboardSnapshot userSnapshot(Platform::ClipboardService &selection) const;
-    // Whether a target that has not fetched its paste may still do so later, so that the text
-    // stays on the selection for it: while its process is stopped.
-    bool keepsForTarget(const Platform::FrontApplication &target) const;
     void checkLateRestores();
     static void putBack(const Out &out);
 
     Platform::ClipboardService &m_clipboard;
     Platform::FrontApplicationService &m_frontApplication;
+    Platform::WindowPing &m_windowPing;
     const std::chrono::milliseconds m_fetchLimit;
     const std::chrono::milliseconds m_fetchPoll;
     // What the running injection saved, each labelled with the selection it was read from, as it

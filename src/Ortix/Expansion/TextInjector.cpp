@@ -38,14 +38,16 @@ struct MainThreadCall {
 } // namespace
 
 TextInjector::TextInjector(Platform::KeyPoster &keyPoster, Platform::ClipboardService &clipboard,
-                           Platform::FrontApplicationService &frontApplication, QObject *parent)
-    : TextInjector(keyPoster, clipboard, frontApplication, Pauses{},
+                           Platform::FrontApplicationService &frontApplication, Platform::WindowPing &windowPing,
+                           QObject *parent)
+    : TextInjector(keyPoster, clipboard, frontApplication, windowPing, Pauses{},
                    [] { SystemSound::play(SystemSound::expansionEvent); }, nullptr, parent)
 {
 }
 
 TextInjector::TextInjector(Platform::KeyPoster &keyPoster, Platform::ClipboardService &clipboard,
-                           Platform::FrontApplicationService &frontApplication, const Pauses &pauses,
+                           Platform::FrontApplicationService &frontApplication, Platform::WindowPing &windowPing,
+                           const Pauses &pauses,
                            SoundPlayer playSound, std::unique_ptr<PaceClock> clock, QObject *parent)
     : QObject(parent)
     , m_keyPoster(keyPoster)
@@ -53,7 +55,7 @@ TextInjector::TextInjector(Platform::KeyPoster &keyPoster, Platform::ClipboardSe
     , m_pauses(pauses)
     , m_playSound(std::move(playSound))
     , m_clock(clock ? std::move(clock) : std::make_unique<SteadyPaceClock>())
-    , m_custody(clipboard, frontApplication, pauses.fetchLimit, pauses.fetchPoll)
+    , m_custody(clipboard, frontApplication, windowPing, pauses.fetchLimit, pauses.fetchPoll)
     , m_hold(keyPoster)
     , m_queue(std::make_unique<SerialQueue>(QStringLiteral("ortix.injector")))
 {
@@ -228,13 +230,12 @@ bool TextInjector::runStep(const Step &step)
     case Step::Kind::paste:
         return paste(step);
     case Step::Kind::keyStroke:
-        return pressKey(step);
     case Step::Kind::runKey:
         // The target inserts a paste when the answer to its request arrives: a key sent before
         // the text was fetched would go in ahead of it.
         if (m_lastPasteAt && (waitForFetch() != Fetch::fetched || !pause(m_pauses.aroundPasteKey)))
             return false;
-        return chord({}, step.key);
+        return step.kind == Step::Kind::keyStroke ? pressKey(step) : chord({}, step.key);
     case Step::Kind::moveLeft:
         return moveCursorLeft(step.count);
     case Step::Kind::unknownKey:
@@ -250,8 +251,13 @@ void TextInjector::letGo()
     if (!m_hold.isHeld())
         return;
     // One it never fetched is not waited for again: the user's keys still go in.
-    if (m_lastPasteAt && waitForFetch() == Fetch::stopped)
+    bool stalled = false;
+    if (m_lastPasteAt && waitForFetch({}, &stalled) == Fetch::stopped)
         return;  // quitting: shutDown() lets go
+    // A target that ran again works through its backlog and may insert the text some time after
+    // it fetched it (GTK does): it gets the pause a text gets before the next step.
+    if (stalled && !pause(m_pauses.afterTextSegment))
+        return;
     m_hold.letGo(visitor());
 }
 
@@ -406,16 +412,32 @@ bool TextInjector::tap(quint16 virtualKeyCode)
     return true;
 }
 
-TextInjector::Fetch TextInjector::waitForFetch(const std::function<void(bool unfetched)> &then)
+TextInjector::Fetch TextInjector::waitForFetch(const std::function<void(bool unfetched)> &then, bool *stalled)
 {
     if (!m_lastPasteAt)
         return onMainThread([&] { if (then) then(false); }) ? Fetch::fetched : Fetch::stopped;
     const PaceClock::TimePoint deadline = *m_lastPasteAt + m_pauses.fetchLimit;
+    const PaceClock::TimePoint stallDeadline = *m_lastPasteAt + m_pauses.stalledTargetLimit;
     for (;;) {
-        const bool over = m_clock->now() >= deadline;
+        const PaceClock::TimePoint now = m_clock->now();
+        bool over = now >= deadline;
         bool waiting = true;
         if (!onMainThread([&] {
                 waiting = m_custody.awaitsFetch();
+                if (waiting) {
+                    m_custody.askTarget(m_target);
+                    // Its paste key still waits in its queue, and so would the keys typed meanwhile:
+                    // let go now, they would go in ahead of the text.
+                    if (over && stalled && now < stallDeadline && m_custody.keepsForTarget(m_target)
+                        && !(m_request->interrupted && m_request->interrupted())) {
+                        over = false;
+                        if (!std::exchange(*stalled, true))
+                            Log::write(QStringLiteral("the target is stopped or busy — the keyboards stay held until it fetched the text"));
+                    }
+                    // Waiting for the target is not standing still: the hold stays.
+                    if (!over && m_request->keyboardGrab)
+                        m_request->keyboardGrab->noteProgress();
+                }
                 if ((!waiting || over) && then)
                     then(waiting);
             }))

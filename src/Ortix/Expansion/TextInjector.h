@@ -26,6 +26,7 @@ class ClipboardService;
 class FrontApplicationService;
 class KeyboardGrab;
 class KeyPoster;
+class WindowPing;
 } // namespace Platform
 
 // Types an expansion into the front application: erases the typed trigger with BackSpace presses,
@@ -89,10 +90,12 @@ public:
     // the steady clock and the desktop's sound; the second lets tests scale the pauses, pace them
     // by a clock of their own (none: the steady clock) and hear the sound.
     TextInjector(Platform::KeyPoster &keyPoster, Platform::ClipboardService &clipboard,
-                 Platform::FrontApplicationService &frontApplication, QObject *parent = nullptr);
+                 Platform::FrontApplicationService &frontApplication, Platform::WindowPing &windowPing,
+                 QObject *parent = nullptr);
     // `playSound` runs on the main thread.
     TextInjector(Platform::KeyPoster &keyPoster, Platform::ClipboardService &clipboard,
-                 Platform::FrontApplicationService &frontApplication, const Pauses &pauses,
+                 Platform::FrontApplicationService &frontApplication, Platform::WindowPing &windowPing,
+                 const Pauses &pauses,
                  SoundPlayer playSound, std::unique_ptr<PaceClock> clock = nullptr, QObject *parent = nullptr);
     ~TextInjector() override;
 
@@ -130,7 +133,8 @@ private:
     bool runPlan(const Request &request);
     bool runStep(const InjectionPlan::Step &step);
     // Gives the keyboards back once the target has the text of the last paste, or never will: a
-    // key that reached it first would go in ahead of the text.
+    // key that reached it first would go in ahead of the text. A target stopped or busy when the
+    // fetch limit passed is waited for up to stalledTargetLimit, or until the user presses Escape.
     void letGo();
 
     // On the main thread, before each step once keys have gone out: false, with one line in the
@@ -162,8 +166,12 @@ private:
     // Waits until the target has fetched the text of the last paste, or the selection changed
     // hands, or the fetch limit passed, then runs `then` on the main thread in the visit that
     // found it so, telling it whether the text is still waiting to be fetched. Without a paste
-    // yet: `then` in one visit.
-    Fetch waitForFetch(const std::function<void(bool unfetched)> &then = {});
+    // yet: `then` in one visit. The wait is progress for the keyboard hold: the target is asked
+    // meanwhile whether it reads its events. With `stalled`: past the fetch limit it goes on
+    // while the target is stopped or busy (see SelectionCustody::keepsForTarget), up to
+    // stalledTargetLimit after the paste, unless the user interrupts; `*stalled` tells whether it
+    // did.
+    Fetch waitForFetch(const std::function<void(bool unfetched)> &then = {}, bool *stalled = nullptr);
     // False, with one line in the log, when the target never fetched the text of the last paste;
     // false too when the injector shuts down first.
     bool restoreClipboard(PaceClock::TimePoint pastedAt, double minimumDelay);

@@ -8,6 +8,7 @@
 #include "Platform/KeyboardGrab.h"
 #include "Platform/KeyPoster.h"
 #include "Platform/KeyboardLayoutService.h"
+#include "Platform/WindowPing.h"
 
 namespace Platform {
 
@@ -25,6 +26,7 @@ public:
     virtual HotKeyService &hotKeys() = 0;
     virtual KeyboardLayoutService &keyboardLayout() = 0;
     virtual KeyboardGrab &keyboardGrab() = 0;
+    virtual WindowPing &windowPing() = 0;
 };
 
 } // namespace Platform

@@ -1,9 +1,12 @@
 // A Qt text edit for the end-to-end tests to type into, driven through its standard input one line
-// at a time: "text" answers "@@ok " and the hex of the edit's text in UTF-8, "clear" empties it.
+// at a time: "text" answers "@@ok " and the hex of the edit's text in UTF-8, "clear" empties it,
+// "busy" blocks the event loop for 3 s from 100 ms on, as a program busy with work does.
 
 #include <QApplication>
 #include <QSocketNotifier>
 #include <QTextEdit>
+#include <QThread>
+#include <QTimer>
 
 #include <cstdio>
 #include <unistd.h>
@@ -37,6 +40,8 @@ int main(int argc, char **argv)
                 answer += edit.toPlainText().toUtf8().toHex();
             else if (command == "clear")
                 edit.clear();
+            else if (command == "busy")
+                QTimer::singleShot(100, [] { QThread::sleep(3); });
             else
                 answer = "@@error";
             std::printf("%s\n", answer.constData());

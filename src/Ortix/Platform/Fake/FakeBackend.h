@@ -9,6 +9,7 @@
 #include "Platform/Fake/FakeKeyPoster.h"
 #include "Platform/Fake/FakeKeyboardGrab.h"
 #include "Platform/Fake/FakeKeyboardLayoutService.h"
+#include "Platform/Fake/FakeWindowPing.h"
 
 namespace Platform {
 
@@ -24,6 +25,7 @@ public:
     FakeHotKeyService &hotKeys() override { return m_hotKeys; }
     FakeKeyboardLayoutService &keyboardLayout() override { return m_layout; }
     FakeKeyboardGrab &keyboardGrab() override { return m_grab; }
+    FakeWindowPing &windowPing() override { return m_ping; }
 
 private:
     FakeInputAccessService m_access;
@@ -34,6 +36,7 @@ private:
     FakeHotKeyService m_hotKeys;
     FakeKeyboardLayoutService m_layout;
     FakeKeyboardGrab m_grab;
+    FakeWindowPing m_ping;
 };
 
 } // namespace Platform

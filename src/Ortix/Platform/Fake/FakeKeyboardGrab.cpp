@@ -1,5 +1,6 @@
 #include "Platform/Fake/FakeKeyboardGrab.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace Platform {
@@ -19,6 +20,8 @@ KeyboardGrab::Outcome FakeKeyboardGrab::hold()
     }
     ++m_holds;
     m_holding = true;
+    if (m_now)
+        m_lastProgress = m_now();
     if (m_onHold)
         m_onHold();
     return Outcome::held;
@@ -28,8 +31,18 @@ void FakeKeyboardGrab::release()
 {
     if (!m_holding)
         return;
+    noteProgress();
     m_holding = false;
     ++m_releases;
+}
+
+void FakeKeyboardGrab::noteProgress()
+{
+    if (!m_holding || !m_now)
+        return;
+    const std::chrono::steady_clock::time_point now = m_now();
+    m_longestStandstill = std::max(m_longestStandstill, now - m_lastProgress);
+    m_lastProgress = now;
 }
 
 QList<HeldKeyReplay::HeldKey> FakeKeyboardGrab::takeHeldKeys()

@@ -2,6 +2,7 @@
 
 #include "Platform/KeyboardGrab.h"
 
+#include <chrono>
 #include <functional>
 
 namespace Platform {
@@ -28,6 +29,12 @@ public:
     // A key typed on a held keyboard: kept (Escape aside) and reported. Only while holding.
     void typeHeldKey(const KeyEvent &event, quint8 modifiers = 0);
 
+    void noteProgress() override;
+    // Times the hold by `now` from here on: the longest stretch a hold went without a note of
+    // progress, which the real grab lets go at, is kept.
+    void timeBy(std::function<std::chrono::steady_clock::time_point()> now) { m_now = std::move(now); }
+    std::chrono::steady_clock::duration longestStandstill() const { return m_longestStandstill; }
+
     int holds() const { return m_holds; }
     int releases() const { return m_releases; }
 
@@ -38,6 +45,9 @@ private:
     int m_holds = 0;
     int m_releases = 0;
     std::function<void()> m_onHold;
+    std::function<std::chrono::steady_clock::time_point()> m_now;
+    std::chrono::steady_clock::time_point m_lastProgress;
+    std::chrono::steady_clock::duration m_longestStandstill{};
     QList<HeldKeyReplay::HeldKey> m_keys;
 };
 

@@ -26,6 +26,16 @@ xcb_atom_t qtAtom(const char *name)
     return atom ? atom->atom : xcb_atom_t(XCB_ATOM_NONE);
 }
 
+// Waits until the display server has handled every request Qt made so far: an answer Qt just
+// wrote for a selection request may still sit in its buffer.
+void syncQtConnection()
+{
+    auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    xcb_connection_t *connection = x11 ? x11->connection() : nullptr;
+    if (connection)
+        Xcb::Reply<xcb_get_input_focus_reply_t>(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+}
+
 } // namespace
 
 // Qt answers the old text targets STRING and TEXT of a selection it holds with the Latin-1 of the
@@ -263,6 +273,7 @@ void QtClipboardService::writeTransientText(const QString &text)
     data->setText(text);
     data->setData(QString::fromLatin1(passwordManagerHintFormat), QByteArray(passwordManagerHintSecret));
     m_transient = data;
+    m_answerSent = false;
     m_clipboard->setMimeData(data, m_mode);
 }
 
@@ -292,7 +303,14 @@ bool QtClipboardService::ownsClipboard() const
 
 bool QtClipboardService::transientTextFetched() const
 {
-    return m_transient && m_transient->fetched();
+    if (!m_transient || !m_transient->fetched())
+        return false;
+    // The target learns that its text is there from the answer Qt sends: that reaches the server
+    // before whatever the caller does next on a connection of its own (the keys typed meanwhile,
+    // which would otherwise overtake it and go in ahead of the text).
+    if (!std::exchange(m_answerSent, true))
+        syncQtConnection();
+    return true;
 }
 
 } // namespace Platform

@@ -52,6 +52,8 @@ private:
     quint64 m_changeCount = 0;
     // The data of the last writeTransientText(); Qt owns it and deletes it when it is replaced.
     QPointer<TransientText> m_transient;
+    // The answer that handed out the transient text has reached the server (see transientTextFetched).
+    mutable bool m_answerSent = false;
     mutable std::unique_ptr<X11SelectionReader> m_reader;  // opened by the first snapshot
     std::shared_ptr<RequestWatch> m_requests;  // made by the first restore that needs it
 };

@@ -9,6 +9,7 @@
 #include "Platform/X11/X11KeyPoster.h"
 #include "Platform/X11/X11KeyboardGrab.h"
 #include "Platform/X11/X11KeyboardLayoutService.h"
+#include "Platform/X11/X11WindowPing.h"
 
 namespace Platform {
 
@@ -22,6 +23,7 @@ X11Backend::X11Backend()
     , m_hotKeys(std::make_unique<X11HotKeyService>(*m_connection, &m_ledger, m_poster.get()))
     , m_layout(std::make_unique<X11KeyboardLayoutService>(*m_connection))
     , m_grab(std::make_unique<X11KeyboardGrab>(*m_connection, &m_ledger))
+    , m_ping(std::make_unique<X11WindowPing>(*m_connection))
 {
     m_events->setKeyboardGrab(m_grab.get());
     m_grab->setHotKeys(m_hotKeys.get());
@@ -31,6 +33,7 @@ X11Backend::~X11Backend()
 {
     // The services hold on to the connection; they go first.
     m_events->setKeyboardGrab(nullptr);
+    m_ping.reset();
     m_grab.reset();
     m_layout.reset();
     m_hotKeys.reset();
@@ -50,5 +53,6 @@ ClipboardService &X11Backend::clipboard() { return *m_clipboard; }
 HotKeyService &X11Backend::hotKeys() { return *m_hotKeys; }
 KeyboardLayoutService &X11Backend::keyboardLayout() { return *m_layout; }
 KeyboardGrab &X11Backend::keyboardGrab() { return *m_grab; }
+WindowPing &X11Backend::windowPing() { return *m_ping; }
 
 } // namespace Platform

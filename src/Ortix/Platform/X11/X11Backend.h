@@ -16,6 +16,7 @@ class X11InputEventSource;
 class X11KeyPoster;
 class X11KeyboardGrab;
 class X11KeyboardLayoutService;
+class X11WindowPing;
 
 class X11Backend final : public Backend {
 public:
@@ -30,6 +31,7 @@ public:
     HotKeyService &hotKeys() override;
     KeyboardLayoutService &keyboardLayout() override;
     KeyboardGrab &keyboardGrab() override;
+    WindowPing &windowPing() override;
 
 private:
     OwnEventLedger m_ledger;
@@ -42,6 +44,7 @@ private:
     std::unique_ptr<X11HotKeyService> m_hotKeys;
     std::unique_ptr<X11KeyboardLayoutService> m_layout;
     std::unique_ptr<X11KeyboardGrab> m_grab;
+    std::unique_ptr<X11WindowPing> m_ping;
 };
 
 } // namespace Platform
