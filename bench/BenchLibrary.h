@@ -8,6 +8,8 @@
 #include <QTimeZone>
 #include <QUuid>
 
+#include <algorithm>
+
 // The library the benchmarks measure on, made the same way for every one of them so that their
 // figures at 1,000, 10,000 and 100,000 snippets describe one library: 100 snippets per group, a
 // short abbreviation (a fifth with a sigil of its own, ";mee12"), a label of three words and a
@@ -59,6 +61,29 @@ inline QList<SnippetGroup> generate(int snippetCount)
         snippet.caseSensitive = i % 3 == 0;
         snippet.createdAt = snippet.modifiedAt = created;
         groups.last().snippets.append(snippet);
+    }
+    return groups;
+}
+
+// `count` generated snippets; `big` of them (spread over the library) hold a megabyte of prose
+// each (a pasted log, a licence, a book chapter) and were edited last, so the palette lists them
+// first when nothing is typed yet.
+inline QList<SnippetGroup> withBigSnippets(int count, int big)
+{
+    constexpr qsizetype megabyte = 1024 * 1024;
+    QList<SnippetGroup> groups = generate(count);
+    QString prose;
+    prose.reserve(megabyte + 200);
+    for (int word = 0; prose.size() < megabyte; ++word)
+        prose += words().at(word % words().size()) + (word % 12 == 11 ? u'\n' : u' ');
+    prose.truncate(megabyte);
+    const QDateTime later = QDateTime::currentDateTimeUtc();
+    for (int i = 0; i < big; ++i) {
+        SnippetGroup &group = groups[(i * groups.size()) / std::max(1, big)];
+        Snippet &snippet = group.snippets[1];
+        snippet.content = prose + QString::number(i);
+        snippet.enabled = true;
+        snippet.modifiedAt = later.addSecs(i);
     }
     return groups;
 }

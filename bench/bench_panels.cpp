@@ -48,29 +48,6 @@
 
 namespace {
 
-constexpr qsizetype megabyte = 1024 * 1024;
-
-// `count` generated snippets; `big` of them (spread over the library) hold a megabyte of prose
-// each and were edited last, so the palette lists them first when nothing is typed yet.
-QList<SnippetGroup> libraryWithBigSnippets(int count, int big)
-{
-    QList<SnippetGroup> groups = BenchLibrary::generate(count);
-    QString prose;
-    prose.reserve(megabyte + 200);
-    for (int word = 0; prose.size() < megabyte; ++word)
-        prose += BenchLibrary::words().at(word % BenchLibrary::words().size()) + (word % 12 == 11 ? u'\n' : u' ');
-    prose.truncate(megabyte);
-    const QDateTime later = QDateTime::currentDateTimeUtc();
-    for (int i = 0; i < big; ++i) {
-        SnippetGroup &group = groups[(i * groups.size()) / std::max(1, big)];
-        Snippet &snippet = group.snippets[1];
-        snippet.content = prose + QString::number(i);
-        snippet.enabled = true;
-        snippet.modifiedAt = later.addSecs(i);
-    }
-    return groups;
-}
-
 void settle(int rounds = 3)
 {
     for (int i = 0; i < rounds; ++i) {
@@ -125,7 +102,7 @@ void closePalette()
 
 void palette_open(benchmark::State &state)
 {
-    Fixture fixture(libraryWithBigSnippets(int(state.range(0)), int(state.range(1))));
+    Fixture fixture(BenchLibrary::withBigSnippets(int(state.range(0)), int(state.range(1))));
     for (auto _ : state) {
         openPalette(fixture);
         state.PauseTiming();
@@ -136,7 +113,7 @@ void palette_open(benchmark::State &state)
 
 void palette_first_key(benchmark::State &state)
 {
-    Fixture fixture(libraryWithBigSnippets(int(state.range(0)), int(state.range(1))));
+    Fixture fixture(BenchLibrary::withBigSnippets(int(state.range(0)), int(state.range(1))));
     int round = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -181,7 +158,7 @@ struct Tray {
 
 void tray_menu(benchmark::State &state)
 {
-    Tray tray(libraryWithBigSnippets(int(state.range(0)), int(state.range(1))));
+    Tray tray(BenchLibrary::withBigSnippets(int(state.range(0)), int(state.range(1))));
     QMenu *menu = tray.controller.menu();
     for (auto _ : state) {
         Q_EMIT menu->aboutToShow();
@@ -201,7 +178,7 @@ void tray_menu(benchmark::State &state)
 
 void tray_menu_reopened(benchmark::State &state)
 {
-    Tray tray(libraryWithBigSnippets(int(state.range(0)), int(state.range(1))));
+    Tray tray(BenchLibrary::withBigSnippets(int(state.range(0)), int(state.range(1))));
     QMenu *menu = tray.controller.menu();
     std::vector<double> opens;
     for (auto _ : state) {
@@ -233,7 +210,7 @@ void tray_menu_reopened(benchmark::State &state)
 
 void quick_add_open(benchmark::State &state)
 {
-    Fixture fixture(libraryWithBigSnippets(int(state.range(0)), int(state.range(1))));
+    Fixture fixture(BenchLibrary::withBigSnippets(int(state.range(0)), int(state.range(1))));
     int round = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -255,7 +232,7 @@ void quick_add_open(benchmark::State &state)
 
 void library_page(benchmark::State &state)
 {
-    Fixture fixture(libraryWithBigSnippets(int(state.range(0)), int(state.range(1))));
+    Fixture fixture(BenchLibrary::withBigSnippets(int(state.range(0)), int(state.range(1))));
     // The library is given a moment after the load, as a user takes one before opening the page.
     pause(3000);
     for (auto _ : state) {
@@ -274,7 +251,7 @@ void library_page(benchmark::State &state)
 
 void settings_page(benchmark::State &state)
 {
-    Fixture fixture(libraryWithBigSnippets(int(state.range(0)), int(state.range(1))));
+    Fixture fixture(BenchLibrary::withBigSnippets(int(state.range(0)), int(state.range(1))));
     for (auto _ : state) {
         auto page = std::make_unique<SettingsView>(
             SettingsView::Services{fixture.store, fixture.loc, fixture.appearance, fixture.backend.keyboardLayout(),
