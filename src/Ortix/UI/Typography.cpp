@@ -3,6 +3,7 @@
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QGuiApplication>
+#include <QResource>
 
 namespace Typography {
 
@@ -81,11 +82,23 @@ StyleMetrics metrics(TextStyle style)
     return {13, QFont::Normal};
 }
 
+// A face stored uncompressed in the program is read in place: the font database keeps the data of
+// every application font for the life of the program, and a copy of each file would stay on the
+// heap for good, where the program's own pages are read from disk only where a glyph needs them.
+int addShippedFace(const QString &path)
+{
+    const QResource resource(path);
+    if (resource.isValid() && resource.compressionAlgorithm() == QResource::NoCompression)
+        return QFontDatabase::addApplicationFontFromData(
+            QByteArray::fromRawData(reinterpret_cast<const char *>(resource.data()), resource.size()));
+    return QFontDatabase::addApplicationFont(path);
+}
+
 bool loadShippedFaces()
 {
     bool allLoaded = true;
     for (const char *face : shippedFaces)
-        allLoaded = QFontDatabase::addApplicationFont(QString::fromLatin1(face)) >= 0 && allLoaded;
+        allLoaded = addShippedFace(QString::fromLatin1(face)) >= 0 && allLoaded;
     return allLoaded;
 }
 
