@@ -53,14 +53,12 @@ void TriggerCheckIndex::fileUnder(const QString &prefix, qsizetype group, const 
 {
     if (snippet.abbreviation.isEmpty())
         return;
-    // Without a prefix the key is the snippet's own text, shared rather than copied.
-    Keys keys = keysOf(prefix.isEmpty() ? snippet.abbreviation : prefix + snippet.abbreviation);
+    Keys keys = keysOf(prefix, snippet);
     if (!isLive(group, snippet)) {
         visit(m_exact, std::move(keys.exact));
         return;
     }
     visit(m_exact, keys.exact);
-    visit(m_competing, snippet.matchesCaseInsensitively() ? keys.blind : keys.exact);
     visit(m_blind, std::move(keys.blind));
 }
 
@@ -72,7 +70,6 @@ TriggerCheckIndex::TriggerCheckIndex(const QList<SnippetGroup> &groups, const Ap
     for (const SnippetGroup &group : std::as_const(m_groups))
         count += group.snippets.size();
     m_exact.reserve(size_t(count));
-    m_competing.reserve(size_t(count));
     m_blind.reserve(size_t(count));
     for (qsizetype g = 0; g < m_groups.size(); ++g) {
         const SnippetGroup &group = m_groups.at(g);
@@ -83,9 +80,54 @@ TriggerCheckIndex::TriggerCheckIndex(const QList<SnippetGroup> &groups, const Ap
             });
         }
     }
+    packKeys();
     sortTable(m_exact);
-    sortTable(m_competing);
     sortTable(m_blind);
+}
+
+void TriggerCheckIndex::packKeys()
+{
+    // Both tables are still in library order, the lowered one holding the live snippets only: a
+    // snippet's entries are found side by side. A key is made for the index, rather than shared
+    // with the snippet's trigger, where a prefix comes before the trigger or the trigger is lowered;
+    // its lowered key may share the exact one.
+    const auto isMade = [this](const Entry &entry) {
+        const Snippet &snippet = m_groups.at(entry.place.group).snippets.at(entry.place.snippet);
+        return entry.key.constData() != snippet.abbreviation.constData();
+    };
+    qsizetype total = 0;
+    size_t blind = 0;
+    for (const Entry &exact : m_exact) {
+        if (isMade(exact))
+            total += exact.key.size();
+        for (; blind < m_blind.size() && m_blind[blind].place == exact.place; ++blind) {
+            if (isMade(m_blind[blind]) && m_blind[blind].key.constData() != exact.key.constData())
+                total += m_blind[blind].key.size();
+        }
+    }
+    if (total == 0)
+        return;
+    m_keyStore = std::make_unique<QChar[]>(size_t(total));
+    QChar *at = m_keyStore.get();
+    const auto pack = [&at](QString &key) {
+        const qsizetype size = key.size();
+        std::copy(key.cbegin(), key.cend(), at);
+        key = QString::fromRawData(at, size);
+        at += size;
+    };
+    blind = 0;
+    for (Entry &exact : m_exact) {
+        const QChar *made = exact.key.constData();
+        if (isMade(exact))
+            pack(exact.key);
+        for (; blind < m_blind.size() && m_blind[blind].place == exact.place; ++blind) {
+            Entry &lowered = m_blind[blind];
+            if (lowered.key.constData() == made)
+                lowered.key = exact.key;
+            else if (isMade(lowered))
+                pack(lowered.key);
+        }
+    }
 }
 
 TriggerCheckIndex::Head TriggerCheckIndex::headOf(QStringView key)
@@ -146,6 +188,12 @@ bool TriggerCheckIndex::describes(const QList<SnippetGroup> &groups, const AppSe
         && settings.prefix == m_settings.prefix;
 }
 
+TriggerCheckIndex::Keys TriggerCheckIndex::keysOf(const QString &prefix, const Snippet &snippet)
+{
+    // Without a prefix the key is the snippet's own text, shared rather than copied.
+    return keysOf(prefix.isEmpty() ? snippet.abbreviation : prefix + snippet.abbreviation);
+}
+
 TriggerCheckIndex::Keys TriggerCheckIndex::keysOf(const QString &trigger)
 {
     if (isAscii(trigger))
@@ -171,12 +219,33 @@ QSet<QUuid> TriggerCheckIndex::conflictingSnippetIDs() const
     // once the typing pauses.
     if (!m_conflicting) {
         QSet<QUuid> conflicting;
-        for (auto run = m_competing.cbegin(); run != m_competing.cend();) {
+        // Two live snippets compete when the trigger index files them under one key: the lowered
+        // trigger of one that matches in any case, the exact trigger of one that does not. Such
+        // keys are equal only where the lowered triggers are, so the competitors of a snippet are
+        // all in its run of the lowered table, and most runs hold one snippet.
+        std::vector<std::pair<QString, const QUuid *>> competing;
+        for (auto run = m_blind.cbegin(); run != m_blind.cend();) {
             auto end = run + 1;
-            while (end != m_competing.cend() && end->key == run->key)
+            while (end != m_blind.cend() && end->key == run->key)
                 ++end;
-            for (auto it = run; end - run > 1 && it != end; ++it)
-                conflicting.insert(m_groups.at(it->place.group).snippets.at(it->place.snippet).id);
+            competing.clear();
+            for (auto it = run; end - run > 1 && it != end; ++it) {
+                const Snippet &snippet = m_groups.at(it->place.group).snippets.at(it->place.snippet);
+                competing.emplace_back(snippet.matchesCaseInsensitively()
+                                           ? it->key
+                                           : keysOf(groupPrefix(it->place.group), snippet).exact,
+                                       &snippet.id);
+            }
+            std::sort(competing.begin(), competing.end(),
+                      [](const auto &a, const auto &b) { return units(a.first) < units(b.first); });
+            for (auto key = competing.cbegin(); key != competing.cend();) {
+                auto keyEnd = key + 1;
+                while (keyEnd != competing.cend() && keyEnd->first == key->first)
+                    ++keyEnd;
+                for (auto it = key; keyEnd - key > 1 && it != keyEnd; ++it)
+                    conflicting.insert(*it->second);
+                key = keyEnd;
+            }
             run = end;
         }
         m_conflicting = std::move(conflicting);
@@ -274,7 +343,7 @@ void TriggerCheckIndex::removeSnippet(const QList<SnippetGroup> &groups, qsizety
 
 void TriggerCheckIndex::shiftPlaces(qsizetype group, qsizetype position, qsizetype shift)
 {
-    for (Table *table : {&m_exact, &m_competing, &m_blind}) {
+    for (Table *table : {&m_exact, &m_blind}) {
         for (Entry &entry : *table) {
             if (entry.place.group == group && entry.place.snippet >= position)
                 entry.place.snippet += qint32(shift);

@@ -12,15 +12,16 @@
 
 #include <array>
 #include <compare>
+#include <memory>
 #include <optional>
 #include <vector>
 
 // Warnings about triggers for the library manager and quick add. The library's triggers are
 // arranged so that choosing a snippet in a large library asks a table instead of composing and
-// comparing every trigger: the exact triggers by their composed form, the case-blind ones in
-// sorted order for the overlaps, and the keys the trigger index competes for. Made from one value
-// of the library, which it shares, and followed through edits of single snippets (the Store keeps
-// one); its answers are those of a scan of the groups it was made from.
+// comparing every trigger: the exact triggers by their composed form, and the case-blind ones in
+// sorted order for the overlaps and the conflicts. Made from one value of the library, which it
+// shares, and followed through edits of single snippets (the Store keeps one); its answers are
+// those of a scan of the groups it was made from.
 class TriggerCheckIndex {
 public:
     TriggerCheckIndex(const QList<SnippetGroup> &groups, const AppSettings &settings);
@@ -57,8 +58,8 @@ public:
                        const Snippet &removed);
 
 private:
-    // Kept in 32 bits, as the tables hold three entries per snippet: no library reaches two
-    // billion snippets.
+    // Kept in 32 bits, as the tables hold two entries per snippet: no library reaches two billion
+    // snippets.
     struct Place {
         qint32 group = 0;
         qint32 snippet = 0;
@@ -89,9 +90,11 @@ private:
     using Places = std::vector<Place>;
 
     static Keys keysOf(const QString &trigger);
+    // The keys of `snippet`'s trigger in a group of prefix `prefix`.
+    static Keys keysOf(const QString &prefix, const Snippet &snippet);
     // Calls visit(table, key) for each table the trigger of `snippet` belongs in, with the key it
-    // is filed under there: every trigger by its exact form, a live one also by the key it
-    // competes for and by its lowered form. `prefix` is the prefix of group `group`.
+    // is filed under there: every trigger by its exact form, a live one also by its lowered form.
+    // `prefix` is the prefix of group `group`.
     template <typename Visit>
     void fileUnder(const QString &prefix, qsizetype group, const Snippet &snippet, Visit &&visit);
     QString groupPrefix(qsizetype group) const;
@@ -99,6 +102,9 @@ private:
     // only those.
     bool isLive(qsizetype group, const Snippet &snippet) const;
 
+    // Moves the keys made for the index out of strings of their own into one block, before the
+    // tables are sorted.
+    void packKeys();
     static Head headOf(QStringView key);
     static Entry entry(QString key, const Place &place);
     static void sortTable(Table &table);
@@ -118,9 +124,14 @@ private:
     AppSettings m_settings;
     // The composed trigger of every snippet, enabled or not.
     Table m_exact;
-    // What the trigger index keys each live snippet by: lowered unless it matches in exact case.
-    Table m_competing;
-    // The lowered trigger of each live snippet.
+    // The lowered trigger of each live snippet. The key the trigger index files it by (lowered
+    // unless it matches in exact case) is not kept: the conflicts, which ask for it, are found
+    // within the runs of this table.
     Table m_blind;
     mutable std::optional<QSet<QUuid>> m_conflicting;
+    // The keys made for the index when it was built (a trigger after its group's prefix, a lowered
+    // trigger), one after another: their entries' keys are views into it, which saves each an
+    // allocation of its own, the larger part of a short key's cost. Keys of later edits are
+    // strings of their own; keys that are a snippet's own trigger share its text.
+    std::unique_ptr<QChar[]> m_keyStore;
 };
