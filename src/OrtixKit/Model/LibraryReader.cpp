@@ -43,11 +43,22 @@ bool isDigit(char c)
     return c >= '0' && c <= '9';
 }
 
+// The texts read stay in memory as long as the library. A conversion from UTF-8 reserves a
+// character per byte, where accented letters take two bytes and most other scripts two or three:
+// the room beyond the characters is given back, which the allocator does by shrinking the block
+// where it lies.
+QString fitted(QString text)
+{
+    if (text.capacity() > text.size())
+        text.squeeze();
+    return text;
+}
+
 // UTF-8 already checked, as the tree-based reader converts it: QString::fromUtf8 drops a byte
 // order mark at the start of its input, and so a string that begins with U+FEFF reads without it.
 QString fromUtf8(const char *data, qsizetype size)
 {
-    return QString::fromUtf8(data, size);
+    return fitted(QString::fromUtf8(data, size));
 }
 
 // UTF-8 already checked, in a string with escapes: the tree-based reader decodes those itself
@@ -594,7 +605,7 @@ private:
             }
             }
         }
-        return result;
+        return fitted(std::move(result));
     }
 
     QUuid uuid()
