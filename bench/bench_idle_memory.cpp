@@ -241,14 +241,14 @@ std::optional<Figures> measureProgram(int count, const Options &chosen, const QS
         chosen.idleMs);
 }
 
-std::optional<Figures> measureFloor(const Options &chosen, const QString &display, const char *self)
+std::optional<Figures> measureFloor(const Options &chosen, const QString &display)
 {
     ProgramProcess program;
     program.environment().insert(QStringLiteral("DISPLAY"), display);
     program.environment().insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     QProcess process;
     process.setProcessEnvironment(program.environment());
-    process.start(QString::fromLocal8Bit(self), {QStringLiteral("--floor")});
+    process.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--floor")});
     const std::unique_ptr<QProcess, void (*)(QProcess *)> running(&process, stop);
     QByteArray out;
     return figuresOnceIdle(
@@ -322,7 +322,7 @@ int main(int argc, char **argv)
     for (const char *kind : kinds())
         std::printf(" %-13s", kind);
     std::printf(" %-13s %7s\n", "total", "threads");
-    const std::optional<Figures> floor = measureFloor(chosen, server->display(), argv[0]);
+    const std::optional<Figures> floor = measureFloor(chosen, server->display());
     if (!floor)
         return 1;
     print("floor: Qt tray", *floor);
