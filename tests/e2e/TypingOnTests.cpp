@@ -575,16 +575,37 @@ INSTANTIATE_TEST_SUITE_P(TerminalPaces, SteadyTyping,
                          ::testing::Combine(::testing::Values(Toolkit::xterm), ::testing::Values(150, 200, 250, 300, 400)),
                          paceLabel);
 
-// A target busy (its event loop blocked for 3 s) when the paste key reaches it, with a secret on the
-// user's clipboard: it reads the key once it is free again, well past the two seconds a paste may
-// take, and pastes the expansion, never the secret; the secret is back afterwards. Qt windows list
-// the window manager's ping, by which a busy program is told from one that will never paste.
-class BusyTarget : public TypingOnBase {
-protected:
-    Toolkit toolkit() const override { return Toolkit::qt; }
+// A target busy for 3 s from 100 ms on when the paste key reaches it, with a secret on the user's
+// clipboard and keys typed on while it is busy: it reads the paste key once it is free again, well
+// past the two seconds a paste may take, and pastes the expansion, never the secret, with the keys
+// after it; the secret is back on the clipboard afterwards. Qt windows list the window manager's
+// ping, by which a busy program is told from one that will never paste; Tk windows do not, and
+// are busy in a blocking `after` or in a loop of Tcl.
+struct BusySpell {
+    const char *label;
+    Toolkit toolkit;
+    // Makes a Tk target busy; none: the target's own way.
+    const char *tkScript = nullptr;
 };
 
-TEST_F(BusyTarget, PastesTheExpansionAndNeverTheUsersClipboard)
+void PrintTo(const BusySpell &spell, std::ostream *out)
+{
+    *out << spell.label;
+}
+
+class BusyTarget : public TypingOnBase, public ::testing::WithParamInterface<BusySpell> {
+protected:
+    Toolkit toolkit() const override { return GetParam().toolkit; }
+
+    bool makeBusy()
+    {
+        if (!GetParam().tkScript)
+            return m_target->makeBusy();
+        return static_cast<TkTextTarget &>(*m_target).tk()->eval(QString::fromLatin1(GetParam().tkScript)).has_value();
+    }
+};
+
+TEST_P(BusyTarget, PastesTheExpansionAndNeverTheUsersClipboard)
 {
     const QString secret = QStringLiteral("correct horse battery staple");
     const std::unique_ptr<X11Test::TkTarget> keeper = X11Test::TkTarget::start(QStringLiteral("keeper"));
@@ -595,14 +616,17 @@ TEST_F(BusyTarget, PastesTheExpansionAndNeverTheUsersClipboard)
     ASSERT_TRUE(m_typist);
     ASSERT_TRUE(m_typist->play(Typist::strokes(QStringLiteral("x "), 60, 50)));
     ASSERT_TRUE(X11Test::waitFor([&] { return m_target->text() == QStringLiteral("x "); }, generousWaitMs));
-    ASSERT_TRUE(m_target->makeBusy());
-    ASSERT_TRUE(m_typist->play(Typist::strokes(QStringLiteral("\\sig"), 60, 50)));
-    // Past the busy spell: the text stands still all through it.
-    X11Test::settle(3500);
-    const QString expanded = QStringLiteral("x <Sig-OK>");
-    const QString cancelled = QStringLiteral("x \\sig");
+    ASSERT_TRUE(makeBusy());
+    // The trigger, and keys on at a typist's pace through the busy spell and past the time a
+    // paste may take.
+    QList<Typist::Stroke> strokes = Typist::strokes(QStringLiteral("\\sig"), 60, 50);
+    strokes += Typist::strokes(QStringLiteral(" ok"), 300, 120, strokes.last().atMs + 2200);
+    ASSERT_TRUE(m_typist->play(strokes));
+    const QString expanded = QStringLiteral("x <Sig-OK> ok");
+    const QString cancelled = QStringLiteral("x \\sig ok");
     const QString text = outcome({expanded, cancelled}, 2500);
     EXPECT_TRUE(text == expanded || text == cancelled) << "the line reads \"" << text.toStdString() << '"';
+    EXPECT_FALSE(text.contains(secret)) << "the target pasted the user's clipboard";
     std::optional<QString> seen;
     EXPECT_TRUE(X11Test::waitFor(
         [&] {
@@ -612,6 +636,14 @@ TEST_F(BusyTarget, PastesTheExpansionAndNeverTheUsersClipboard)
         generousWaitMs))
         << "the clipboard holds " << seen.value_or(QStringLiteral("nothing (no owner)")).toStdString();
 }
+
+INSTANTIATE_TEST_SUITE_P(Spells, BusyTarget,
+                         ::testing::Values(BusySpell{"qt", Toolkit::qt},
+                                           BusySpell{"tkAfter", Toolkit::tk, "after 100 {after 3000}; set _ ok"},
+                                           BusySpell{"tkLoop", Toolkit::tk,
+                                                     "after 100 {set ::until [expr {[clock milliseconds] + 3000}];"
+                                                     " while {[clock milliseconds] < $::until} {}}; set _ ok"}),
+                         [](const ::testing::TestParamInfo<BusySpell> &spell) { return std::string(spell.param.label); });
 
 // Cases that do not depend on the toolkit, in Tk.
 class KeyboardHold : public TypingOnBase {
