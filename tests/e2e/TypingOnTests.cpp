@@ -580,12 +580,15 @@ INSTANTIATE_TEST_SUITE_P(TerminalPaces, SteadyTyping,
 // past the two seconds a paste may take, and pastes the expansion, never the secret, with the keys
 // after it; the secret is back on the clipboard afterwards. Qt windows list the window manager's
 // ping, by which a busy program is told from one that will never paste; Tk windows do not, and
-// are busy in a blocking `after` or in a loop of Tcl.
+// are busy in a blocking `after` or in a loop of Tcl. Busy for 7 s, past the longest the keyboards
+// are held for it, a Tk window gets the secret back on the clipboard before it pastes, and its
+// paste still gets the expansion (no keys typed on there: they go in when the hold ends).
 struct BusySpell {
     const char *label;
     Toolkit toolkit;
     // Makes a Tk target busy; none: the target's own way.
     const char *tkScript = nullptr;
+    bool typesOn = true;
 };
 
 void PrintTo(const BusySpell &spell, std::ostream *out)
@@ -597,12 +600,8 @@ class BusyTarget : public TypingOnBase, public ::testing::WithParamInterface<Bus
 protected:
     Toolkit toolkit() const override { return GetParam().toolkit; }
 
-    bool makeBusy()
-    {
-        if (!GetParam().tkScript)
-            return m_target->makeBusy();
-        return static_cast<TkTextTarget &>(*m_target).tk()->eval(QString::fromLatin1(GetParam().tkScript)).has_value();
-    }
+    X11Test::TkTarget &tk() { return *static_cast<TkTextTarget &>(*m_target).tk(); }
+    bool makeBusy() { return GetParam().tkScript ? tk().eval(QString::fromLatin1(GetParam().tkScript)).has_value() : m_target->makeBusy(); }
 };
 
 TEST_P(BusyTarget, PastesTheExpansionAndNeverTheUsersClipboard)
@@ -620,10 +619,16 @@ TEST_P(BusyTarget, PastesTheExpansionAndNeverTheUsersClipboard)
     // The trigger, and keys on at a typist's pace through the busy spell and past the time a
     // paste may take.
     QList<Typist::Stroke> strokes = Typist::strokes(QStringLiteral("\\sig"), 60, 50);
-    strokes += Typist::strokes(QStringLiteral(" ok"), 300, 120, strokes.last().atMs + 2200);
+    const QString typedOn = GetParam().typesOn ? QStringLiteral(" ok") : QString();
+    if (!typedOn.isEmpty())
+        strokes += Typist::strokes(typedOn, 300, 120, strokes.last().atMs + 2200);
     ASSERT_TRUE(m_typist->play(strokes));
-    const QString expanded = QStringLiteral("x <Sig-OK> ok");
-    const QString cancelled = QStringLiteral("x \\sig ok");
+    // A Tk window reads its commands once the spell is over.
+    if (GetParam().tkScript) {
+        ASSERT_TRUE(tk().eval(QStringLiteral("set _ ok")));
+    }
+    const QString expanded = QStringLiteral("x <Sig-OK>") + typedOn;
+    const QString cancelled = QStringLiteral("x \\sig") + typedOn;
     const QString text = outcome({expanded, cancelled}, 2500);
     EXPECT_TRUE(text == expanded || text == cancelled) << "the line reads \"" << text.toStdString() << '"';
     EXPECT_FALSE(text.contains(secret)) << "the target pasted the user's clipboard";
@@ -642,7 +647,8 @@ INSTANTIATE_TEST_SUITE_P(Spells, BusyTarget,
                                            BusySpell{"tkAfter", Toolkit::tk, "after 100 {after 3000}; set _ ok"},
                                            BusySpell{"tkLoop", Toolkit::tk,
                                                      "after 100 {set ::until [expr {[clock milliseconds] + 3000}];"
-                                                     " while {[clock milliseconds] < $::until} {}}; set _ ok"}),
+                                                     " while {[clock milliseconds] < $::until} {}}; set _ ok"},
+                                           BusySpell{"tkPastTheHold", Toolkit::tk, "after 100 {after 7000}; set _ ok", false}),
                          [](const ::testing::TestParamInfo<BusySpell> &spell) { return std::string(spell.param.label); });
 
 // Cases that do not depend on the toolkit, in Tk.
