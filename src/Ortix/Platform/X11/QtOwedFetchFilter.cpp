@@ -1,6 +1,7 @@
 #include "Platform/X11/QtOwedFetchFilter.h"
 
 #include "Platform/X11/QtXcbConnection.h"
+#include "Platform/X11/X11SelectionNotify.h"
 
 #include <QCoreApplication>
 #include <QList>
@@ -96,14 +97,7 @@ void QtOwedFetchFilter::answer(const xcb_selection_request_event_t &request, xcb
         xcb_change_property(connection, XCB_PROP_MODE_REPLACE, request.requestor, property, type, uint8_t(format),
                             uint32_t(data.size() / (format / 8)), data.constData());
     }
-    xcb_selection_notify_event_t notify{};
-    notify.response_type = XCB_SELECTION_NOTIFY;
-    notify.time = request.time;
-    notify.requestor = request.requestor;
-    notify.selection = request.selection;
-    notify.target = request.target;
-    notify.property = property;
-    xcb_send_event(connection, 0, request.requestor, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char *>(&notify));
+    notifySelectionRequest(connection, request, property);
     xcb_flush(connection);
 }
 
