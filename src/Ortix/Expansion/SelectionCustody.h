@@ -26,9 +26,9 @@ class WindowPing;
 // debugger, a job-control stop) or busy (it leaves pings unanswered) before it read its paste key
 // would fetch whatever is there once it reads its events again: the expansion stays on the
 // selection until it fetched, or read its events long enough without asking, and only then does
-// the user's clipboard come back. A target that cannot be asked (its window takes no pings) gets
-// the user's clipboard back after the fetch limit, but its own next fetch is still answered with
-// the expansion. What a target pastes is the expansion or nothing, never the user's own
+// the user's clipboard come back. A target that cannot be asked (its window takes no pings) and
+// has not fetched when the injector gives up waiting gets the user's clipboard back, but its own
+// next fetch is still answered with the expansion. What a target pastes is the expansion or nothing, never the user's own
 // clipboard. Quitting puts back whatever is still out.
 //
 // Main thread only: the selections are served from the event loop. The injector reaches this in

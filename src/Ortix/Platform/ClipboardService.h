@@ -44,7 +44,7 @@ public:
     // The program behind `targetWindow` was sent a paste key while the selection held `text`, and
     // had not fetched it when restore() put the user's contents back: it may still read that key
     // later, and its next fetch of the selection gets `text` all the same (see OwedFetch), every
-    // other program the user's contents. The next write or restore ends the debt.
+    // other program the user's contents. Any change of the selection's contents ends the debt.
     virtual void oweText(quint32 targetWindow, const QString &text) = 0;
 
     // The PRIMARY selection (the text selected last) behind the same interface, or null where

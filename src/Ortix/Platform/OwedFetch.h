@@ -21,7 +21,6 @@ public:
     bool isOwedTo(quint32 requestorWindow) const;
     // The owed text, handed out once: the debt is paid.
     QString pay();
-    bool isOwed() const { return m_text.has_value(); }
 
 private:
     quint32 m_client = 0;

@@ -153,6 +153,10 @@ QtClipboardService::QtClipboardService(QClipboard::Mode mode, QObject *parent)
     connect(m_clipboard, &QClipboard::changed, this, [this](QClipboard::Mode changedMode) {
         if (changedMode != m_mode)
             return;
+        // New contents, ours or another program's, end a paste owed: what is there now is
+        // what the user has to paste.
+        if (m_owed)
+            m_owed->forgive();
         ++m_changeCount;
         Q_EMIT changed();
     });
@@ -261,15 +265,11 @@ void QtClipboardService::writeTransientText(const QString &text)
     data->setData(QString::fromLatin1(passwordManagerHintFormat), QByteArray(passwordManagerHintSecret));
     m_transient = data;
     m_answerSent = false;
-    if (m_owed)
-        m_owed->forgive();
     m_clipboard->setMimeData(data, m_mode);
 }
 
 void QtClipboardService::restore(const ClipboardSnapshot &snapshot)
 {
-    if (m_owed)
-        m_owed->forgive();
     if (snapshot.isEmpty()) {
         m_clipboard->clear(m_mode);
         return;

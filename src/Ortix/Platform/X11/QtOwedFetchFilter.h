@@ -30,7 +30,7 @@ public:
 
 private:
     void listen(bool on);
-    // Puts `data` on the requestor's property and tells it so; an empty `type` refuses instead.
+    // Puts `data` on the requestor's property and tells it so; `type` XCB_ATOM_NONE refuses instead.
     void answer(const xcb_selection_request_event_t &request, xcb_atom_t type, int format, const QByteArray &data);
 
     const xcb_atom_t m_selection;
