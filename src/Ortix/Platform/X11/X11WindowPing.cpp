@@ -16,12 +16,13 @@ X11WindowPing::X11WindowPing(X11Connection &connection, QObject *parent)
 {
     if (!m_connection.isConnected())
         return;
-    // Answers go to the root window for the clients that select its substructure: only adds to
-    // what other parts selected there.
+    // Answers go to the root window for the clients that select its substructure (GTK) or its
+    // structure (Qt sends them so): only adds to what other parts selected there.
     xcb_connection_t *c = m_connection.get();
     const Xcb::Reply<xcb_get_window_attributes_reply_t> attributes(
         xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, m_connection.root()), nullptr));
-    const quint32 mask = (attributes ? attributes->your_event_mask : 0) | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+    const quint32 mask = (attributes ? attributes->your_event_mask : 0) | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY
+        | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
     xcb_change_window_attributes(c, m_connection.root(), XCB_CW_EVENT_MASK, &mask);
     m_connection.flush();
     m_handlerId = m_connection.addEventHandler([this](const xcb_generic_event_t *event) { handleEvent(event); });
