@@ -601,7 +601,11 @@ protected:
     Toolkit toolkit() const override { return GetParam().toolkit; }
 
     X11Test::TkTarget &tk() { return *static_cast<TkTextTarget &>(*m_target).tk(); }
-    bool makeBusy() { return GetParam().tkScript ? tk().eval(QString::fromLatin1(GetParam().tkScript)).has_value() : m_target->makeBusy(); }
+    bool makeBusy()
+    {
+        const char *script = GetParam().tkScript;
+        return script ? tk().eval(QString::fromLatin1(script)).has_value() : m_target->makeBusy();
+    }
 };
 
 TEST_P(BusyTarget, PastesTheExpansionAndNeverTheUsersClipboard)

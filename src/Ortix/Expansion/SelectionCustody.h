@@ -28,8 +28,8 @@ class WindowPing;
 // selection until it fetched, or read its events long enough without asking, and only then does
 // the user's clipboard come back. A target that cannot be asked (its window takes no pings) and
 // has not fetched when the injector gives up waiting gets the user's clipboard back, but its own
-// next fetch is still answered with the expansion. What a target pastes is the expansion or nothing, never the user's own
-// clipboard. Quitting puts back whatever is still out.
+// next fetch is still answered with the expansion. What a target pastes is the expansion or
+// nothing, never the user's own clipboard. Quitting puts back whatever is still out.
 //
 // Main thread only: the selections are served from the event loop. The injector reaches this in
 // its visits to the main thread.

@@ -63,8 +63,8 @@ bool QtOwedFetchFilter::nativeEventFilter(const QByteArray &eventType, void *mes
     if (request.target == targets) {
         // Asking what there is comes before the paste itself, which is still owed.
         const QList<xcb_atom_t> offered{targets, utf8, mimeUtf8, text, XCB_ATOM_STRING};
-        answer(request, XCB_ATOM_ATOM, 32,
-               QByteArray(reinterpret_cast<const char *>(offered.constData()), offered.size() * qsizetype(sizeof(xcb_atom_t))));
+        const qsizetype bytes = offered.size() * qsizetype(sizeof(xcb_atom_t));
+        answer(request, XCB_ATOM_ATOM, 32, QByteArray(reinterpret_cast<const char *>(offered.constData()), bytes));
         return true;
     }
     const bool asText = request.target == utf8 || request.target == mimeUtf8 || request.target == text;
@@ -90,7 +90,8 @@ void QtOwedFetchFilter::answer(const xcb_selection_request_event_t &request, xcb
     // Programs of the oldest conventions name no property: the target's name is used then.
     xcb_atom_t property = request.property != XCB_ATOM_NONE ? request.property : request.target;
     // One ChangeProperty carries at most the server's request length, less its own header.
-    const qsizetype room = qsizetype(xcb_get_maximum_request_length(connection)) * 4 - qsizetype(sizeof(xcb_change_property_request_t));
+    const qsizetype room =
+        qsizetype(xcb_get_maximum_request_length(connection)) * 4 - qsizetype(sizeof(xcb_change_property_request_t));
     if (type == XCB_ATOM_NONE || data.size() > room) {
         property = XCB_ATOM_NONE;
     } else {
