@@ -575,16 +575,40 @@ INSTANTIATE_TEST_SUITE_P(TerminalPaces, SteadyTyping,
                          ::testing::Combine(::testing::Values(Toolkit::xterm), ::testing::Values(150, 200, 250, 300, 400)),
                          paceLabel);
 
-// A target busy (its event loop blocked for 3 s) when the paste key reaches it, with a secret on the
-// user's clipboard: it reads the key once it is free again, well past the two seconds a paste may
-// take, and pastes the expansion, never the secret; the secret is back afterwards. Qt windows list
-// the window manager's ping, by which a busy program is told from one that will never paste.
-class BusyTarget : public TypingOnBase {
-protected:
-    Toolkit toolkit() const override { return Toolkit::qt; }
+// A target busy for 3 s from 100 ms on when the paste key reaches it, with a secret on the user's
+// clipboard and keys typed on while it is busy: it reads the paste key once it is free again, well
+// past the two seconds a paste may take, and pastes the expansion, never the secret, with the keys
+// after it; the secret is back on the clipboard afterwards. Qt windows list the window manager's
+// ping, by which a busy program is told from one that will never paste; Tk windows do not, and
+// are busy in a blocking `after` or in a loop of Tcl. Busy for 7 s, past the longest the keyboards
+// are held for it, a Tk window gets the secret back on the clipboard before it pastes, and its
+// paste still gets the expansion (no keys typed on there: they go in when the hold ends).
+struct BusySpell {
+    const char *label;
+    Toolkit toolkit;
+    // Makes a Tk target busy; none: the target's own way.
+    const char *tkScript = nullptr;
+    bool typesOn = true;
 };
 
-TEST_F(BusyTarget, PastesTheExpansionAndNeverTheUsersClipboard)
+void PrintTo(const BusySpell &spell, std::ostream *out)
+{
+    *out << spell.label;
+}
+
+class BusyTarget : public TypingOnBase, public ::testing::WithParamInterface<BusySpell> {
+protected:
+    Toolkit toolkit() const override { return GetParam().toolkit; }
+
+    X11Test::TkTarget &tk() { return *static_cast<TkTextTarget &>(*m_target).tk(); }
+    bool makeBusy()
+    {
+        const char *script = GetParam().tkScript;
+        return script ? tk().eval(QString::fromLatin1(script)).has_value() : m_target->makeBusy();
+    }
+};
+
+TEST_P(BusyTarget, PastesTheExpansionAndNeverTheUsersClipboard)
 {
     const QString secret = QStringLiteral("correct horse battery staple");
     const std::unique_ptr<X11Test::TkTarget> keeper = X11Test::TkTarget::start(QStringLiteral("keeper"));
@@ -595,14 +619,23 @@ TEST_F(BusyTarget, PastesTheExpansionAndNeverTheUsersClipboard)
     ASSERT_TRUE(m_typist);
     ASSERT_TRUE(m_typist->play(Typist::strokes(QStringLiteral("x "), 60, 50)));
     ASSERT_TRUE(X11Test::waitFor([&] { return m_target->text() == QStringLiteral("x "); }, generousWaitMs));
-    ASSERT_TRUE(m_target->makeBusy());
-    ASSERT_TRUE(m_typist->play(Typist::strokes(QStringLiteral("\\sig"), 60, 50)));
-    // Past the busy spell: the text stands still all through it.
-    X11Test::settle(3500);
-    const QString expanded = QStringLiteral("x <Sig-OK>");
-    const QString cancelled = QStringLiteral("x \\sig");
+    ASSERT_TRUE(makeBusy());
+    // The trigger, and keys on at a typist's pace through the busy spell and past the time a
+    // paste may take.
+    QList<Typist::Stroke> strokes = Typist::strokes(QStringLiteral("\\sig"), 60, 50);
+    const QString typedOn = GetParam().typesOn ? QStringLiteral(" ok") : QString();
+    if (!typedOn.isEmpty())
+        strokes += Typist::strokes(typedOn, 300, 120, strokes.last().atMs + 2200);
+    ASSERT_TRUE(m_typist->play(strokes));
+    // A Tk window reads its commands once the spell is over.
+    if (GetParam().tkScript) {
+        ASSERT_TRUE(tk().eval(QStringLiteral("set _ ok")));
+    }
+    const QString expanded = QStringLiteral("x <Sig-OK>") + typedOn;
+    const QString cancelled = QStringLiteral("x \\sig") + typedOn;
     const QString text = outcome({expanded, cancelled}, 2500);
     EXPECT_TRUE(text == expanded || text == cancelled) << "the line reads \"" << text.toStdString() << '"';
+    EXPECT_FALSE(text.contains(secret)) << "the target pasted the user's clipboard";
     std::optional<QString> seen;
     EXPECT_TRUE(X11Test::waitFor(
         [&] {
@@ -612,6 +645,15 @@ TEST_F(BusyTarget, PastesTheExpansionAndNeverTheUsersClipboard)
         generousWaitMs))
         << "the clipboard holds " << seen.value_or(QStringLiteral("nothing (no owner)")).toStdString();
 }
+
+INSTANTIATE_TEST_SUITE_P(Spells, BusyTarget,
+                         ::testing::Values(BusySpell{"qt", Toolkit::qt},
+                                           BusySpell{"tkAfter", Toolkit::tk, "after 100 {after 3000}; set _ ok"},
+                                           BusySpell{"tkLoop", Toolkit::tk,
+                                                     "after 100 {set ::until [expr {[clock milliseconds] + 3000}];"
+                                                     " while {[clock milliseconds] < $::until} {}}; set _ ok"},
+                                           BusySpell{"tkPastTheHold", Toolkit::tk, "after 100 {after 7000}; set _ ok", false}),
+                         [](const ::testing::TestParamInfo<BusySpell> &spell) { return std::string(spell.param.label); });
 
 // Cases that do not depend on the toolkit, in Tk.
 class KeyboardHold : public TypingOnBase {

@@ -174,6 +174,59 @@ TEST_F(SelectionCustodyTest, ABusyTargetFindsTheExpansionOnTheSelectionWhenItGet
     }
 }
 
+// A window that takes no pings cannot tell whether its program still reads its events: a busy one
+// reads its paste key later. The user's contents come back at the fetch limit (or once a stopped
+// one has run that long) on that selection, but the next fetch from the target's program, by any
+// of its windows, is that paste and gets the expansion, once; other programs get the user's
+// contents. A window that answers pings has read its key and is owed nothing, and a new text on the
+// selection ends the debt.
+TEST_F(SelectionCustodyTest, ATargetThatCannotBeAskedGetsTheExpansionWhenItFinallyPastes)
+{
+    const quint32 sameProgram = target.windowId + 0x35;
+    const quint32 otherProgram = target.windowId + (FakeClipboardService::resourceIdMask + 1);
+    const struct {
+        const char *name;
+        bool throughPrimary;
+        bool takesPings;
+        bool stoppedFirst;
+        bool owed;
+    } cases[] = {
+        {"the clipboard", false, false, false, true},
+        {"PRIMARY", true, false, false, true},
+        {"stopped, then runs without asking", false, false, true, true},
+        {"a window that answers pings", false, true, false, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeClipboardService &s = selection(c.throughPrimary);
+        const QString user = *s.text();
+        s.setTargetFetchesAtOnce(false);
+        windowPing.setTakesPings(c.takesPings);
+        frontApplication.setStopped(*target.pid, c.stoppedFirst);
+        custody.begin();
+        custody.write(s, QStringLiteral("pasted"));
+        custody.giveBack(true, target);
+        if (c.stoppedFirst) {
+            EXPECT_EQ(s.text(), QStringLiteral("pasted")) << "given back while the target is stopped";
+            frontApplication.setStopped(*target.pid, false);
+        }
+        EXPECT_TRUE(QTest::qWaitFor([&] { return s.text() == user; }, 20000)) << "the user's contents never came back";
+        EXPECT_EQ(s.fetchTextAs(otherProgram), user);
+        EXPECT_EQ(s.fetchTextAs(sameProgram), c.owed ? QStringLiteral("pasted") : user);
+        EXPECT_EQ(s.fetchTextAs(target.windowId), user) << "owed once only";
+        s.setTargetFetchesAtOnce(true);
+    }
+
+    windowPing.setTakesPings(false);
+    clipboard.setTargetFetchesAtOnce(false);
+    custody.begin();
+    custody.write(clipboard, QStringLiteral("pasted"));
+    custody.giveBack(true, target);
+    custody.begin();
+    custody.write(clipboard, QStringLiteral("next"));
+    EXPECT_EQ(clipboard.fetchTextAs(target.windowId), QStringLiteral("next"));
+}
+
 // Quitting with a text out: the target gets the time a paste may take to fetch it, then the
 // user's contents come back either way.
 TEST_F(SelectionCustodyTest, QuittingWaitsForTheFetchUpToItsLimit)

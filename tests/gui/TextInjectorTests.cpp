@@ -761,7 +761,8 @@ TEST_F(TextInjectorTest, AKeyDownAtTheHoldIsWaitedFor)
 }
 
 // Keys typed while held go in after the text the target fetches, however long it takes: a slow
-// target within the fetch limit, and a stopped or busy one past it up to the stalled-target limit.
+// target within the fetch limit, and a stopped or busy one, or one whose window takes no pings and
+// cannot be asked, past it up to the stalled-target limit.
 // The wait is progress, so a hold that lets go after a standstill (here a tenth of a second) stays.
 // A target still stopped at that limit gets the keys then, and the expansion stays on the clipboard
 // for it.
@@ -778,10 +779,12 @@ TEST_F(TextInjectorTest, KeysTypedWhileTheTargetIsSlowStoppedOrBusyFollowTheText
         bool stopped;
         bool busy;
         std::optional<std::chrono::milliseconds> fetchesAfter;
+        bool takesPings = true;
     } cases[] = {
         {"slow", false, false, 200ms},
         {"stopped", true, false, 600ms},
         {"busy", false, true, 600ms},
+        {"takes no pings", false, false, 600ms, false},
         {"stopped past the stalled-target limit", true, false, std::nullopt},
     };
     for (const auto &c : cases) {
@@ -796,6 +799,7 @@ TEST_F(TextInjectorTest, KeysTypedWhileTheTargetIsSlowStoppedOrBusyFollowTheText
         backend.clipboard().setTargetFetchesAtOnce(false);
         backend.frontApplication().setStopped(*editor.pid, c.stopped);
         backend.windowPing().setBusy(c.busy);
+        backend.windowPing().setTakesPings(c.takesPings);
 
         TextInjector::Request request = textRequest(2, QStringLiteral("hello"));
         request.keyboardGrab = &grab;

@@ -110,4 +110,64 @@ TEST(QtClipboardService, KnowsWhenAnotherProgramHasFetchedTheTransientText)
     EXPECT_FALSE(clipboard.transientTextFetched());
 }
 
+// A program that owes a paste (it was sent the paste key while the expansion was there) gets the
+// expansion on its next fetch of that selection, from any of its windows and however the request
+// is stamped, while others, and it the time after, get what was put back. Asking what there is
+// (TARGETS) is not the paste. A text too long for one request is refused: that paste pastes
+// nothing, and the debt is paid all the same.
+TEST(QtClipboardService, AnOwedFetchGetsTheExpansionOnceAndOnlyInTheProgramThatOwesIt)
+{
+    const std::unique_ptr<X11Test::TkTarget> target = X11Test::TkTarget::start();
+    const std::unique_ptr<X11Test::TkTarget> other = X11Test::TkTarget::start(QStringLiteral("other"));
+    ASSERT_TRUE(target && other);
+    ASSERT_TRUE(target->eval(QStringLiteral("toplevel .second; set _ ok")));
+    bool ok = false;
+    const quint32 targetWindow = target->eval(QStringLiteral("winfo id .")).value_or(QString()).toUInt(&ok, 0);
+    ASSERT_TRUE(ok);
+    QtClipboardService clipboard;
+    const ClipboardSnapshot copied{{{QStringLiteral("text/plain"), QByteArray("copied")}}};
+    const QString expansion = QStringLiteral("expansion ✓");
+    const auto fetch = [](X11Test::TkTarget &program, const char *selection, const char *type,
+                          const char *window = ".") {
+        return program.eval(QStringLiteral("selection get -displayof %1 -selection %2 -type %3")
+                                .arg(QLatin1String(window), QLatin1String(selection), QLatin1String(type)));
+    };
+
+    for (const char *name : {"CLIPBOARD", "PRIMARY"}) {
+        SCOPED_TRACE(name);
+        ClipboardService &selection = qstrcmp(name, "PRIMARY") == 0 ? *clipboard.primarySelection() : clipboard;
+        QSignalSpy paid(&selection, &ClipboardService::owedTextFetched);
+        selection.writeTransientText(expansion);
+        selection.restore(copied);
+        selection.oweText(targetWindow, expansion);
+        EXPECT_EQ(fetch(*other, name, "UTF8_STRING"), QStringLiteral("copied"));
+        const std::optional<QString> targets = fetch(*target, name, "TARGETS");
+        EXPECT_TRUE(targets && targets->contains(QStringLiteral("UTF8_STRING"))) << targets.value_or(QString()).toStdString();
+        EXPECT_EQ(paid.count(), 0) << "asking what there is paid the debt";
+        EXPECT_EQ(fetch(*target, name, "UTF8_STRING", ".second"), expansion);
+        EXPECT_EQ(paid.count(), 1);
+        EXPECT_EQ(fetch(*target, name, "UTF8_STRING"), QStringLiteral("copied"));
+
+        // In Latin-1 where the program asks for STRING.
+        selection.writeTransientText(QStringLiteral("plain ü"));
+        selection.restore(copied);
+        selection.oweText(targetWindow, QStringLiteral("plain ü"));
+        EXPECT_EQ(fetch(*target, name, "STRING"), QStringLiteral("plain ü"));
+
+        // A new text ends the debt.
+        selection.restore(copied);
+        selection.oweText(targetWindow, expansion);
+        selection.writeTransientText(QStringLiteral("next"));
+        EXPECT_EQ(fetch(*target, name, "UTF8_STRING"), QStringLiteral("next"));
+    }
+
+    // 18 MB of UTF-8, more than one request carries even with big requests.
+    const QString tooLong(18'000'000, u'y');
+    clipboard.writeTransientText(QStringLiteral("long"));
+    clipboard.restore(copied);
+    clipboard.oweText(targetWindow, tooLong);
+    EXPECT_EQ(fetch(*target, "CLIPBOARD", "UTF8_STRING"), std::nullopt);
+    EXPECT_EQ(fetch(*target, "CLIPBOARD", "UTF8_STRING"), QStringLiteral("copied"));
+}
+
 } // namespace

@@ -1,5 +1,7 @@
 #include "X11SelectionOwner.h"
 
+#include "Platform/X11/X11SelectionNotify.h"
+
 #include <poll.h>
 #include <unistd.h>
 
@@ -113,14 +115,7 @@ void X11SelectionOwner::answer(const xcb_selection_request_event_t &request)
     }
     if (!given && request.target != targetsAtom && !m_options.answersTargets)
         return;  // silent: the requestor waits in vain
-    xcb_selection_notify_event_t notify{};
-    notify.response_type = XCB_SELECTION_NOTIFY;
-    notify.time = request.time;
-    notify.requestor = request.requestor;
-    notify.selection = request.selection;
-    notify.target = request.target;
-    notify.property = given ? property : xcb_atom_t(XCB_ATOM_NONE);
-    xcb_send_event(c, 0, request.requestor, 0, reinterpret_cast<const char *>(&notify));
+    Platform::notifySelectionRequest(c, request, given ? property : xcb_atom_t(XCB_ATOM_NONE));
     ++m_answered;
 }
 

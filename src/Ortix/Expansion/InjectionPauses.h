@@ -35,9 +35,10 @@ struct InjectionPauses {
     // taken back anyway, and how often the queue looks in the meantime.
     milliseconds fetchLimit{2000};
     milliseconds fetchPoll{10};
-    // How long after the paste the keyboards stay held for a target that is stopped or busy and has
-    // not fetched: keys the user typed meanwhile go in after the text it will paste, not ahead of
-    // it. The wait counts as progress for the hold; Escape ends it at once.
+    // How long after the paste the keyboards stay held for a target that is stopped or busy, or
+    // cannot be asked whether it is, and has not fetched: keys the user typed meanwhile go in after
+    // the text it will paste, not ahead of it. The wait counts as progress for the hold; Escape
+    // ends it at once.
     milliseconds stalledTargetLimit{5000};
 
     // Every pause multiplied by `factor` (polls at least 1 ms apart).

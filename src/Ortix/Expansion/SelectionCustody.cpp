@@ -32,6 +32,10 @@ SelectionCustody::SelectionCustody(Platform::ClipboardService &clipboard,
     , m_fetchLimit(fetchLimit)
     , m_fetchPoll(fetchPoll)
 {
+    const auto owedFetched = [] { Log::write(QStringLiteral("the target fetched the text it was owed")); };
+    connect(&m_clipboard, &Platform::ClipboardService::owedTextFetched, this, owedFetched);
+    if (Platform::ClipboardService *primary = m_clipboard.primarySelection())
+        connect(primary, &Platform::ClipboardService::owedTextFetched, this, owedFetched);
 }
 
 void SelectionCustody::begin()
@@ -88,7 +92,10 @@ void SelectionCustody::giveBack(bool unfetched, const Platform::FrontApplication
         m_lateRestoreWatch->start();
         return;
     }
-    putBack(out);
+    if (unfetched)
+        putBackOwing(out, target);
+    else
+        putBack(out);
 }
 
 void SelectionCustody::giveBackAtQuit()
@@ -140,6 +147,11 @@ bool SelectionCustody::keepsForTarget(const Platform::FrontApplication &target) 
     return m_frontApplication.isStopped(target) || !m_windowPing.isAnswering(target);
 }
 
+bool SelectionCustody::mayStillFetch(const Platform::FrontApplication &target) const
+{
+    return keepsForTarget(target) || !m_windowPing.takesPings(target);
+}
+
 void SelectionCustody::checkLateRestores()
 {
     const Clock::time_point now = Clock::now();
@@ -159,8 +171,9 @@ void SelectionCustody::checkLateRestores()
         } else if (!late.runningSince) {
             late.runningSince = now;
         } else if (now - *late.runningSince >= m_fetchLimit) {
-            // It ran for as long as a paste may take and did not ask: it does not take this key.
-            putBack(late.out);
+            // It ran for as long as a paste may take and did not ask: it does not take this key,
+            // or it is busy where nothing can tell.
+            putBackOwing(late.out, late.target);
             over = true;
         }
         if (over) {
@@ -175,17 +188,31 @@ void SelectionCustody::checkLateRestores()
         m_lateRestoreWatch->stop();
 }
 
-void SelectionCustody::putBack(const Out &out)
+bool SelectionCustody::putBack(const Out &out)
 {
     Platform::ClipboardService &selection = *out.selection;
     // Anything else there, even the same text copied by the user, is the user's now. Whether it
     // is still ours is known here; what it holds takes a question to the server.
     if (!selection.ownsClipboard())
-        return;
+        return false;
     const std::optional<QString> current = selection.text();
     if (!current || !Text::canonicallyEqual(*current, out.pasted))
-        return;
+        return false;
     // What a password manager marked secret is not handed out a second time: the selection is
     // left empty instead.
     selection.restore(out.snapshot.isSecret() ? Platform::ClipboardSnapshot{} : out.snapshot);
+    return true;
+}
+
+void SelectionCustody::putBackOwing(const Out &out, const Platform::FrontApplication &target)
+{
+    if (!putBack(out) || !target.isValid())
+        return;
+    // A window that answers pings has read its paste key by now and will not fetch. One that takes
+    // none may be busy and read the key later: what it then pastes must be the expansion, never
+    // what the user had copied.
+    if (!m_windowPing.takesPings(target)) {
+        out.selection->oweText(target.windowId, out.pasted);
+        Log::write(QStringLiteral("the clipboard is back; the target's own paste still gets the text when it asks"));
+    }
 }

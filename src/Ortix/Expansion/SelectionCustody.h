@@ -26,8 +26,10 @@ class WindowPing;
 // debugger, a job-control stop) or busy (it leaves pings unanswered) before it read its paste key
 // would fetch whatever is there once it reads its events again: the expansion stays on the
 // selection until it fetched, or read its events long enough without asking, and only then does
-// the user's clipboard come back. What a target pastes is the expansion or nothing, never the
-// user's own clipboard. Quitting puts back whatever is still out.
+// the user's clipboard come back. A target that cannot be asked (its window takes no pings) and
+// has not fetched when the injector gives up waiting gets the user's clipboard back, but its own
+// next fetch is still answered with the expansion. What a target pastes is the expansion or
+// nothing, never the user's own clipboard. Quitting puts back whatever is still out.
 //
 // Main thread only: the selections are served from the event loop. The injector reaches this in
 // its visits to the main thread.
@@ -61,6 +63,10 @@ public:
     // stays on the selection for it: while its process is stopped, or while it leaves the
     // questions of askTarget() unanswered (busy). One that answers and has not fetched never will.
     bool keepsForTarget(const Platform::FrontApplication &target) const;
+    // Whether a target that has not fetched its paste may yet: keepsForTarget(), or its window takes
+    // no pings, so that nothing tells whether it has read its paste key. Keys typed meanwhile must
+    // wait for that fetch: a program that reads them first puts them ahead of the text.
+    bool mayStillFetch(const Platform::FrontApplication &target) const;
     // Gives the selection last written back to the user. `unfetched`: the target never fetched
     // the text; while it is stopped (see keepsForTarget) the text stays there until it ran again.
     void giveBack(bool unfetched, const Platform::FrontApplication &target);
@@ -91,7 +97,11 @@ private:
     // snapshot waiting for it.
     Platform::ClipboardSnapshot userSnapshot(Platform::ClipboardService &selection) const;
     void checkLateRestores();
-    static void putBack(const Out &out);
+    // Puts the user's contents back while the selection still holds the text; true if it did.
+    static bool putBack(const Out &out);
+    // The same for a text the target has not fetched: if it may still read its paste key later,
+    // its fetch is owed the text (see ClipboardService::oweText).
+    void putBackOwing(const Out &out, const Platform::FrontApplication &target);
 
     Platform::ClipboardService &m_clipboard;
     Platform::FrontApplicationService &m_frontApplication;

@@ -428,11 +428,11 @@ TextInjector::Fetch TextInjector::waitForFetch(const std::function<void(bool unf
                     m_custody.askTarget(m_target);
                     // Its paste key still waits in its queue, and so would the keys typed meanwhile:
                     // let go now, they would go in ahead of the text.
-                    if (over && stalled && now < stallDeadline && m_custody.keepsForTarget(m_target)
+                    if (over && stalled && now < stallDeadline && m_custody.mayStillFetch(m_target)
                         && !(m_request->interrupted && m_request->interrupted())) {
                         over = false;
                         if (!std::exchange(*stalled, true))
-                            Log::write(QStringLiteral("the target is stopped or busy — the keyboards stay held until it fetched the text"));
+                            Log::write(QStringLiteral("the target is stopped, busy or cannot be asked — the keyboards stay held until it fetched the text"));
                     }
                     // Waiting for the target is not standing still: the hold stays.
                     if (!over && m_request->keyboardGrab)

@@ -134,7 +134,8 @@ private:
     bool runStep(const InjectionPlan::Step &step);
     // Gives the keyboards back once the target has the text of the last paste, or never will: a
     // key that reached it first would go in ahead of the text. A target stopped or busy when the
-    // fetch limit passed is waited for up to stalledTargetLimit, or until the user presses Escape.
+    // fetch limit passed, or one that cannot be asked, is waited for up to stalledTargetLimit, or
+    // until the user presses Escape.
     void letGo();
 
     // On the main thread, before each step once keys have gone out: false, with one line in the
@@ -168,7 +169,7 @@ private:
     // found it so, telling it whether the text is still waiting to be fetched. Without a paste
     // yet: `then` in one visit. The wait is progress for the keyboard hold: the target is asked
     // meanwhile whether it reads its events. With `stalled`: past the fetch limit it goes on
-    // while the target is stopped or busy (see SelectionCustody::keepsForTarget), up to
+    // while the target may still fetch (see SelectionCustody::mayStillFetch), up to
     // stalledTargetLimit after the paste, unless the user interrupts; `*stalled` tells whether it
     // did.
     Fetch waitForFetch(const std::function<void(bool unfetched)> &then = {}, bool *stalled = nullptr);

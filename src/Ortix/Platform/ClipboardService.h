@@ -41,12 +41,20 @@ public:
     // then would paste the older contents. Reads by this program do not count.
     virtual bool transientTextFetched() const = 0;
 
+    // The program behind `targetWindow` was sent a paste key while the selection held `text`, and
+    // had not fetched it when restore() put the user's contents back: it may still read that key
+    // later, and its next fetch of the selection gets `text` all the same (see OwedFetch), every
+    // other program the user's contents. Any change of the selection's contents ends the debt.
+    virtual void oweText(quint32 targetWindow, const QString &text) = 0;
+
     // The PRIMARY selection (the text selected last) behind the same interface, or null where
     // there is none. Terminals of the xterm family paste only from it.
     virtual ClipboardService *primarySelection() { return nullptr; }
 
 Q_SIGNALS:
     void changed();
+    // The program that owed a fetch (see oweText) made it and got its text.
+    void owedTextFetched();
 };
 
 } // namespace Platform

@@ -22,6 +22,9 @@ public:
     // its events takes to answer. True for a window that takes no pings, one never pinged and one
     // that is gone: nothing says it is busy.
     virtual bool isAnswering(const FrontApplication &application) const = 0;
+    // Whether the application's window takes pings at all: only then does an answer tell that the
+    // program read the events sent before the ping. Others are never asked.
+    virtual bool takesPings(const FrontApplication &application) const = 0;
 };
 
 } // namespace Platform

@@ -46,6 +46,21 @@ void FakeClipboardService::restore(const ClipboardSnapshot &snapshot)
     replace(snapshot, true);
 }
 
+void FakeClipboardService::oweText(quint32 targetWindow, const QString &text)
+{
+    m_owed = OwedFetch(targetWindow, resourceIdMask, text);
+}
+
+std::optional<QString> FakeClipboardService::fetchTextAs(quint32 requestorWindow)
+{
+    if (m_owed.isOwedTo(requestorWindow)) {
+        const QString owed = m_owed.pay();
+        Q_EMIT owedTextFetched();
+        return owed;
+    }
+    return text();
+}
+
 void FakeClipboardService::setForeignContents(const ClipboardSnapshot &contents)
 {
     replace(contents, false);
@@ -60,6 +75,7 @@ void FakeClipboardService::replace(const ClipboardSnapshot &contents, bool owned
 {
     m_contents = contents;
     m_owned = owned;
+    m_owed = OwedFetch();
     ++m_changeCount;
     Q_EMIT changed();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Platform/ClipboardService.h"
+#include "Platform/OwedFetch.h"
 
 #include <QList>
 
@@ -31,6 +32,7 @@ public:
     quint64 changeCount() const override { return m_changeCount; }
     bool ownsClipboard() const override { return m_owned; }
     bool transientTextFetched() const override { return m_fetched; }
+    void oweText(quint32 targetWindow, const QString &text) override;
     // A fake of its own, reached as the fake type to drive it.
     FakeClipboardService *primarySelection() override { return m_primary.get(); }
 
@@ -43,6 +45,11 @@ public:
     void setTargetFetchesAtOnce(bool atOnce) { m_fetchesAtOnce = atOnce; }
     void fetchTransientText() { m_fetched = true; }
 
+    // The resource id mask the fake's window ids follow, as a display server's commonly does.
+    static constexpr quint32 resourceIdMask = 0x001fffff;
+    // A program with the window `requestorWindow` pastes: what it gets.
+    std::optional<QString> fetchTextAs(quint32 requestorWindow);
+
     QList<Write> writes() const { return m_writes; }
 
 private:
@@ -52,6 +59,7 @@ private:
     void replace(const ClipboardSnapshot &contents, bool owned);
 
     ClipboardSnapshot m_contents;
+    OwedFetch m_owed;
     QList<Write> m_writes;
     quint64 m_changeCount = 0;
     bool m_owned = false;

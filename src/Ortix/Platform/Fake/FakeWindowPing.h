@@ -4,7 +4,7 @@
 
 namespace Platform {
 
-// For tests: every window answers, unless the test says the target is busy; counts the pings.
+// For tests: every window takes pings and answers, unless the test says otherwise; counts the pings.
 class FakeWindowPing final : public WindowPing {
     Q_OBJECT
 
@@ -21,13 +21,21 @@ public:
         Q_UNUSED(application);
         return !m_busy;
     }
+    bool takesPings(const FrontApplication &application) const override
+    {
+        Q_UNUSED(application);
+        return m_takesPings;
+    }
 
     // A busy program: its pings go unanswered until it is no longer.
     void setBusy(bool busy) { m_busy = busy; }
     int pings() const { return m_pings; }
+    // A window that does not list the ping among its protocols.
+    void setTakesPings(bool takes) { m_takesPings = takes; }
 
 private:
     bool m_busy = false;
+    bool m_takesPings = true;
     int m_pings = 0;
 };
 

@@ -1,5 +1,7 @@
 #include "Platform/X11/QtClipboardService.h"
 
+#include "Platform/X11/QtOwedFetchFilter.h"
+#include "Platform/X11/QtXcbConnection.h"
 #include "Platform/X11/X11ClipboardFormats.h"
 #include "Platform/X11/X11SelectionReader.h"
 
@@ -7,32 +9,17 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
-#include <QtGui/qguiapplication_platform.h>
 
 #include <utility>
 
 namespace Platform {
 namespace {
 
-// Interned on Qt's connection, where the selection requests arrive; XCB_ATOM_NONE without one.
-xcb_atom_t qtAtom(const char *name)
-{
-    auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    xcb_connection_t *connection = x11 ? x11->connection() : nullptr;
-    if (!connection)
-        return XCB_ATOM_NONE;
-    const Xcb::Reply<xcb_intern_atom_reply_t> atom(
-        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, uint16_t(qstrlen(name)), name), nullptr));
-    return atom ? atom->atom : xcb_atom_t(XCB_ATOM_NONE);
-}
-
 // Waits until the display server has handled every request Qt made so far: an answer Qt just
 // wrote for a selection request may still sit in its buffer.
 void syncQtConnection()
 {
-    auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    xcb_connection_t *connection = x11 ? x11->connection() : nullptr;
-    if (connection)
+    if (xcb_connection_t *connection = QtXcbConnection::get())
         Xcb::Reply<xcb_get_input_focus_reply_t>(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
 }
 
@@ -44,8 +31,8 @@ void syncQtConnection()
 class QtClipboardService::RequestWatch final : public QAbstractNativeEventFilter {
 public:
     explicit RequestWatch(QClipboard::Mode mode)
-        : m_selection(mode == QClipboard::Selection ? xcb_atom_t(XCB_ATOM_PRIMARY) : qtAtom("CLIPBOARD"))
-        , m_text(qtAtom("TEXT"))
+        : m_selection(mode == QClipboard::Selection ? xcb_atom_t(XCB_ATOM_PRIMARY) : QtXcbConnection::atom("CLIPBOARD"))
+        , m_text(QtXcbConnection::atom("TEXT"))
     {
         QCoreApplication::instance()->installNativeEventFilter(this);
     }
@@ -166,6 +153,10 @@ QtClipboardService::QtClipboardService(QClipboard::Mode mode, QObject *parent)
     connect(m_clipboard, &QClipboard::changed, this, [this](QClipboard::Mode changedMode) {
         if (changedMode != m_mode)
             return;
+        // New contents, ours or another program's, end a paste owed: what is there now is
+        // what the user has to paste.
+        if (m_owed)
+            m_owed->forgive();
         ++m_changeCount;
         Q_EMIT changed();
     });
@@ -294,6 +285,16 @@ void QtClipboardService::restore(const ClipboardSnapshot &snapshot)
     for (const ClipboardSnapshot::Format &format : snapshot.formats)
         data->setData(format.mimeType, format.data);
     m_clipboard->setMimeData(data, m_mode);
+}
+
+void QtClipboardService::oweText(quint32 targetWindow, const QString &text)
+{
+    if (!m_owed) {
+        const xcb_atom_t selection =
+            m_mode == QClipboard::Selection ? xcb_atom_t(XCB_ATOM_PRIMARY) : QtXcbConnection::atom("CLIPBOARD");
+        m_owed = std::make_unique<QtOwedFetchFilter>(selection, [this] { Q_EMIT owedTextFetched(); });
+    }
+    m_owed->owe(targetWindow, text);
 }
 
 bool QtClipboardService::ownsClipboard() const

@@ -10,6 +10,7 @@
 
 namespace Platform {
 
+class QtOwedFetchFilter;
 class X11SelectionReader;
 
 // The CLIPBOARD selection through Qt, which serves it from the main event loop, with the PRIMARY
@@ -29,6 +30,7 @@ public:
     quint64 changeCount() const override { return m_changeCount; }
     bool ownsClipboard() const override;
     bool transientTextFetched() const override;
+    void oweText(quint32 targetWindow, const QString &text) override;
     ClipboardService *primarySelection() override { return m_primary.get(); }
 
     // The snapshot as Qt's clipboard reads it, format by format. snapshot() reads another
@@ -56,6 +58,7 @@ private:
     mutable bool m_answerSent = false;
     mutable std::unique_ptr<X11SelectionReader> m_reader;  // opened by the first snapshot
     std::shared_ptr<RequestWatch> m_requests;  // made by the first restore that needs it
+    std::unique_ptr<QtOwedFetchFilter> m_owed;  // made by the first fetch owed
 };
 
 } // namespace Platform

@@ -30,6 +30,7 @@ public:
 
     void ping(const FrontApplication &application) override;
     bool isAnswering(const FrontApplication &application) const override;
+    bool takesPings(const FrontApplication &application) const override;
 
 private:
     using Clock = std::chrono::steady_clock;
@@ -45,9 +46,17 @@ private:
         quint16 sequence = 0;
         Clock::time_point sentAt;
     };
-    // The windows pinged lately, the targets of pastes still waiting to be fetched, with the ping
-    // each has out.
-    QHash<xcb_window_t, std::optional<Out>> m_windows;
+    // A target window asked about lately: whether it lists the ping, read once, and the ping it
+    // has out.
+    struct Window {
+        bool listsPing = false;
+        std::optional<Out> out;
+    };
+    // Its entry, made on the first question (WM_PROTOCOLS is read then); null without a window.
+    Window *window(xcb_window_t id) const;
+
+    // The windows asked about lately, the targets of pastes still waiting to be fetched.
+    mutable QHash<xcb_window_t, Window> m_windows;
     quint32 m_nextSerial = 0x4f720000;
 };
 
