@@ -7,6 +7,7 @@
 #include <unicode/unistr.h>
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -126,8 +127,20 @@ void SnippetSearchIndex::splice(Text &all, std::vector<qsizetype> &starts, qsize
     if (inserted)
         starts.insert(starts.begin() + qsizetype(at) + 1, starts[at]);
     const qsizetype begin = starts[at];
-    const qsizetype delta = text.size() - (starts[at + 1] - begin);
-    all.replace(begin, starts[at + 1] - begin, text);
+    const qsizetype end = starts[at + 1];
+    const qsizetype delta = text.size() - (end - begin);
+    // Moved in place rather than by replace(): that makes a text whose first entry grows anew, and
+    // the first key typed into a library's first snippet would wait for a copy of every folded
+    // text in the library. A text that grows past its room is reallocated, which keeps it in place
+    // or moves its pages without copying them where the allocator can.
+    const qsizetype tail = all.size() - end;
+    if (delta > 0)
+        all.resize(all.size() + delta);
+    auto *units = all.data();
+    std::memmove(units + end + delta, units + end, size_t(tail) * sizeof(*units));
+    std::copy(text.cbegin(), text.cend(), units + begin);
+    if (delta < 0)
+        all.truncate(all.size() + delta);
     for (size_t next = at + 1; next < starts.size(); ++next)
         starts[next] += delta;
 }
