@@ -129,10 +129,10 @@ void SnippetSearchIndex::splice(Text &all, std::vector<qsizetype> &starts, qsize
     const qsizetype begin = starts[at];
     const qsizetype end = starts[at + 1];
     const qsizetype delta = text.size() - (end - begin);
-    // Moved in place rather than by replace(): that makes a text whose first entry grows anew, and
-    // the first key typed into a library's first snippet would wait for a copy of every folded
-    // text in the library. A text that grows past its room is reallocated, which keeps it in place
-    // or moves its pages without copying them where the allocator can.
+    // Moved in place rather than by replace(), which makes the whole text anew whenever it has to
+    // grow: the index is built without room to spare, so the first key typed into any snippet
+    // waited for a copy of every folded text in the library. resize() reallocates instead, which
+    // for a text of megabytes the allocator does by moving its pages rather than copying them.
     const qsizetype tail = all.size() - end;
     if (delta > 0)
         all.resize(all.size() + delta);
