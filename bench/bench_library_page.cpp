@@ -23,6 +23,10 @@
 #include <QTemporaryDir>
 #include <QTextCursor>
 
+#include <algorithm>
+#include <ctime>
+#include <vector>
+
 namespace {
 
 const QStringList words{
@@ -39,7 +43,9 @@ QString phrase(QRandomGenerator &random, int count)
     return parts.join(QLatin1Char(' '));
 }
 
-QList<SnippetGroup> library(int snippetCount, int groupCount)
+// `snippetCount` snippets in `groupCount` groups; `megabyteSnippets` of them, spread over the
+// library (never its first snippet), hold 1 MB of prose each, as pasted letters and logs do.
+QList<SnippetGroup> library(int snippetCount, int groupCount, int megabyteSnippets = 0)
 {
     QRandomGenerator random(11);
     QList<SnippetGroup> groups;
@@ -67,18 +73,27 @@ QList<SnippetGroup> library(int snippetCount, int groupCount)
     while (longText.size() < 2000)
         longText += phrase(random, 10) + u'\n';
     groups.first().snippets.first().content = longText.left(2000);
+    for (int i = 0; i < megabyteSnippets; ++i) {
+        QString text;
+        text.reserve(1'000'100);
+        while (text.size() < 1'000'000)
+            text += phrase(random, 10) + u'\n';
+        text.truncate(1'000'000);
+        SnippetGroup &group = groups[(i + 1) * groups.size() / (megabyteSnippets + 1)];
+        group.snippets[1 + i % (group.snippets.size() - 1)].content = text;
+    }
     return groups;
 }
 
 // A library, the shared objects and a shown library page.
 struct Page {
-    explicit Page(int snippets, int groups)
+    explicit Page(int snippets, int groups, int megabyteSnippets = 0)
         : defaults(QStringLiteral("ortix.bench"), folder.path())
         , store(folder.filePath(QStringLiteral("store.json")), defaults)
         , loc(defaults, LocalizationManager::resourceBundle(), [] { return QStringList{QStringLiteral("en")}; })
         , appearance(defaults)
     {
-        store.setGroups(library(snippets, groups));
+        store.setGroups(library(snippets, groups, megabyteSnippets));
     }
 
     std::unique_ptr<SnippetsTab> show()
@@ -170,6 +185,14 @@ void keyAtTheEnd(QPlainTextEdit *text, bool adding)
     QApplication::processEvents();
 }
 
+// The processor time the calling thread has used, in milliseconds.
+double threadCpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
 void typeAtTheEnd(benchmark::State &state, SnippetsTab &tab)
 {
     QPlainTextEdit *text = tab.editor()->textArea();
@@ -190,12 +213,15 @@ void editorKeystroke(benchmark::State &state)
 }
 
 // Typing in the editor while the list shows a search that most of the library answers, at a
-// typist's pace (a key every quarter second, so the list catches up between keys). The time is
-// each key's own; "held_ms" is the longest the main thread was held at once while typing, between
-// keys included: a key that arrives then waits that long before it shows.
+// typist's pace (a key every quarter second, so the list catches up between keys); the 100,000
+// library holds four snippets of 1 MB. The time is each key's own; "key_ms" is the median key,
+// "first_ms" the first key after choosing the snippet (both until the key is painted), "key_cpu_ms"
+// and "first_cpu_ms" the main thread's processor time for them (what they cost on a machine that
+// is busy with other work), and "held_ms" the longest the main thread was held at once while
+// typing, between keys included: a key that arrives then waits that long before it shows.
 void editorKeystrokeWhileSearching(benchmark::State &state)
 {
-    Page page(int(state.range(0)), int(state.range(1)));
+    Page page(int(state.range(0)), int(state.range(1)), int(state.range(2)));
     auto tab = page.show();
     tab->list()->searchField()->setText(QStringLiteral("e"));
     QApplication::processEvents();
@@ -204,12 +230,17 @@ void editorKeystrokeWhileSearching(benchmark::State &state)
     QPlainTextEdit *text = tab->editor()->textArea();
     bool toggle = false;
     double held = 0;
+    std::vector<double> keys;
+    std::vector<double> keysCpu;
     for (auto _ : state) {
         toggle = !toggle;
         QElapsedTimer key;
+        const double cpu = threadCpuMs();
         key.start();
         keyAtTheEnd(text, toggle);
-        held = std::max(held, key.nsecsElapsed() / 1e6);
+        keys.push_back(key.nsecsElapsed() / 1e6);
+        keysCpu.push_back(threadCpuMs() - cpu);
+        held = std::max(held, keys.back());
         state.PauseTiming();
         QElapsedTimer pace;
         pace.start();
@@ -221,6 +252,14 @@ void editorKeystrokeWhileSearching(benchmark::State &state)
         }
         state.ResumeTiming();
     }
+    if (keys.empty())
+        return;
+    state.counters["first_ms"] = keys.front();
+    state.counters["first_cpu_ms"] = keysCpu.front();
+    std::sort(keys.begin(), keys.end());
+    std::sort(keysCpu.begin(), keysCpu.end());
+    state.counters["key_ms"] = keys[keys.size() / 2];
+    state.counters["key_cpu_ms"] = keysCpu[keysCpu.size() / 2];
     state.counters["held_ms"] = held;
 }
 
@@ -319,7 +358,11 @@ BENCHMARK(selectGroup)->Apply(sizes);
 BENCHMARK(searchKeystroke)->Apply(sizes);
 BENCHMARK(selectSnippet)->Apply(sizes);
 BENCHMARK(editorKeystroke)->Apply(sizes);
-BENCHMARK(editorKeystrokeWhileSearching)->Apply(sizes)->Iterations(12);
+BENCHMARK(editorKeystrokeWhileSearching)
+    ->Args({10'000, 1, 0})
+    ->Args({100'000, 100, 4})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(40);
 BENCHMARK(editorKeystroke)->Args({100, 1})->Unit(benchmark::kMillisecond);
 BENCHMARK(selectBigSnippet)->Apply(snippetSizes)->Iterations(5);
 BENCHMARK(bigSnippetKeystroke)->Apply(snippetSizes)->Iterations(4);

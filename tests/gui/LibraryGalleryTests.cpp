@@ -5,6 +5,8 @@
 #include "Library/ManagerView.h"
 #include "Library/PreviewText.h"
 #include "Library/SnippetEditor.h"
+#include "Library/SnippetListModel.h"
+#include "Library/SnippetListPane.h"
 #include "UI/ApplicationAppearance.h"
 #include "UI/Contrast.h"
 #include "UI/Palette.h"
@@ -22,6 +24,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
+#include <QTextCursor>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -157,6 +160,40 @@ TEST_P(LibraryGallery, RendersThePageWithAConflictAndAFillInForm)
     const QImage sheet = popup.grab().toImage();
     ASSERT_TRUE(sheet.save(file(QStringLiteral("form"))));
     EXPECT_FALSE(popup.insertButton()->isEnabled());
+}
+
+// The page with a search showing while the chosen snippet is typed into: the edited row takes the
+// new text at once, beside the other hits.
+TEST_P(LibraryGallery, RendersASearchWhileItsSnippetIsTypedInto)
+{
+    QList<Snippet> snippets{modified(QStringLiteral("sig"), 1, {}, QStringLiteral("Signature")),
+                            modified(QStringLiteral("thx"), 2, {}, QStringLiteral("Thanks")),
+                            modified(QStringLiteral("addr"), 3)};
+    snippets[0].content = QStringLiteral("Kind regards,\nAda");
+    snippets[1].content = QStringLiteral("Thanks and regards");
+    snippets[2].content = QStringLiteral("1 Main Street");
+    store.setGroups({named(QStringLiteral("Work"), snippets)});
+
+    ManagerView view(store, loc, appearance, windowState, monitor);
+    view.resize(1180, 780);
+    view.show();
+    auto *tab = qobject_cast<SnippetsTab *>(view.page());
+    ASSERT_NE(tab, nullptr);
+    tab->setSearchText(QStringLiteral("regards"));
+    tab->selectSnippet(snippets[1].id);
+    QCoreApplication::processEvents();
+    QPlainTextEdit *area = tab->editor()->textArea();
+    area->setFocus();
+    area->moveCursor(QTextCursor::End);
+    QTest::keyClicks(area, QStringLiteral(", Ada"));
+    QCoreApplication::processEvents();
+
+    QList<QString> contents;
+    for (const SearchHit &hit : tab->list()->model()->hits())
+        contents.append(hit.snippet.content);
+    EXPECT_EQ(contents, (QList<QString>{QStringLiteral("Kind regards,\nAda"), QStringLiteral("Thanks and regards, Ada")}));
+    const QImage image = renderOver(&view, Qt::magenta);
+    ASSERT_TRUE(image.save(file(QStringLiteral("search"))));
 }
 
 // A library that could not be read, or whose folder is out of reach, is not shown as an empty

@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QListView>
 #include <QMenu>
+#include <QPaintEvent>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QSplitter>
@@ -322,6 +323,97 @@ TEST_F(SnippetsTabTest, TypingUnderASearchShowsTheRowAtOnceAndTheSearchesRowsAft
     typeAtTheEnd(snippets[2], QStringLiteral(", regards"));
     EXPECT_TRUE(rowsBecome({QStringLiteral("bb"), QStringLiteral("cc")}));
     EXPECT_EQ(tab->list()->model()->hits().last().snippet.content, QStringLiteral("nothing here, regards"));
+}
+
+// The editor's writes find their snippet where it is now, also after the library moved it: a
+// snippet put before it, one taken away before it, a group put before its group.
+TEST_F(SnippetsTabTest, TypingFindsTheSnippetAfterTheLibraryMovedIt)
+{
+    store.setGroups({named(QStringLiteral("Work"), {modified(QStringLiteral("sig"), 1)}),
+                     named(QStringLiteral("Home"), {modified(QStringLiteral("aa"), 1), modified(QStringLiteral("bb"), 2)})});
+    const Snippet edited = store.groups().at(1).snippets.at(1);
+    auto tab = makeTab();
+    tab->selectSnippet(edited.id);
+    QPlainTextEdit *area = tab->editor()->textArea();
+    area->moveCursor(QTextCursor::End);
+    QString typed = edited.content;
+    // Each key lands on the edited snippet and on no other.
+    const auto typeAndCheck = [&](const QString &text) {
+        QList<SnippetGroup> expected = store.groups();
+        QTest::keyClicks(area, text);
+        typed += text;
+        qsizetype found = 0;
+        for (SnippetGroup &group : expected) {
+            for (Snippet &snippet : group.snippets) {
+                if (snippet.id == edited.id) {
+                    ++found;
+                    snippet.content = typed;
+                }
+            }
+        }
+        ASSERT_EQ(found, 1);
+        ASSERT_EQ(store.groups().size(), expected.size());
+        for (qsizetype g = 0; g < expected.size(); ++g) {
+            const QList<Snippet> &now = store.groups().at(g).snippets;
+            ASSERT_EQ(now.size(), expected.at(g).snippets.size());
+            for (qsizetype i = 0; i < now.size(); ++i) {
+                EXPECT_EQ(now.at(i).id, expected.at(g).snippets.at(i).id);
+                EXPECT_EQ(now.at(i).content, expected.at(g).snippets.at(i).content) << now.at(i).abbreviation.toStdString();
+            }
+        }
+    };
+    typeAndCheck(QStringLiteral("x"));
+
+    QList<SnippetGroup> groups = store.groups();
+    groups[1].snippets.insert(0, modified(QStringLiteral("new"), 3));
+    store.setGroups(groups);
+    typeAndCheck(QStringLiteral("y"));
+
+    store.removeSnippet(store.groups().at(1).snippets.at(1).id, store.groups().at(1).id);
+    typeAndCheck(QStringLiteral("z"));
+
+    groups = store.groups();
+    groups.prepend(named(QStringLiteral("First"), {modified(QStringLiteral("ff"), 4)}));
+    store.setGroups(groups);
+    typeAndCheck(QStringLiteral("w"));
+}
+
+// A key typed into a snippet that a search shows repaints its row, which takes the new text.
+TEST_F(SnippetsTabTest, TypingUnderASearchRepaintsTheEditedRow)
+{
+    QList<Snippet> snippets{modified(QStringLiteral("aa"), 1), modified(QStringLiteral("bb"), 2)};
+    snippets[0].content = QStringLiteral("regards");
+    snippets[1].content = QStringLiteral("kind regards");
+    store.setGroups({named(QStringLiteral("Work"), snippets)});
+    auto tab = makeTab();
+    tab->setSearchText(QStringLiteral("regards"));
+    tab->selectSnippet(snippets[1].id);
+    QPlainTextEdit *area = tab->editor()->textArea();
+    area->setFocus();
+    area->moveCursor(QTextCursor::End);
+    QListView *view = tab->list()->view();
+    const int row = tab->list()->model()->row(snippets[1].id);
+    ASSERT_GE(row, 0);
+    QCoreApplication::processEvents();
+
+    class PaintSpy : public QObject
+    {
+    public:
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            if (event->type() == QEvent::Paint)
+                painted += static_cast<QPaintEvent *>(event)->region();
+            return false;
+        }
+        QRegion painted;
+    } spy;
+    view->viewport()->installEventFilter(&spy);
+    QTest::keyClicks(area, QStringLiteral("!"));
+    const QRect rowRect = view->visualRect(tab->list()->model()->index(row));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return spy.painted.contains(rowRect); }, 5000));
+    view->viewport()->removeEventFilter(&spy);
+    EXPECT_EQ(tab->list()->model()->index(row).data(SnippetListModel::HitRole).value<SearchHit>().snippet.content,
+              QStringLiteral("kind regards!"));
 }
 
 TEST_F(SnippetsTabTest, SelectingAnotherGroupKeepsTheEditorOnItsSnippet)

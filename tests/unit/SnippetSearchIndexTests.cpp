@@ -2,6 +2,7 @@
 #include "Matching/SnippetSearchIndex.h"
 
 #include "SnippetSearchReference.h"
+#include "Text/Text.h"
 
 #include <QLocale>
 #include <QRandomGenerator>
@@ -173,6 +174,47 @@ TEST(SnippetSearchIndex, FollowsEditsOfSingleSnippets)
                     << "step " << step << " query " << query.toStdString();
             }
         }
+    }
+}
+
+// Edits at the first and the last entry, growing and shrinking, move every other text with them.
+TEST(SnippetSearchIndex, EditsAtEitherEndKeepTheOtherTexts)
+{
+    QList<SnippetGroup> groups(1);
+    for (const char *name : {"first", "middle", "last"}) {
+        Snippet snippet;
+        snippet.abbreviation = QString::fromLatin1(name);
+        snippet.label = QStringLiteral("Label ") + QString::fromLatin1(name);
+        snippet.content = QStringLiteral("Content of ") + QString::fromLatin1(name);
+        groups[0].snippets.append(snippet);
+    }
+    SnippetSearchIndex index(groups);
+    const auto expectTexts = [&] {
+        const QList<Snippet> &snippets = groups.at(0).snippets;
+        for (qsizetype i = 0; i < snippets.size(); ++i) {
+            EXPECT_EQ(index.abbreviation(i), Text::lowerCanonical(snippets.at(i).abbreviation));
+            EXPECT_EQ(index.label(i), Text::lowerCanonical(snippets.at(i).label).toUtf8());
+            EXPECT_EQ(index.content(i), Text::lowerCanonical(snippets.at(i).content).toUtf8());
+        }
+    };
+    const struct {
+        qsizetype at;
+        const char *abbreviation;
+        QString content;
+    } edits[] = {
+        {0, "first-longer", QStringLiteral("Caf\u00e9 ") + QString(5000, u'x')},
+        {0, "f", QStringLiteral("c")},
+        {2, "last-longer", QString(3000, u'y')},
+        {2, "", QString()},
+        {0, "first", QString()},
+    };
+    for (const auto &edit : edits) {
+        Snippet &snippet = groups[0].snippets[edit.at];
+        snippet.abbreviation = QString::fromLatin1(edit.abbreviation);
+        snippet.content = edit.content;
+        index.replaceSnippet(edit.at, snippet, true);
+        ASSERT_TRUE(index.fits(groups));
+        expectTexts();
     }
 }
 

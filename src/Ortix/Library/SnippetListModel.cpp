@@ -55,12 +55,9 @@ void SnippetListModel::setJustAdded(const std::optional<QUuid> &id)
     }
 }
 
-void SnippetListModel::followEdit(const QList<SnippetGroup> &groups, const QUuid &snippetID)
+void SnippetListModel::followEdit(const QList<SnippetGroup> &groups)
 {
     m_groups = groups;
-    const int at = row(snippetID);
-    if (at >= 0)
-        Q_EMIT dataChanged(index(at), index(at));
 }
 
 SearchHit SnippetListModel::hitAt(qsizetype row) const

@@ -37,8 +37,9 @@ public:
     void setRows(const QList<SnippetGroup> &groups, const std::vector<SnippetSearch::Place> &places,
                  QSet<QUuid> conflicting, QHash<QUuid, QString> prefixes, bool showGroup);
     void setJustAdded(const std::optional<QUuid> &id);
-    // The library became `groups` by an edit of that snippet that moved no row.
-    void followEdit(const QList<SnippetGroup> &groups, const QUuid &snippetID);
+    // The library became `groups` by an edit of one snippet that moved no row and changed no row's
+    // height. Nothing is announced: the caller repaints the edited row.
+    void followEdit(const QList<SnippetGroup> &groups);
 
     // Every row's hit, in order.
     QList<SearchHit> hits() const;

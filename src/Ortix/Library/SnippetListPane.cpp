@@ -278,9 +278,14 @@ void SnippetListPane::showSelection()
     markSelection(m_view->verticalScrollBar()->value(), false);
 }
 
-void SnippetListPane::showEdited(const QUuid &snippetID)
+void SnippetListPane::showEdited(qsizetype row)
 {
-    m_model->followEdit(m_tab.store().groups(), snippetID);
+    m_model->followEdit(m_tab.store().groups());
+    // The row is painted again rather than announced as changed: the list view answers a changed
+    // row by laying out every row again (100,000 of them for a large search, on every key typed
+    // into the editor), while its rows are all of one height and this one keeps its own.
+    if (row >= 0)
+        m_view->update(m_model->index(int(row)));
 }
 
 void SnippetListPane::markSelection(int place, bool newList)

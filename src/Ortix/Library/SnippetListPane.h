@@ -37,8 +37,9 @@ public:
     // Marks the selected snippet's row, for a change of the selection alone: the rows and their
     // looks stay as the last refresh made them.
     void showSelection();
-    // Shows the library's new text of that snippet in its row, the rows staying as they were.
-    void showEdited(const QUuid &snippetID);
+    // Shows the library's new text of the snippet in `row` (-1: a snippet the list does not show),
+    // the rows staying as they were.
+    void showEdited(qsizetype row);
     void focusSearch();
     // Highlights the row of a new snippet and scrolls it to the centre; none ends the highlight.
     void showJustAdded(const std::optional<QUuid> &id);

@@ -223,7 +223,7 @@ const std::vector<SnippetSearch::Place> &SnippetsTab::visiblePlaces() const
         && m_hitsCache->groups.size() == groups.size() && m_hitsCache->groupID == m_selectedGroupID
         && m_hitsCache->searchText == m_searchText && m_hitsCache->sort == m_sort)
         return m_hitsCache->places;
-    m_hitsCache = HitsCache{groups, m_selectedGroupID, m_searchText, m_sort, computeVisiblePlaces()};
+    m_hitsCache = HitsCache{groups, m_selectedGroupID, m_searchText, m_sort, computeVisiblePlaces(), std::nullopt};
     return m_hitsCache->places;
 }
 
@@ -246,15 +246,36 @@ std::vector<SnippetSearch::Place> SnippetsTab::computeVisiblePlaces() const
     return places;
 }
 
-std::optional<std::pair<QUuid, Snippet>> SnippetsTab::locate(const QUuid &snippetID) const
+std::optional<SnippetSearch::Place> SnippetsTab::placeOf(const QUuid &snippetID) const
 {
-    for (const SnippetGroup &group : m_store.groups()) {
-        for (const Snippet &snippet : group.snippets) {
-            if (snippet.id == snippetID)
-                return std::make_pair(group.id, snippet);
+    // The place found last is looked at first: every key typed into the editor looks up its
+    // snippet several times, and a pass over a library of 100,000 snippets for each would be
+    // felt in the typing.
+    const QList<SnippetGroup> &groups = m_store.groups();
+    if (m_lastPlace && m_lastPlace->group < groups.size()) {
+        const QList<Snippet> &snippets = groups.at(m_lastPlace->group).snippets;
+        if (m_lastPlace->snippet < snippets.size() && snippets.at(m_lastPlace->snippet).id == snippetID)
+            return m_lastPlace;
+    }
+    for (qsizetype g = 0; g < groups.size(); ++g) {
+        const QList<Snippet> &snippets = groups.at(g).snippets;
+        for (qsizetype position = 0; position < snippets.size(); ++position) {
+            if (snippets.at(position).id == snippetID) {
+                m_lastPlace = SnippetSearch::Place{g, position, 0};
+                return m_lastPlace;
+            }
         }
     }
     return std::nullopt;
+}
+
+std::optional<std::pair<QUuid, Snippet>> SnippetsTab::locate(const QUuid &snippetID) const
+{
+    const std::optional<SnippetSearch::Place> place = placeOf(snippetID);
+    if (!place)
+        return std::nullopt;
+    const SnippetGroup &group = m_store.groups().at(place->group);
+    return std::make_pair(group.id, group.snippets.at(place->snippet));
 }
 
 // ---- Refreshing ----------------------------------------------------------------------------
@@ -318,31 +339,38 @@ bool SnippetsTab::rowFollowsOwnWrite(const Snippet &written)
     if (cache.groupID != m_selectedGroupID || cache.searchText != m_searchText || cache.sort != m_sort
         || cache.groups.size() != groups.size())
         return false;
-    for (qsizetype g = 0; g < groups.size(); ++g) {
-        const QList<Snippet> &snippets = groups.at(g).snippets;
-        for (qsizetype position = 0; position < snippets.size(); ++position) {
-            if (snippets.at(position).id != written.id)
-                continue;
-            const QList<Snippet> &before = cache.groups.at(g).snippets;
-            if (before.size() != snippets.size() || before.at(position).id != written.id
-                || before.at(position).abbreviation != snippets.at(position).abbreviation)
-                return false;
-            const auto shown = std::find_if(cache.places.begin(), cache.places.end(),
-                                            [&](const SnippetSearch::Place &place) {
-                                                return place.group == g && place.snippet == position;
-                                            });
-            SnippetGroup alone;
-            alone.snippets = {snippets.at(position)};
-            const QList<SearchHit> hit = SnippetSearch::run(m_searchText, {alone}, true);
-            const int score = hit.isEmpty() ? 0 : hit.first().score;
-            if (score != (shown == cache.places.end() ? 0 : shown->score))
-                return false;
-            cache.groups = groups;
-            m_list->showEdited(written.id);
-            return true;
-        }
-    }
-    return false;
+    const std::optional<SnippetSearch::Place> place = placeOf(written.id);
+    if (!place)
+        return false;
+    const QList<Snippet> &snippets = groups.at(place->group).snippets;
+    const QList<Snippet> &before = cache.groups.at(place->group).snippets;
+    if (before.size() != snippets.size() || before.at(place->snippet).id != written.id
+        || before.at(place->snippet).abbreviation != snippets.at(place->snippet).abbreviation)
+        return false;
+    const qsizetype row = cachedRowOf(*place);
+    SnippetGroup alone;
+    alone.snippets = {snippets.at(place->snippet)};
+    const QList<SearchHit> hit = SnippetSearch::run(m_searchText, {alone}, true);
+    const int score = hit.isEmpty() ? 0 : hit.first().score;
+    if (score != (row < 0 ? 0 : cache.places[size_t(row)].score))
+        return false;
+    cache.groups = groups;
+    m_list->showEdited(row);
+    return true;
+}
+
+qsizetype SnippetsTab::cachedRowOf(const SnippetSearch::Place &place)
+{
+    HitsCache &cache = *m_hitsCache;
+    const auto samePlace = [&place](const SnippetSearch::Place &other) {
+        return other.group == place.group && other.snippet == place.snippet;
+    };
+    if (cache.lastRow && samePlace(cache.lastRow->first))
+        return cache.lastRow->second;
+    const auto shown = std::find_if(cache.places.begin(), cache.places.end(), samePlace);
+    const qsizetype row = shown == cache.places.end() ? -1 : shown - cache.places.begin();
+    cache.lastRow = std::pair(place, row);
+    return row;
 }
 
 void SnippetsTab::showSelectedSnippet()

@@ -99,10 +99,14 @@ protected:
 
 private:
     std::vector<SnippetSearch::Place> computeVisiblePlaces() const;
+    // Where the snippet with that id is in the store's groups now (its score left at 0).
+    std::optional<SnippetSearch::Place> placeOf(const QUuid &snippetID) const;
     void libraryChanged();
     // Follows the editor's own write of `written` in the shown search without searching again,
     // when the write leaves every row where it was; false when the list must be made anew.
     bool rowFollowsOwnWrite(const Snippet &written);
+    // The row of the snippet at `place` among the cached hits, or -1 when it shows in none.
+    qsizetype cachedRowOf(const SnippetSearch::Place &place);
     void refresh();
     void showSelectedSnippet();
     void updateEditorInputs();
@@ -140,6 +144,11 @@ private:
         QString searchText;
         SnippetSort sort;
         std::vector<SnippetSearch::Place> places;
+        // The row (-1: none) of the snippet last looked up by place, which the editor's next key
+        // asks for again.
+        std::optional<std::pair<SnippetSearch::Place, qsizetype>> lastRow;
     };
     mutable std::optional<HitsCache> m_hitsCache;
+    // Where the snippet last looked up by id was: the editor asks for its own on every key.
+    mutable std::optional<SnippetSearch::Place> m_lastPlace;
 };

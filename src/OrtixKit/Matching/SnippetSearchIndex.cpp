@@ -7,6 +7,7 @@
 #include <unicode/unistr.h>
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -126,8 +127,20 @@ void SnippetSearchIndex::splice(Text &all, std::vector<qsizetype> &starts, qsize
     if (inserted)
         starts.insert(starts.begin() + qsizetype(at) + 1, starts[at]);
     const qsizetype begin = starts[at];
-    const qsizetype delta = text.size() - (starts[at + 1] - begin);
-    all.replace(begin, starts[at + 1] - begin, text);
+    const qsizetype end = starts[at + 1];
+    const qsizetype delta = text.size() - (end - begin);
+    // Moved in place rather than by replace(), which makes the whole text anew whenever it has to
+    // grow: the index is built without room to spare, so the first key typed into any snippet
+    // waited for a copy of every folded text in the library. resize() reallocates instead, which
+    // for a text of megabytes the allocator does by moving its pages rather than copying them.
+    const qsizetype tail = all.size() - end;
+    if (delta > 0)
+        all.resize(all.size() + delta);
+    auto *units = all.data();
+    std::memmove(units + end + delta, units + end, size_t(tail) * sizeof(*units));
+    std::copy(text.cbegin(), text.cend(), units + begin);
+    if (delta < 0)
+        all.truncate(all.size() + delta);
     for (size_t next = at + 1; next < starts.size(); ++next)
         starts[next] += delta;
 }
