@@ -109,13 +109,17 @@ bool TextInjector::inject(const Request &request)
         return false;  // paused before it began
 
     if (request.expectedTarget) {
+        // The engine read the application when it matched, a moment ago: only whether its window
+        // is still the active one is asked.
         FrontApplication front;
-        if (!m_pacer.onMainThread([&] { front = m_frontApplication.frontApplication(); }))
+        if (!m_pacer.onMainThread([&] { front = m_frontApplication.frontApplicationAgain(*request.expectedTarget, [] {}); }))
             return false;
         if (!isSameApplication(*request.expectedTarget, front)) {
             Log::write(QStringLiteral("expansion cancelled — focus left the original app"));
             return false;
         }
+        // The checks to come ask only whether this window is still the active one.
+        m_target = front;
     }
 
     if (request.quiescence) {
@@ -259,11 +263,12 @@ bool TextInjector::check(bool settling)
     const auto checkInput = [&] { typed = request.interrupted && request.interrupted(); };
     FrontApplication front;
     // The front window's questions go out with the round trip that catches up on input, so both
-    // checks cost the display server one.
+    // checks cost the display server one; while the target found before stays active, its
+    // application is not read again.
     if (!request.expectedTarget && !settling)
         checkInput();
     else
-        front = m_frontApplication.frontApplicationAround(checkInput);
+        front = m_frontApplication.frontApplicationAgain(m_target, checkInput);
     if (settling) {
         m_pasteKey = PasteKey::forApplication(front);
         m_target = front;

@@ -191,7 +191,8 @@ private:
     const Request *m_request = nullptr;
     quint64 m_requestGeneration = 0;   // the pacer's count of stops when it was queued
     PasteKey m_pasteKey;                // how the front window pastes
-    // The front window as the first check found it: the target whose paste may come late.
+    // The front window as the checks found it: the target whose paste may come late, and the
+    // window each check asks about again.
     Platform::FrontApplication m_target;
     std::optional<PaceClock::TimePoint> m_lastPasteAt;
     // When the first text went on the selection ahead of the erase.
