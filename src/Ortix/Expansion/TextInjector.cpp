@@ -68,8 +68,8 @@ void TextInjector::shutDown()
     if (!m_queue)
         return;
     m_pacer.shutDown();
-    // Joins the queue: whatever runs or is still queued finds the pacer shut down at its next step and ends
-    // there. Calls it posted to the main thread are never run: they die with this object.
+    // Joins the queue: whatever runs or is still queued finds the pacer shut down at its next step
+    // and ends there. Calls it posted to the main thread are never run: they die with the pacer.
     m_queue.reset();
     // The keys the user typed while the keyboards were held still go in, and the user's clipboard
     // comes back.
@@ -112,7 +112,8 @@ bool TextInjector::inject(const Request &request)
         // The engine read the application when it matched, a moment ago: only whether its window
         // is still the active one is asked.
         FrontApplication front;
-        if (!m_pacer.onMainThread([&] { front = m_frontApplication.frontApplicationAgain(*request.expectedTarget, [] {}); }))
+        const auto ask = [&] { front = m_frontApplication.frontApplicationAgain(*request.expectedTarget, [] {}); };
+        if (!m_pacer.onMainThread(ask))
             return false;
         if (!isSameApplication(*request.expectedTarget, front)) {
             Log::write(QStringLiteral("expansion cancelled — focus left the original app"));
