@@ -41,8 +41,8 @@ class WindowPing;
 // between keys so the target sees them in order and at a pace it can follow. The selections, the
 // hold and the front application are main-thread services: each step reaches them in one queued
 // call (a visit, see InjectionPacer) and waits for it, while the main thread never waits for the
-// queue. The object
-// itself lives on the main thread; destroying it cancels what is still queued or running.
+// queue. The object itself lives on the main thread; destroying it cancels what is still queued or
+// running.
 //
 // A key that slipped in between the quiescence check and the hold cancels the injection before
 // anything is erased. Every step (each BackSpace, the paste, each key token, each batch of Left
