@@ -90,6 +90,39 @@ TEST(X11FrontApplicationService, FollowsTheFocusOnceTheWindowManagerHasGone)
     EXPECT_TRUE(X11Test::waitFor([&] { return front.frontApplication().windowClass == QStringLiteral("Ortixfirst"); }));
 }
 
+// The injector's checks before each step: while the window it found stays active, what it knows of
+// the application stands (a stale class here shows it was not read again); another window, or a
+// window manager that has gone, is read afresh. `meanwhile` runs once each time.
+TEST(X11FrontApplicationService, AskedAgainReadsOnlyWhatCanHaveChanged)
+{
+    std::unique_ptr<X11Test::WindowManager> manager = X11Test::WindowManager::start();
+    ASSERT_TRUE(manager);
+    X11Connection connection;
+    X11FrontApplicationService front(connection);
+    const std::unique_ptr<X11Test::TkTarget> first = X11Test::TkTarget::start(QStringLiteral("ortixagainone"));
+    ASSERT_TRUE(first);
+    ASSERT_TRUE(X11Test::waitFor([&] { return front.frontApplication().windowClass == QStringLiteral("Ortixagainone"); }));
+    FrontApplication known = front.frontApplication();
+    known.windowClass = QStringLiteral("Stale");
+    int ran = 0;
+    const auto meanwhile = [&] { ++ran; };
+    EXPECT_EQ(front.frontApplicationAgain(known, meanwhile), known);
+    EXPECT_EQ(ran, 1);
+
+    const std::unique_ptr<X11Test::TkTarget> second = X11Test::TkTarget::start(QStringLiteral("ortixagaintwo"));
+    ASSERT_TRUE(second);
+    EXPECT_TRUE(X11Test::waitFor(
+        [&] { return front.frontApplicationAgain(known, meanwhile).windowClass == QStringLiteral("Ortixagaintwo"); }));
+
+    // The first window back in front under no window manager: its _NET_ACTIVE_WINDOW is left
+    // behind naming the second, and the focus is what counts.
+    known = front.frontApplication();
+    manager.reset();
+    ASSERT_TRUE(first->eval(QStringLiteral("focus -force .t; update; set _ ok")));
+    EXPECT_TRUE(X11Test::waitFor(
+        [&] { return front.frontApplicationAgain(known, meanwhile).windowClass == QStringLiteral("Ortixagainone"); }));
+}
+
 // The windows open now, offered by the settings page as applications to exclude: each class once,
 // with a window manager from its client list and without one from the top-level windows.
 TEST(X11FrontApplicationService, ListsTheClassesOfTheOpenWindowsOnce)

@@ -7,8 +7,6 @@
 #include "Platform/KeyPoster.h"
 #include "Support/SerialQueue.h"
 
-#include <QThread>
-
 #include <algorithm>
 #include <cmath>
 #include <utility>
@@ -30,11 +28,6 @@ bool isSameApplication(const FrontApplication &expected, const FrontApplication 
     return front.windowId == expected.windowId;
 }
 
-struct MainThreadCall {
-    bool done = false;
-    bool abandoned = false;  // the queue stopped waiting: `work` is gone
-};
-
 } // namespace
 
 TextInjector::TextInjector(Platform::KeyPoster &keyPoster, Platform::ClipboardService &clipboard,
@@ -54,7 +47,7 @@ TextInjector::TextInjector(Platform::KeyPoster &keyPoster, Platform::ClipboardSe
     , m_frontApplication(frontApplication)
     , m_pauses(pauses)
     , m_playSound(std::move(playSound))
-    , m_clock(clock ? std::move(clock) : std::make_unique<SteadyPaceClock>())
+    , m_pacer(std::move(clock))
     , m_custody(clipboard, frontApplication, windowPing, pauses.fetchLimit, pauses.fetchPoll)
     , m_hold(keyPoster)
     , m_queue(std::make_unique<SerialQueue>(QStringLiteral("ortix.injector")))
@@ -74,13 +67,9 @@ void TextInjector::shutDown()
 {
     if (!m_queue)
         return;
-    {
-        const std::lock_guard lock(m_lock);
-        m_stopping = true;
-    }
-    m_wake.notify_all();
-    // Joins the queue: whatever runs or is still queued sees m_stopping at its next step and ends
-    // there. Calls it posted to the main thread are never run: they die with this object.
+    m_pacer.shutDown();
+    // Joins the queue: whatever runs or is still queued finds the pacer shut down at its next step
+    // and ends there. Calls it posted to the main thread are never run: they die with the pacer.
     m_queue.reset();
     // The keys the user typed while the keyboards were held still go in, and the user's clipboard
     // comes back.
@@ -92,11 +81,7 @@ void TextInjector::expand(Request request)
 {
     if (!m_queue)
         return;  // shut down: the program is quitting
-    quint64 generation = 0;
-    {
-        const std::lock_guard lock(m_lock);
-        generation = m_generation;
-    }
+    const quint64 generation = m_pacer.stops();
     ++m_injecting;
     m_queue->async([this, generation, request = std::move(request)] {
         m_request = &request;
@@ -110,8 +95,7 @@ void TextInjector::expand(Request request)
 
 void TextInjector::stopAll()
 {
-    const std::lock_guard lock(m_lock);
-    ++m_generation;
+    m_pacer.stop();
 }
 
 bool TextInjector::inject(const Request &request)
@@ -119,26 +103,28 @@ bool TextInjector::inject(const Request &request)
     m_lastPasteAt.reset();
     m_wrote = false;
     m_target = {};
-    if (!pause(m_pauses.start))
+    if (!m_pacer.pause(m_pauses.start))
         return false;
-    {
-        const std::lock_guard lock(m_lock);
-        if (m_generation != m_requestGeneration)
-            return false;  // paused before it began
-    }
+    if (m_pacer.stops() != m_requestGeneration)
+        return false;  // paused before it began
 
     if (request.expectedTarget) {
+        // The engine read the application when it matched, a moment ago: only whether its window
+        // is still the active one is asked.
         FrontApplication front;
-        if (!onMainThread([&] { front = m_frontApplication.frontApplication(); }))
+        const auto ask = [&] { front = m_frontApplication.frontApplicationAgain(*request.expectedTarget, [] {}); };
+        if (!m_pacer.onMainThread(ask))
             return false;
         if (!isSameApplication(*request.expectedTarget, front)) {
             Log::write(QStringLiteral("expansion cancelled — focus left the original app"));
             return false;
         }
+        // The checks to come ask only whether this window is still the active one.
+        m_target = front;
     }
 
     if (request.quiescence) {
-        if (!pause(m_pauses.beforeQuiescenceCheck))
+        if (!m_pacer.pause(m_pauses.beforeQuiescenceCheck))
             return false;
         if (!request.quiescence().is<ExpansionDecision::Proceed>()) {
             Log::write(QStringLiteral("expansion cancelled — user input after the match"));
@@ -171,10 +157,10 @@ bool TextInjector::holdKeyboards(const Request &request)
 {
     if (!request.keyboardGrab)
         return true;
-    const PaceClock::TimePoint deadline = m_clock->now() + m_pauses.heldModifiersLimit;
+    const PaceClock::TimePoint deadline = m_pacer.clock().now() + m_pauses.heldModifiersLimit;
     const auto lookAgain = [&] {
-        if (m_clock->now() < deadline)
-            return pause(m_pauses.fetchPoll);
+        if (m_pacer.clock().now() < deadline)
+            return m_pacer.pause(m_pauses.fetchPoll);
         Log::write(QStringLiteral("expansion cancelled — keys held"));
         return false;
     };
@@ -185,7 +171,7 @@ bool TextInjector::runPlan(const Request &request)
 {
     QList<Step> plan;
     bool goOn = false;
-    if (!onMainThread([&] {
+    if (!m_pacer.onMainThread([&] {
             m_custody.begin();
             if (!(goOn = check(true)))
                 return;
@@ -193,7 +179,7 @@ bool TextInjector::runPlan(const Request &request)
             if (plan.size() > 1 && plan.at(1).writtenAhead) {
                 m_custody.write(m_custody.selectionFor(m_pasteKey), plan.at(1).text);
                 m_wrote = true;
-                m_writtenAheadAt = m_clock->now();
+                m_writtenAheadAt = m_pacer.clock().now();
             }
         }) || !goOn)
         return false;
@@ -203,17 +189,17 @@ bool TextInjector::runPlan(const Request &request)
     std::optional<PaceClock::TimePoint> erasedAt;
     const auto stopped = [&] {
         letGo();
-        restoreClipboard(erasedAt.value_or(m_clock->now()), request.restoreClipboardAfter);
+        restoreClipboard(erasedAt.value_or(m_pacer.clock().now()), request.restoreClipboardAfter);
         return false;
     };
     for (const Step &step : std::as_const(plan)) {
-        if (!pause(m_pauses[step.before]) || !runStep(step) || !pause(m_pauses[step.after]))
+        if (!m_pacer.pause(m_pauses[step.before]) || !runStep(step) || !m_pacer.pause(m_pauses[step.after]))
             return stopped();
         if (step.kind == Step::Kind::erase)
-            erasedAt = m_clock->now();
+            erasedAt = m_pacer.clock().now();
     }
     letGo();
-    if (!restoreClipboard(erasedAt.value_or(m_clock->now()), request.restoreClipboardAfter))
+    if (!restoreClipboard(erasedAt.value_or(m_pacer.clock().now()), request.restoreClipboardAfter))
         return false;
     if (request.segments)
         Log::write(QStringLiteral("inject done (%1 steps)").arg(request.segments->size()));
@@ -233,7 +219,7 @@ bool TextInjector::runStep(const Step &step)
     case Step::Kind::runKey:
         // The target inserts a paste when the answer to its request arrives: a key sent before
         // the text was fetched would go in ahead of it.
-        if (m_lastPasteAt && (waitForFetch() != Fetch::fetched || !pause(m_pauses.aroundPasteKey)))
+        if (m_lastPasteAt && (waitForFetch() != Fetch::fetched || !m_pacer.pause(m_pauses.aroundPasteKey)))
             return false;
         return step.kind == Step::Kind::keyStroke ? pressKey(step) : chord({}, step.key);
     case Step::Kind::moveLeft:
@@ -256,21 +242,18 @@ void TextInjector::letGo()
         return;  // quitting: shutDown() lets go
     // A target that ran again works through its backlog and may insert the text some time after
     // it fetched it (GTK does): it gets the pause a text gets before the next step.
-    if (stalled && !pause(m_pauses.afterTextSegment))
+    if (stalled && !m_pacer.pause(m_pauses.afterTextSegment))
         return;
     m_hold.letGo(visitor());
 }
 
 bool TextInjector::check(bool settling)
 {
-    {
-        const std::lock_guard lock(m_lock);
-        if (m_stopping)
-            return false;
-        if (m_generation != m_requestGeneration) {
-            Log::write(QStringLiteral("expansion stopped — expansion paused"));
-            return false;
-        }
+    if (m_pacer.isShuttingDown())
+        return false;
+    if (m_pacer.stops() != m_requestGeneration) {
+        Log::write(QStringLiteral("expansion stopped — expansion paused"));
+        return false;
     }
     if (m_hold.isLost()) {
         Log::write(QStringLiteral("expansion stopped — the keyboards were let go"));
@@ -281,11 +264,12 @@ bool TextInjector::check(bool settling)
     const auto checkInput = [&] { typed = request.interrupted && request.interrupted(); };
     FrontApplication front;
     // The front window's questions go out with the round trip that catches up on input, so both
-    // checks cost the display server one.
+    // checks cost the display server one; while the target found before stays active, its
+    // application is not read again.
     if (!request.expectedTarget && !settling)
         checkInput();
     else
-        front = m_frontApplication.frontApplicationAround(checkInput);
+        front = m_frontApplication.frontApplicationAgain(m_target, checkInput);
     if (settling) {
         m_pasteKey = PasteKey::forApplication(front);
         m_target = front;
@@ -307,7 +291,7 @@ bool TextInjector::check(bool settling)
 bool TextInjector::mayGoOn(const std::function<void()> &first)
 {
     bool goOn = false;
-    return onMainThread([&] {
+    return m_pacer.onMainThread([&] {
         if (first)
             first();
         goOn = check(false);
@@ -316,7 +300,7 @@ bool TextInjector::mayGoOn(const std::function<void()> &first)
 
 bool TextInjector::chord(const QList<quint16> &modifiers, quint16 key, const std::function<void()> &first)
 {
-    const PaceClock::TimePoint deadline = m_clock->now() + m_pauses.heldModifiersLimit;
+    const PaceClock::TimePoint deadline = m_pacer.clock().now() + m_pauses.heldModifiersLimit;
     for (;;) {
         // The keys-held question travels while the main thread checks for typing and the front
         // window, so its answer is waiting when the chord goes out.
@@ -330,11 +314,11 @@ bool TextInjector::chord(const QList<quint16> &modifiers, quint16 key, const std
         case Platform::KeyPoster::ChordResult::keysHeld:
             break;
         }
-        if (m_clock->now() >= deadline) {
+        if (m_pacer.clock().now() >= deadline) {
             Log::write(QStringLiteral("expansion stopped — keys held"));
             return false;
         }
-        if (!pause(m_pauses.fetchPoll))
+        if (!m_pacer.pause(m_pauses.fetchPoll))
             return false;
     }
 }
@@ -345,7 +329,7 @@ bool TextInjector::erase(int count)
     // Sent only while no key is down, so a key pressed just after the check is seen at the next
     // one instead of being erased.
     for (int i = 0; i < count; ++i) {
-        if (!chord({}, InjectionPlan::eraseKey) || !pause(m_pauses.afterDelete))
+        if (!chord({}, InjectionPlan::eraseKey) || !m_pacer.pause(m_pauses.afterDelete))
             return false;
     }
     return true;
@@ -355,7 +339,7 @@ bool TextInjector::paste(const Step &step)
 {
     // Written in the first check: the chord's own check is the step's.
     if (step.writtenAhead)
-        return pauseUntil(m_writtenAheadAt + m_pauses.afterClipboardWrite) && pressPasteKey();
+        return m_pacer.pauseUntil(m_writtenAheadAt + m_pauses.afterClipboardWrite) && pressPasteKey();
     // The text of the paste before must be in the target before this one replaces it; the visit
     // that finds it there checks and writes.
     bool written = false;
@@ -368,15 +352,15 @@ bool TextInjector::paste(const Step &step)
     if (fetch != Fetch::fetched || !written)
         return false;
     m_wrote = true;
-    return pause(m_pauses.afterClipboardWrite) && pressPasteKey();
+    return m_pacer.pause(m_pauses.afterClipboardWrite) && pressPasteKey();
 }
 
 bool TextInjector::pressPasteKey()
 {
-    if (!pause(m_pauses.aroundPasteKey) || !chord(m_pasteKey.modifiers, m_pasteKey.key))
+    if (!m_pacer.pause(m_pauses.aroundPasteKey) || !chord(m_pasteKey.modifiers, m_pasteKey.key))
         return false;
-    m_lastPasteAt = m_clock->now();
-    return pause(m_pauses.aroundPasteKey);
+    m_lastPasteAt = m_pacer.clock().now();
+    return m_pacer.pause(m_pauses.aroundPasteKey);
 }
 
 bool TextInjector::pressKey(const Step &step)
@@ -385,11 +369,11 @@ bool TextInjector::pressKey(const Step &step)
     if (step.savesClipboard)
         save = [this] { m_custody.save(m_custody.clipboard()); };
     const bool modifiers = !step.modifiers.isEmpty();
-    if (modifiers && !pause(m_pauses.afterModifierKey))
+    if (modifiers && !m_pacer.pause(m_pauses.afterModifierKey))
         return false;
     if (!chord(step.modifiers, step.key, save))
         return false;
-    return !modifiers || pause(m_pauses.afterModifierKey);
+    return !modifiers || m_pacer.pause(m_pauses.afterModifierKey);
 }
 
 bool TextInjector::moveCursorLeft(int count)
@@ -398,7 +382,7 @@ bool TextInjector::moveCursorLeft(int count)
         if (i % cursorMovesPerCheck == 0 && !mayGoOn())
             return false;
         tap(InjectionPlan::leftArrowKey);
-        if (!pause(m_pauses.afterLeftArrow))
+        if (!m_pacer.pause(m_pauses.afterLeftArrow))
             return false;
     }
     return true;
@@ -415,14 +399,14 @@ bool TextInjector::tap(quint16 virtualKeyCode)
 TextInjector::Fetch TextInjector::waitForFetch(const std::function<void(bool unfetched)> &then, bool *stalled)
 {
     if (!m_lastPasteAt)
-        return onMainThread([&] { if (then) then(false); }) ? Fetch::fetched : Fetch::stopped;
+        return m_pacer.onMainThread([&] { if (then) then(false); }) ? Fetch::fetched : Fetch::stopped;
     const PaceClock::TimePoint deadline = *m_lastPasteAt + m_pauses.fetchLimit;
     const PaceClock::TimePoint stallDeadline = *m_lastPasteAt + m_pauses.stalledTargetLimit;
     for (;;) {
-        const PaceClock::TimePoint now = m_clock->now();
+        const PaceClock::TimePoint now = m_pacer.clock().now();
         bool over = now >= deadline;
         bool waiting = true;
-        if (!onMainThread([&] {
+        if (!m_pacer.onMainThread([&] {
                 waiting = m_custody.awaitsFetch();
                 if (waiting) {
                     m_custody.askTarget(m_target);
@@ -446,7 +430,7 @@ TextInjector::Fetch TextInjector::waitForFetch(const std::function<void(bool unf
             return Fetch::fetched;
         if (over)
             return Fetch::notFetched;
-        if (!pause(m_pauses.fetchPoll))
+        if (!m_pacer.pause(m_pauses.fetchPoll))
             return Fetch::stopped;
     }
 }
@@ -460,7 +444,7 @@ bool TextInjector::restoreClipboard(PaceClock::TimePoint pastedAt, double minimu
     const double ceilingSeconds = double(m_pauses.maximumRestoreDelay.count()) / 1000;
     const double seconds =
         std::isnan(minimumDelay) ? floorSeconds : std::clamp(minimumDelay, floorSeconds, ceilingSeconds);
-    if (!pauseUntil(pastedAt + std::chrono::duration_cast<PaceClock::TimePoint::duration>(std::chrono::duration<double>(seconds))))
+    if (!m_pacer.pauseUntil(pastedAt + std::chrono::duration_cast<PaceClock::TimePoint::duration>(std::chrono::duration<double>(seconds))))
         return false;  // quitting: shutDown() gives it back
     // Given back in the visit that finds the text fetched; one still unfetched at the limit stays
     // while the target is stopped (see SelectionCustody).
@@ -477,48 +461,7 @@ bool TextInjector::restoreClipboard(PaceClock::TimePoint pastedAt, double minimu
     return false;
 }
 
-bool TextInjector::pause(milliseconds duration)
-{
-    return pauseUntil(m_clock->now() + duration);
-}
-
-bool TextInjector::pauseUntil(PaceClock::TimePoint when)
-{
-    std::unique_lock lock(m_lock);
-    return m_clock->sleepUntil(lock, m_wake, when, [this] { return m_stopping; });
-}
-
 KeyboardHold::Visit TextInjector::visitor()
 {
-    return [this](const std::function<void()> &work) { return onMainThread(work); };
-}
-
-bool TextInjector::onMainThread(const std::function<void()> &work)
-{
-    if (QThread::currentThread() == thread()) {
-        work();
-        return true;
-    }
-    auto call = std::make_shared<MainThreadCall>();
-    QMetaObject::invokeMethod(
-        this,
-        [this, call, &work] {
-            // A call the queue gave up on (the injector shutting down) finds `work` gone.
-            {
-                const std::lock_guard lock(m_lock);
-                if (call->abandoned)
-                    return;
-            }
-            work();
-            {
-                const std::lock_guard lock(m_lock);
-                call->done = true;
-            }
-            m_wake.notify_all();
-        },
-        Qt::QueuedConnection);
-    std::unique_lock lock(m_lock);
-    m_wake.wait(lock, [&] { return call->done || m_stopping; });
-    call->abandoned = !call->done;
-    return call->done;
+    return [this](const std::function<void()> &work) { return m_pacer.onMainThread(work); };
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Expansion/InjectionPacer.h"
 #include "Expansion/InjectionPauses.h"
 #include "Expansion/KeyboardHold.h"
 #include "Expansion/PaceClock.h"
@@ -13,10 +14,8 @@
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 
 class SerialQueue;
@@ -41,8 +40,9 @@ class WindowPing;
 // Every injection runs on the serial queue "ortix.injector", one after the other, and sleeps there
 // between keys so the target sees them in order and at a pace it can follow. The selections, the
 // hold and the front application are main-thread services: each step reaches them in one queued
-// call (a visit) and waits for it, while the main thread never waits for the queue. The object
-// itself lives on the main thread; destroying it cancels what is still queued or running.
+// call (a visit, see InjectionPacer) and waits for it, while the main thread never waits for the
+// queue. The object itself lives on the main thread; destroying it cancels what is still queued or
+// running.
 //
 // A key that slipped in between the quiescence check and the hold cancels the injection before
 // anything is erased. Every step (each BackSpace, the paste, each key token, each batch of Left
@@ -177,38 +177,28 @@ private:
     // false too when the injector shuts down first.
     bool restoreClipboard(PaceClock::TimePoint pastedAt, double minimumDelay);
 
-    // Sleeps on the queue; false when the injector is shutting down.
-    bool pause(milliseconds duration);
-    bool pauseUntil(PaceClock::TimePoint when);
-    // Runs `work` on the main thread and waits for it; false when the injector shuts down first.
-    bool onMainThread(const std::function<void()> &work);
     KeyboardHold::Visit visitor();
 
     Platform::KeyPoster &m_keyPoster;
     Platform::FrontApplicationService &m_frontApplication;
     const Pauses m_pauses;
     const SoundPlayer m_playSound;
-    const std::unique_ptr<PaceClock> m_clock;
+    // The pauses, the visits to the main thread and the stop state.
+    InjectionPacer m_pacer;
     SelectionCustody m_custody;
     KeyboardHold m_hold;
 
     // The running injection; touched on the queue, and on the main thread in its visits there.
     const Request *m_request = nullptr;
-    quint64 m_requestGeneration = 0;
+    quint64 m_requestGeneration = 0;   // the pacer's count of stops when it was queued
     PasteKey m_pasteKey;                // how the front window pastes
-    // The front window as the first check found it: the target whose paste may come late.
+    // The front window as the checks found it: the target whose paste may come late, and the
+    // window each check asks about again.
     Platform::FrontApplication m_target;
     std::optional<PaceClock::TimePoint> m_lastPasteAt;
     // When the first text went on the selection ahead of the erase.
     PaceClock::TimePoint m_writtenAheadAt;
     bool m_wrote = false;               // a text went on a selection
-
-    // The stop state: guards m_stopping, m_generation and the handshake of the visits to the main
-    // thread, which a stop ends.
-    std::mutex m_lock;
-    std::condition_variable m_wake;
-    bool m_stopping = false;
-    quint64 m_generation = 0;           // counts stopAll()
 
     std::atomic<int> m_injecting{0};
     std::unique_ptr<SerialQueue> m_queue;

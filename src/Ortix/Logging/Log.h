@@ -4,7 +4,8 @@
 
 // The application log: $XDG_STATE_HOME/Ortix/Ortix.log (~/.local/state/Ortix/Ortix.log), one
 // stamped line per call, kept under 10 MiB with one older generation "Ortix.log.1". Callable
-// from any thread; a call returns before anything is written.
+// from any thread; a call returns before anything is written, and the lines of a second are
+// written together (see AppLog).
 //
 // What may be logged: events, states, counts, error texts, file paths, window classes, key
 // names of the program's own shortcuts. What never may: snippet content or triggers, clipboard
@@ -26,7 +27,8 @@ void write(const QString &message);
 void clear();
 
 // Blocks until every line written before the call is in the file: a process that ends without
-// returning from main would otherwise lose its last lines.
+// returning from main would otherwise lose its last lines, and a log opened for reading would
+// miss them.
 void waitUntilWritten();
 
 } // namespace Log

@@ -30,6 +30,17 @@ public:
         return frontApplication();
     }
 
+    // frontApplicationAround() for a caller that found `known` in front a moment ago and asks again
+    // and again (the injector, before each step). While the same window is active, what tells its
+    // application (its class, process and toolkit) has not changed: a backend may ask only which
+    // window is active, and answer `known` when it still is. Here: frontApplicationAround().
+    virtual FrontApplication frontApplicationAgain(const FrontApplication &known,
+                                                   const std::function<void()> &meanwhile) const
+    {
+        Q_UNUSED(known);
+        return frontApplicationAround(meanwhile);
+    }
+
     // Asks the window manager to activate the application's window. `serverTime` is the X time of
     // the user action that led here (0 for "now"); window managers refuse activations that look
     // older than the user's last input. False when the request could not be sent.

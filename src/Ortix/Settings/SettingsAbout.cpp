@@ -104,7 +104,11 @@ QWidget *SettingsView::about()
     logButtons->addWidget(clearLog);
     QPushButton *openLog = SettingsFrame::button(QStringLiteral("settings.data.openLog"),
                                                  loc.localized(QStringLiteral("settings.data.openLog")), logRow);
-    connect(openLog, &QPushButton::clicked, this, [this] { m_prompts.open(Log::fileURL()); });
+    connect(openLog, &QPushButton::clicked, this, [this] {
+        // The log writes its lines in batches: the last second's go in before the file is shown.
+        Log::waitUntilWritten();
+        m_prompts.open(Log::fileURL());
+    });
     logButtons->addWidget(openLog);
 
     QList<QWidget *> boxes{box({identity, row(QStringLiteral("settings.about.website"), std::nullopt, link),

@@ -167,6 +167,10 @@ QtClipboardService::~QtClipboardService() = default;
 std::optional<QString> QtClipboardService::text() const
 {
     const TransientText::OwnRead own(m_transient);
+    // Qt asks the server who owns the selection on every read. While ours, the transient text
+    // still alive is what is there: Qt deletes the data it held once another is set.
+    if (m_transient && ownsClipboard())
+        return m_transient->text();
     const QMimeData *data = m_clipboard->mimeData(m_mode);
     if (!data || !data->hasText())
         return std::nullopt;

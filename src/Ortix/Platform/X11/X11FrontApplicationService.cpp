@@ -210,6 +210,30 @@ FrontApplication X11FrontApplicationService::frontApplicationAround(const std::f
     return frontApplicationFrom(requests);
 }
 
+FrontApplication X11FrontApplicationService::frontApplicationAgain(const FrontApplication &known,
+                                                                  const std::function<void()> &meanwhile) const
+{
+    // Known only under a window manager whose check window was read; the focus alone names a
+    // window without telling whether it is still the application's.
+    const xcb_window_t checkWindow = m_checkWindow;
+    if (!m_connection.isConnected() || !known.isValid() || checkWindow == XCB_WINDOW_NONE)
+        return frontApplicationAround(meanwhile);
+    const xcb_atom_t check = m_connection.atom("_NET_SUPPORTING_WM_CHECK");
+    const xcb_get_property_cookie_t stillManaged = askProperty(checkWindow, check, XCB_ATOM_WINDOW);
+    const xcb_get_property_cookie_t active =
+        askProperty(m_connection.root(), m_connection.atom("_NET_ACTIVE_WINDOW"), XCB_ATOM_WINDOW);
+    meanwhile();
+    // A window manager that has gone took its check window along.
+    const std::optional<QByteArray> fromWindow = propertyReply(stillManaged);
+    const std::optional<QByteArray> activeValue = propertyReply(active);
+    if (fromWindow && fromWindow->size() >= 4 && windowIn(*fromWindow) == checkWindow && activeValue
+        && activeValue->size() >= 4 && windowIn(*activeValue) == known.windowId) {
+        m_activeWindow = known.windowId;
+        return known;
+    }
+    return frontApplication();
+}
+
 X11FrontApplicationService::FrontRequests X11FrontApplicationService::askFrontApplication() const
 {
     // The injector asks before every key it sends, so the questions go out together: the root's

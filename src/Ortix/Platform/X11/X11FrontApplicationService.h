@@ -21,6 +21,11 @@ public:
 
     FrontApplication frontApplication() const override;
     FrontApplication frontApplicationAround(const std::function<void()> &meanwhile) const override;
+    // Asks the root's active window and whether the window manager's check window is still there,
+    // two properties instead of six, and reads the rest again only when the active window is no
+    // longer `known`'s.
+    FrontApplication frontApplicationAgain(const FrontApplication &known,
+                                           const std::function<void()> &meanwhile) const override;
     bool activate(const FrontApplication &application, quint32 serverTime) override;
     bool focusDirectly(const FrontApplication &application) override;
     // The X input focus is the window or one of its descendants.
