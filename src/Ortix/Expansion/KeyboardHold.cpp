@@ -20,7 +20,7 @@ bool KeyboardHold::hold(Platform::KeyboardGrab &grab, const std::function<bool()
         if (!visit([&] {
                 outcome = grab.hold();
                 if (outcome == Platform::KeyboardGrab::Outcome::held) {
-                    slipped = reachedWindow && reachedWindow();
+                    grab.runCaughtUp([&] { slipped = reachedWindow && reachedWindow(); });
                     if (!slipped) {
                         m_grab = &grab;
                         return;
@@ -73,33 +73,37 @@ void KeyboardHold::letGo(const Visit &visit)
         return;
     // A key the user still holds stays down from one batch to the next, and after the last.
     QList<quint16> down;
+    bool told = false;
     for (;;) {
         QList<HeldKeyReplay::HeldKey> keys;
         bool released = false;
         if (!visit([&] {
-                grab->catchUp();
+                // While the hold goes on a key on its way is still the hold's: the next look, or
+                // the catch-up after the release, finds it. Only that one needs a round trip.
+                grab->takeArrivedKeys();
                 keys = grab->takeHeldKeys();
                 if (!keys.isEmpty())
                     return;
                 grab->release();
                 m_grab = nullptr;
                 released = true;
+                // Keys the server gave the hold before it took the release.
+                grab->catchUp();
+                keys = grab->takeHeldKeys();
+                // Told even when nothing stays down: the grab then stops following the user's
+                // keyboards. With nothing to type, told now rather than in a visit of its own.
+                if (keys.isEmpty() && down.isEmpty()) {
+                    grab->keepDownWhileHeld({});
+                    told = true;
+                }
             }))
             return;
+        replay(keys, down);
         if (released)
             break;
-        replay(keys, down);
     }
-    // Keys the server gave the hold before it took the release.
-    QList<HeldKeyReplay::HeldKey> late;
-    if (!visit([&] {
-            grab->catchUp();
-            late = grab->takeHeldKeys();
-        }))
-        return;
-    replay(late, down);
-    // Told even when nothing stays down: the grab then stops following the user's keyboards.
-    visit([&] { grab->keepDownWhileHeld(down); });
+    if (!told)
+        visit([&] { grab->keepDownWhileHeld(down); });
 }
 
 void KeyboardHold::letGoAtQuit()

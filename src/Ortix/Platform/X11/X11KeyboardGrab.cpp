@@ -105,18 +105,22 @@ QList<quint16> X11KeyboardGrab::userKeyboards()
 bool X11KeyboardGrab::anyKeyDown(const QList<quint16> &devices)
 {
     xcb_connection_t *c = m_connection.get();
-    return std::any_of(devices.cbegin(), devices.cend(), [&](quint16 device) {
-        const std::optional<std::array<quint8, 32>> keys = deviceKeysDown(c, device);
-        if (!keys)
-            return false;
-        for (int keycode = VirtualKeyTable::xKeycodeOffset; keycode < 256; ++keycode) {
-            // A key pressed inside the hold went to the grab, not the master: it is no trace.
-            if (isDown(*keys, keycode)
-                && !m_downInHold.contains(quint16(keycode - VirtualKeyTable::xKeycodeOffset)))
-                return true;
+    std::array<quint8, 32> down{};
+    for (const quint16 device : devices) {
+        if (const std::optional<std::array<quint8, 32>> keys = deviceKeysDown(c, device)) {
+            for (size_t i = 0; i < down.size(); ++i)
+                down[i] |= (*keys)[i];
         }
-        return false;
-    });
+    }
+    // The replies came after every key event made before them: a key pressed inside the hold is
+    // known as one once those are handed out, with no round trip of its own.
+    m_connection.dispatchQueuedEvents();
+    for (int keycode = VirtualKeyTable::xKeycodeOffset; keycode < 256; ++keycode) {
+        // A key pressed inside the hold went to the grab, not the master: it is no trace.
+        if (isDown(down, keycode) && !m_downInHold.contains(quint16(keycode - VirtualKeyTable::xKeycodeOffset)))
+            return true;
+    }
+    return false;
 }
 
 bool X11KeyboardGrab::grab(const QList<quint16> &devices)
@@ -182,8 +186,7 @@ KeyboardGrab::Outcome X11KeyboardGrab::hold()
         return Outcome::refused;
     }
     // A key that went down between the look above and the grab: its press reached the window and
-    // the grab would take its release. The keys pressed since the grab are in by now.
-    m_connection.catchUp();
+    // the grab would take its release.
     if (anyKeyDown(devices)) {
         ungrab();
         return Outcome::keysDown;
@@ -277,6 +280,17 @@ QList<HeldKeyReplay::HeldKey> X11KeyboardGrab::takeHeldKeys()
 void X11KeyboardGrab::catchUp()
 {
     m_connection.catchUp();
+}
+
+void X11KeyboardGrab::takeArrivedKeys()
+{
+    m_connection.dispatchPendingEvents();
+}
+
+void X11KeyboardGrab::runCaughtUp(const std::function<void()> &work)
+{
+    const X11Connection::CaughtUp caughtUp(m_connection);
+    work();
 }
 
 void X11KeyboardGrab::keepDownWhileHeld(const QList<quint16> &evdevCodes)

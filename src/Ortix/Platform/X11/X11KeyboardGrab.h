@@ -53,6 +53,8 @@ public:
     bool isHolding() const override;
     QList<HeldKeyReplay::HeldKey> takeHeldKeys() override;
     void catchUp() override;
+    void takeArrivedKeys() override;
+    void runCaughtUp(const std::function<void()> &work) override;
     void noteProgress() override;
     void keepDownWhileHeld(const QList<quint16> &evdevCodes) override;
 
