@@ -58,10 +58,10 @@ public:
     // Any thread.
     virtual void noteProgress() {}
 
-    // After the replay: these keys went down again on the program's device and stay down while the
-    // user holds them, so a modifier stays in force and a letter repeats; each goes up on that
-    // device as soon as the user lets go of it (at once when they already have). Called after
-    // every hold, with no keys when none stays down.
+    // After the replay: these keys went down again on the program's device and count as held while
+    // the user holds them, so a modifier stays in force and a letter repeats with the user's
+    // keyboard; each goes up on that device once the user lets go of it (at once when they
+    // already have). Called after every hold, with no keys when none stays down.
     virtual void keepDownWhileHeld(const QList<quint16> &evdevCodes) { Q_UNUSED(evdevCodes); }
 
 Q_SIGNALS:

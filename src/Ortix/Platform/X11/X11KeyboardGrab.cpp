@@ -331,8 +331,10 @@ void X11KeyboardGrab::releaseCarriedKey(quint16 evdevCode)
     m_carried.removeOne(evdevCode);
     if (m_carried.isEmpty())
         m_repeats.stop();
-    // Through the program's own device, where the replay pressed it. A release never counts as
-    // typing, so it needs no ledger entry.
+    // Through the program's own device, where the replay pressed it. A key that repeats is up
+    // there already (KeyboardHold::replay), and the server drops a release of a key that is up;
+    // sent all the same, no key a caller left down outlives the user's release. A release never
+    // counts as typing, so it needs no ledger entry.
     xcb_test_fake_input(m_connection.get(), XCB_KEY_RELEASE, quint8(evdevCode + VirtualKeyTable::xKeycodeOffset),
                         XCB_CURRENT_TIME, m_connection.root(), 0, 0, 0);
     m_connection.flush();
@@ -340,12 +342,10 @@ void X11KeyboardGrab::releaseCarriedKey(quint16 evdevCode)
 
 void X11KeyboardGrab::repeatCarriedKey(quint16 evdevCode)
 {
-    // The server takes no second press of the key it repeats: the window sees the repeat as the
-    // key going up and down again, which is how a window that asks no more sees a repeat anyway.
-    // Each press starts the program's device's own repeat delay afresh, so that repeat never
-    // doubles the user's.
-    sendKey(evdevCode, false);
+    // The key is up on the program's device (KeyboardHold::replay): the repeat goes in as a key
+    // of its own, the way a window that asks no more sees a repeat anyway (up, then down again).
     sendKey(evdevCode, true);
+    sendKey(evdevCode, false);
     m_connection.flush();
 }
 
