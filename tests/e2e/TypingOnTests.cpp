@@ -479,9 +479,13 @@ TEST_P(KeyboardHoldOn, AKeyHeldThroughTheExpansionRepeatsAsWithoutIt)
         QString trigger;
         QString expansion;
         int holdMs;
+        // The program's main thread away this long from the moment the hold ends, past the start
+        // of the key's repeat: a busy machine's worst case for the repeats typed after the end.
+        int awayMs = 0;
     } cases[] = {
         // The hold is over before the key's repeat delay: it repeats after the end only.
         {"held on past the end", QStringLiteral("\\tab"), QStringLiteral("Name\tRest"), 2000},
+        {"held on past the end, the program away", QStringLiteral("\\tab"), QStringLiteral("Name\tRest"), 2000, 900},
         // Twenty-five key steps hold the keyboard for about three seconds: the key repeats and is
         // let go within the hold.
         {"let go within the hold", QStringLiteral("\\long"), QString(25, u'x'), 1200},
@@ -491,13 +495,29 @@ TEST_P(KeyboardHoldOn, AKeyHeldThroughTheExpansionRepeatsAsWithoutIt)
         SCOPED_TRACE(c.name);
         // The same keys with the program expanding nothing: a trigger of no snippet.
         const qsizetype without = typedKs(QStringLiteral("\\tax"), QStringLiteral("\\tax"), c.holdMs);
+        QTimer away;
+        bool held = false;
+        if (c.awayMs > 0) {
+            away.setInterval(5);
+            QObject::connect(&away, &QTimer::timeout, [&] {
+                if (m_runtime->backend().keyboardGrab().isHolding()) {
+                    held = true;
+                } else if (held) {
+                    held = false;
+                    away.stop();
+                    std::this_thread::sleep_for(std::chrono::milliseconds(c.awayMs));
+                }
+            });
+            away.start();
+        }
         const qsizetype with = typedKs(c.trigger, c.expansion, c.holdMs);
+        away.stop();
         ASSERT_GT(without, 0);
         ASSERT_GT(with, 0);
-        // The server's repeat timer fires late on a busy machine, and either run may have a few
-        // repeats more or less; a key whose repeat began anew at the replay, or whose repeats during
-        // the hold were dropped, is a dozen or more short.
-        EXPECT_NEAR(double(with), double(without), std::max(6.0, 0.2 * double(without))) << "a key held " << c.holdMs << " ms";
+        // Either run may have a repeat more or less, the server's repeat timer firing late on a
+        // busy machine; a key that also repeated on the program's device, whose repeat began anew
+        // at the replay, or whose repeats during the hold were dropped, is several off.
+        EXPECT_NEAR(double(with), double(without), std::max(2.0, 0.1 * double(without))) << "a key held " << c.holdMs << " ms";
         EXPECT_EQ(m_typist->keyboardState(), Typist::KeyboardState{}) << "left down after the release";
         table.append(QStringLiteral("%1 %2 ms: %3 with, %4 without").arg(QLatin1String(c.name)).arg(c.holdMs).arg(with).arg(without));
     }

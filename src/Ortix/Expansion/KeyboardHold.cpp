@@ -20,7 +20,7 @@ bool KeyboardHold::hold(Platform::KeyboardGrab &grab, const std::function<bool()
         if (!visit([&] {
                 outcome = grab.hold();
                 if (outcome == Platform::KeyboardGrab::Outcome::held) {
-                    slipped = reachedWindow && reachedWindow();
+                    grab.runCaughtUp([&] { slipped = reachedWindow && reachedWindow(); });
                     if (!slipped) {
                         m_grab = &grab;
                         return;
@@ -60,10 +60,28 @@ void KeyboardHold::replay(const QList<HeldKeyReplay::HeldKey> &keys)
         m_keyPoster.replayKey(step.evdevCode, step.down);
 }
 
-void KeyboardHold::replay(const QList<HeldKeyReplay::HeldKey> &keys, QList<quint16> &down)
+void KeyboardHold::replay(const QList<HeldKeyReplay::HeldKey> &keys, QList<quint16> &down, QList<quint16> &held)
 {
+    for (const HeldKeyReplay::HeldKey &key : keys) {
+        if (!key.press)
+            held.removeOne(key.evdevCode);
+    }
     for (const HeldKeyReplay::Step &step : HeldKeyReplay::plan(keys, down))
         m_keyPoster.replayKey(step.evdevCode, step.down);
+    // A key that repeats goes up on the program's device at once, though the user still holds it:
+    // left down there, that device would repeat it on its own whenever the program was slow to
+    // type the user's next repeat (a busy machine), and the window would get both. Its repeats
+    // from here on are keys of their own (HeldKeyReplay::plan types a repeat of a key that is up
+    // so), and the grab follows it until the user lets go.
+    for (qsizetype i = down.size() - 1; i >= 0; --i) {
+        const quint16 code = down.at(i);
+        if (HeldKeyReplay::modifierOf(code))
+            continue;
+        m_keyPoster.replayKey(code, false);
+        down.removeAt(i);
+        if (!held.contains(code))
+            held.append(code);
+    }
 }
 
 void KeyboardHold::letGo(const Visit &visit)
@@ -71,35 +89,41 @@ void KeyboardHold::letGo(const Visit &visit)
     Platform::KeyboardGrab *grab = m_grab;
     if (!grab)
         return;
-    // A key the user still holds stays down from one batch to the next, and after the last.
+    // A modifier the user still holds stays down from one batch to the next, and after the last;
+    // a key that repeats is held only in the user's keyboard (see replay()).
     QList<quint16> down;
+    QList<quint16> held;
+    bool told = false;
     for (;;) {
         QList<HeldKeyReplay::HeldKey> keys;
         bool released = false;
         if (!visit([&] {
-                grab->catchUp();
+                // While the hold goes on a key on its way is still the hold's: the next look, or
+                // the catch-up after the release, finds it. Only that one needs a round trip.
+                grab->takeArrivedKeys();
                 keys = grab->takeHeldKeys();
                 if (!keys.isEmpty())
                     return;
                 grab->release();
                 m_grab = nullptr;
                 released = true;
+                // Keys the server gave the hold before it took the release.
+                grab->catchUp();
+                keys = grab->takeHeldKeys();
+                // Told even when nothing stays down: the grab then stops following the user's
+                // keyboards. With nothing to type, told now rather than in a visit of its own.
+                if (keys.isEmpty() && down.isEmpty() && held.isEmpty()) {
+                    grab->keepDownWhileHeld({});
+                    told = true;
+                }
             }))
             return;
+        replay(keys, down, held);
         if (released)
             break;
-        replay(keys, down);
     }
-    // Keys the server gave the hold before it took the release.
-    QList<HeldKeyReplay::HeldKey> late;
-    if (!visit([&] {
-            grab->catchUp();
-            late = grab->takeHeldKeys();
-        }))
-        return;
-    replay(late, down);
-    // Told even when nothing stays down: the grab then stops following the user's keyboards.
-    visit([&] { grab->keepDownWhileHeld(down); });
+    if (!told)
+        visit([&] { grab->keepDownWhileHeld(down + held); });
 }
 
 void KeyboardHold::letGoAtQuit()

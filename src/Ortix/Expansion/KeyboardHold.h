@@ -49,10 +49,10 @@ public:
     void letGoAtQuit();
 
 private:
-    // Types held keys again; the second form leaves the keys still down in `down` (see
-    // HeldKeyReplay::plan).
+    // Types held keys again; the second form leaves the modifiers still down in `down` (see
+    // HeldKeyReplay::plan) and the keys that repeat the user still holds in `held`.
     void replay(const QList<HeldKeyReplay::HeldKey> &keys);
-    void replay(const QList<HeldKeyReplay::HeldKey> &keys, QList<quint16> &down);
+    void replay(const QList<HeldKeyReplay::HeldKey> &keys, QList<quint16> &down, QList<quint16> &held);
 
     Platform::KeyPoster &m_keyPoster;
     // The grab while it holds; set and cleared on the main thread.

@@ -6,6 +6,8 @@
 #include <QList>
 #include <QObject>
 
+#include <functional>
+
 namespace Platform {
 
 // Holds the user's keyboards while an injection types: their keys come to the program instead of
@@ -43,16 +45,23 @@ public:
 
     // Takes in every key event the server made before now, so takeHeldKeys() misses none.
     virtual void catchUp() {}
+    // Takes in the key events that have arrived, with no round trip: enough while the hold goes
+    // on, since whatever comes later is still the hold's and a later look finds it.
+    virtual void takeArrivedKeys() {}
+    // Runs `work` right after hold() said held, with the keys the server sent before the hold as
+    // all there is to hear: hold() has had the server's answer, which came after them, so a
+    // catch-up asked for inside needs no round trip of its own.
+    virtual void runCaughtUp(const std::function<void()> &work) { work(); }
 
     // The injection moved on. A hold that hears of no progress for a while lets go by itself,
     // whatever the main thread is doing: a stuck injection must not leave every keyboard dead.
     // Any thread.
     virtual void noteProgress() {}
 
-    // After the replay: these keys went down again on the program's device and stay down while the
-    // user holds them, so a modifier stays in force and a letter repeats; each goes up on that
-    // device as soon as the user lets go of it (at once when they already have). Called after
-    // every hold, with no keys when none stays down.
+    // After the replay: these keys went down again on the program's device and count as held while
+    // the user holds them, so a modifier stays in force and a letter repeats with the user's
+    // keyboard; each goes up on that device once the user lets go of it (at once when they
+    // already have). Called after every hold, with no keys when none stays down.
     virtual void keepDownWhileHeld(const QList<quint16> &evdevCodes) { Q_UNUSED(evdevCodes); }
 
 Q_SIGNALS:

@@ -116,9 +116,25 @@ void X11Connection::catchUp()
 {
     if (!isConnected())
         return;
+    if (m_caughtUp > 0) {
+        dispatchQueuedEvents();
+        return;
+    }
     xcb_connection_t *c = get();
     const Xcb::Reply<xcb_get_input_focus_reply_t> reply(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
     dispatchPendingEvents();
+}
+
+X11Connection::CaughtUp::CaughtUp(X11Connection &connection)
+    : m_connection(connection)
+{
+    m_connection.dispatchQueuedEvents();
+    ++m_connection.m_caughtUp;
+}
+
+X11Connection::CaughtUp::~CaughtUp()
+{
+    --m_connection.m_caughtUp;
 }
 
 const xcb_ge_generic_event_t *X11Connection::xinputEvent(const xcb_generic_event_t *event) const

@@ -55,8 +55,24 @@ public:
     // socket).
     void dispatchPendingEvents();
     void dispatchQueuedEvents();
-    // A round trip, then every event the server made before answering is handed out.
+    // A round trip, then every event the server made before answering is handed out. Inside a
+    // CaughtUp scope only what is queued is handed out: the scope's owner has just had a reply.
     void catchUp();
+
+    // While one lives, the events up to a reply just read count as all there is: whoever waits
+    // for a reply has every event the server made before it in xcb's queue, and a catch-up
+    // asked for inside (by code that cannot know) would only cost another round trip. Main
+    // thread, for the span of one piece of work.
+    class CaughtUp {
+    public:
+        explicit CaughtUp(X11Connection &connection);
+        ~CaughtUp();
+        CaughtUp(const CaughtUp &) = delete;
+        CaughtUp &operator=(const CaughtUp &) = delete;
+
+    private:
+        X11Connection &m_connection;
+    };
 
     // The event as an XInput 2 event of any type, or null.
     const xcb_ge_generic_event_t *xinputEvent(const xcb_generic_event_t *event) const;
@@ -96,6 +112,7 @@ private:
     std::deque<Handler> m_handlers;
     int m_nextHandlerId = 1;
     bool m_dispatching = false;
+    int m_caughtUp = 0;  // CaughtUp scopes alive
     bool m_removedWhileDispatching = false;
     bool m_lostAnnounced = false;
 };

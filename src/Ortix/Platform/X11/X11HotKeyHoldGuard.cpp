@@ -25,6 +25,8 @@ X11HotKeyHoldGuard::X11HotKeyHoldGuard(std::chrono::milliseconds holdLimit, std:
     // XInput 2 grabs need the version announced; the keys come as on the main connection.
     const Xcb::Reply<xcb_input_xi_query_version_reply_t> version(
         xcb_input_xi_query_version_reply(c, xcb_input_xi_query_version(c, 2, 2), nullptr));
+    if (const xcb_query_extension_reply_t *xinput = xcb_get_extension_data(c, &xcb_input_id); xinput && xinput->present)
+        m_xinputOpcode = xinput->major_opcode;
     if (xkb_x11_setup_xkb_extension(c, XKB_X11_MIN_MAJOR_XKB_VERSION, XKB_X11_MIN_MINOR_XKB_VERSION,
                                     XKB_X11_SETUP_XKB_EXTENSION_NO_FLAGS, nullptr, nullptr, nullptr, nullptr))
         Xcb::detectAutoRepeat(c);
@@ -135,6 +137,10 @@ bool X11HotKeyHoldGuard::gather(bool read)
         read = false;
         if (!event)
             return !hadEvents && !m_events.empty();
+        if (!wanted(event)) {
+            std::free(event);
+            continue;
+        }
         // A press through a grab that freezes the keyboard keeps it frozen until it is answered.
         if ((event->response_type & 0x7f) == XCB_KEY_PRESS && !m_waitingPress) {
             m_waitingPress = event->full_sequence;
@@ -142,6 +148,40 @@ bool X11HotKeyHoldGuard::gather(bool read)
         }
         m_events.push_back(event);
     }
+}
+
+bool X11HotKeyHoldGuard::wanted(const xcb_generic_event_t *event)
+{
+    const quint8 type = event->response_type & 0x7f;
+    if (type == XCB_KEY_PRESS) {
+        m_pressedHere.set(reinterpret_cast<const xcb_key_press_event_t *>(event)->detail);
+        return true;
+    }
+    if (type != XCB_GE_GENERIC || !m_xinputOpcode)
+        return true;
+    const auto *generic = reinterpret_cast<const xcb_ge_generic_event_t *>(event);
+    if (generic->extension != m_xinputOpcode)
+        return true;
+    // Device key events come only from this connection's holds; the raw ones from every keyboard.
+    // Key codes past 255 name no key a chord has.
+    if (generic->event_type == XCB_INPUT_KEY_PRESS) {
+        if (const quint32 detail = reinterpret_cast<const xcb_input_key_press_event_t *>(event)->detail; detail < 256)
+            m_pressedHere.set(detail);
+        return true;
+    }
+    if (generic->event_type != XCB_INPUT_RAW_KEY_RELEASE)
+        return true;
+    const quint32 detail = reinterpret_cast<const xcb_input_raw_key_release_event_t *>(event)->detail;
+    if (detail >= 256 || (!m_pressedHere.test(detail) && !m_chordKeysDown.test(detail)))
+        return false;
+    m_pressedHere.reset(detail);
+    return true;
+}
+
+void X11HotKeyHoldGuard::setChordKeyDown(xcb_keycode_t keycode, bool down)
+{
+    const std::lock_guard lock(m_lock);
+    m_chordKeysDown.set(keycode, down);
 }
 
 bool X11HotKeyHoldGuard::thawedSince(quint32 eventSequence) const

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QtGlobal>
 
+#include <bitset>
 #include <chrono>
 #include <deque>
 #include <functional>
@@ -59,12 +60,21 @@ public:
     // main thread ends its holds itself.
     std::optional<quint32> letGoAt() const;
 
+    // The connection hears every key release on the desktop (raw events), for a chord's key that
+    // comes up where no grab of ours sees it. Only the releases of keys down for us are handed on:
+    // those pressed through this connection's grabs and holds (known here, in the order the
+    // server sent them) and those the main thread says are down for a chord it heard elsewhere.
+    // Main thread.
+    void setChordKeyDown(xcb_keycode_t keycode, bool down);
+
 private:
     void run();
     void wake();
     // Under m_lock: moves what xcb has queued to m_events; with `read`, reads the socket first.
     // True when events wait now where none did before.
     bool gather(bool read);
+    // Under m_lock: false for a raw key release of a key not down for us (dropped then).
+    bool wanted(const xcb_generic_event_t *event);
     // Under m_lock.
     void letGo();
 
@@ -73,6 +83,7 @@ private:
     const std::chrono::milliseconds m_unreadLimit;
     const std::function<void()> m_eventsWaiting;
     int m_wakeFd = -1;
+    quint8 m_xinputOpcode = 0;
 
     mutable std::mutex m_lock;  // guards everything below
     std::deque<xcb_generic_event_t *> m_events;
@@ -85,6 +96,10 @@ private:
     QList<quint16> m_masters;
     Clock::time_point m_holdSince;
     std::optional<quint32> m_thawedAt;  // the sequence number of the newest thaw
+    // Keys whose raw release is handed on: pressed as this connection saw, and as the main
+    // thread says.
+    std::bitset<256> m_pressedHere;
+    std::bitset<256> m_chordKeysDown;
     bool m_quitting = false;
     std::thread m_thread;
 };

@@ -4,6 +4,7 @@
 #include "Platform/OwnEventLedger.h"
 #include "Platform/KeyPoster.h"
 #include "Platform/X11/X11Connection.h"
+#include "Platform/X11/X11DeviceKeymaps.h"
 #include "Platform/X11/X11HeldKeyModifiers.h"
 #include "Platform/X11/X11HotKeyHoldGuard.h"
 
@@ -33,8 +34,16 @@ X11HotKeyService::X11HotKeyService(X11Connection &connection, const OwnEventLedg
     if (!m_connection.isConnected())
         return;
     // Holding a chord fires it once.
-    if (m_connection.xkbFirstEvent())
+    if (m_connection.xkbFirstEvent()) {
         Xcb::detectAutoRepeat(m_connection.get());
+        // The keymap the held keys are read with is loaded again only once the server says it
+        // changed: the same selection as the input listener's, so neither narrows the other's.
+        constexpr quint16 keymapChanges = XCB_XKB_EVENT_TYPE_NEW_KEYBOARD_NOTIFY | XCB_XKB_EVENT_TYPE_MAP_NOTIFY;
+        xcb_xkb_select_events(m_connection.get(), xcb_xkb_device_spec_t(m_connection.coreKeyboardId()),
+                              keymapChanges, 0, keymapChanges, X11DeviceKeymaps::keymapParts,
+                              X11DeviceKeymaps::keymapParts, nullptr);
+        m_connection.flush();
+    }
     m_handlerId = m_connection.addEventHandler([this](const xcb_generic_event_t *event) { handleEvent(event, false); });
     // However the window that asked for the hold fares, the keyboards are the user's again soon.
     m_holdLimit.setSingleShot(true);
@@ -229,6 +238,15 @@ void X11HotKeyService::catchUpWithHold()
 void X11HotKeyService::handleEvent(const xcb_generic_event_t *event, bool fromHold)
 {
     const quint8 type = event->response_type & 0x7f;
+    if (!fromHold && m_connection.xkbFirstEvent() && type == *m_connection.xkbFirstEvent()) {
+        // Every XKB event starts with the same header. The core keyboard takes the keymap of
+        // whichever keyboard typed last, each time the keys start coming from another one.
+        const auto *header = reinterpret_cast<const xcb_xkb_new_keyboard_notify_event_t *>(event);
+        if (header->deviceID == m_connection.coreKeyboardId()
+            && (header->xkbType == XCB_XKB_NEW_KEYBOARD_NOTIFY || header->xkbType == XCB_XKB_MAP_NOTIFY))
+            m_keymapStale = true;
+        return;
+    }
     if (type != XCB_KEY_PRESS && type != XCB_KEY_RELEASE && type != XCB_GE_GENERIC)
         return;
     // The guard let go of a hold the main thread was too busy to end.
@@ -441,11 +459,17 @@ void X11HotKeyService::loadKeymap()
         m_xkbContext.reset(xkb_context_new(XKB_CONTEXT_NO_FLAGS));
     if (!m_xkbContext)
         return;
-    // Read at each hold: the layout may have changed since the last.
+    // The notice of a switch to the keyboard that typed the chord was written to the main
+    // connection before the chord's press reached the guard's: a read of the socket brings it.
+    m_connection.dispatchPendingEvents();
+    if (!std::exchange(m_keymapStale, false))
+        return;
     Xcb::Keymap keymap(xkb_x11_keymap_new_from_device(m_xkbContext.get(), m_connection.get(),
                                                       m_connection.coreKeyboardId(), XKB_KEYMAP_COMPILE_NO_FLAGS));
-    if (!keymap)
+    if (!keymap) {
+        m_keymapStale = true;
         return;
+    }
     m_xkbState.reset(xkb_state_new(keymap.get()));
     m_keymap = std::move(keymap);
 }
@@ -478,7 +502,8 @@ void X11HotKeyService::handleKey(bool press, xcb_keycode_t keycode, quint16 stat
                                  bool throughPassiveGrab, bool thawed)
 {
     if (!press) {
-        m_down.remove(keycode);
+        if (m_down.remove(keycode) && m_guard)
+            m_guard->setChordKeyDown(keycode, false);
         if (m_chordDown == keycode)
             m_chordDown.reset();
         return;
@@ -491,6 +516,8 @@ void X11HotKeyService::handleKey(bool press, xcb_keycode_t keycode, quint16 stat
         if (m_down.contains(keycode))
             return;
         m_down.insert(keycode);
+        if (m_guard)
+            m_guard->setChordKeyDown(keycode, true);
         if (m_ledger && m_ledger->wasOwnPress(static_cast<quint16>(keycode - VirtualKeyTable::xKeycodeOffset), time))
             return;
         // Only a chord our passive grab took can become a hold; one seen through an injection's

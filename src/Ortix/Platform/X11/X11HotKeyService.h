@@ -83,6 +83,7 @@ private:
     // Ends the hold: at its limit, or by the guard. Keys waiting to be typed elsewhere go then.
     void endHold();
     void keepKey(bool press, xcb_keycode_t keycode, quint16 mods, quint8 group);
+    // Loads the core keyboard's keymap when there is none yet or the server said it changed.
     void loadKeymap();
 
     X11Connection &m_connection;
@@ -116,6 +117,7 @@ private:
     Xcb::Context m_xkbContext;
     Xcb::Keymap m_keymap;
     Xcb::State m_xkbState;
+    bool m_keymapStale = true;
 };
 
 } // namespace Platform

@@ -105,18 +105,22 @@ QList<quint16> X11KeyboardGrab::userKeyboards()
 bool X11KeyboardGrab::anyKeyDown(const QList<quint16> &devices)
 {
     xcb_connection_t *c = m_connection.get();
-    return std::any_of(devices.cbegin(), devices.cend(), [&](quint16 device) {
-        const std::optional<std::array<quint8, 32>> keys = deviceKeysDown(c, device);
-        if (!keys)
-            return false;
-        for (int keycode = VirtualKeyTable::xKeycodeOffset; keycode < 256; ++keycode) {
-            // A key pressed inside the hold went to the grab, not the master: it is no trace.
-            if (isDown(*keys, keycode)
-                && !m_downInHold.contains(quint16(keycode - VirtualKeyTable::xKeycodeOffset)))
-                return true;
+    std::array<quint8, 32> down{};
+    for (const quint16 device : devices) {
+        if (const std::optional<std::array<quint8, 32>> keys = deviceKeysDown(c, device)) {
+            for (size_t i = 0; i < down.size(); ++i)
+                down[i] |= (*keys)[i];
         }
-        return false;
-    });
+    }
+    // The replies came after every key event made before them: a key pressed inside the hold is
+    // known as one once those are handed out, with no round trip of its own.
+    m_connection.dispatchQueuedEvents();
+    for (int keycode = VirtualKeyTable::xKeycodeOffset; keycode < 256; ++keycode) {
+        // A key pressed inside the hold went to the grab, not the master: it is no trace.
+        if (isDown(down, keycode) && !m_downInHold.contains(quint16(keycode - VirtualKeyTable::xKeycodeOffset)))
+            return true;
+    }
+    return false;
 }
 
 bool X11KeyboardGrab::grab(const QList<quint16> &devices)
@@ -182,8 +186,7 @@ KeyboardGrab::Outcome X11KeyboardGrab::hold()
         return Outcome::refused;
     }
     // A key that went down between the look above and the grab: its press reached the window and
-    // the grab would take its release. The keys pressed since the grab are in by now.
-    m_connection.catchUp();
+    // the grab would take its release.
     if (anyKeyDown(devices)) {
         ungrab();
         return Outcome::keysDown;
@@ -279,6 +282,17 @@ void X11KeyboardGrab::catchUp()
     m_connection.catchUp();
 }
 
+void X11KeyboardGrab::takeArrivedKeys()
+{
+    m_connection.dispatchPendingEvents();
+}
+
+void X11KeyboardGrab::runCaughtUp(const std::function<void()> &work)
+{
+    const X11Connection::CaughtUp caughtUp(m_connection);
+    work();
+}
+
 void X11KeyboardGrab::keepDownWhileHeld(const QList<quint16> &evdevCodes)
 {
     for (const quint16 code : evdevCodes) {
@@ -317,8 +331,10 @@ void X11KeyboardGrab::releaseCarriedKey(quint16 evdevCode)
     m_carried.removeOne(evdevCode);
     if (m_carried.isEmpty())
         m_repeats.stop();
-    // Through the program's own device, where the replay pressed it. A release never counts as
-    // typing, so it needs no ledger entry.
+    // Through the program's own device, where the replay pressed it. A key that repeats is up
+    // there already (KeyboardHold::replay), and the server drops a release of a key that is up;
+    // sent all the same, no key a caller left down outlives the user's release. A release never
+    // counts as typing, so it needs no ledger entry.
     xcb_test_fake_input(m_connection.get(), XCB_KEY_RELEASE, quint8(evdevCode + VirtualKeyTable::xKeycodeOffset),
                         XCB_CURRENT_TIME, m_connection.root(), 0, 0, 0);
     m_connection.flush();
@@ -326,12 +342,10 @@ void X11KeyboardGrab::releaseCarriedKey(quint16 evdevCode)
 
 void X11KeyboardGrab::repeatCarriedKey(quint16 evdevCode)
 {
-    // The server takes no second press of the key it repeats: the window sees the repeat as the
-    // key going up and down again, which is how a window that asks no more sees a repeat anyway.
-    // Each press starts the program's device's own repeat delay afresh, so that repeat never
-    // doubles the user's.
-    sendKey(evdevCode, false);
+    // The key is up on the program's device (KeyboardHold::replay): the repeat goes in as a key
+    // of its own, the way a window that asks no more sees a repeat anyway (up, then down again).
     sendKey(evdevCode, true);
+    sendKey(evdevCode, false);
     m_connection.flush();
 }
 

@@ -28,11 +28,12 @@ class X11HotKeyService;
 // The master keeps whatever state its slave left when it floated: a key down at that moment would
 // stay down there (and repeat) once its release went to the grab, so no hold is taken while a key
 // is down. Keys the user still holds when the hold ends are down in the slave alone; the replay
-// presses them on the program's device and they go up there when the user lets go. The server's
-// repeat of such a key goes on on the user's keyboard but reaches no window from there; the replay
-// types each of those repeats on the program's device, so the key repeats on from the user's own
-// press and not from the replay's, and a key held during the hold gives what it would have
-// given without one.
+// presses them on the program's device, where a modifier stays down until the user lets go and a
+// key that repeats goes up at once (held there, the device's own repeat would add to the user's
+// whenever the program was late). The server's repeat of such a key goes on on the user's keyboard
+// but reaches no window from there; each of those repeats is typed on the program's device, so the
+// key repeats on from the user's own press and not from the replay's, and a key held during the
+// hold gives what it would have given without one.
 //
 // A thread of its own lets go of every keyboard when the injection made no progress for
 // `holdLimit`. The grabs belong to the connection that made them, so it ungrabs through that one;
@@ -53,6 +54,8 @@ public:
     bool isHolding() const override;
     QList<HeldKeyReplay::HeldKey> takeHeldKeys() override;
     void catchUp() override;
+    void takeArrivedKeys() override;
+    void runCaughtUp(const std::function<void()> &work) override;
     void noteProgress() override;
     void keepDownWhileHeld(const QList<quint16> &evdevCodes) override;
 
