@@ -268,6 +268,9 @@ TEST_F(InjectionStop, ATriggerEndingInACombiningMarkIsErasedWhole)
 {
     ASSERT_NO_FATAL_FAILURE(startWith({snippet(QString::fromUtf8("cafe\u0301"), QStringLiteral("Best regards"))}));
 
+    // The mark stays on a key of its own, as on a layout that has it, so the keymap does not
+    // change under the keys typed.
+    ASSERT_TRUE(X11Test::mapKeysymOnSpareKey(0x1000301));
     ASSERT_TRUE(target().eval(QStringLiteral(".t insert end {x }; set _ ok")));
     ASSERT_TRUE(X11Test::xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"),
                                   QString::fromUtf8("\\cafe\u0301")}));

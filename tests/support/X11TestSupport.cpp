@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <QTest>
 
+#include <algorithm>
 #include <cstdio>
 
 #include "Platform/X11/XcbHeaders.h"
@@ -91,6 +92,34 @@ bool lockGroup(int group)
         c, XCB_XKB_ID_USE_CORE_KBD, 0, 0, 1, static_cast<quint8>(group), 0, 0, 0);
     const Xcb::Reply<xcb_generic_error_t> error(xcb_request_check(c, cookie));
     return !error;
+}
+
+bool mapKeysymOnSpareKey(quint32 keysym)
+{
+    Xcb::Connection connection(xcb_connect(nullptr, nullptr));
+    if (!connection || xcb_connection_has_error(connection.get()))
+        return false;
+    xcb_connection_t *c = connection.get();
+    const xcb_setup_t *setup = xcb_get_setup(c);
+    const quint8 count = static_cast<quint8>(setup->max_keycode - setup->min_keycode + 1);
+    const Xcb::Reply<xcb_get_keyboard_mapping_reply_t> mapping(
+        xcb_get_keyboard_mapping_reply(c, xcb_get_keyboard_mapping(c, setup->min_keycode, count), nullptr));
+    if (!mapping || mapping->keysyms_per_keycode == 0)
+        return false;
+    const xcb_keysym_t *keysyms = xcb_get_keyboard_mapping_keysyms(mapping.get());
+    const int perKey = mapping->keysyms_per_keycode;
+    // The highest free key, as xdotool picks its scratch key from the low end.
+    for (int index = count - 1; index >= 0; --index) {
+        const xcb_keysym_t *symbols = keysyms + index * perKey;
+        if (std::any_of(symbols, symbols + perKey, [](xcb_keysym_t s) { return s != XCB_NO_SYMBOL; }))
+            continue;
+        const xcb_keysym_t both[2] = {keysym, keysym};
+        const xcb_void_cookie_t cookie = xcb_change_keyboard_mapping_checked(
+            c, 1, static_cast<xcb_keycode_t>(setup->min_keycode + index), 2, both);
+        const Xcb::Reply<xcb_generic_error_t> error(xcb_request_check(c, cookie));
+        return !error;
+    }
+    return false;
 }
 
 std::unique_ptr<WindowManager> WindowManager::start()

@@ -23,6 +23,12 @@ void settle(int ms);
 // Locks the keyboard group (the second layout of "us,ru" is group 1), as a layout switch key does.
 bool lockGroup(int group);
 
+// Puts `keysym` on a key that has no symbols, for the rest of the server's life, as a layout with
+// the character on a key would: xdotool then types it on that key. Without it xdotool remaps a
+// spare key for each such character and puts the old map back at once, and a listener that reads
+// the keymap after the flip back sees a key that types nothing. False when no key was free.
+bool mapKeysymOnSpareKey(quint32 keysym);
+
 // A window manager, for the tests that need _NET_ACTIVE_WINDOW.
 class WindowManager {
 public:
