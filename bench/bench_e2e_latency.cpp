@@ -26,6 +26,7 @@
 // Benchmark's own flags are accepted and ignored, so the script that runs every benchmark can
 // run this one too.
 
+#include "BenchDesktop.h"
 #include "ExpansionRuntime.h"
 #include "FloorProgram.h"
 #include "Platform/Backend.h"
@@ -104,8 +105,8 @@ int expansionsFromArguments(int argc, char **argv)
 {
     int expansions = defaultExpansions;
     for (int i = 1; i < argc; ++i) {
-        if (std::strncmp(argv[i], "--expansions=", 13) == 0)
-            expansions = std::max(1, std::atoi(argv[i] + 13));
+        if (const auto chosen = Bench::intOption(argv[i], "--expansions=", 1))
+            expansions = *chosen;
     }
     return expansions;
 }
@@ -120,21 +121,15 @@ int main(int argc, char **argv)
         return 2;
     qunsetenv("WAYLAND_DISPLAY");
     qunsetenv("XDG_SESSION_TYPE");
-    const auto server = XvfbServer::start();
-    if (!server) {
-        std::fprintf(stderr, "could not start Xvfb\n");
+    const auto server = Bench::startDisplay();
+    if (!server)
         return 1;
-    }
-    qputenv("DISPLAY", server->display().toLatin1());
-    qputenv("QT_QPA_PLATFORM", "xcb");
     int appArgc = 1;
     QApplication app(appArgc, argv);
 
-    const auto windowManager = X11Test::WindowManager::start();
-    if (!windowManager) {
-        std::fprintf(stderr, "could not start openbox\n");
+    const auto windowManager = Bench::startWindowManager();
+    if (!windowManager)
         return 1;
-    }
 
     Snippet snippet;
     snippet.id = QUuid::createUuid();
@@ -194,8 +189,12 @@ int main(int argc, char **argv)
                      });
     QObject::connect(&runtime->backend().clipboard(), &Platform::ClipboardService::changed,
                      [&] { clipboardChanges.push_back(wallMicroseconds()); });
-    const double erasingPausesMs = static_cast<double>((pauses.afterDelete * backspaces + pauses.afterErasing).count());
-    const double pastePausesMs = static_cast<double>((pauses.afterClipboardWrite + pauses.aroundPasteKey).count());
+    // From the first BackSpace to the paste chord: the floor, as the program, writes the text
+    // before the erase, so the write's pause runs under the erasing and only the longer one counts.
+    const double erasingAndPastePausesMs = static_cast<double>(
+        (std::max<std::chrono::milliseconds>(pauses.afterDelete * backspaces + pauses.afterErasing, pauses.afterClipboardWrite)
+         + pauses.aroundPasteKey)
+            .count());
     const auto microseconds = [](std::chrono::milliseconds pause) { return qint64(pause.count()) * 1000; };
     const double startPausesMs = static_cast<double>((pauses.start + pauses.beforeQuiescenceCheck).count());
     struct Steps {
@@ -331,7 +330,7 @@ int main(int argc, char **argv)
             continue;
         const auto ms = [](qint64 from, qint64 to) { return static_cast<double>(to - from) / 1000.0; };
         floorFirstKey.push_back(ms(askedAt, changes.front().microseconds) - startPausesMs);
-        floorToText.push_back(ms(changes.front().microseconds, changes.back().microseconds) - erasingPausesMs - pastePausesMs);
+        floorToText.push_back(ms(changes.front().microseconds, changes.back().microseconds) - erasingAndPastePausesMs);
     }
     std::printf("floor, %zu bare expansions (pauses taken off; the program's steps beside them):\n", floorFirstKey.size());
     step("asked -> first BackSpace in the target", floorFirstKey);

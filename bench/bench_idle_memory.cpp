@@ -23,6 +23,7 @@
 // (10,000 and 100,000 snippets, 4 big ones, this build's program and 6 s of idle by default).
 // Google Benchmark's own flags are accepted and ignored.
 
+#include "BenchDesktop.h"
 #include "BenchLibrary.h"
 #include "Model/StoreData.h"
 #include "ProgramProcess.h"
@@ -59,14 +60,14 @@ Options options(int argc, char **argv)
 {
     Options out;
     for (int i = 1; i < argc; ++i) {
-        if (std::strncmp(argv[i], "--snippets=", 11) == 0)
-            out.sizes.push_back(std::max(0, std::atoi(argv[i] + 11)));
-        else if (std::strncmp(argv[i], "--big=", 6) == 0)
-            out.big = std::max(0, std::atoi(argv[i] + 6));
-        else if (std::strncmp(argv[i], "--idle-ms=", 10) == 0)
-            out.idleMs = std::max(0, std::atoi(argv[i] + 10));
-        else if (std::strncmp(argv[i], "--program=", 10) == 0)
-            out.program = QString::fromLocal8Bit(argv[i] + 10);
+        if (const auto size = Bench::intOption(argv[i], "--snippets=", 0))
+            out.sizes.push_back(*size);
+        else if (const auto big = Bench::intOption(argv[i], "--big=", 0))
+            out.big = *big;
+        else if (const auto idleMs = Bench::intOption(argv[i], "--idle-ms=", 0))
+            out.idleMs = *idleMs;
+        else if (const char *program = Bench::textOption(argv[i], "--program="))
+            out.program = QString::fromLocal8Bit(program);
     }
     if (out.sizes.empty())
         out.sizes = {10'000, 100'000};
@@ -300,13 +301,9 @@ int main(int argc, char **argv)
     if (argc > 1 && std::strcmp(argv[1], "--floor") == 0)
         return runFloor(argc, argv);
     const Options chosen = options(argc, argv);
-    const auto server = XvfbServer::start();
-    if (!server) {
-        std::fprintf(stderr, "could not start Xvfb\n");
+    const auto server = Bench::startDisplay();
+    if (!server)
         return 1;
-    }
-    qputenv("DISPLAY", server->display().toLatin1());
-    qputenv("QT_QPA_PLATFORM", "xcb");
     int appArgc = 1;
     QApplication app(appArgc, argv);
     const auto windowManager = X11Test::WindowManager::start();

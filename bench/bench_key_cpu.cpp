@@ -40,6 +40,7 @@
 // --keyboard-only measures only what is typed on the keyboard device).
 // Google Benchmark's own flags are accepted and ignored.
 
+#include "BenchDesktop.h"
 #include "BenchLibrary.h"
 #include "FloorProgram.h"
 #include "Model/StoreData.h"
@@ -151,16 +152,16 @@ Options options(int argc, char **argv)
 {
     Options out;
     for (int i = 1; i < argc; ++i) {
-        if (std::strncmp(argv[i], "--snippets=", 11) == 0)
-            out.sizes.push_back(std::max(1, std::atoi(argv[i] + 11)));
-        else if (std::strncmp(argv[i], "--runs=", 7) == 0)
-            out.runs = std::max(1, std::atoi(argv[i] + 7));
+        if (const auto size = Bench::intOption(argv[i], "--snippets=", 1))
+            out.sizes.push_back(*size);
+        else if (const auto runs = Bench::intOption(argv[i], "--runs=", 1))
+            out.runs = *runs;
         else if (std::strcmp(argv[i], "--keys-only") == 0)
             out.keysOnly = true;
         else if (std::strcmp(argv[i], "--keyboard-only") == 0)
             out.keyboardOnly = true;
-        else if (std::strncmp(argv[i], "--program=", 10) == 0)
-            out.program = QString::fromLocal8Bit(argv[i] + 10);
+        else if (const char *program = Bench::textOption(argv[i], "--program="))
+            out.program = QString::fromLocal8Bit(program);
     }
     if (out.sizes.empty())
         out.sizes = {1'000, 10'000, 100'000};
@@ -516,20 +517,14 @@ std::optional<Figures> measure(int count, const Options &chosen, const QString &
 int main(int argc, char **argv)
 {
     const Options chosen = options(argc, argv);
-    const auto server = XvfbServer::start();
-    if (!server) {
-        std::fprintf(stderr, "could not start Xvfb\n");
+    const auto server = Bench::startDisplay();
+    if (!server)
         return 1;
-    }
-    qputenv("DISPLAY", server->display().toLatin1());
-    qputenv("QT_QPA_PLATFORM", "xcb");
     int appArgc = 1;
     QApplication app(appArgc, argv);
-    const auto windowManager = X11Test::WindowManager::start();
-    if (!windowManager) {
-        std::fprintf(stderr, "could not start openbox\n");
+    const auto windowManager = Bench::startWindowManager();
+    if (!windowManager)
         return 1;
-    }
 
     if (!chosen.keyboardOnly) {
         std::printf("%9s %10s %10s %10s %10s %12s %14s %14s %11s %13s %16s %16s %14s %12s %14s %14s %14s\n",
