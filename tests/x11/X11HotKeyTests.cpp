@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <memory>
 #include <thread>
 
 using namespace Platform;
@@ -109,6 +111,42 @@ TEST(X11HotKeyService, TheProgramsOwnSyntheticKeysNeverFireItsHotKeys)
     // The user's own press of it fires.
     ASSERT_TRUE(X11Test::xdotool({"key", "ctrl+alt+super+p"}));
     EXPECT_TRUE(X11Test::waitFor([&] { return fired == QList<quint32>{3}; }));
+}
+
+// A key the user pressed while the keyboards were held and still holds when the hold is to end
+// is typed once it comes up, even when the program had not read its press yet (rollover onto the
+// next key while the main thread was busy): typed at once, its press would be one the server
+// already has down, and the window would get only a release.
+TEST(X11HotKeyService, AKeyStillHeldButUnreadIsTypedElsewhereOnceItComesUp)
+{
+    X11Connection connection;
+    OwnEventLedger ledger;
+    X11KeyPoster poster(ledger);
+    X11HotKeyService hotKeys(connection, &ledger, &poster);
+    const std::unique_ptr<X11Test::TkTarget> target = X11Test::TkTarget::start();
+    ASSERT_TRUE(target);
+    ASSERT_TRUE(X11Test::xdotool({"type", "x"}));
+    ASSERT_TRUE(X11Test::waitFor([&] { return target->text() == QStringLiteral("x"); }));
+
+    hotKeys.holdKeysNow();
+    ASSERT_TRUE(hotKeys.isHoldingKeys());
+    // "a" goes down from a connection of the user's, and nothing on the main thread reads it
+    // before the hold is to end.
+    X11Connection user;
+    constexpr quint8 keyA = 38;
+    const auto userKey = [&](quint8 type) {
+        xcb_test_fake_input(user.get(), type, keyA, XCB_CURRENT_TIME, user.root(), 0, 0, 0);
+        std::free(xcb_get_input_focus_reply(user.get(), xcb_get_input_focus(user.get()), nullptr));
+    };
+    userKey(XCB_KEY_PRESS);
+    hotKeys.typeHeldKeysElsewhere();
+    EXPECT_TRUE(hotKeys.isHoldingKeys()) << "the keyboards were given back with a held key still down";
+    userKey(XCB_KEY_RELEASE);
+    EXPECT_TRUE(X11Test::waitFor([&] { return !hotKeys.isHoldingKeys(); }));
+    EXPECT_TRUE(X11Test::waitFor([&] { return target->text() == QStringLiteral("xa"); }))
+        << "the window holds: " << target->text().toStdString();
+    X11Test::settle(200);
+    EXPECT_EQ(target->text(), QStringLiteral("xa"));
 }
 
 } // namespace

@@ -411,6 +411,12 @@ void X11HotKeyService::holdKeysNow()
 
 void X11HotKeyService::typeHeldKeysElsewhere()
 {
+    // Judged on every key the server has sent, not only on those read so far: a press still
+    // unread (rollover, or a main thread that was away) is a key the user is holding now, and it
+    // would be read by the release below and typed again at once, where the server, which has it
+    // down already, would not count the press.
+    if (m_holding)
+        catchUpWithHold();
     if (m_holding && heldKeyDown()) {
         m_typeOutWhenUp = true;
         return;
