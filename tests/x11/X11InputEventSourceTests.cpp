@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <thread>
 
 using namespace Platform;
@@ -332,6 +333,39 @@ TEST(X11InputEventSource, AKeyHeldPastTheRepeatDelayIsReportedAsRepeating)
     EXPECT_EQ(held[1].text, QStringLiteral("c"));
     EXPECT_TRUE(held[2].isAutoRepeat);
     EXPECT_GE(held[2].time - held[1].time, 0.5);
+}
+
+TEST(X11InputEventSource, RepeatsMadeWhileTheListenerWasHeldUpAreReportedBeforeTheRelease)
+{
+    // The thread does not read its events while the key is down: it hears the press and the
+    // release together, after the server has long been repeating the key into the window.
+    Listener listener;
+    ASSERT_TRUE(listener.source.start());
+    X11Connection &connection = listener.connection;
+    const auto sendA = [&](quint8 type) {
+        xcb_test_fake_input(connection.get(), type, 38, XCB_CURRENT_TIME, connection.root(), 0, 0, 0);
+        connection.flush();
+    };
+    sendA(XCB_KEY_PRESS);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    sendA(XCB_KEY_RELEASE);
+    ASSERT_TRUE(X11Test::waitFor([&] { return !listener.releases.isEmpty(); }, 3000));
+    X11Test::settle(100);
+
+    const QList<KeyEvent> typing = listener.typingPresses();
+    ASSERT_GE(typing.size(), 2);
+    EXPECT_FALSE(typing[0].isAutoRepeat);
+    const quint32 pressedAt = typing[0].serverTime;
+    const quint32 heldMs = listener.releases.last().serverTime - pressedAt;
+    ASSERT_GE(heldMs, 1000u);
+    // The server's default repeat: the first 660 ms after the press, then one every 40 ms.
+    EXPECT_EQ(typing.size() - 1, qsizetype(1 + (heldMs - 660) / 40));
+    EXPECT_EQ(typing[1].serverTime - pressedAt, 660u);
+    for (qsizetype i = 1; i < typing.size(); ++i) {
+        EXPECT_TRUE(typing[i].isAutoRepeat) << i;
+        EXPECT_LE(typing[i].serverTime - pressedAt, heldMs) << i;
+        EXPECT_GT(typing[i].time, typing[i - 1].time) << i;
+    }
 }
 
 TEST(X11InputEventSource, ClicksAndTouchesButNotScrolling)

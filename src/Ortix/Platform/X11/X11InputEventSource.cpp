@@ -17,6 +17,15 @@ bool isScrollButton(quint32 button)
     return button >= 4 && button <= 7;
 }
 
+// The repeats the server's autorepeat made for a key held `heldMs`: the first one the delay after
+// the press, then one every interval.
+qint64 repeatsMadeWithin(quint32 heldMs, int delayMs, int intervalMs)
+{
+    if (delayMs < 0 || intervalMs <= 0 || qint64(heldMs) < delayMs)
+        return 0;
+    return 1 + (qint64(heldMs) - delayMs) / intervalMs;
+}
+
 } // namespace
 
 X11InputEventSource::X11InputEventSource(X11Connection &connection, OwnEventLedger &ledger, QObject *parent)
@@ -159,12 +168,17 @@ void X11InputEventSource::handleRawKey(const xcb_input_raw_key_press_event_t *ra
         m_ledger.noteOwnPress(event.evdevCode, raw->time);
 
     if (!press) {
-        if (m_isHolding && m_heldKey.evdevCode == event.evdevCode)
+        if (m_isHolding && m_heldKey.evdevCode == event.evdevCode) {
+            reportRepeatsUntil(raw->time);
             stopRepeating();
+        }
         Q_EMIT keyReleased(event);
         return;
     }
     if (!event.isOwnEvent && !event.isModifierKey) {
+        // A key pressed ends the repeat of the one held before it.
+        if (m_isHolding)
+            reportRepeatsUntil(raw->time);
         event.text = m_keyboard->typeKey(raw->detail);
         // Like the server's own repeat, only the key pressed last repeats. The timer is not
         // restarted for every key typed: while keys overlap it runs on, and when it fires before
@@ -175,6 +189,7 @@ void X11InputEventSource::handleRawKey(const xcb_input_raw_key_press_event_t *ra
             m_heldKey = event;
             m_heldKey.text.clear();
             m_heldKey.isAutoRepeat = true;
+            m_repeatsReported = 0;
             m_heldRepeatsAt.setRemainingTime(m_keyboard->repeatDelay());
             if (!m_repeatTimer.isActive())
                 m_repeatTimer.start(m_keyboard->repeatDelay());
@@ -204,7 +219,29 @@ void X11InputEventSource::repeatHeldKey()
     m_repeatTimer.setInterval(m_keyboard ? m_keyboard->repeatInterval() : 40);
     m_heldKey.time = static_cast<double>(XServerTime::nowMillis()) / 1000.0;
     m_heldKey.modifiers = m_keyboard ? m_keyboard->modifiers() : InputModifiers();
+    ++m_repeatsReported;
     Q_EMIT keyPressed(m_heldKey);
+}
+
+void X11InputEventSource::reportRepeatsUntil(quint32 serverTime)
+{
+    // The timer runs on this thread's clock from when the press was heard: with the thread held
+    // up, the key's release can be heard before a repeat the window had long since typed. Those
+    // are reported now, each at the server time it was made, so that an expansion decided on the
+    // press does not erase them as if they were the trigger.
+    if (!m_keyboard)
+        return;
+    const int delay = m_keyboard->repeatDelay();
+    const int interval = m_keyboard->repeatInterval();
+    const qint64 made = repeatsMadeWithin(serverTime - m_heldKey.serverTime, delay, interval);
+    const quint32 pressedAt = m_heldKey.serverTime;
+    KeyEvent repeat = m_heldKey;
+    repeat.modifiers = m_keyboard->modifiers();
+    for (; m_repeatsReported < made; ++m_repeatsReported) {
+        repeat.serverTime = pressedAt + quint32(delay + m_repeatsReported * interval);
+        repeat.time = XServerTime::seconds(repeat.serverTime, XServerTime::nowMillis());
+        Q_EMIT keyPressed(repeat);
+    }
 }
 
 void X11InputEventSource::handleRawPointer(const xcb_input_raw_button_press_event_t *raw, PointerEvent::Kind kind)
