@@ -85,6 +85,17 @@ TEST_F(GlobalShortcutsTest, FirstRegistrationFollowsConstructionAfterTheDebounce
     EXPECT_EQ(hotKeys.registrationAttempts().size(), 3);
 }
 
+// A registration made at once replaces the pending one: the keys are not dropped and taken again
+// later, which would leave a moment in which a hot key goes to the window in front.
+TEST_F(GlobalShortcutsTest, RegisteringAtOnceCancelsTheFirstRegistration)
+{
+    GlobalShortcuts shortcuts(store, hotKeys, layout);
+    shortcuts.registerAll();
+    ASSERT_EQ(hotKeys.registrationAttempts().size(), 3);
+    settle();
+    EXPECT_EQ(hotKeys.registrationAttempts().size(), 3);
+}
+
 TEST_F(GlobalShortcutsTest, SearchKeyFollowsTheInlineSearchSwitch)
 {
     changeSettings([](AppSettings &s) { s.inlineSearchEnabled = false; });

@@ -132,6 +132,9 @@ void GlobalShortcuts::actOnDeferred()
 
 void GlobalShortcuts::registerAll()
 {
+    // A registration still pending would drop and take every key again a moment later, and a hot
+    // key pressed in between would go to the window in front.
+    m_settingsDebounce.stop();
     installHandlerIfNeeded();
     for (const Action action : std::as_const(m_refs))
         m_hotKeys.unregisterHotKey(static_cast<quint32>(action));
