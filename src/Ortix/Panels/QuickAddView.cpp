@@ -16,6 +16,7 @@
 #include "UI/View.h"
 #include "UI/ReturnKey.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -226,7 +227,13 @@ void QuickAddView::showEvent(QShowEvent *event)
     if (m_focusedOnce)
         return;
     m_focusedOnce = true;
-    QTimer::singleShot(focusDelayMs, this, [this] { m_abbreviation->setFocus(Qt::OtherFocusReason); });
+    QTimer::singleShot(focusDelayMs, this, [this] {
+        // A field the user already chose in the meantime keeps the keyboard.
+        const QWidget *focus = QApplication::focusWidget();
+        if (focus && focus != m_abbreviation && isAncestorOf(focus))
+            return;
+        m_abbreviation->setFocus(Qt::OtherFocusReason);
+    });
 }
 
 void QuickAddView::paintEvent(QPaintEvent *)
