@@ -215,7 +215,8 @@ void editorKeystroke(benchmark::State &state)
 // Typing in the editor while the list shows a search that most of the library answers, at a
 // typist's pace (a key every quarter second, so the list catches up between keys); the 100,000
 // library holds four snippets of 1 MB. The time is each key's own; "key_ms" is the median key,
-// "first_ms" the first key after choosing the snippet (both until the key is painted), "key_cpu_ms"
+// "key_min_ms" and "key_max_ms" the quickest and the slowest (the first included), "first_ms" the
+// first key after choosing the snippet (all until the key is painted), "key_cpu_ms"
 // and "first_cpu_ms" the main thread's processor time for them (what they cost on a machine that
 // is busy with other work), and "held_ms" the longest the main thread was held at once while
 // typing, between keys included: a key that arrives then waits that long before it shows.
@@ -260,6 +261,8 @@ void editorKeystrokeWhileSearching(benchmark::State &state)
     std::sort(keysCpu.begin(), keysCpu.end());
     state.counters["key_ms"] = keys[keys.size() / 2];
     state.counters["key_cpu_ms"] = keysCpu[keysCpu.size() / 2];
+    state.counters["key_min_ms"] = keys.front();
+    state.counters["key_max_ms"] = keys.back();
     state.counters["held_ms"] = held;
 }
 

@@ -416,6 +416,51 @@ TEST_F(SnippetsTabTest, TypingUnderASearchRepaintsTheEditedRow)
               QStringLiteral("kind regards!"));
 }
 
+// The editor's dates follow each edit as the library records it, with a search showing (where
+// the list takes the key without searching again) and without: they read as choosing the
+// snippet again shows them.
+TEST_F(SnippetsTabTest, TheModifiedDateFollowsTheEdit)
+{
+    QList<Snippet> snippets{modified(QStringLiteral("aa"), 1), modified(QStringLiteral("bb"), 2)};
+    snippets[0].content = QStringLiteral("kind regards");
+    store.setGroups({named(QStringLiteral("Work"), snippets)});
+    auto tab = makeTab();
+    const auto recorded = [&](const QUuid &id) { return tab->locate(id)->second.modifiedAt; };
+    const auto dates = [&] { return tab->editor()->findChild<QLabel *>(QStringLiteral("dates"))->text().toStdString(); };
+    const auto stamp = [](const QDateTime &time) { return time.toString(Qt::ISODateWithMs).toStdString(); };
+    const struct {
+        const char *what;
+        QString search;
+        Snippet snippet;
+        std::function<void(SnippetEditor &)> type;
+    } edits[] = {
+        {"text under a search", QStringLiteral("regards"), snippets[0],
+         [](SnippetEditor &editor) {
+             editor.textArea()->moveCursor(QTextCursor::End);
+             QTest::keyClicks(editor.textArea(), QStringLiteral("!"));
+         }},
+        {"label", QString(), snippets[1],
+         [](SnippetEditor &editor) { QTest::keyClicks(editor.labelField(), QStringLiteral("x")); }},
+    };
+    for (const auto &edit : edits) {
+        tab->setSearchText(edit.search);
+        tab->selectSnippet(edit.snippet.id);
+        ASSERT_NE(tab->editor(), nullptr) << edit.what;
+        const std::string before = dates();
+        edit.type(*tab->editor());
+        ASSERT_NE(stamp(recorded(edit.snippet.id)), stamp(edit.snippet.modifiedAt)) << edit.what;
+        EXPECT_EQ(stamp(tab->editor()->snippet().modifiedAt), stamp(recorded(edit.snippet.id))) << edit.what;
+        const std::string shown = dates();
+        EXPECT_NE(shown, before) << edit.what;
+
+        const QUuid other = edit.snippet.id == snippets[0].id ? snippets[1].id : snippets[0].id;
+        tab->setSearchText(QString());
+        tab->selectSnippet(other);
+        tab->selectSnippet(edit.snippet.id);
+        EXPECT_EQ(dates(), shown) << edit.what;
+    }
+}
+
 TEST_F(SnippetsTabTest, SelectingAnotherGroupKeepsTheEditorOnItsSnippet)
 {
     store.setGroups({named(QStringLiteral("Work"), {modified(QStringLiteral("sig"), 1)}),

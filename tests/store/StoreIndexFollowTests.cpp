@@ -89,6 +89,62 @@ TEST_F(StoreIndexFollow, SingleEditsLeaveTheIndexesAsARebuildWould)
     }
 }
 
+// Typing edits one snippet key after key, and a search may come only after many of them, or after
+// an edit of another snippet, an insert or a removal that moves the places of the others: every
+// search and the trigger index see the library as it then is. The library is set, not read, so
+// that an id held twice stays (the editor's copy written into a second group makes one too).
+TEST_F(StoreIndexFollow, RunsOfEditsToOneSnippetReachTheSearchAndTheTriggers)
+{
+    QRandomGenerator random(31);
+    writeLibrary(document({namedGroup(QStringLiteral("Empty"))}));
+    const auto store = open();
+    store->setGroups(collidingLibrary(random));
+    ASSERT_FALSE(store->search(QStringLiteral("sig"), true).isEmpty());
+    const QStringList queries{QStringLiteral("sig"), QStringLiteral("meeting"), QStringLiteral("twin"),
+                              QStringLiteral("zq"), QStringLiteral("label")};
+
+    qsizetype group = 0;
+    qsizetype position = 5;
+    for (int step = 0; step < 400; ++step) {
+        const QList<SnippetGroup> groups = store->groups();
+        const int action = random.bounded(20);
+        if (action == 0 || groups.at(group).snippets.isEmpty()) {
+            group = random.bounded(int(groups.size()));
+            if (!groups.at(group).snippets.isEmpty())
+                position = random.bounded(int(groups.at(group).snippets.size()));
+            continue;
+        }
+        position = std::min(position, groups.at(group).snippets.size() - 1);
+        Snippet snippet = groups.at(group).snippets.at(position);
+        if (action == 1) {
+            // Into another group under the same id, and later than the first.
+            store->updateSnippet(snippet, groups.at((group + 1) % groups.size()).id);
+        } else if (action == 2) {
+            store->updateSnippet(storedSnippet(QStringLiteral("new%1").arg(step % 3)), groups.at(group).id);
+        } else if (action == 3 && position > 0) {
+            store->removeSnippet(groups.at(group).snippets.at(position - 1).id, groups.at(group).id);
+            --position;
+        } else {
+            if (action == 4)
+                snippet.abbreviation += QStringLiteral("s");
+            else if (action == 5)
+                snippet.label += QStringLiteral(" label");
+            else
+                snippet.content += QStringLiteral(" zq%1").arg(step % 4);
+            store->updateSnippet(snippet, groups.at(group).id);
+        }
+
+        const Store::Matcher rebuilt = Store::Matcher::build(store->groups(), store->settings());
+        ASSERT_EQ(store->matcher().exact(), rebuilt.exact()) << "step " << step;
+        ASSERT_EQ(store->matcher().insensitive(), rebuilt.insensitive()) << "step " << step;
+        if (random.bounded(8) == 0) {
+            const QString &query = queries.at(random.bounded(int(queries.size())));
+            ASSERT_EQ(store->search(query, true), SnippetSearch::run(query, store->groups(), true))
+                << "step " << step << ": " << query.toStdString();
+        }
+    }
+}
+
 // The search index is made beside the main thread once the library is read or replaced, so the
 // first search finds it ready; edits made while it is being made are followed in it, and edits
 // after it arrived keep it (a search never has to make it again).

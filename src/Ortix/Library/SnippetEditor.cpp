@@ -398,6 +398,14 @@ void SnippetEditor::adopt(const Snippet &snippet)
     fillFields();
 }
 
+void SnippetEditor::followModified(const QDateTime &modifiedAt)
+{
+    if (modifiedAt == m_snippet.modifiedAt)
+        return;
+    m_snippet.modifiedAt = modifiedAt;
+    showDates();
+}
+
 void SnippetEditor::unload()
 {
     m_focusAbbreviation.stop();
@@ -689,12 +697,7 @@ void SnippetEditor::refresh()
     m_caseLocked->setText(m_loc.localized(QStringLiteral("editor.caseSensitive.locked"),
                                           {m_loc.localized(QStringLiteral("editor.adaptCase"))}));
 
-    const QLocale locale = displayLocale();
-    const auto dateText = [&locale](const QDateTime &date) {
-        return locale.toString(date.toLocalTime().date(), QStringLiteral("d MMM yyyy"));
-    };
-    m_dates->setText(m_loc.localized(QStringLiteral("editor.dates"),
-                                     {dateText(m_snippet.createdAt), dateText(m_snippet.modifiedAt)}));
+    showDates();
     // Counted again only when the content changed: a long one takes a while to count.
     if (!m_counted || !m_counted->first.isSharedWith(m_snippet.content))
         m_counted = std::pair(m_snippet.content, Text::length(m_snippet.content));
@@ -702,6 +705,16 @@ void SnippetEditor::refresh()
 
     for (const FieldLabel &label : std::as_const(m_fieldLabels))
         label.text->setText(m_loc.localized(label.key));
+}
+
+void SnippetEditor::showDates()
+{
+    const QLocale locale = displayLocale();
+    const auto dateText = [&locale](const QDateTime &date) {
+        return locale.toString(date.toLocalTime().date(), QStringLiteral("d MMM yyyy"));
+    };
+    m_dates->setText(m_loc.localized(QStringLiteral("editor.dates"),
+                                     {dateText(m_snippet.createdAt), dateText(m_snippet.modifiedAt)}));
 }
 
 void SnippetEditor::restyle()

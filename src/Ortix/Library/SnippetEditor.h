@@ -70,6 +70,8 @@ public:
     void setInputs(const QString &prefix, const QList<SearchHit> &conflicts, const QList<SearchHit> &overlaps);
     // The working copy becomes the library's value, and the text area shows its content.
     void adopt(const Snippet &snippet);
+    // The library recorded the working copy, edited at `modifiedAt`: the dates show it.
+    void followModified(const QDateTime &modifiedAt);
     // Another snippet in the same widgets, as a new editor would show it: from the top, with no
     // undo history, warnings, recorder or form left from the last one. The host sets the inputs
     // of the new snippet next.
@@ -144,6 +146,7 @@ private:
     void contentEdited();
     void fillFields();
     void refresh();
+    void showDates();
     void restyle();
 
     Store &m_store;

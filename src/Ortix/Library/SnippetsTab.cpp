@@ -300,6 +300,8 @@ void SnippetsTab::libraryChanged()
             showSelectedSnippet();
         } else if (m_lastWritten && located->second == *m_lastWritten) {
             ownWrite = m_ownWritePending;
+            // The editor wrote its copy without the time of the edit, which the library now holds.
+            m_editor->followModified(located->second.modifiedAt);
         } else {
             Snippet working = m_editor->snippet();
             working.modifiedAt = located->second.modifiedAt;

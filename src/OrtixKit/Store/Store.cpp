@@ -472,6 +472,7 @@ qint64 Store::seededInt(UserDefaults &defaults, const QString &key, std::optiona
 void Store::setGroups(const QList<SnippetGroup> &groups)
 {
     m_groups = groups;
+    m_idHeldAlone.reset();
     scheduleSave();
     rebuildIndex();
     prepareSearchIndex();

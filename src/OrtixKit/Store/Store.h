@@ -608,6 +608,11 @@ private:
     void publishEdit(const QList<SnippetGroup> &groups, const SnippetEdit &edit);
     // Follows the edit in the trigger index; false, changing nothing, when only a rebuild can.
     bool followInMatcher(const SnippetEdit &edit);
+    // Whether the snippet at (`group`, `position`) is the only one of the library with its id:
+    // the trigger index cannot tell a snippet from a twin of the same id. Every key typed into the
+    // editor asks this of the same snippet, so the answer for the last one asked about is kept
+    // until an id can have come in twice: a new library, or a snippet added.
+    bool holdsItsIDAlone(qsizetype group, qsizetype position);
     void followInSearchIndex(const SnippetEdit &edit);
     // One step of following the library in the search index: what followInSearchIndex and
     // addGroup do to it, kept while an index is being made and done to it once it arrives.
@@ -621,6 +626,8 @@ private:
     };
     void followInSearchIndex(const SearchIndexEdit &edit);
     static void apply(SnippetSearchIndex &index, const SearchIndexEdit &edit);
+    // Does the replacement held back in m_searchIndexReplace to the search index.
+    void applyHeldReplace() const;
     // Drops the search index and makes the one of m_groups on the index queue; it is taken once
     // it arrives, after the edits published meanwhile were done to it.
     void prepareSearchIndex();
@@ -741,6 +748,10 @@ private:
     // The search's folded texts of m_groups: made on the index queue after every change beyond
     // single edits (see prepareSearchIndex), and followed through single edits.
     mutable std::unique_ptr<SnippetSearchIndex> m_searchIndex;
+    // The last replacement of one snippet's texts, not yet done to m_searchIndex: replacing them
+    // moves the folded texts of every snippet after it, so the keys typed into one snippet are
+    // done to the index once, when it is next searched or another snippet changes.
+    mutable std::optional<SearchIndexEdit> m_searchIndexReplace;
     // While an index is being made: the edits it will have to follow. The generation names the
     // last index asked for; the queue skips those asked for before it.
     mutable bool m_preparingSearchIndex = false;
@@ -805,6 +816,8 @@ private:
     Content m_lastKnownContent;
     mutable std::mutex m_matcherLock;
     Matcher m_matcher;
+    // The id found held by one snippet only, as holdsItsIDAlone() last answered.
+    std::optional<QUuid> m_idHeldAlone;
 
     // Last, so that they are destroyed first: their tasks use the fields above. The search index
     // and the trigger checks' index are made on a queue of their own, so that a save never waits

@@ -20,6 +20,9 @@ void Store::rebuildIndex()
 
 void Store::publishEdit(const QList<SnippetGroup> &groups, const SnippetEdit &edit)
 {
+    // A snippet added may bring in an id some other snippet holds; an edit keeps its snippet's id.
+    if (edit.after && (!edit.before || edit.before->id != edit.after->id))
+        m_idHeldAlone.reset();
     m_groups = groups;
     scheduleSave();
     followInSearchIndex(edit);
@@ -63,10 +66,35 @@ void Store::followInSearchIndex(const SearchIndexEdit &edit)
             m_searchIndexEdits.push_back(edit);
         return;
     }
+    if (edit.kind == SearchIndexEdit::Kind::replace) {
+        // Keys typed into one snippet: the index needs only its latest texts, and no other entry
+        // moves meanwhile, so the replacement waits for the next search or another change.
+        if (m_searchIndexReplace && m_searchIndexReplace->entry == edit.entry) {
+            const bool abbreviationChanged = m_searchIndexReplace->abbreviationChanged || edit.abbreviationChanged;
+            m_searchIndexReplace = edit;
+            m_searchIndexReplace->abbreviationChanged = abbreviationChanged;
+            return;
+        }
+        applyHeldReplace();
+        m_searchIndexReplace = edit;
+        return;
+    }
+    // Held back, the replacement names its entry by a place that this edit may move.
+    applyHeldReplace();
     apply(*m_searchIndex, edit);
     // A search index that does not fit the library is never used; it is made again.
     if (!m_searchIndex->fits(m_groups))
         prepareSearchIndex();
+}
+
+void Store::applyHeldReplace() const
+{
+    if (!m_searchIndexReplace)
+        return;
+    const SearchIndexEdit edit = std::move(*m_searchIndexReplace);
+    m_searchIndexReplace.reset();
+    if (m_searchIndex)
+        apply(*m_searchIndex, edit);
 }
 
 void Store::apply(SnippetSearchIndex &index, const SearchIndexEdit &edit)
@@ -110,6 +138,7 @@ std::shared_ptr<std::unique_ptr<Index>> Store::prepareOnIndexQueue(
 void Store::prepareSearchIndex()
 {
     m_searchIndex.reset();
+    m_searchIndexReplace.reset();
     m_searchIndexEdits.clear();
     m_preparingSearchIndex = true;
     ++m_searchIndexGeneration;
@@ -149,6 +178,7 @@ bool Store::takeSearchIndex(std::unique_ptr<SnippetSearchIndex> index) const
 
 const SnippetSearchIndex &Store::searchIndex() const
 {
+    applyHeldReplace();
     if (!m_searchIndex && m_preparingSearchIndex && m_searchIndexOnItsWay) {
         const auto onItsWay = m_searchIndexOnItsWay;
         m_indexQueue->sync([] {});
@@ -242,12 +272,8 @@ bool Store::followInMatcher(const SnippetEdit &edit)
         // snippet with that trigger comes later and keeps it. A snippet whose id appears twice
         // cannot be told from its twin by the trigger index: the index is made again. (Looked
         // for before the lock is taken: the engine asks the index on every key.)
-        for (const SnippetGroup &other : std::as_const(m_groups)) {
-            for (const Snippet &snippet : other.snippets) {
-                if (snippet.id == edit.after->id && &snippet != &group.snippets.at(edit.position))
-                    return false;
-            }
-        }
+        if (!holdsItsIDAlone(edit.group, edit.position))
+            return false;
         std::lock_guard lock(m_matcherLock);
         return m_matcher.replace(m_groups, prefix + edit.after->abbreviation, *edit.before);
     }
@@ -258,6 +284,21 @@ bool Store::followInMatcher(const SnippetEdit &edit)
         return m_matcher.insertNew(m_groups, edit.group, edit.position, prefix);
     }
     return false;
+}
+
+bool Store::holdsItsIDAlone(qsizetype group, qsizetype position)
+{
+    const Snippet &held = m_groups.at(group).snippets.at(position);
+    if (m_idHeldAlone == held.id)
+        return true;
+    for (const SnippetGroup &other : std::as_const(m_groups)) {
+        for (const Snippet &snippet : other.snippets) {
+            if (snippet.id == held.id && &snippet != &held)
+                return false;
+        }
+    }
+    m_idHeldAlone = held.id;
+    return true;
 }
 
 Store::Matcher Store::matcher() const
