@@ -23,8 +23,10 @@ char16_t lowerUnit(char16_t unit)
 
 // The first unit in [from, end) that equals `unit` once OR-ed with `bits`, or `end`. With the case
 // bit for a small ASCII letter this finds the letter in either case in one comparison, the
-// capitals differing from the small letters in that bit alone.
-const char16_t *findUnit(const char16_t *from, const char16_t *end, char16_t unit, char16_t bits)
+// capitals differing from the small letters in that bit alone. The units from `start` on may be
+// read: the last few are compared in one step with some before them instead of one by one.
+const char16_t *findUnit(const char16_t *start, const char16_t *from, const char16_t *end, char16_t unit,
+                         char16_t bits)
 {
 #if defined(__SSE2__)
     const __m128i wanted = _mm_set1_epi16(short(unit));
@@ -41,6 +43,13 @@ const char16_t *findUnit(const char16_t *from, const char16_t *end, char16_t uni
         if (const unsigned hits = hitsIn(from))
             return from + std::countr_zero(hits) / 2;
     }
+    if (from < end && end - start >= 8) {
+        const char16_t *last = end - 8;
+        const unsigned hits = hitsIn(last) & (0xFFFFu << (2 * (from - last)));
+        return hits ? last + std::countr_zero(hits) / 2 : end;
+    }
+#else
+    Q_UNUSED(start);
 #endif
     for (; from < end; ++from) {
         if (char16_t(*from | bits) == unit)
@@ -100,7 +109,7 @@ qsizetype Finder::indexIn(QStringView text, qsizetype from) const
     const qsizetype last = text.size() - m_needle.size();
     const char16_t *end = units + last + m_anchor + 1;
     while (from <= last) {
-        const char16_t *hit = findUnit(units + from + m_anchor, end, m_unit, m_bits);
+        const char16_t *hit = findUnit(units, units + from + m_anchor, end, m_unit, m_bits);
         if (hit == end)
             return -1;
         const qsizetype at = hit - units - m_anchor;

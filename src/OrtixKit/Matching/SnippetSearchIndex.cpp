@@ -99,13 +99,19 @@ const Snippet &SnippetSearchIndex::snippetAt(qsizetype i) const
 
 namespace {
 
-// Asks for the first few lines of `text` to be brought into the cache.
-void prefetch(const QString &text)
+// Asks for the first few lines of `text` to be brought into the cache. Written out for x86, as the
+// compiler dropped its own prefetch built-in from this loop.
+void prefetchText(const QString &text)
 {
     const auto *bytes = reinterpret_cast<const char *>(text.constData());
-    const qsizetype size = std::min<qsizetype>(text.size() * qsizetype(sizeof(QChar)), 1024);
-    for (qsizetype offset = 0; offset < size; offset += 64)
+    const qsizetype size = std::min<qsizetype>(text.size() * qsizetype(sizeof(QChar)), 384);
+    for (qsizetype offset = 0; offset < size; offset += 64) {
+#if defined(__x86_64__) || defined(__i386__)
+        asm volatile("prefetcht0 (%0)" : : "r"(bytes + offset));
+#else
         __builtin_prefetch(bytes + offset);
+#endif
+    }
 }
 
 } // namespace
@@ -115,7 +121,7 @@ void SnippetSearchIndex::forEachOwnTextHolding(QString Snippet::*text, const std
 {
     // Each text is a block of memory of its own, which the processor cannot foresee: the texts of
     // the snippets a few places ahead are asked for while this one is searched.
-    constexpr qsizetype ahead = 16;
+    constexpr qsizetype ahead = 8;
     const AsciiFold::Finder finder(needle);
     size_t nextCopied = 0;
     qsizetype i = 0;
@@ -123,10 +129,10 @@ void SnippetSearchIndex::forEachOwnTextHolding(QString Snippet::*text, const std
         const Snippet *first = snippets.constData();
         const qsizetype count = snippets.size();
         for (qsizetype at = 0; at < std::min(ahead, count); ++at)
-            prefetch(first[at].*text);
+            prefetchText(first[at].*text);
         for (qsizetype at = 0; at < count; ++at, ++i) {
             if (at + ahead < count)
-                prefetch(first[at + ahead].*text);
+                prefetchText(first[at + ahead].*text);
             if (nextCopied < copied.size() && copied[nextCopied] == i) {
                 ++nextCopied;
                 continue;
