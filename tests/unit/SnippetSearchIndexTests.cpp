@@ -231,3 +231,92 @@ TEST(SnippetSearchIndex, IndexOfAnotherLibraryIsNotUsed)
 }
 
 } // namespace
+
+// Labels and contents that fold to themselves with ASCII capitals lowered are searched in place,
+// the others in a folded copy: either way the index finds a query where the folded text holds it,
+// at the same place, and gives the folded text, also after a text moves from one kind to the other.
+TEST(SnippetSearchIndex, TextsSearchedInPlaceMatchTheirFoldedForm)
+{
+    const QString filler(37, u'x');
+    const QStringList texts{
+        QString(),
+        QStringLiteral("plain ascii"),
+        QStringLiteral("Mixed CASE Text"),
+        QStringLiteral("caf\u00e9 au lait"),
+        QStringLiteral("CAF\u00c9 Au Lait"),
+        QStringLiteral("cafe\u0301 decomposed"),
+        QStringLiteral("Cafe\u0301 Decomposed"),
+        QStringLiteral("\u043f\u0440\u0438\u0432\u0435\u0442 world"),
+        QStringLiteral("\u041f\u0440\u0438\u0432\u0435\u0442 World"),
+        QStringLiteral("Stra\u00dfe und Strasse"),
+        QStringLiteral("STRA\u1e9eE"),
+        QStringLiteral("x\u0308y Xy"),
+        QStringLiteral("line\r\nBreak"),
+        filler + QStringLiteral("Ab") + filler + QStringLiteral("aB") + filler,
+        filler + QStringLiteral("\u00c9t\u00e9") + filler,
+    };
+    const QStringList queries{QStringLiteral("a"), QStringLiteral("Ab"), QStringLiteral("cafe"),
+                              QStringLiteral("caf\u00e9"), QStringLiteral("e\u0301"), QStringLiteral("\u00e9"),
+                              QStringLiteral("stra\u00dfe"), QStringLiteral("ss"), QStringLiteral("\u043f\u0440\u0438"),
+                              QStringLiteral("World"), QStringLiteral("\u0308"), QStringLiteral("\r\nb"),
+                              QStringLiteral("xab"), QStringLiteral("x\u00e9t"), QStringLiteral("q")};
+    const auto visits = [](const SnippetSearchIndex &index, const QString &needle, bool labels) {
+        std::vector<std::pair<qsizetype, qsizetype>> out;
+        const auto visit = [&](qsizetype i, QStringView, qsizetype at) { out.emplace_back(i, at); };
+        if (labels)
+            index.forEachLabelHolding(needle, visit);
+        else
+            index.forEachContentHolding(needle, visit);
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    const auto check = [&](const QList<SnippetGroup> &groups, const SnippetSearchIndex &index) {
+        const QList<Snippet> &snippets = groups.at(0).snippets;
+        for (qsizetype i = 0; i < snippets.size(); ++i) {
+            EXPECT_EQ(index.label(i), Text::lowerCanonical(snippets.at(i).label)) << i;
+            EXPECT_EQ(index.content(i), Text::lowerCanonical(snippets.at(i).content)) << i;
+        }
+        for (const QString &query : queries) {
+            const QString needle = Text::lowerCanonical(query);
+            for (const bool labels : {true, false}) {
+                std::vector<std::pair<qsizetype, qsizetype>> expected;
+                for (qsizetype i = 0; i < snippets.size(); ++i) {
+                    const QString text = labels ? snippets.at(i).label : snippets.at(i).content;
+                    if (const qsizetype at = Text::lowerCanonical(text).indexOf(needle); at >= 0)
+                        expected.emplace_back(i, at);
+                }
+                EXPECT_EQ(visits(index, needle, labels), expected) << query.toStdString();
+            }
+        }
+    };
+
+    QList<SnippetGroup> groups(1);
+    for (qsizetype i = 0; i < texts.size(); ++i) {
+        Snippet snippet;
+        snippet.abbreviation = QStringLiteral("s%1").arg(i);
+        snippet.label = texts.at(i);
+        snippet.content = texts.at((i + 3) % texts.size());
+        groups[0].snippets.append(snippet);
+    }
+    SnippetSearchIndex index(groups);
+    check(groups, index);
+
+    // Texts swapped between entries turn copies into in-place texts and back; an inserted entry
+    // and a removed one renumber the entries after them.
+    for (qsizetype i = 0; i < texts.size(); ++i) {
+        Snippet &snippet = groups[0].snippets[i];
+        std::swap(snippet.label, snippet.content);
+        index.replaceSnippet(i, snippet, false);
+    }
+    check(groups, index);
+    Snippet added;
+    added.abbreviation = QStringLiteral("added");
+    added.label = QStringLiteral("\u00c9cole");
+    added.content = QStringLiteral("Ecole");
+    groups[0].snippets.insert(4, added);
+    index.insertSnippet(0, 4, added);
+    check(groups, index);
+    groups[0].snippets.removeAt(2);
+    index.removeSnippet(0, 2);
+    check(groups, index);
+}

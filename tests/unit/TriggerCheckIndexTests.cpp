@@ -110,50 +110,53 @@ TEST(TriggerCheckIndex, FollowsEditsOfSingleSnippets)
     QRandomGenerator random(29);
     AppSettings settings;
     settings.prefix = QStringLiteral("\\");
-    QList<SnippetGroup> groups = randomLibrary(random, 400);
-    TriggerCheckIndex index(groups, settings);
-    for (int step = 0; step < 80; ++step) {
-        const qsizetype g = random.bounded(int(groups.size()));
-        if (groups.at(g).snippets.isEmpty())
-            continue;
-        const qsizetype at = random.bounded(int(groups.at(g).snippets.size()));
-        const Snippet before = groups.at(g).snippets.at(at);
-        QList<SnippetGroup> edited = groups;
-        const int kind = random.bounded(7);
-        if (kind == 5) {
-            edited[g].snippets.insert(at, randomSnippet(random));
+    // A small library's keys are compacted again and again as edits leave old ones behind.
+    for (const int size : {400, 8}) {
+        QList<SnippetGroup> groups = randomLibrary(random, size);
+        TriggerCheckIndex index(groups, settings);
+        for (int step = 0; step < 80; ++step) {
+            const qsizetype g = random.bounded(int(groups.size()));
+            if (groups.at(g).snippets.isEmpty())
+                continue;
+            const qsizetype at = random.bounded(int(groups.at(g).snippets.size()));
+            const Snippet before = groups.at(g).snippets.at(at);
+            QList<SnippetGroup> edited = groups;
+            const int kind = random.bounded(7);
+            if (kind == 5) {
+                edited[g].snippets.insert(at, randomSnippet(random));
+                groups = edited;
+                index.insertSnippet(groups, g, at);
+            } else if (kind == 6) {
+                edited[g].snippets.removeAt(at);
+                groups = edited;
+                index.removeSnippet(groups, g, at, before);
+            }
+            if (kind >= 5) {
+                expectSameAnswers(index, groups, settings, random);
+                if (HasFatalFailure())
+                    FAIL() << "after step " << step;
+                continue;
+            }
+            Snippet &snippet = edited[g].snippets[at];
+            switch (kind) {
+            case 0: snippet.abbreviation = randomSnippet(random).abbreviation; break;
+            case 1: {
+                const SnippetGroup &other = groups.at(random.bounded(int(groups.size())));
+                if (!other.snippets.isEmpty())
+                    snippet.abbreviation = other.snippets.at(random.bounded(int(other.snippets.size()))).abbreviation;
+                break;
+            }
+            case 2: snippet.enabled = !snippet.enabled; break;
+            case 3: snippet.caseSensitive = !snippet.caseSensitive; break;
+            default: snippet.content += QStringLiteral(" more"); break;
+            }
             groups = edited;
-            index.insertSnippet(groups, g, at);
-        } else if (kind == 6) {
-            edited[g].snippets.removeAt(at);
-            groups = edited;
-            index.removeSnippet(groups, g, at, before);
-        }
-        if (kind >= 5) {
+            index.replaceSnippet(groups, g, at, before);
+            ASSERT_TRUE(index.describes(groups, settings));
             expectSameAnswers(index, groups, settings, random);
             if (HasFatalFailure())
                 FAIL() << "after step " << step;
-            continue;
         }
-        Snippet &snippet = edited[g].snippets[at];
-        switch (kind) {
-        case 0: snippet.abbreviation = randomSnippet(random).abbreviation; break;
-        case 1: {
-            const SnippetGroup &other = groups.at(random.bounded(int(groups.size())));
-            if (!other.snippets.isEmpty())
-                snippet.abbreviation = other.snippets.at(random.bounded(int(other.snippets.size()))).abbreviation;
-            break;
-        }
-        case 2: snippet.enabled = !snippet.enabled; break;
-        case 3: snippet.caseSensitive = !snippet.caseSensitive; break;
-        default: snippet.content += QStringLiteral(" more"); break;
-        }
-        groups = edited;
-        index.replaceSnippet(groups, g, at, before);
-        ASSERT_TRUE(index.describes(groups, settings));
-        expectSameAnswers(index, groups, settings, random);
-        if (HasFatalFailure())
-            FAIL() << "after step " << step;
     }
 }
 

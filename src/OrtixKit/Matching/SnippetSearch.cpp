@@ -7,35 +7,27 @@
 #include <unicode/coll.h>
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
-#include <unicode/utf8.h>
 
 #include <algorithm>
 #include <memory>
 
 namespace {
 
-// Whether a character boundary surely falls between the characters around byte `offset` of the
-// UTF-8 `text`: between two ASCII characters except inside CR LF, and between two characters of
-// the basic plane that the break rules call "other" (no mark, joiner, prepended sign, Hangul
-// syllable or control), such as two accented letters. False means it must be asked of the break
-// rules.
-bool plainBoundary(QByteArrayView text, qsizetype offset)
+// Whether a character boundary surely falls between the units around `offset` of `text`: between
+// two ASCII characters except inside CR LF, and between two characters of the basic plane that the
+// break rules call "other" (no mark, joiner, prepended sign, Hangul syllable or control), such as
+// two accented letters. False means it must be asked of the break rules. The case of ASCII letters
+// does not change the answer: they are all "other".
+bool plainBoundary(QStringView text, qsizetype offset)
 {
     if (offset <= 0 || offset >= text.size())
         return true;
-    const auto *bytes = reinterpret_cast<const uint8_t *>(text.data());
-    const auto length = int32_t(text.size());
-    if (bytes[offset - 1] < 0x80 && bytes[offset] < 0x80)
-        return !(bytes[offset - 1] == '\r' && bytes[offset] == '\n');
-    UChar32 before = 0;
-    UChar32 after = 0;
-    auto at = int32_t(offset);
-    U8_PREV(bytes, 0, at, before);
-    at = int32_t(offset);
-    U8_NEXT(bytes, at, length, after);
-    const auto isOther = [](UChar32 c) {
-        return c >= 0 && c <= 0xFFFF && !U_IS_SURROGATE(c)
-            && u_getIntPropertyValue(c, UCHAR_GRAPHEME_CLUSTER_BREAK) == U_GCB_OTHER;
+    const char16_t before = text.utf16()[offset - 1];
+    const char16_t after = text.utf16()[offset];
+    if (before < 0x80 && after < 0x80)
+        return !(before == u'\r' && after == u'\n');
+    const auto isOther = [](char16_t unit) {
+        return !QChar::isSurrogate(unit) && u_getIntPropertyValue(unit, UCHAR_GRAPHEME_CLUSTER_BREAK) == U_GCB_OTHER;
     };
     return isOther(before) && isOther(after);
 }
@@ -72,14 +64,14 @@ int score(const SnippetSearchIndex &index, qsizetype i, char holding, const QStr
     if (holding & labelContains)
         return SnippetSearch::labelContainsScore;
     if (holding & holdsLabel) {
-        const QString label = QString::fromUtf8(index.label(i));
+        const QString label = index.label(i);
         if (Text::startsWithCanonical(label, query))
             return SnippetSearch::labelStartScore;
         if (Text::containsCanonical(label, query))
             return SnippetSearch::labelContainsScore;
     }
     if ((holding & contentContains)
-        || ((holding & holdsContent) && Text::containsCanonical(QString::fromUtf8(index.content(i)), query)))
+        || ((holding & holdsContent) && Text::containsCanonical(index.content(i), query)))
         return SnippetSearch::contentContainsScore;
     return 0;
 }
@@ -174,19 +166,16 @@ std::vector<Place> rank(const QString &query, const QList<SnippetGroup> &groups,
     index.forEachAbbreviationHolding(wanted, [&](qsizetype i, qsizetype) { mark(i, holdsAbbreviation); });
     // The first occurrence decides: one at the start is the only way to start the text, and one
     // elsewhere between ordinary characters already contains the query.
-    const QByteArray wantedUtf8 = wanted.toUtf8();
-    index.forEachLabelHolding(wantedUtf8, [&](qsizetype i, qsizetype at) {
-        const QByteArrayView label = index.label(i);
-        const bool endsPlainly = plainBoundary(label, at + wantedUtf8.size());
+    index.forEachLabelHolding(wanted, [&](qsizetype i, QStringView label, qsizetype at) {
+        const bool endsPlainly = plainBoundary(label, at + wanted.size());
         if (at == 0)
             mark(i, endsPlainly ? labelStarts : holdsLabel);
         else
             mark(i, endsPlainly && plainBoundary(label, at) ? labelContains : holdsLabel);
     });
-    index.forEachContentHolding(wantedUtf8, [&](qsizetype i, qsizetype at) {
-        const QByteArrayView content = index.content(i);
-        mark(i, plainBoundary(content, at) && plainBoundary(content, at + wantedUtf8.size()) ? contentContains
-                                                                                                : holdsContent);
+    index.forEachContentHolding(wanted, [&](qsizetype i, QStringView content, qsizetype at) {
+        mark(i, plainBoundary(content, at) && plainBoundary(content, at + wanted.size()) ? contentContains
+                                                                                           : holdsContent);
     });
 
     std::vector<Ranked> order;

@@ -1,5 +1,6 @@
 #include "Matching/SnippetSearchIndex.h"
 
+#include "Matching/AsciiFold.h"
 #include "Text/Text.h"
 
 #include <unicode/coll.h>
@@ -40,75 +41,114 @@ qsizetype leadingSigils(const QString &text)
     return text.size();
 }
 
-bool isAsciiUnit(QChar unit)
-{
-    return unit.unicode() < 0x80;
-}
-
-bool isAsciiUnit(char unit)
-{
-    return uchar(unit) < 0x80;
-}
-
-QByteArray folded(const QString &text)
-{
-    return Text::lowerCanonical(text).toUtf8();
-}
-
-// The bytes of `text` in UTF-8, which its folded form nearly always takes as well.
-qsizetype utf8Size(const QString &text)
-{
-    qsizetype size = 0;
-    for (const QChar c : text)
-        size += c.unicode() < 0x80 ? 1 : c.unicode() < 0x800 || c.isSurrogate() ? 2 : 3;
-    return size;
-}
-
 } // namespace
 
 SnippetSearchIndex::SnippetSearchIndex(const QList<SnippetGroup> &groups)
 {
-    // Sized from the texts as written (folding rarely changes a length), so the folded texts go
-    // straight into their place without temporary copies or regrowing a text of many megabytes.
+    // Sized from the abbreviations as written (folding rarely changes a length), so the folded
+    // ones go straight into their place without regrowing the text.
     qsizetype count = 0;
     qsizetype abbreviationsSize = 0;
-    qsizetype labelsSize = 0;
-    qsizetype contentsSize = 0;
     for (const SnippetGroup &group : groups) {
         count += group.snippets.size();
-        for (const Snippet &snippet : group.snippets) {
+        for (const Snippet &snippet : group.snippets)
             abbreviationsSize += snippet.abbreviation.size();
-            labelsSize += utf8Size(snippet.label);
-            contentsSize += utf8Size(snippet.content);
-        }
     }
     m_entries.reserve(size_t(count));
-    m_groupSizes.reserve(size_t(groups.size()));
+    m_snippets.reserve(size_t(groups.size()));
+    m_groupStarts.reserve(size_t(groups.size()) + 1);
     m_abbreviationStarts.reserve(size_t(count) + 1);
-    m_labelStarts.reserve(size_t(count) + 1);
-    m_contentStarts.reserve(size_t(count) + 1);
     m_abbreviations.reserve(abbreviationsSize);
-    m_labels.reserve(labelsSize);
-    m_contents.reserve(contentsSize);
+    qsizetype i = 0;
     for (const SnippetGroup &group : groups) {
-        m_groupSizes.push_back(group.snippets.size());
+        m_snippets.push_back(group.snippets);
         for (const Snippet &snippet : group.snippets) {
             const QString abbreviation = Text::lowerCanonical(snippet.abbreviation);
             m_entries.push_back(entryOf(snippet, abbreviation));
             m_abbreviationStarts.push_back(m_abbreviations.size());
             m_abbreviations.append(abbreviation);
-            m_labelStarts.push_back(m_labels.size());
-            m_labels.append(folded(snippet.label));
-            m_contentStarts.push_back(m_contents.size());
-            m_contents.append(folded(snippet.content));
+            m_labels.append(i, snippet.label);
+            m_contents.append(i, snippet.content);
+            ++i;
         }
+        m_groupStarts.push_back(i);
     }
     m_abbreviationStarts.push_back(m_abbreviations.size());
-    m_labelStarts.push_back(m_labels.size());
-    m_contentStarts.push_back(m_contents.size());
     // A folded text longer than its original grew the text beyond its reserve.
+    m_abbreviations.squeeze();
     m_labels.squeeze();
     m_contents.squeeze();
+}
+
+void SnippetSearchIndex::appendGroup()
+{
+    m_snippets.emplace_back();
+    m_groupStarts.push_back(m_groupStarts.back());
+}
+
+qsizetype SnippetSearchIndex::groupOf(qsizetype i) const
+{
+    return std::upper_bound(m_groupStarts.cbegin(), m_groupStarts.cend() - 1, i) - m_groupStarts.cbegin() - 1;
+}
+
+const Snippet &SnippetSearchIndex::snippetAt(qsizetype i) const
+{
+    const qsizetype group = groupOf(i);
+    return m_snippets[size_t(group)].at(i - m_groupStarts[size_t(group)]);
+}
+
+namespace {
+
+// Asks for the first few lines of `text` to be brought into the cache. Written out for x86, as the
+// compiler dropped its own prefetch built-in from this loop.
+void prefetchText(const QString &text)
+{
+    const auto *bytes = reinterpret_cast<const char *>(text.constData());
+    const qsizetype size = std::min<qsizetype>(text.size() * qsizetype(sizeof(QChar)), 384);
+    for (qsizetype offset = 0; offset < size; offset += 64) {
+#if defined(__x86_64__) || defined(__i386__)
+        asm volatile("prefetcht0 (%0)" : : "r"(bytes + offset));
+#else
+        __builtin_prefetch(bytes + offset);
+#endif
+    }
+}
+
+} // namespace
+
+void SnippetSearchIndex::forEachOwnTextHolding(QString Snippet::*text, const std::vector<qsizetype> &copied,
+                                               QStringView needle, OwnTextVisit visit, void *context) const
+{
+    // Each text is a block of memory of its own, which the processor cannot foresee: the texts of
+    // the snippets a few places ahead are asked for while this one is searched.
+    constexpr qsizetype ahead = 8;
+    const AsciiFold::Finder finder(needle);
+    size_t nextCopied = 0;
+    qsizetype i = 0;
+    for (const QList<Snippet> &snippets : m_snippets) {
+        const Snippet *first = snippets.constData();
+        const qsizetype count = snippets.size();
+        for (qsizetype at = 0; at < std::min(ahead, count); ++at)
+            prefetchText(first[at].*text);
+        for (qsizetype at = 0; at < count; ++at, ++i) {
+            if (at + ahead < count)
+                prefetchText(first[at + ahead].*text);
+            if (nextCopied < copied.size() && copied[nextCopied] == i) {
+                ++nextCopied;
+                continue;
+            }
+            const QString &own = first[at].*text;
+            if (const qsizetype found = finder.indexIn(own); found >= 0)
+                visit(context, i, QStringView(own), found);
+        }
+    }
+}
+
+QString SnippetSearchIndex::folded(const FoldedTexts &copies, QString Snippet::*text, qsizetype i) const
+{
+    if (const std::optional<QStringView> copy = copies.copyOf(i))
+        return copy->toString();
+    return AsciiFold::lowered(snippetAt(i).*text);
 }
 
 SnippetSearchIndex::Entry SnippetSearchIndex::entryOf(const Snippet &snippet, const QString &foldedAbbreviation)
@@ -117,43 +157,6 @@ SnippetSearchIndex::Entry SnippetSearchIndex::entryOf(const Snippet &snippet, co
     entry.sigils = qint32(leadingSigils(foldedAbbreviation));
     entry.length = qint32(Text::length(snippet.abbreviation));
     return entry;
-}
-
-template <typename Text>
-void SnippetSearchIndex::splice(Text &all, std::vector<qsizetype> &starts, qsizetype i, const Text &text,
-                                bool inserted)
-{
-    const size_t at = size_t(i);
-    if (inserted)
-        starts.insert(starts.begin() + qsizetype(at) + 1, starts[at]);
-    const qsizetype begin = starts[at];
-    const qsizetype end = starts[at + 1];
-    const qsizetype delta = text.size() - (end - begin);
-    // Moved in place rather than by replace(), which makes the whole text anew whenever it has to
-    // grow: the index is built without room to spare, so the first key typed into any snippet
-    // waited for a copy of every folded text in the library. resize() reallocates instead, which
-    // for a text of megabytes the allocator does by moving its pages rather than copying them.
-    const qsizetype tail = all.size() - end;
-    if (delta > 0)
-        all.resize(all.size() + delta);
-    auto *units = all.data();
-    std::memmove(units + end + delta, units + end, size_t(tail) * sizeof(*units));
-    std::copy(text.cbegin(), text.cend(), units + begin);
-    if (delta < 0)
-        all.truncate(all.size() + delta);
-    for (size_t next = at + 1; next < starts.size(); ++next)
-        starts[next] += delta;
-}
-
-template <typename Text>
-void SnippetSearchIndex::unsplice(Text &all, std::vector<qsizetype> &starts, qsizetype i)
-{
-    const size_t at = size_t(i);
-    const qsizetype length = starts[at + 1] - starts[at];
-    all.remove(starts[at], length);
-    starts.erase(starts.begin() + qsizetype(at) + 1);
-    for (size_t next = at + 1; next < starts.size(); ++next)
-        starts[next] -= length;
 }
 
 void SnippetSearchIndex::dropCollationKeyOf(qsizetype i)
@@ -169,9 +172,11 @@ void SnippetSearchIndex::replaceSnippet(qsizetype i, const Snippet &snippet, boo
 {
     const QString abbreviation = Text::lowerCanonical(snippet.abbreviation);
     m_entries[size_t(i)] = entryOf(snippet, abbreviation);
-    splice(m_abbreviations, m_abbreviationStarts, i, abbreviation, false);
-    splice(m_labels, m_labelStarts, i, folded(snippet.label), false);
-    splice(m_contents, m_contentStarts, i, folded(snippet.content), false);
+    const qsizetype group = groupOf(i);
+    m_snippets[size_t(group)][i - m_groupStarts[size_t(group)]] = snippet;
+    TextBlock::splice(m_abbreviations, m_abbreviationStarts, i, abbreviation, false);
+    m_labels.replace(i, snippet.label);
+    m_contents.replace(i, snippet.content);
     if (abbreviationChanged)
         dropCollationKeyOf(i);
 }
@@ -180,10 +185,12 @@ void SnippetSearchIndex::insertSnippet(qsizetype group, qsizetype i, const Snipp
 {
     const QString abbreviation = Text::lowerCanonical(snippet.abbreviation);
     m_entries.insert(m_entries.begin() + i, entryOf(snippet, abbreviation));
-    ++m_groupSizes[size_t(group)];
-    splice(m_abbreviations, m_abbreviationStarts, i, abbreviation, true);
-    splice(m_labels, m_labelStarts, i, folded(snippet.label), true);
-    splice(m_contents, m_contentStarts, i, folded(snippet.content), true);
+    m_snippets[size_t(group)].insert(i - m_groupStarts[size_t(group)], snippet);
+    for (size_t next = size_t(group) + 1; next < m_groupStarts.size(); ++next)
+        ++m_groupStarts[next];
+    TextBlock::splice(m_abbreviations, m_abbreviationStarts, i, abbreviation, true);
+    m_labels.insert(i, snippet.label);
+    m_contents.insert(i, snippet.content);
     if (m_collationKeys.size() == m_entries.size() - 1) {
         m_collationKeys.insert(m_collationKeys.begin() + i, QByteArray());
         m_hasCollationKey.insert(m_hasCollationKey.begin() + i, false);
@@ -195,10 +202,12 @@ void SnippetSearchIndex::insertSnippet(qsizetype group, qsizetype i, const Snipp
 void SnippetSearchIndex::removeSnippet(qsizetype group, qsizetype i)
 {
     m_entries.erase(m_entries.begin() + i);
-    --m_groupSizes[size_t(group)];
-    unsplice(m_abbreviations, m_abbreviationStarts, i);
-    unsplice(m_labels, m_labelStarts, i);
-    unsplice(m_contents, m_contentStarts, i);
+    m_snippets[size_t(group)].removeAt(i - m_groupStarts[size_t(group)]);
+    for (size_t next = size_t(group) + 1; next < m_groupStarts.size(); ++next)
+        --m_groupStarts[next];
+    TextBlock::unsplice(m_abbreviations, m_abbreviationStarts, i);
+    m_labels.remove(i);
+    m_contents.remove(i);
     if (m_collationKeys.size() == m_entries.size() + 1) {
         m_collationKeys.erase(m_collationKeys.begin() + i);
         m_hasCollationKey.erase(m_hasCollationKey.begin() + i);
@@ -215,32 +224,6 @@ void SnippetSearchIndex::removeSnippet(qsizetype group, qsizetype i)
         m_collationRanks.clear();
     }
 }
-
-template <typename View>
-qsizetype SnippetSearchIndex::find(View text, View needle, qsizetype from)
-{
-    // One unit is looked for with the vectorised character search, which skips most of the text;
-    // a hash over every position costs more for the short needles typed into the palette. The
-    // unit is the needle's first one beyond ASCII when it has one (rarer in most libraries than
-    // the letters around it; in UTF-8 the lead byte of that character), else its first.
-    const auto isAscii = [](auto unit) { return isAsciiUnit(unit); };
-    const auto nonAscii = std::find_if_not(needle.begin(), needle.end(), isAscii);
-    const qsizetype anchor = nonAscii == needle.end() ? 0 : nonAscii - needle.begin();
-    const auto unit = needle[anchor];
-    const qsizetype last = text.size() - needle.size();
-    while (from <= last) {
-        const qsizetype at = text.indexOf(unit, from + anchor);
-        if (at < 0 || at - anchor > last)
-            return -1;
-        if (text.sliced(at - anchor, needle.size()) == needle)
-            return at - anchor;
-        from = at - anchor + 1;
-    }
-    return -1;
-}
-
-template qsizetype SnippetSearchIndex::find(QStringView, QStringView, qsizetype);
-template qsizetype SnippetSearchIndex::find(QByteArrayView, QByteArrayView, qsizetype);
 
 const QByteArray &SnippetSearchIndex::collationKey(qsizetype i, const icu::Collator &collator,
                                                    const QString &localeName, const QString &abbreviation) const
@@ -311,10 +294,10 @@ const std::vector<quint32> &SnippetSearchIndex::collationRanks(const QList<Snipp
 
 bool SnippetSearchIndex::fits(const QList<SnippetGroup> &groups) const
 {
-    if (qsizetype(m_groupSizes.size()) != groups.size())
+    if (qsizetype(m_snippets.size()) != groups.size())
         return false;
     for (qsizetype i = 0; i < groups.size(); ++i) {
-        if (m_groupSizes[size_t(i)] != groups.at(i).snippets.size())
+        if (m_snippets[size_t(i)].size() != groups.at(i).snippets.size())
             return false;
     }
     return true;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Matching/FoldedTexts.h"
+#include "Matching/TextBlock.h"
 #include "Model/SnippetGroup.h"
 
 #include <QByteArray>
@@ -16,11 +18,13 @@
 // changed, rather than for every snippet on every key typed into the palette. Entries follow the
 // library's order, group by group, so the search walks them side by side with the groups.
 //
-// Labels and contents are kept one after another in one text each, so that a query looks for its
-// characters in one pass over contiguous memory and only the snippets holding them are looked at
-// closely. Those two are kept in UTF-8: most libraries are written mostly in ASCII, and the folded
-// contents are the index's largest part, as large as the library's own texts in UTF-16. Collation keys of abbreviations, which break ties in the ranking, are made the first
-// time they are needed and kept for the locale they were made in.
+// Abbreviations are kept one after another in one text, so that a query looks for its characters
+// in one pass over contiguous memory and only the snippets holding them are looked at closely.
+// Labels and contents are most of a library's text, and most of them fold to themselves with their
+// ASCII capitals lowered: those are searched where the library keeps them (the index shares the
+// library's lists of snippets), and only the others keep a folded copy. Collation keys of
+// abbreviations, which break ties in the ranking, are made the first time they are needed and kept
+// for the locale they were made in.
 class SnippetSearchIndex {
 public:
     struct Entry {
@@ -57,31 +61,32 @@ public:
     void replaceSnippet(qsizetype i, const Snippet &snippet, bool abbreviationChanged);
     void insertSnippet(qsizetype group, qsizetype i, const Snippet &snippet);
     void removeSnippet(qsizetype group, qsizetype i);
-    void appendGroup() { m_groupSizes.push_back(0); }
+    void appendGroup();
 
-    // The folded label and content of entry `i`, in UTF-8. The texts share the index's memory:
-    // they live as long as the index and must not outlive it.
-    QByteArrayView label(qsizetype i) const { return slice(m_labels, m_labelStarts, i); }
-    QByteArrayView content(qsizetype i) const { return slice(m_contents, m_contentStarts, i); }
+    // The folded label and content of entry `i`.
+    QString label(qsizetype i) const { return folded(m_labels, &Snippet::label, i); }
+    QString content(qsizetype i) const { return folded(m_contents, &Snippet::content, i); }
 
-    // For each entry whose folded abbreviation holds `needle` as plain UTF-16 units (whose label or
-    // content holds `needle`, in UTF-8, as plain bytes), in order, calls `visit(i, at)` with the
-    // first place `at` in the entry's text where it does; a superset of the entries whose text
-    // contains it at character boundaries.
+    // For each entry whose folded abbreviation holds `needle` as plain code units, in order, calls
+    // `visit(i, at)` with the first place `at` in the entry's text where it does; a superset of the
+    // entries whose text contains it at character boundaries.
     template <typename Visit>
     void forEachAbbreviationHolding(QStringView needle, Visit visit) const
     {
-        forEachHolding(QStringView(m_abbreviations), m_abbreviationStarts, needle, visit);
+        TextBlock::forEachHolding(m_abbreviations, m_abbreviationStarts, needle, visit);
+    }
+    // The same for the folded labels and contents, in no particular order, calling
+    // `visit(i, text, at)` where `text` is the folded text or the entry's own, which differs from
+    // it only in the case of ASCII letters: the two have their characters in the same places.
+    template <typename Visit>
+    void forEachLabelHolding(QStringView needle, Visit visit) const
+    {
+        forEachHolding(m_labels, &Snippet::label, needle, visit);
     }
     template <typename Visit>
-    void forEachLabelHolding(QByteArrayView needle, Visit visit) const
+    void forEachContentHolding(QStringView needle, Visit visit) const
     {
-        forEachHolding(QByteArrayView(m_labels), m_labelStarts, needle, visit);
-    }
-    template <typename Visit>
-    void forEachContentHolding(QByteArrayView needle, Visit visit) const
-    {
-        forEachHolding(QByteArrayView(m_contents), m_contentStarts, needle, visit);
+        forEachHolding(m_contents, &Snippet::content, needle, visit);
     }
 
     // The collation key of entry `i`'s abbreviation as written, by `collator` of `localeName`.
@@ -101,53 +106,40 @@ public:
     }
 
 private:
-    static QByteArrayView slice(const QByteArray &all, const std::vector<qsizetype> &starts, qsizetype i)
+    template <typename Visit>
+    void forEachHolding(const FoldedTexts &copies, QString Snippet::*text, QStringView needle, Visit visit) const
     {
-        return QByteArrayView(all).sliced(starts[size_t(i)], starts[size_t(i) + 1] - starts[size_t(i)]);
-    }
-
-    // The first position at or after `from` where `needle` starts in `text`, or -1.
-    template <typename View>
-    static qsizetype find(View text, View needle, qsizetype from);
-
-    template <typename View, typename Visit>
-    static void forEachHolding(View all, const std::vector<qsizetype> &starts, View needle, Visit visit)
-    {
-        if (needle.isEmpty() || starts.size() < 2)
+        if (needle.isEmpty())
             return;
-        size_t entry = 0;
-        for (qsizetype at = find(all, needle, 0); at >= 0;) {
-            // The entry the occurrence starts in; occurrences only move forwards.
-            while (starts[entry + 1] <= at)
-                ++entry;
-            const qsizetype end = starts[entry + 1];
-            // One that runs into the next entry is no occurrence, and none later in this entry can
-            // fit either; the next entry is searched from its start.
-            if (at + needle.size() <= end)
-                visit(qsizetype(entry), at - starts[entry]);
-            if (end >= all.size())
-                break;
-            at = find(all, needle, end);
-        }
+        copies.forEachHolding(needle, visit);
+        forEachOwnTextHolding(
+            text, copies.entries(), needle,
+            [](void *context, qsizetype i, QStringView own, qsizetype at) { (*static_cast<Visit *>(context))(i, own, at); },
+            &visit);
     }
+    // The same over the texts without a copy (`copied` lists the others), read where the library
+    // keeps them.
+    using OwnTextVisit = void (*)(void *context, qsizetype i, QStringView text, qsizetype at);
+    void forEachOwnTextHolding(QString Snippet::*text, const std::vector<qsizetype> &copied, QStringView needle,
+                               OwnTextVisit visit, void *context) const;
 
+    QString folded(const FoldedTexts &copies, QString Snippet::*text, qsizetype i) const;
+    const Snippet &snippetAt(qsizetype i) const;
+    // The group that holds entry `i`, or that receives it when it is inserted there.
+    qsizetype groupOf(qsizetype i) const;
     static Entry entryOf(const Snippet &snippet, const QString &foldedAbbreviation);
     static QByteArray sortKey(const icu::Collator &collator, const QString &text);
-    // Puts `text` in place of entry `i`'s text in `all` (an empty range for a new entry).
-    template <typename Text>
-    static void splice(Text &all, std::vector<qsizetype> &starts, qsizetype i, const Text &text, bool inserted);
-    template <typename Text>
-    static void unsplice(Text &all, std::vector<qsizetype> &starts, qsizetype i);
     void dropCollationKeyOf(qsizetype i);
 
     std::vector<Entry> m_entries;
-    std::vector<qsizetype> m_groupSizes;
+    // The library's lists of snippets, shared with it and edited along with it.
+    std::vector<QList<Snippet>> m_snippets;
+    // The number of the first entry of each group, and of the entry after the last one.
+    std::vector<qsizetype> m_groupStarts{0};
     QString m_abbreviations;
     std::vector<qsizetype> m_abbreviationStarts;
-    QByteArray m_labels;
-    std::vector<qsizetype> m_labelStarts;
-    QByteArray m_contents;
-    std::vector<qsizetype> m_contentStarts;
+    FoldedTexts m_labels;
+    FoldedTexts m_contents;
 
     mutable QString m_collationLocale;
     mutable std::vector<QByteArray> m_collationKeys;

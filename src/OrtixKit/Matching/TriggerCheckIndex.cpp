@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 
 namespace {
@@ -75,59 +76,15 @@ TriggerCheckIndex::TriggerCheckIndex(const QList<SnippetGroup> &groups, const Ap
         const SnippetGroup &group = m_groups.at(g);
         const QString prefix = groupPrefix(g);
         for (qsizetype s = 0; s < group.snippets.size(); ++s) {
-            fileUnder(prefix, g, group.snippets.at(s), [&](Table &table, QString key) {
-                table.push_back(entry(std::move(key), Place{g, s}));
+            fileUnder(prefix, g, group.snippets.at(s), [&](Table &table, const QString &key) {
+                table.push_back(entry(key, Place{g, s}));
             });
         }
     }
-    packKeys();
+    // The store grew by doubling; the room beyond its keys is not needed again until an edit.
+    m_keyStore.shrink_to_fit();
     sortTable(m_exact);
     sortTable(m_blind);
-}
-
-void TriggerCheckIndex::packKeys()
-{
-    // Both tables are still in library order, the lowered one holding the live snippets only: a
-    // snippet's entries are found side by side. A key is made for the index, rather than shared
-    // with the snippet's trigger, where a prefix comes before the trigger or the trigger is lowered;
-    // its lowered key may share the exact one.
-    const auto isMade = [this](const Entry &entry) {
-        const Snippet &snippet = m_groups.at(entry.place.group).snippets.at(entry.place.snippet);
-        return entry.key.constData() != snippet.abbreviation.constData();
-    };
-    qsizetype total = 0;
-    size_t blind = 0;
-    for (const Entry &exact : m_exact) {
-        if (isMade(exact))
-            total += exact.key.size();
-        for (; blind < m_blind.size() && m_blind[blind].place == exact.place; ++blind) {
-            if (isMade(m_blind[blind]) && m_blind[blind].key.constData() != exact.key.constData())
-                total += m_blind[blind].key.size();
-        }
-    }
-    if (total == 0)
-        return;
-    m_keyStore = std::make_unique<QChar[]>(size_t(total));
-    QChar *at = m_keyStore.get();
-    const auto pack = [&at](QString &key) {
-        const qsizetype size = key.size();
-        std::copy(key.cbegin(), key.cend(), at);
-        key = QString::fromRawData(at, size);
-        at += size;
-    };
-    blind = 0;
-    for (Entry &exact : m_exact) {
-        const QChar *made = exact.key.constData();
-        if (isMade(exact))
-            pack(exact.key);
-        for (; blind < m_blind.size() && m_blind[blind].place == exact.place; ++blind) {
-            Entry &lowered = m_blind[blind];
-            if (lowered.key.constData() == made)
-                lowered.key = exact.key;
-            else if (isMade(lowered))
-                pack(lowered.key);
-        }
-    }
 }
 
 TriggerCheckIndex::Head TriggerCheckIndex::headOf(QStringView key)
@@ -138,48 +95,75 @@ TriggerCheckIndex::Head TriggerCheckIndex::headOf(QStringView key)
     return head;
 }
 
-TriggerCheckIndex::Entry TriggerCheckIndex::entry(QString key, const Place &place)
+TriggerCheckIndex::Entry TriggerCheckIndex::entry(QStringView key, const Place &place)
 {
-    const Head head = headOf(key);
-    return Entry{head, std::move(key), place};
+    const auto size = qint32(key.size());
+    const auto stored = qint32(m_keyStore.size());
+    if (size > stored || units(key) != std::u16string_view(m_keyStore.data() + stored - size, size_t(size)))
+        m_keyStore.insert(m_keyStore.end(), key.utf16(), key.utf16() + size);
+    return Entry{headOf(key), qint32(m_keyStore.size()) - size, size, place};
 }
 
-void TriggerCheckIndex::sortTable(Table &table)
+void TriggerCheckIndex::sortTable(Table &table) const
 {
-    std::sort(table.begin(), table.end(), [](const Entry &a, const Entry &b) {
+    std::sort(table.begin(), table.end(), [this](const Entry &a, const Entry &b) {
         if (const int heads = compareHeads(a.head, b.head))
             return heads < 0;
-        const int order = units(a.key).compare(units(b.key));
+        const int order = units(keyOf(a)).compare(units(keyOf(b)));
         return order < 0 || (order == 0 && a.place < b.place);
     });
 }
 
-TriggerCheckIndex::Table::const_iterator TriggerCheckIndex::runOf(const Table &table, QStringView key)
+TriggerCheckIndex::Table::const_iterator TriggerCheckIndex::runOf(const Table &table, QStringView key) const
 {
     const Head head = headOf(key);
     return std::lower_bound(table.cbegin(), table.cend(), units(key),
-                            [&head](const Entry &entry, std::u16string_view sought) {
+                            [this, &head](const Entry &entry, std::u16string_view sought) {
                                 const int heads = compareHeads(entry.head, head);
-                                return heads != 0 ? heads < 0 : units(entry.key) < sought;
+                                return heads != 0 ? heads < 0 : units(keyOf(entry)) < sought;
                             });
 }
 
 void TriggerCheckIndex::insertEntry(Table &table, Entry entry)
 {
-    auto at = runOf(table, entry.key);
-    while (at != table.cend() && at->key == entry.key && at->place < entry.place)
+    const QStringView key = keyOf(entry);
+    auto at = runOf(table, key);
+    while (at != table.cend() && keyOf(*at) == key && at->place < entry.place)
         ++at;
-    table.insert(at, std::move(entry));
+    table.insert(at, entry);
 }
 
-void TriggerCheckIndex::eraseEntry(Table &table, const QString &key, const Place &place)
+void TriggerCheckIndex::eraseEntry(Table &table, QStringView key, const Place &place)
 {
-    for (auto at = runOf(table, key); at != table.cend() && at->key == key; ++at) {
+    for (auto at = runOf(table, key); at != table.cend() && keyOf(*at) == key; ++at) {
         if (at->place == place) {
+            m_erasedKeyUnits += at->keySize;
             table.erase(at);
             return;
         }
     }
+}
+
+void TriggerCheckIndex::compactKeys()
+{
+    if (m_erasedKeyUnits * 2 <= qsizetype(m_keyStore.size()))
+        return;
+    // Texts shared by entries stay shared.
+    std::vector<char16_t> store;
+    std::unordered_map<quint64, qint32> movedTo;
+    for (Table *table : {&m_exact, &m_blind}) {
+        for (Entry &entry : *table) {
+            const auto [moved, first] =
+                movedTo.try_emplace((quint64(quint32(entry.keyAt)) << 32) | quint32(entry.keySize), qint32(store.size()));
+            if (first) {
+                store.insert(store.end(), m_keyStore.begin() + entry.keyAt,
+                             m_keyStore.begin() + entry.keyAt + entry.keySize);
+            }
+            entry.keyAt = moved->second;
+        }
+    }
+    m_keyStore = std::move(store);
+    m_erasedKeyUnits = 0;
 }
 
 bool TriggerCheckIndex::describes(const QList<SnippetGroup> &groups, const AppSettings &settings) const
@@ -226,13 +210,13 @@ QSet<QUuid> TriggerCheckIndex::conflictingSnippetIDs() const
         std::vector<std::pair<QString, const QUuid *>> competing;
         for (auto run = m_blind.cbegin(); run != m_blind.cend();) {
             auto end = run + 1;
-            while (end != m_blind.cend() && end->key == run->key)
+            while (end != m_blind.cend() && keyOf(*end) == keyOf(*run))
                 ++end;
             competing.clear();
             for (auto it = run; end - run > 1 && it != end; ++it) {
                 const Snippet &snippet = m_groups.at(it->place.group).snippets.at(it->place.snippet);
                 competing.emplace_back(snippet.matchesCaseInsensitively()
-                                           ? it->key
+                                           ? keyOf(*it).toString()
                                            : keysOf(groupPrefix(it->place.group), snippet).exact,
                                        &snippet.id);
             }
@@ -260,7 +244,7 @@ QList<SearchHit> TriggerCheckIndex::snippetsClaiming(const QString &abbreviation
         return {};
     const QString target = keysOf(Triggers::prefix(groupID, m_groups, m_settings) + abbreviation).exact;
     Places places;
-    for (auto it = runOf(m_exact, target); it != m_exact.cend() && it->key == target; ++it) {
+    for (auto it = runOf(m_exact, target); it != m_exact.cend() && keyOf(*it) == target; ++it) {
         if (m_groups.at(it->place.group).snippets.at(it->place.snippet).id != excluding)
             places.push_back(it->place);
     }
@@ -283,14 +267,14 @@ QList<SearchHit> TriggerCheckIndex::snippetsOverlapping(const QString &abbreviat
     // characters.
     for (qsizetype length = 1; length < target.size(); ++length) {
         const QStringView beginning = QStringView(target).first(length);
-        for (auto it = runOf(m_blind, beginning); it != m_blind.cend() && it->key == beginning; ++it) {
-            if (Text::startsWithCanonical(target, it->key))
+        for (auto it = runOf(m_blind, beginning); it != m_blind.cend() && keyOf(*it) == beginning; ++it) {
+            if (Text::startsWithCanonical(target, beginning.toString()))
                 take(it->place);
         }
     }
     // Longer triggers that the target starts: they follow it.
-    for (auto it = runOf(m_blind, target); it != m_blind.cend() && it->key.startsWith(target); ++it) {
-        if (it->key.size() > target.size() && Text::startsWithCanonical(it->key, target))
+    for (auto it = runOf(m_blind, target); it != m_blind.cend() && keyOf(*it).startsWith(target); ++it) {
+        if (it->keySize > target.size() && Text::startsWithCanonical(keyOf(*it).toString(), target))
             take(it->place);
     }
     std::sort(places.begin(), places.end());
@@ -355,7 +339,7 @@ void TriggerCheckIndex::add(qsizetype group, qsizetype position, const Snippet &
 {
     const Place place{group, position};
     fileUnder(groupPrefix(group), group, snippet,
-              [&](Table &table, QString key) { insertEntry(table, entry(std::move(key), place)); });
+              [&](Table &table, const QString &key) { insertEntry(table, entry(key, place)); });
     m_conflicting.reset();
 }
 
@@ -364,5 +348,6 @@ void TriggerCheckIndex::remove(qsizetype group, qsizetype position, const Snippe
     const Place place{group, position};
     fileUnder(groupPrefix(group), group, snippet,
               [&](Table &table, const QString &key) { eraseEntry(table, key, place); });
+    compactKeys();
     m_conflicting.reset();
 }

@@ -12,7 +12,6 @@
 
 #include <array>
 #include <compare>
-#include <memory>
 #include <optional>
 #include <vector>
 
@@ -79,9 +78,12 @@ private:
     // The first eight code units of a key, packed so that comparing heads orders keys as comparing
     // their units does: most keys are told apart without reading their texts.
     using Head = std::array<quint64, 2>;
+    // The key itself is a range of m_keyStore: an offset and a length take a third of the room of
+    // a string, and the tables hold two entries per snippet.
     struct Entry {
         Head head;
-        QString key;
+        qint32 keyAt = 0;
+        qint32 keySize = 0;
         Place place;
     };
     // Entries ordered by key in code units, then by place: the entries of one key are one run, in
@@ -102,16 +104,22 @@ private:
     // only those.
     bool isLive(qsizetype group, const Snippet &snippet) const;
 
-    // Moves the keys made for the index out of strings of their own into one block, before the
-    // tables are sorted.
-    void packKeys();
+    QStringView keyOf(const Entry &entry) const
+    {
+        return QStringView(m_keyStore.data() + entry.keyAt, entry.keySize);
+    }
     static Head headOf(QStringView key);
-    static Entry entry(QString key, const Place &place);
-    static void sortTable(Table &table);
+    // An entry for `key`, whose text goes to the end of the key store unless it is the text stored
+    // last (a lowered key that is its exact key).
+    Entry entry(QStringView key, const Place &place);
+    void sortTable(Table &table) const;
     // The first entry whose key is not before `key`.
-    static Table::const_iterator runOf(const Table &table, QStringView key);
-    static void insertEntry(Table &table, Entry entry);
-    static void eraseEntry(Table &table, const QString &key, const Place &place);
+    Table::const_iterator runOf(const Table &table, QStringView key) const;
+    void insertEntry(Table &table, Entry entry);
+    void eraseEntry(Table &table, QStringView key, const Place &place);
+    // Copies the keys still in use into a store of their own once the keys of erased entries
+    // take more room than they do.
+    void compactKeys();
 
     // Moves the places of group `group` from `position` on by `shift`; the order of every table
     // stays as it is.
@@ -129,9 +137,9 @@ private:
     // within the runs of this table.
     Table m_blind;
     mutable std::optional<QSet<QUuid>> m_conflicting;
-    // The keys made for the index when it was built (a trigger after its group's prefix, a lowered
-    // trigger), one after another: their entries' keys are views into it, which saves each an
-    // allocation of its own, the larger part of a short key's cost. Keys of later edits are
-    // strings of their own; keys that are a snippet's own trigger share its text.
-    std::unique_ptr<QChar[]> m_keyStore;
+    // The texts of the keys of both tables, one after another; an exact key and its lowered form
+    // share one text when they are equal. Edits add the keys of their entries at the end, and the
+    // texts of erased entries stay until they are most of the store.
+    std::vector<char16_t> m_keyStore;
+    qsizetype m_erasedKeyUnits = 0;
 };
