@@ -4,6 +4,7 @@
 #include "Platform/Backend.h"
 #include "Platform/FrontApplicationService.h"
 #include "Platform/HotKeyService.h"
+#include "Platform/X11/X11Connection.h"
 #include "SnippetFixtures.h"
 #include "TextTargets.h"
 #include "WindowManagerSuite.h"
@@ -11,12 +12,16 @@
 #include "X11Typist.h"
 
 #include <QDateTime>
+#include <QKeyEvent>
 #include <QProcess>
 #include <QTimer>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -382,6 +387,69 @@ TEST_F(PaletteKeys, TheFreezeIsBoundedWhenAReplyWaitReadTheHotKeysPress)
         ASSERT_TRUE(m_typist->play(Typist::strokes(QStringLiteral("\x1b"), 0, 50)));
         ASSERT_TRUE(X11Test::waitFor([] { return InlineSearchPanel::panel() == nullptr; }, generousWaitMs));
     }
+}
+
+// Runs `act` the moment the window it watches gets the first Escape, before anything acts on it.
+class OnEscape : public QObject
+{
+public:
+    explicit OnEscape(std::function<void()> act)
+        : m_act(std::move(act))
+    {
+    }
+
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::KeyPress && event->spontaneous()
+            && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape && m_act)
+            std::exchange(m_act, nullptr)();
+        return false;
+    }
+
+private:
+    std::function<void()> m_act;
+};
+
+// The user types on so soon after Escape that the next keys reach the palette before it has acted
+// on Escape, and so before the keyboards are held while it closes: those keys were typed for the
+// window underneath and reach it once, in order, and the closing palette acts on none of them
+// (Return picks nothing).
+TEST_F(PaletteKeys, KeysThatReachThePaletteAfterEscapeGoToTheWindowUnderneath)
+{
+    Platform::HotKeyService &hotKeys = m_runtime->backend().hotKeys();
+    ASSERT_TRUE(m_typist->play({searchChord(0, 60)}));
+    ASSERT_TRUE(X11Test::waitFor([&] {
+        InlineSearchPanel *palette = InlineSearchPanel::panel();
+        return palette && palette->isActiveWindow() && !hotKeys.isHoldingKeys();
+    }, generousWaitMs)) << "the palette never took the keyboard";
+
+    // Sent from a connection of the user's, each handled by the server before the palette goes on
+    // with Escape: "o" and "k" overlapping, then Return.
+    Platform::X11Connection user;
+    ASSERT_TRUE(user.isConnected());
+    const auto userKey = [&](quint8 type, quint8 keycode) {
+        xcb_test_fake_input(user.get(), type, keycode, XCB_CURRENT_TIME, user.root(), 0, 0, 0);
+        std::free(xcb_get_input_focus_reply(user.get(), xcb_get_input_focus(user.get()), nullptr));
+    };
+    constexpr quint8 keyO = 32;
+    constexpr quint8 keyK = 45;
+    constexpr quint8 keyReturn = 36;
+    OnEscape typeOn([&] {
+        userKey(XCB_KEY_PRESS, keyO);
+        userKey(XCB_KEY_PRESS, keyK);
+        userKey(XCB_KEY_RELEASE, keyO);
+        userKey(XCB_KEY_RELEASE, keyK);
+        userKey(XCB_KEY_PRESS, keyReturn);
+        userKey(XCB_KEY_RELEASE, keyReturn);
+    });
+    InlineSearchPanel::panel()->windowHandle()->installEventFilter(&typeOn);
+    ASSERT_TRUE(m_typist->play(Typist::strokes(QStringLiteral("\x1b"), 0, 50)));
+
+    ASSERT_TRUE(X11Test::waitFor([] { return InlineSearchPanel::panel() == nullptr; }, generousWaitMs));
+    ASSERT_TRUE(waitForTargetInFront());
+    const QString expected = QStringLiteral("ok\n");
+    EXPECT_EQ(settledText(expected).toStdString(), expected.toStdString());
+    EXPECT_EQ(m_typist->keyboardState(), Typist::KeyboardState{}) << "a key was left down";
 }
 
 INSTANTIATE_TEST_SUITE_P(Targets, PaletteKeysOn,

@@ -149,4 +149,77 @@ TEST(X11HotKeyService, AKeyStillHeldButUnreadIsTypedElsewhereOnceItComesUp)
     EXPECT_EQ(target->text(), QStringLiteral("xa"));
 }
 
+// Of the keys a closing window of ours was sent, those after the last one it handled are typed
+// where the keyboard goes next, ahead of the keys the hold caught after them; the ones it handled
+// are not typed again, though the server stamped them in the same millisecond.
+TEST(X11HotKeyService, KeysAClosingWindowDidNotHandleAreTypedElsewhereAheadOfTheHeldOnes)
+{
+    X11Connection connection;
+    OwnEventLedger ledger;
+    X11KeyPoster poster(ledger);
+    X11HotKeyService hotKeys(connection, &ledger, &poster);
+    const std::unique_ptr<X11Test::TkTarget> target = X11Test::TkTarget::start();
+    ASSERT_TRUE(target);
+    ASSERT_TRUE(X11Test::xdotool({"type", "x"}));
+    ASSERT_TRUE(X11Test::waitFor([&] { return target->text() == QStringLiteral("x"); }));
+
+    // The closing window: one of "ours", with the keyboard, that reads the keys it is sent.
+    X11Connection ours;
+    const Xcb::Reply<xcb_get_input_focus_reply_t> before(
+        xcb_get_input_focus_reply(ours.get(), xcb_get_input_focus(ours.get()), nullptr));
+    ASSERT_TRUE(before);
+    const xcb_window_t window = xcb_generate_id(ours.get());
+    const quint32 values[] = {1, XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_KEY_RELEASE | XCB_EVENT_MASK_STRUCTURE_NOTIFY};
+    xcb_create_window(ours.get(), XCB_COPY_FROM_PARENT, window, ours.root(), 0, 0, 50, 50, 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT,
+                      XCB_CW_OVERRIDE_REDIRECT | XCB_CW_EVENT_MASK, values);
+    xcb_map_window(ours.get(), window);
+    ours.flush();
+    const auto nextEvent = [&](quint8 type) {
+        for (;;) {
+            Xcb::Reply<xcb_generic_event_t> event(xcb_wait_for_event(ours.get()));
+            if (!event || (event->response_type & 0x7f) == type)
+                return event;
+        }
+    };
+    ASSERT_TRUE(nextEvent(XCB_MAP_NOTIFY));
+    xcb_set_input_focus(ours.get(), XCB_INPUT_FOCUS_PARENT, window, XCB_CURRENT_TIME);
+    std::free(xcb_get_input_focus_reply(ours.get(), xcb_get_input_focus(ours.get()), nullptr));
+    hotKeys.watchKeysOf(window);
+
+    X11Connection user;
+    const auto userKey = [&](quint8 type, quint8 keycode) {
+        xcb_test_fake_input(user.get(), type, keycode, XCB_CURRENT_TIME, user.root(), 0, 0, 0);
+        std::free(xcb_get_input_focus_reply(user.get(), xcb_get_input_focus(user.get()), nullptr));
+    };
+    constexpr quint8 keyA = 38;
+    constexpr quint8 keyB = 56;
+    constexpr quint8 keyC = 54;
+    // "a" handled; "b" goes down after it, and the window closes before it has handled that.
+    userKey(XCB_KEY_PRESS, keyA);
+    userKey(XCB_KEY_RELEASE, keyA);
+    userKey(XCB_KEY_PRESS, keyB);
+    ASSERT_TRUE(nextEvent(XCB_KEY_PRESS));
+    const Xcb::Reply<xcb_generic_event_t> handled = nextEvent(XCB_KEY_RELEASE);
+    ASSERT_TRUE(handled);
+    const auto *release = reinterpret_cast<const xcb_key_release_event_t *>(handled.get());
+    ASSERT_EQ(release->detail, keyA);
+    hotKeys.holdKeysNow();
+    ASSERT_TRUE(hotKeys.isHoldingKeys());
+    hotKeys.handOnKeysOf(window, HotKeyService::KeyStamp{release->time, keyA, false});
+
+    // "c" typed while the keyboards are held, "b" let go meanwhile; the focus goes back.
+    userKey(XCB_KEY_PRESS, keyC);
+    userKey(XCB_KEY_RELEASE, keyB);
+    userKey(XCB_KEY_RELEASE, keyC);
+    xcb_set_input_focus(ours.get(), before->revert_to, before->focus, XCB_CURRENT_TIME);
+    xcb_destroy_window(ours.get(), window);
+    std::free(xcb_get_input_focus_reply(ours.get(), xcb_get_input_focus(ours.get()), nullptr));
+    hotKeys.typeHeldKeysElsewhere();
+    EXPECT_TRUE(X11Test::waitFor([&] { return target->text() == QStringLiteral("xbc"); }))
+        << "the window holds: " << target->text().toStdString();
+    X11Test::settle(200);
+    EXPECT_EQ(target->text(), QStringLiteral("xbc"));
+}
+
 } // namespace

@@ -13,9 +13,11 @@
 
 #include <QBitmap>
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <utility>
 
@@ -107,6 +109,12 @@ InlineSearchPanel *InlineSearchPanel::open(Store &store, const LocalizationManag
         // the hold has ended by itself: they were typed for it.
         QTimer::singleShot(Platform::HotKeyService::longestHoldMs, panel, &InlineSearchPanel::typeHeldKeys);
     }
+    if (panel->m_heldKeys) {
+        // The window made (not shown yet) and watched before any key can reach it.
+        panel->m_watchedWindow = quint32(panel->winId());
+        heldKeys->watchKeysOf(panel->m_watchedWindow);
+        panel->windowHandle()->installEventFilter(panel);
+    }
     // A third of the way down: the list grows downwards from the search field.
     PanelPlacement::centreOnPointerScreen(panel, 1.0 / 3);
     activation.bringToFront(panel);
@@ -166,6 +174,21 @@ bool InlineSearchPanel::event(QEvent *event)
     return QWidget::event(event);
 }
 
+bool InlineSearchPanel::eventFilter(QObject *watched, QEvent *event)
+{
+    const bool key = event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease;
+    if (watched == windowHandle() && key && event->spontaneous()) {
+        // Keys the server sent after the palette closed go to the window underneath (see
+        // closeEvent); acting on one here too (Return picking a row) would type it twice.
+        if (m_closed)
+            return true;
+        const auto *keyEvent = static_cast<const QKeyEvent *>(event);
+        m_lastKey = Platform::HotKeyService::KeyStamp{quint32(keyEvent->timestamp()), keyEvent->nativeScanCode(),
+                                                      event->type() == QEvent::KeyPress};
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
 void InlineSearchPanel::typeHeldKeys()
 {
     const QPointer<Platform::HotKeyService> hold = m_heldKeys;
@@ -200,14 +223,21 @@ void InlineSearchPanel::closeEvent(QCloseEvent *event)
         return;
     if (s_open == this)
         s_open = nullptr;
+    m_closed = true;
     if (m_heldKeys && (m_holdOwned || !m_heldKeys->isHoldingKeys())) {
         // The snippet picked is typed next, by keys the keyboards must not catch.
         if (m_picked && m_holdOwned)
             m_heldKeys->releaseKeys();
         // Keys typed on at once (the next one may be down before Escape is up) would otherwise
-        // meet a window on its way out, or none, until the one underneath has the keyboard.
-        if (!m_picked)
+        // meet a window on its way out, or none, until the one underneath has the keyboard. Those
+        // that came before the hold reached this palette, which is past handling them: they go
+        // first, where the held ones go.
+        if (!m_picked) {
             m_heldKeys->holdKeysNow();
+            m_heldKeys->handOnKeysOf(m_watchedWindow, m_lastKey);
+        } else {
+            m_heldKeys->watchKeysOf(0);
+        }
         m_holdOwned = false;
         giveHeldKeysBack(*std::exchange(m_heldKeys, nullptr), m_activation.windowManager, m_previous);
         return;

@@ -3,6 +3,7 @@
 #include "Panels/PanelActivation.h"
 #include "Platform/FrontApplication.h"
 #include "Model/Snippet.h"
+#include "Platform/HotKeyService.h"
 
 #include <QBitmap>
 #include <QPointer>
@@ -18,7 +19,6 @@ class Store;
 
 namespace Platform {
 class FrontApplicationService;
-class HotKeyService;
 }
 
 // The search palette's window: a frameless panel that floats above every window, opens a third of
@@ -61,6 +61,7 @@ public:
 protected:
     void closeEvent(QCloseEvent *event) override;
     bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     InlineSearchPanel(Store &store, const LocalizationManager &loc, const AppearanceSettings &appearance,
@@ -75,6 +76,11 @@ private:
     // The hold is this palette's own until it has taken the keys and given the keyboards back.
     bool m_holdOwned = false;
     bool m_picked = false;
+    bool m_closed = false;
+    // The window whose keys the hot keys note, and the last key of the server's it handled: the
+    // keys after that one were typed for the window underneath once it closes.
+    quint32 m_watchedWindow = 0;
+    std::optional<Platform::HotKeyService::KeyStamp> m_lastKey;
 
     void typeHeldKeys();
     // Keys the hot key held that this palette will not get go to the window it gives the keyboard

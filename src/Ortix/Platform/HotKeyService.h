@@ -63,6 +63,24 @@ public:
     // ours that had the keyboard closes, and what the user types until the window they were typing
     // in has it back must not fall between the two. Harmless while a hold is on.
     virtual void holdKeysNow() {}
+
+    // A key event as the server stamped it: its time, its X key code, and whether it went down.
+    struct KeyStamp {
+        quint32 time = 0;
+        quint32 keycode = 0;
+        bool press = false;
+
+        bool operator==(const KeyStamp &) const = default;
+    };
+    // The keys the server sends to `window` (one of ours, about to take the keyboard) are noted
+    // from now on: a key the user types on at once after the one that closes it reaches it before
+    // the hold that follows begins, and it goes away without handling that key. 0 stops noting.
+    virtual void watchKeysOf(quint32 /*window*/) {}
+    // The watched window closes having handled the keys up to `lastHandled` (none: no key of the
+    // server's at all), right after holdKeysNow(): the keys the server sent it after that one are
+    // handed on as held keys, ahead of those the hold caught (they came before its grab), and the
+    // window is watched no more once they are typed elsewhere.
+    virtual void handOnKeysOf(quint32 /*window*/, const std::optional<KeyStamp> & /*lastHandled*/) {}
     // The oldest key of the hold not taken yet, taken out; after a release, also the keys the
     // server sent before it took the release.
     virtual std::optional<HeldKey> takeHeldKey() { return std::nullopt; }

@@ -22,6 +22,10 @@ namespace {
 // hot key froze is thawed rather than left to wait for it.
 constexpr std::chrono::milliseconds unreadLimit{250};
 
+// The keys a watched window was sent that are kept while it is open: a window left unhandled
+// by a main thread that is away for a while has far fewer.
+constexpr qsizetype watchedKeysKept = 256;
+
 } // namespace
 
 X11HotKeyService::X11HotKeyService(X11Connection &connection, const OwnEventLedger *ledger, KeyPoster *poster,
@@ -249,6 +253,13 @@ void X11HotKeyService::handleEvent(const xcb_generic_event_t *event, bool fromHo
     }
     if (type != XCB_KEY_PRESS && type != XCB_KEY_RELEASE && type != XCB_GE_GENERIC)
         return;
+    if (!fromHold && m_watched != XCB_WINDOW_NONE && (type == XCB_KEY_PRESS || type == XCB_KEY_RELEASE)) {
+        const auto *key = reinterpret_cast<const xcb_key_press_event_t *>(event);
+        if (key->event == m_watched) {
+            noteWatchedKey(*key, type == XCB_KEY_PRESS);
+            return;
+        }
+    }
     // The guard let go of a hold the main thread was too busy to end.
     if (m_holding && m_guard && m_guard->letGoAt())
         endHold();
@@ -409,8 +420,76 @@ void X11HotKeyService::holdKeysNow()
     holdKeyboards(XCB_CURRENT_TIME);
 }
 
+void X11HotKeyService::watchKeysOf(quint32 window)
+{
+    m_watched = window;
+    m_watchedKeys.clear();
+    m_handingOn = false;
+    if (window == XCB_WINDOW_NONE || !m_connection.isConnected())
+        return;
+    // Selected on our connection besides the toolkit's own: the server sends each client that
+    // asked for a window's keys a copy, in its order, so these come in order with the server's
+    // answers to us, and a round trip tells when every one sent so far is in.
+    const quint32 mask = XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_KEY_RELEASE;
+    xcb_change_window_attributes(m_connection.get(), window, XCB_CW_EVENT_MASK, &mask);
+    m_connection.flush();
+}
+
+void X11HotKeyService::handOnKeysOf(quint32 window, const std::optional<KeyStamp> &lastHandled)
+{
+    if (window == XCB_WINDOW_NONE || window != m_watched)
+        return;
+    m_handingOn = true;
+    m_lastHandled = lastHandled;
+    m_pastHandled = !lastHandled;
+    m_handedOn = 0;
+    const QList<WatchedKey> noted = std::exchange(m_watchedKeys, {});
+    for (const WatchedKey &key : noted) {
+        if (unhandled(key.stamp))
+            handOn(key.stamp.press, xcb_keycode_t(key.stamp.keycode), key.state);
+    }
+}
+
+void X11HotKeyService::noteWatchedKey(const xcb_key_press_event_t &key, bool press)
+{
+    const KeyStamp stamp{key.time, key.detail, press};
+    if (m_handingOn) {
+        if (unhandled(stamp))
+            handOn(press, key.detail, key.state);
+        return;
+    }
+    m_watchedKeys.append({stamp, key.state});
+    if (m_watchedKeys.size() > watchedKeysKept)
+        m_watchedKeys.removeFirst();
+}
+
+bool X11HotKeyService::unhandled(const KeyStamp &stamp)
+{
+    if (m_pastHandled)
+        return true;
+    // Server times wrap around after 49 days: what counts is which came first.
+    const auto since = qint32(stamp.time - m_lastHandled->time);
+    if (since > 0 || (since == 0 && stamp == *m_lastHandled)) {
+        m_pastHandled = true;
+        return since > 0;
+    }
+    return false;
+}
+
+void X11HotKeyService::handOn(bool press, xcb_keycode_t keycode, quint16 state)
+{
+    // Every key the window was sent came before the grab of the hold under way: ahead of its keys.
+    m_heldKeys.insert(std::min(m_handedOn, m_heldKeys.size()),
+                      heldKey(press, keycode, state, quint8((state >> 13) & 0x3)));
+    ++m_handedOn;
+}
+
 void X11HotKeyService::typeHeldKeysElsewhere()
 {
+    // The keys a closing window of ours was sent before the hold began are all in once the server
+    // has answered a question asked after it.
+    if (m_handingOn)
+        m_connection.catchUp();
     // Judged on every key the server has sent, not only on those read so far: a press still
     // unread (rollover, or a main thread that was away) is a key the user is holding now, and it
     // would be read by the release below and typed again at once, where the server, which has it
@@ -451,6 +530,10 @@ void X11HotKeyService::typeOutHeldKeys()
     for (const HeldKey &held : std::as_const(m_heldKeys))
         keys.append(held.key);
     m_heldKeys.clear();
+    m_handedOn = 0;
+    // A closing window's keys go with these: it has closed for good once they are out.
+    if (std::exchange(m_handingOn, false))
+        m_watched = XCB_WINDOW_NONE;
     if (!m_poster)
         return;
     // Through the program's own device, as an expansion's held keys are: the keys the user still
@@ -482,6 +565,18 @@ void X11HotKeyService::loadKeymap()
 
 void X11HotKeyService::keepKey(bool press, xcb_keycode_t keycode, quint16 mods, quint8 group)
 {
+    m_heldKeys.append(heldKey(press, keycode, mods, group));
+    // From the event loop: ending the hold reads what the server still sends.
+    if (m_typeOutWhenUp && !press)
+        QMetaObject::invokeMethod(this, [this] {
+            if (m_typeOutWhenUp)
+                typeHeldKeysElsewhere();
+        }, Qt::QueuedConnection);
+    Q_EMIT keyHeld();
+}
+
+X11HotKeyService::HeldKey X11HotKeyService::heldKey(bool press, xcb_keycode_t keycode, quint16 mods, quint8 group)
+{
     HeldKey key;
     const quint8 modifiers = heldKeyModifiers(mods);
     key.key = {quint16(keycode - VirtualKeyTable::xKeycodeOffset), press, modifiers};
@@ -494,14 +589,7 @@ void X11HotKeyService::keepKey(bool press, xcb_keycode_t keycode, quint16 mods, 
             key.text = QString::fromUtf8(text, length);
         key.modifiers = inputModifiers(modifiers);
     }
-    m_heldKeys.append(key);
-    // From the event loop: ending the hold reads what the server still sends.
-    if (m_typeOutWhenUp && !press)
-        QMetaObject::invokeMethod(this, [this] {
-            if (m_typeOutWhenUp)
-                typeHeldKeysElsewhere();
-        }, Qt::QueuedConnection);
-    Q_EMIT keyHeld();
+    return key;
 }
 
 void X11HotKeyService::handleKey(bool press, xcb_keycode_t keycode, quint16 state, xcb_timestamp_t time,

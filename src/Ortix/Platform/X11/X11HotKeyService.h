@@ -38,6 +38,8 @@ public:
     std::optional<HeldKey> takeHeldKey() override;
     void releaseKeys() override;
     void holdKeysNow() override;
+    void watchKeysOf(quint32 window) override;
+    void handOnKeysOf(quint32 window, const std::optional<KeyStamp> &lastHandled) override;
     void typeHeldKeysElsewhere() override;
     bool isHoldingKeys() const override { return m_holding; }
     quint64 holdsBegun() const override { return m_holdsBegun; }
@@ -83,6 +85,13 @@ private:
     // Ends the hold: at its limit, or by the guard. Keys waiting to be typed elsewhere go then.
     void endHold();
     void keepKey(bool press, xcb_keycode_t keycode, quint16 mods, quint8 group);
+    HeldKey heldKey(bool press, xcb_keycode_t keycode, quint16 mods, quint8 group);
+    // A key the server sent the watched window: noted, or handed on once it closes.
+    void noteWatchedKey(const xcb_key_press_event_t &key, bool press);
+    // True for a key the closing window was sent after the last one it handled (keys come in the
+    // order the server sent them).
+    bool unhandled(const KeyStamp &stamp);
+    void handOn(bool press, xcb_keycode_t keycode, quint16 state);
     // Loads the core keyboard's keymap when there is none yet or the server said it changed.
     void loadKeymap();
 
@@ -111,6 +120,20 @@ private:
     // typeHeldKeysElsewhere() waits for a held key to come up.
     bool m_typeOutWhenUp = false;
     quint64 m_holdsBegun = 0;
+    // The window of ours whose keys are noted (see watchKeysOf), and the latest of them, oldest
+    // first, while it is open.
+    struct WatchedKey {
+        KeyStamp stamp;
+        quint16 state = 0;
+    };
+    xcb_window_t m_watched = XCB_WINDOW_NONE;
+    QList<WatchedKey> m_watchedKeys;
+    // Once it closes: the last key it handled, whether a key after that one has come, and how
+    // many of its keys lead the held keys.
+    bool m_handingOn = false;
+    std::optional<KeyStamp> m_lastHandled;
+    bool m_pastHandled = false;
+    qsizetype m_handedOn = 0;
     QTimer m_holdLimit;
     // Bounds the freeze at the hot key's press and the hold from a thread of its own.
     std::unique_ptr<X11HotKeyHoldGuard> m_guard;
