@@ -108,20 +108,10 @@ bool TextInjector::inject(const Request &request)
     if (m_pacer.stops() != m_requestGeneration)
         return false;  // paused before it began
 
-    if (request.expectedTarget) {
-        // The engine read the application when it matched, a moment ago: only whether its window
-        // is still the active one is asked.
-        FrontApplication front;
-        const auto ask = [&] { front = m_frontApplication.frontApplicationAgain(*request.expectedTarget, [] {}); };
-        if (!m_pacer.onMainThread(ask))
-            return false;
-        if (!isSameApplication(*request.expectedTarget, front)) {
-            Log::write(QStringLiteral("expansion cancelled — focus left the original app"));
-            return false;
-        }
-        // The checks to come ask only whether this window is still the active one.
-        m_target = front;
-    }
+    // The engine read the application when it matched, a moment ago: the checks ask only whether
+    // its window is still the active one, the first of them before anything goes out.
+    if (request.expectedTarget)
+        m_target = *request.expectedTarget;
 
     if (request.quiescence) {
         if (!m_pacer.pause(m_pauses.beforeQuiescenceCheck))
@@ -342,9 +332,16 @@ bool TextInjector::erase(int count)
 {
     // Each BackSpace on its own: a key the user typed in between would be the next one erased.
     // Sent only while no key is down, so a key pressed just after the check is seen at the next
-    // one instead of being erased.
+    // one instead of being erased. Each check catches up on what the display sent, so while the
+    // keyboards are held the main thread reads only then until the last one: the BackSpaces' own
+    // events do not wake it in between (the hold's end reads as they come again, however it ends).
+    Platform::KeyboardGrab *grab = m_hold.isHeld() ? m_request->keyboardGrab : nullptr;
     for (int i = 0; i < count; ++i) {
-        if (!chord({}, InjectionPlan::eraseKey) || !m_pacer.pause(m_pauses.afterDelete))
+        const auto readLazily = [grab, more = i + 1 < count] {
+            if (grab)
+                grab->readOnlyWhenAsked(more);
+        };
+        if (!chord({}, InjectionPlan::eraseKey, readLazily) || !m_pacer.pause(m_pauses.afterDelete))
             return false;
     }
     return true;
