@@ -35,9 +35,12 @@
 // figures count only our own threads, so other programs' load shows as spread, not as cost.
 //
 // Usage: bench_key_cpu [--snippets=N]... [--runs=N] [--program=PATH] [--keys-only] [--keyboard-only]
+//                      [--threads]
 // (1,000, 10,000 and 100,000, 5 runs and this build's program by default; another build's program
 // measures it the same way; --keys-only leaves out the expansions, which take most of the time;
-// --keyboard-only measures only what is typed on the keyboard device).
+// --keyboard-only measures only what is typed on the keyboard device; --threads also prints, to
+// stderr, each thread's switches and CPU per expansion typed on the keyboard device, trigger keys
+// included, to tell which thread is woken and how often).
 // Google Benchmark's own flags are accepted and ignored.
 
 #include "BenchDesktop.h"
@@ -60,6 +63,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <vector>
 
 namespace {
@@ -114,6 +118,41 @@ qint64 processContextSwitches(qint64 pid)
     return sumOverThreads(pid, QStringLiteral("status"), contextSwitches);
 }
 
+// Each thread's name, task switches and CPU nanoseconds so far, by thread id.
+struct ThreadFigures {
+    QString name;
+    qint64 switches = 0;
+    qint64 nanoseconds = 0;
+};
+std::map<QString, ThreadFigures> threadFigures(qint64 pid)
+{
+    std::map<QString, ThreadFigures> out;
+    const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
+    for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(tasks.filePath(task + QStringLiteral("/comm")));
+        ThreadFigures &figures = out[task];
+        if (comm.open(QIODevice::ReadOnly))
+            figures.name = QString::fromUtf8(comm.readAll().trimmed());
+        figures.switches = contextSwitches(tasks.filePath(task + QStringLiteral("/status")));
+        figures.nanoseconds = schedstatNanoseconds(tasks.filePath(task + QStringLiteral("/schedstat")));
+    }
+    return out;
+}
+
+// What each thread did between two looks, per expansion; threads that did nothing are left out.
+void printThreadFigures(const std::map<QString, ThreadFigures> &before, const std::map<QString, ThreadFigures> &after,
+                        int count)
+{
+    for (const auto &[tid, figures] : after) {
+        const auto earlier = before.find(tid);
+        const qint64 switches = figures.switches - (earlier != before.end() ? earlier->second.switches : 0);
+        const qint64 nanoseconds = figures.nanoseconds - (earlier != before.end() ? earlier->second.nanoseconds : 0);
+        if (switches > 0)
+            std::fprintf(stderr, "  %-18s %8.1f switches/exp %8.3f ms/exp\n", qPrintable(figures.name),
+                         double(switches) / count, double(nanoseconds) / 1e6 / count);
+    }
+}
+
 // A "Vm...:" figure of /proc/<pid>/status, in KiB: "VmRSS:" now, "VmHWM:" its peak so far.
 qint64 statusKiB(qint64 pid, const QByteArray &field)
 {
@@ -145,6 +184,7 @@ struct Options {
     int runs = 5;
     bool keysOnly = false;
     bool keyboardOnly = false;
+    bool threads = false;
     QString program = ProgramProcess::program();
 };
 
@@ -160,6 +200,8 @@ Options options(int argc, char **argv)
             out.keysOnly = true;
         else if (std::strcmp(argv[i], "--keyboard-only") == 0)
             out.keyboardOnly = true;
+        else if (std::strcmp(argv[i], "--threads") == 0)
+            out.threads = true;
         else if (const char *program = Bench::textOption(argv[i], "--program="))
             out.program = QString::fromLocal8Bit(program);
     }
@@ -221,7 +263,7 @@ int countLines(const QString &path, const QString &line)
 // expansions are counted done at its log line "inject done", which it writes once the clipboard is
 // back and the keyboards are let go, so the next trigger never meets the last expansion's hold.
 std::optional<Figures::OnKeyboard> measureOnKeyboard(qint64 pid, X11Test::TkTarget &target, const QString &display,
-                                                     const QString &log, int runs)
+                                                     const QString &log, int runs, bool threads)
 {
     const std::unique_ptr<X11Test::Typist> typist = X11Test::Typist::onCoreKeyboard();
     FloorProgram floor(display, expansion, QStringLiteral("\\") + floorTrigger);
@@ -263,6 +305,7 @@ std::optional<Figures::OnKeyboard> measureOnKeyboard(qint64 pid, X11Test::TkTarg
     const double typedKeys = double(expansions) * double(trigger.size() + 1);
     std::vector<double> perExpansion, floorPerExpansion, switches, floorSwitches;
     for (int run = 0; run < runs; ++run) {
+        const auto threadsBefore = threads ? threadFigures(pid) : std::map<QString, ThreadFigures>{};
         const qint64 before = cpuNanoseconds(pid);
         const qint64 switchesBefore = processContextSwitches(pid);
         for (int i = 0; i < expansions; ++i) {
@@ -279,6 +322,10 @@ std::optional<Figures::OnKeyboard> measureOnKeyboard(qint64 pid, X11Test::TkTarg
         perExpansion.push_back(spent / 1e3 / expansions);
         switches.push_back((double(processContextSwitches(pid) - switchesBefore) - typedKeys * figures.wakesPerKey)
                            / expansions);
+        if (threads) {
+            std::fprintf(stderr, "run %d, the program's threads:\n", run + 1);
+            printThreadFigures(threadsBefore, threadFigures(pid), expansions);
+        }
 
         const qint64 floorBefore = floor.cpuNanoseconds();
         const qint64 floorSwitchesBefore = floor.contextSwitches();
@@ -383,7 +430,7 @@ std::optional<Figures> measure(int count, const Options &chosen, const QString &
     target->eval(QStringLiteral("focus -force .t; update; set _ ok"));
 
     if (!chosen.keysOnly) {
-        figures.onKeyboard = measureOnKeyboard(pid, *target, display, log, chosen.runs);
+        figures.onKeyboard = measureOnKeyboard(pid, *target, display, log, chosen.runs, chosen.threads);
         if (!figures.onKeyboard)
             return std::nullopt;
     }

@@ -11,7 +11,8 @@ KeyboardHold::KeyboardHold(Platform::KeyPoster &keyPoster)
 }
 
 bool KeyboardHold::hold(Platform::KeyboardGrab &grab, const std::function<bool()> &reachedWindow,
-                        const Visit &visit, const std::function<bool()> &lookAgain)
+                        const Visit &visit, const std::function<bool()> &lookAgain,
+                        const std::function<void()> &whenHeld)
 {
     for (;;) {
         Platform::KeyboardGrab::Outcome outcome = Platform::KeyboardGrab::Outcome::refused;
@@ -23,6 +24,8 @@ bool KeyboardHold::hold(Platform::KeyboardGrab &grab, const std::function<bool()
                     grab.runCaughtUp([&] { slipped = reachedWindow && reachedWindow(); });
                     if (!slipped) {
                         m_grab = &grab;
+                        if (whenHeld)
+                            whenHeld();
                         return;
                     }
                     grab.release();

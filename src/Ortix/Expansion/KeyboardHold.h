@@ -31,9 +31,11 @@ public:
     // held: the listener hears keys in the server's order, so one heard as reaching the window now
     // came before the hold, and the erase would take it for the trigger's. False, with nothing
     // held, when such a key got through, or a key stayed down until `lookAgain` said no. Without a
-    // hold to be had (another program holds a keyboard) true, with nothing held.
+    // hold to be had (another program holds a keyboard) true, with nothing held. `whenHeld` runs
+    // on the main thread in the visit that took the hold, once it is kept: the caller's next look
+    // there costs no visit of its own.
     bool hold(Platform::KeyboardGrab &grab, const std::function<bool()> &reachedWindow, const Visit &visit,
-              const std::function<bool()> &lookAgain);
+              const std::function<bool()> &lookAgain, const std::function<void()> &whenHeld = {});
     // Main thread: held, but the grab let go by itself (the injection stood still too long): the
     // user's keys go to the window again, and the rest of the injection would land among them.
     bool isLost() const { return m_grab && !m_grab->isHolding(); }

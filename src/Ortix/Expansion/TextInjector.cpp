@@ -108,20 +108,10 @@ bool TextInjector::inject(const Request &request)
     if (m_pacer.stops() != m_requestGeneration)
         return false;  // paused before it began
 
-    if (request.expectedTarget) {
-        // The engine read the application when it matched, a moment ago: only whether its window
-        // is still the active one is asked.
-        FrontApplication front;
-        const auto ask = [&] { front = m_frontApplication.frontApplicationAgain(*request.expectedTarget, [] {}); };
-        if (!m_pacer.onMainThread(ask))
-            return false;
-        if (!isSameApplication(*request.expectedTarget, front)) {
-            Log::write(QStringLiteral("expansion cancelled — focus left the original app"));
-            return false;
-        }
-        // The checks to come ask only whether this window is still the active one.
-        m_target = front;
-    }
+    // The engine read the application when it matched, a moment ago: the checks ask only whether
+    // its window is still the active one, the first of them before anything goes out.
+    if (request.expectedTarget)
+        m_target = *request.expectedTarget;
 
     if (request.quiescence) {
         if (!m_pacer.pause(m_pauses.beforeQuiescenceCheck))
@@ -139,21 +129,20 @@ bool TextInjector::inject(const Request &request)
         return false;
     }
 
-    if (!holdKeyboards(request))
-        return false;
     const bool done = runPlan(request);
     letGo();
-    if (!done)
-        return false;
-
-    if (request.playSound && m_playSound)
-        QMetaObject::invokeMethod(this, [this] { m_playSound(); }, Qt::QueuedConnection);
-    if (request.completion)
-        QMetaObject::invokeMethod(this, request.completion, Qt::QueuedConnection);
-    return true;
+    return done;
 }
 
-bool TextInjector::holdKeyboards(const Request &request)
+void TextInjector::finished(const Request &request)
+{
+    if (request.playSound && m_playSound)
+        m_playSound();
+    if (request.completion)
+        request.completion();
+}
+
+bool TextInjector::holdKeyboards(const Request &request, const std::function<void()> &whenHeld)
 {
     if (!request.keyboardGrab)
         return true;
@@ -164,24 +153,28 @@ bool TextInjector::holdKeyboards(const Request &request)
         Log::write(QStringLiteral("expansion cancelled — keys held"));
         return false;
     };
-    return m_hold.hold(*request.keyboardGrab, request.interrupted, visitor(), lookAgain);
+    return m_hold.hold(*request.keyboardGrab, request.interrupted, visitor(), lookAgain, whenHeld);
 }
 
 bool TextInjector::runPlan(const Request &request)
 {
     QList<Step> plan;
+    bool settled = false;
     bool goOn = false;
-    if (!m_pacer.onMainThread([&] {
-            m_custody.begin();
-            if (!(goOn = check(true)))
-                return;
-            plan = InjectionPlan::make(request, m_pasteKey.asksBeforeControlCharacters);
-            if (plan.size() > 1 && plan.at(1).writtenAhead) {
-                m_custody.write(m_custody.selectionFor(m_pasteKey), plan.at(1).text);
-                m_wrote = true;
-                m_writtenAheadAt = m_pacer.clock().now();
-            }
-        }) || !goOn)
+    const auto settle = [&] {
+        settled = true;
+        m_custody.begin();
+        if (!(goOn = check(true)))
+            return;
+        plan = InjectionPlan::make(request, m_pasteKey.asksBeforeControlCharacters);
+        if (plan.size() > 1 && plan.at(1).writtenAhead) {
+            m_custody.write(m_custody.selectionFor(m_pasteKey), plan.at(1).text);
+            m_wrote = true;
+            m_writtenAheadAt = m_pacer.clock().now();
+        }
+    };
+    // Made in the visit that takes the hold when there is one: nothing comes between the two.
+    if (!holdKeyboards(request, settle) || (!settled && !m_pacer.onMainThread(settle)) || !goOn)
         return false;
 
     // The clipboard comes back its delay after the erase, or after the stop when that came first;
@@ -199,13 +192,19 @@ bool TextInjector::runPlan(const Request &request)
             erasedAt = m_pacer.clock().now();
     }
     letGo();
-    if (!restoreClipboard(erasedAt.value_or(m_pacer.clock().now()), request.restoreClipboardAfter))
+    // The sound and the completion come in the visit that gives the clipboard back, the last one.
+    bool done = false;
+    const auto finish = [&] {
+        done = true;
+        if (request.segments)
+            Log::write(QStringLiteral("inject done (%1 steps)").arg(request.segments->size()));
+        else  // The number of characters pasted is left out: it would tell the length of the snippet.
+            Log::write(QStringLiteral("inject done (pasted text)"));
+        finished(request);
+    };
+    if (!restoreClipboard(erasedAt.value_or(m_pacer.clock().now()), request.restoreClipboardAfter, finish))
         return false;
-    if (request.segments)
-        Log::write(QStringLiteral("inject done (%1 steps)").arg(request.segments->size()));
-    else  // The number of characters pasted is left out: it would tell the length of the snippet.
-        Log::write(QStringLiteral("inject done (pasted text)"));
-    return true;
+    return done || m_pacer.onMainThread(finish);
 }
 
 bool TextInjector::runStep(const Step &step)
@@ -236,15 +235,21 @@ void TextInjector::letGo()
 {
     if (!m_hold.isHeld())
         return;
-    // One it never fetched is not waited for again: the user's keys still go in.
-    bool stalled = false;
-    if (m_lastPasteAt && waitForFetch({}, &stalled) == Fetch::stopped)
-        return;  // quitting: shutDown() lets go
-    // A target that ran again works through its backlog and may insert the text some time after
-    // it fetched it (GTK does): it gets the pause a text gets before the next step.
-    if (stalled && !m_pacer.pause(m_pauses.afterTextSegment))
-        return;
-    m_hold.letGo(visitor());
+    // The hold's first visit is the one that finds the text fetched. One it never fetched is not
+    // waited for again: the user's keys still go in.
+    bool waited = !m_lastPasteAt;
+    const KeyboardHold::Visit visit = [&](const std::function<void()> &work) {
+        if (std::exchange(waited, true))
+            return m_pacer.onMainThread(work);
+        bool stalled = false;
+        bool done = false;
+        if (waitForFetch([&](bool) { if (!stalled) { work(); done = true; } }, &stalled) == Fetch::stopped)
+            return false;  // quitting: shutDown() lets go
+        // A target that ran again works through its backlog and may insert the text some time
+        // after it fetched it (GTK does): it gets the pause a text gets before the next step.
+        return done || (m_pacer.pause(m_pauses.afterTextSegment) && m_pacer.onMainThread(work));
+    };
+    m_hold.letGo(visit);
 }
 
 bool TextInjector::check(bool settling)
@@ -327,9 +332,16 @@ bool TextInjector::erase(int count)
 {
     // Each BackSpace on its own: a key the user typed in between would be the next one erased.
     // Sent only while no key is down, so a key pressed just after the check is seen at the next
-    // one instead of being erased.
+    // one instead of being erased. Each check catches up on what the display sent, so while the
+    // keyboards are held the main thread reads only then until the last one: the BackSpaces' own
+    // events do not wake it in between (the hold's end reads as they come again, however it ends).
+    Platform::KeyboardGrab *grab = m_hold.isHeld() ? m_request->keyboardGrab : nullptr;
     for (int i = 0; i < count; ++i) {
-        if (!chord({}, InjectionPlan::eraseKey) || !m_pacer.pause(m_pauses.afterDelete))
+        const auto readLazily = [grab, more = i + 1 < count] {
+            if (grab)
+                grab->readOnlyWhenAsked(more);
+        };
+        if (!chord({}, InjectionPlan::eraseKey, readLazily) || !m_pacer.pause(m_pauses.afterDelete))
             return false;
     }
     return true;
@@ -435,7 +447,8 @@ TextInjector::Fetch TextInjector::waitForFetch(const std::function<void(bool unf
     }
 }
 
-bool TextInjector::restoreClipboard(PaceClock::TimePoint pastedAt, double minimumDelay)
+bool TextInjector::restoreClipboard(PaceClock::TimePoint pastedAt, double minimumDelay,
+                                    const std::function<void()> &then)
 {
     if (!m_wrote)
         return true;  // nothing was written, so there is nothing to take back
@@ -448,7 +461,11 @@ bool TextInjector::restoreClipboard(PaceClock::TimePoint pastedAt, double minimu
         return false;  // quitting: shutDown() gives it back
     // Given back in the visit that finds the text fetched; one still unfetched at the limit stays
     // while the target is stopped (see SelectionCustody).
-    switch (waitForFetch([this](bool unfetched) { m_custody.giveBack(unfetched, m_target); })) {
+    switch (waitForFetch([&](bool unfetched) {
+        m_custody.giveBack(unfetched, m_target);
+        if (!unfetched && then)
+            then();
+    })) {
     case Fetch::fetched:
         return true;
     case Fetch::notFetched:

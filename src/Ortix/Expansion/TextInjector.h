@@ -124,8 +124,8 @@ private:
     // One injection on the queue; false once it was cancelled or stopped.
     bool inject(const Request &request);
     // Holds the keyboards right after the quiescence check, once no key is down (waited for up to
-    // heldModifiersLimit, as a held modifier is); see KeyboardHold::hold().
-    bool holdKeyboards(const Request &request);
+    // heldModifiersLimit, as a held modifier is); see KeyboardHold::hold(), which runs `whenHeld`.
+    bool holdKeyboards(const Request &request, const std::function<void()> &whenHeld);
     // The first check, made for every injection just before its first key: the front window is
     // looked at once more, the plan is made for the way it pastes, and the first text goes on the
     // selection ahead of the erase. Then every step in turn; the user's clipboard comes back at
@@ -174,8 +174,11 @@ private:
     // did.
     Fetch waitForFetch(const std::function<void(bool unfetched)> &then = {}, bool *stalled = nullptr);
     // False, with one line in the log, when the target never fetched the text of the last paste;
-    // false too when the injector shuts down first.
-    bool restoreClipboard(PaceClock::TimePoint pastedAt, double minimumDelay);
+    // false too when the injector shuts down first. Once the text is in, `then` runs in the visit
+    // that gave the clipboard back; nothing written, it is not run.
+    bool restoreClipboard(PaceClock::TimePoint pastedAt, double minimumDelay, const std::function<void()> &then = {});
+    // Main thread: a finished injection's sound and completion.
+    void finished(const Request &request);
 
     KeyboardHold::Visit visitor();
 

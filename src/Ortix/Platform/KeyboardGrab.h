@@ -57,6 +57,11 @@ public:
     // whatever the main thread is doing: a stuck injection must not leave every keyboard dead.
     // Any thread.
     virtual void noteProgress() {}
+    // While set and the hold lasts, what the display sends is read only when asked (catchUp(),
+    // takeArrivedKeys(), a question that waits for its answer): for keys that go out a few
+    // milliseconds apart with a catch-up before each, whose own events need not each wake the main
+    // thread. The hold's end sets it back.
+    virtual void readOnlyWhenAsked(bool onlyWhenAsked) { Q_UNUSED(onlyWhenAsked); }
 
     // After the replay: these keys went down again on the program's device and count as held while
     // the user holds them, so a modifier stays in force and a letter repeats with the user's

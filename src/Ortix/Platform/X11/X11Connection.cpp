@@ -157,6 +157,13 @@ const xcb_input_key_press_event_t *X11Connection::deviceKeyEvent(const xcb_gener
     return key;
 }
 
+void X11Connection::setReadOnlyWhenAsked(bool onlyWhenAsked)
+{
+    // A broken connection keeps its notifier off (see dispatch()).
+    if (m_notifier && !m_lostAnnounced)
+        m_notifier->setEnabled(!onlyWhenAsked);
+}
+
 void X11Connection::dispatchQueuedEvents()
 {
     dispatch(false);

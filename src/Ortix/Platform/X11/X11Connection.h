@@ -55,6 +55,10 @@ public:
     // socket).
     void dispatchPendingEvents();
     void dispatchQueuedEvents();
+    // While set, the event loop leaves the socket alone: what arrives waits there until a
+    // catch-up or dispatchPendingEvents() asks for it. For a span in which the main thread asks
+    // often anyway, so that every event in between does not wake it once more.
+    void setReadOnlyWhenAsked(bool onlyWhenAsked);
     // A round trip, then every event the server made before answering is handed out. Inside a
     // CaughtUp scope only what is queued is handed out: the scope's owner has just had a reply.
     void catchUp();

@@ -216,6 +216,7 @@ void X11KeyboardGrab::release()
 void X11KeyboardGrab::ungrab()
 {
     m_holding = false;
+    m_connection.setReadOnlyWhenAsked(false);
     // A key still down will be pressed again on the program's device: its repeats on the user's
     // keyboard are heard from the moment that keyboard is free, before a first one can be lost.
     if (repeatingKeyDown() && m_connection.isConnected()) {
@@ -239,6 +240,12 @@ void X11KeyboardGrab::ungrab()
             device.releasedAt = xcb_input_xi_ungrab_device(c, XCB_CURRENT_TIME, device.id).sequence;
     }
     m_connection.flush();
+}
+
+void X11KeyboardGrab::readOnlyWhenAsked(bool onlyWhenAsked)
+{
+    if (m_holding)
+        m_connection.setReadOnlyWhenAsked(onlyWhenAsked);
 }
 
 void X11KeyboardGrab::noteProgress()

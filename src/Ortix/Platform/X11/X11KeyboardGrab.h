@@ -57,6 +57,7 @@ public:
     void takeArrivedKeys() override;
     void runCaughtUp(const std::function<void()> &work) override;
     void noteProgress() override;
+    void readOnlyWhenAsked(bool onlyWhenAsked) override;
     void keepDownWhileHeld(const QList<quint16> &evdevCodes) override;
 
     // For the raw event listener: true when a raw key event of `deviceId`, sent after the request
