@@ -113,20 +113,32 @@ TEST(X11HotKeyService, TheProgramsOwnSyntheticKeysNeverFireItsHotKeys)
     EXPECT_TRUE(X11Test::waitFor([&] { return fired == QList<quint32>{3}; }));
 }
 
+// The hot-key service beside a Tk window that has the keyboard and holds an "x" typed into it,
+// for the tests of where held keys go.
+struct HotKeysOverTk {
+    X11Connection connection;
+    OwnEventLedger ledger;
+    X11KeyPoster poster{ledger};
+    X11HotKeyService hotKeys{connection, &ledger, &poster};
+    std::unique_ptr<X11Test::TkTarget> target = X11Test::TkTarget::start();
+
+    bool ready()
+    {
+        return target && X11Test::xdotool({"type", "x"})
+            && X11Test::waitFor([&] { return target->text() == QStringLiteral("x"); });
+    }
+};
+
 // A key the user pressed while the keyboards were held and still holds when the hold is to end
 // is typed once it comes up, even when the program had not read its press yet (rollover onto the
 // next key while the main thread was busy): typed at once, its press would be one the server
 // already has down, and the window would get only a release.
 TEST(X11HotKeyService, AKeyStillHeldButUnreadIsTypedElsewhereOnceItComesUp)
 {
-    X11Connection connection;
-    OwnEventLedger ledger;
-    X11KeyPoster poster(ledger);
-    X11HotKeyService hotKeys(connection, &ledger, &poster);
-    const std::unique_ptr<X11Test::TkTarget> target = X11Test::TkTarget::start();
-    ASSERT_TRUE(target);
-    ASSERT_TRUE(X11Test::xdotool({"type", "x"}));
-    ASSERT_TRUE(X11Test::waitFor([&] { return target->text() == QStringLiteral("x"); }));
+    HotKeysOverTk world;
+    ASSERT_TRUE(world.ready());
+    X11HotKeyService &hotKeys = world.hotKeys;
+    const std::unique_ptr<X11Test::TkTarget> &target = world.target;
 
     hotKeys.holdKeysNow();
     ASSERT_TRUE(hotKeys.isHoldingKeys());
@@ -154,14 +166,10 @@ TEST(X11HotKeyService, AKeyStillHeldButUnreadIsTypedElsewhereOnceItComesUp)
 // are not typed again, though the server stamped them in the same millisecond.
 TEST(X11HotKeyService, KeysAClosingWindowDidNotHandleAreTypedElsewhereAheadOfTheHeldOnes)
 {
-    X11Connection connection;
-    OwnEventLedger ledger;
-    X11KeyPoster poster(ledger);
-    X11HotKeyService hotKeys(connection, &ledger, &poster);
-    const std::unique_ptr<X11Test::TkTarget> target = X11Test::TkTarget::start();
-    ASSERT_TRUE(target);
-    ASSERT_TRUE(X11Test::xdotool({"type", "x"}));
-    ASSERT_TRUE(X11Test::waitFor([&] { return target->text() == QStringLiteral("x"); }));
+    HotKeysOverTk world;
+    ASSERT_TRUE(world.ready());
+    X11HotKeyService &hotKeys = world.hotKeys;
+    const std::unique_ptr<X11Test::TkTarget> &target = world.target;
 
     // The closing window: one of "ours", with the keyboard, that reads the keys it is sent.
     X11Connection ours;
