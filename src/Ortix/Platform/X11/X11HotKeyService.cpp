@@ -26,6 +26,12 @@ constexpr std::chrono::milliseconds unreadLimit{250};
 // by a main thread that is away for a while has far fewer.
 constexpr qsizetype watchedKeysKept = 256;
 
+// The layout group a core key event's state carries (its bits 13 and 14).
+quint8 coreEventGroup(quint16 state)
+{
+    return quint8((state >> 13) & 0x3);
+}
+
 } // namespace
 
 X11HotKeyService::X11HotKeyService(X11Connection &connection, const OwnEventLedger *ledger, KeyPoster *poster,
@@ -274,7 +280,7 @@ void X11HotKeyService::handleEvent(const xcb_generic_event_t *event, bool fromHo
         // still down: a key typed for the palette that no window got.
         const bool duringChord = fromHold && !wasHeld && !hotKey && m_chordDown && *m_chordDown != key->detail;
         if ((wasHeld || duringChord) && !hotKey)
-            keepKey(press, key->detail, key->state, quint8((key->state >> 13) & 0x3));
+            keepKey(press, key->detail, key->state, coreEventGroup(key->state));
         if (duringChord && !m_holding)
             typeOutHeldKeys();
         // Releases too: a chord fires again only once its key has come up.
@@ -480,7 +486,7 @@ void X11HotKeyService::handOn(bool press, xcb_keycode_t keycode, quint16 state)
 {
     // Every key the window was sent came before the grab of the hold under way: ahead of its keys.
     m_heldKeys.insert(std::min(m_handedOn, m_heldKeys.size()),
-                      heldKey(press, keycode, state, quint8((state >> 13) & 0x3)));
+                      heldKey(press, keycode, state, coreEventGroup(state)));
     ++m_handedOn;
 }
 
