@@ -37,16 +37,6 @@ std::u16string_view units(QStringView text)
     return {text.utf16(), size_t(text.size())};
 }
 
-// -1, 0 or 1 as `a` comes before, with or after `b` (two words each, compared in turn).
-int compareHeads(const std::array<quint64, 2> &a, const std::array<quint64, 2> &b)
-{
-    if (a[0] != b[0])
-        return a[0] < b[0] ? -1 : 1;
-    if (a[1] != b[1])
-        return a[1] < b[1] ? -1 : 1;
-    return 0;
-}
-
 } // namespace
 
 template <typename Visit>
@@ -87,28 +77,18 @@ TriggerCheckIndex::TriggerCheckIndex(const QList<SnippetGroup> &groups, const Ap
     sortTable(m_blind);
 }
 
-TriggerCheckIndex::Head TriggerCheckIndex::headOf(QStringView key)
-{
-    Head head{0, 0};
-    for (qsizetype i = 0; i < std::min<qsizetype>(key.size(), 8); ++i)
-        head[size_t(i / 4)] |= quint64(key[i].unicode()) << (16 * (3 - i % 4));
-    return head;
-}
-
 TriggerCheckIndex::Entry TriggerCheckIndex::entry(QStringView key, const Place &place)
 {
     const auto size = qint32(key.size());
     const auto stored = qint32(m_keyStore.size());
     if (size > stored || units(key) != std::u16string_view(m_keyStore.data() + stored - size, size_t(size)))
         m_keyStore.insert(m_keyStore.end(), key.utf16(), key.utf16() + size);
-    return Entry{headOf(key), qint32(m_keyStore.size()) - size, size, place};
+    return Entry{qint32(m_keyStore.size()) - size, size, place};
 }
 
 void TriggerCheckIndex::sortTable(Table &table) const
 {
     std::sort(table.begin(), table.end(), [this](const Entry &a, const Entry &b) {
-        if (const int heads = compareHeads(a.head, b.head))
-            return heads < 0;
         const int order = units(keyOf(a)).compare(units(keyOf(b)));
         return order < 0 || (order == 0 && a.place < b.place);
     });
@@ -116,11 +96,9 @@ void TriggerCheckIndex::sortTable(Table &table) const
 
 TriggerCheckIndex::Table::const_iterator TriggerCheckIndex::runOf(const Table &table, QStringView key) const
 {
-    const Head head = headOf(key);
     return std::lower_bound(table.cbegin(), table.cend(), units(key),
-                            [this, &head](const Entry &entry, std::u16string_view sought) {
-                                const int heads = compareHeads(entry.head, head);
-                                return heads != 0 ? heads < 0 : units(keyOf(entry)) < sought;
+                            [this](const Entry &entry, std::u16string_view sought) {
+                                return units(keyOf(entry)) < sought;
                             });
 }
 

@@ -10,7 +10,6 @@
 #include <QStringView>
 #include <QUuid>
 
-#include <array>
 #include <compare>
 #include <optional>
 #include <vector>
@@ -75,13 +74,11 @@ private:
         QString exact;
         QString blind;
     };
-    // The first eight code units of a key, packed so that comparing heads orders keys as comparing
-    // their units does: most keys are told apart without reading their texts.
-    using Head = std::array<quint64, 2>;
     // The key itself is a range of m_keyStore: an offset and a length take a third of the room of
-    // a string, and the tables hold two entries per snippet.
+    // a string, and the tables hold two entries per snippet. The entries stay at 16 bytes, their
+    // keys read from the store: a copy of each key's first units beside it would double the
+    // tables, which an idle program holds for good, to speed up only the sort that makes them.
     struct Entry {
-        Head head;
         qint32 keyAt = 0;
         qint32 keySize = 0;
         Place place;
@@ -108,7 +105,6 @@ private:
     {
         return QStringView(m_keyStore.data() + entry.keyAt, entry.keySize);
     }
-    static Head headOf(QStringView key);
     // An entry for `key`, whose text goes to the end of the key store unless it is the text stored
     // last (a lowered key that is its exact key).
     Entry entry(QStringView key, const Place &place);
