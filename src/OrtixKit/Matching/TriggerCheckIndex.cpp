@@ -46,11 +46,13 @@ void TriggerCheckIndex::fileUnder(const QString &prefix, qsizetype group, const 
         return;
     Keys keys = keysOf(prefix, snippet);
     if (!isLive(group, snippet)) {
-        visit(m_exact, std::move(keys.exact));
+        visit(m_exact, std::move(keys.exact), false);
         return;
     }
-    visit(m_exact, keys.exact);
-    visit(m_blind, std::move(keys.blind));
+    const bool exactToo = keys.exact == keys.blind;
+    if (!exactToo)
+        visit(m_exact, std::move(keys.exact), false);
+    visit(m_blind, std::move(keys.blind), exactToo);
 }
 
 TriggerCheckIndex::TriggerCheckIndex(const QList<SnippetGroup> &groups, const AppSettings &settings)
@@ -66,8 +68,8 @@ TriggerCheckIndex::TriggerCheckIndex(const QList<SnippetGroup> &groups, const Ap
         const SnippetGroup &group = m_groups.at(g);
         const QString prefix = groupPrefix(g);
         for (qsizetype s = 0; s < group.snippets.size(); ++s) {
-            fileUnder(prefix, g, group.snippets.at(s), [&](Table &table, const QString &key) {
-                table.push_back(entry(key, Place{g, s}));
+            fileUnder(prefix, g, group.snippets.at(s), [&](Table &table, const QString &key, bool exactToo) {
+                table.push_back(entry(key, Place{g, s}, exactToo));
             });
         }
     }
@@ -77,13 +79,13 @@ TriggerCheckIndex::TriggerCheckIndex(const QList<SnippetGroup> &groups, const Ap
     sortTable(m_blind);
 }
 
-TriggerCheckIndex::Entry TriggerCheckIndex::entry(QStringView key, const Place &place)
+TriggerCheckIndex::Entry TriggerCheckIndex::entry(QStringView key, const Place &place, bool exactToo)
 {
     const auto size = qint32(key.size());
     const auto stored = qint32(m_keyStore.size());
     if (size > stored || units(key) != std::u16string_view(m_keyStore.data() + stored - size, size_t(size)))
         m_keyStore.insert(m_keyStore.end(), key.utf16(), key.utf16() + size);
-    return Entry{qint32(m_keyStore.size()) - size, size, place};
+    return Entry{qint32(m_keyStore.size()) - size, quint32(size), exactToo, place};
 }
 
 void TriggerCheckIndex::sortTable(Table &table) const
@@ -222,10 +224,18 @@ QList<SearchHit> TriggerCheckIndex::snippetsClaiming(const QString &abbreviation
         return {};
     const QString target = keysOf(Triggers::prefix(groupID, m_groups, m_settings) + abbreviation).exact;
     Places places;
-    for (auto it = runOf(m_exact, target); it != m_exact.cend() && keyOf(*it) == target; ++it) {
-        if (m_groups.at(it->place.group).snippets.at(it->place.snippet).id != excluding)
-            places.push_back(it->place);
+    const auto take = [&](const Place &place) {
+        if (m_groups.at(place.group).snippets.at(place.snippet).id != excluding)
+            places.push_back(place);
+    };
+    for (auto it = runOf(m_exact, target); it != m_exact.cend() && keyOf(*it) == target; ++it)
+        take(it->place);
+    for (auto it = runOf(m_blind, target); it != m_blind.cend() && keyOf(*it) == target; ++it) {
+        if (it->exactToo)
+            take(it->place);
     }
+    // Each table's run is in library order; together they are not.
+    std::sort(places.begin(), places.end());
     return hitsAt(std::move(places));
 }
 
@@ -317,7 +327,7 @@ void TriggerCheckIndex::add(qsizetype group, qsizetype position, const Snippet &
 {
     const Place place{group, position};
     fileUnder(groupPrefix(group), group, snippet,
-              [&](Table &table, const QString &key) { insertEntry(table, entry(key, place)); });
+              [&](Table &table, const QString &key, bool exactToo) { insertEntry(table, entry(key, place, exactToo)); });
     m_conflicting.reset();
 }
 
@@ -325,7 +335,7 @@ void TriggerCheckIndex::remove(qsizetype group, qsizetype position, const Snippe
 {
     const Place place{group, position};
     fileUnder(groupPrefix(group), group, snippet,
-              [&](Table &table, const QString &key) { eraseEntry(table, key, place); });
+              [&](Table &table, const QString &key, bool) { eraseEntry(table, key, place); });
     compactKeys();
     m_conflicting.reset();
 }

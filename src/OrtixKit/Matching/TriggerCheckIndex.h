@@ -80,7 +80,10 @@ private:
     // tables, which an idle program holds for good, to speed up only the sort that makes them.
     struct Entry {
         qint32 keyAt = 0;
-        qint32 keySize = 0;
+        quint32 keySize : 31 = 0;
+        // In the lowered table: the snippet's exact key is this key too, and the exact table has
+        // no entry of its own for it (see m_exact).
+        quint32 exactToo : 1 = 0;
         Place place;
     };
     // Entries ordered by key in code units, then by place: the entries of one key are one run, in
@@ -91,8 +94,9 @@ private:
     static Keys keysOf(const QString &trigger);
     // The keys of `snippet`'s trigger in a group of prefix `prefix`.
     static Keys keysOf(const QString &prefix, const Snippet &snippet);
-    // Calls visit(table, key) for each table the trigger of `snippet` belongs in, with the key it
-    // is filed under there: every trigger by its exact form, a live one also by its lowered form.
+    // Calls visit(table, key, exactToo) for each table the trigger of `snippet` belongs in, with
+    // the key it is filed under there: a live trigger by its lowered form, and by its exact form
+    // unless that is the lowered one (`exactToo`); one that is not live by its exact form only.
     // `prefix` is the prefix of group `group`.
     template <typename Visit>
     void fileUnder(const QString &prefix, qsizetype group, const Snippet &snippet, Visit &&visit);
@@ -107,7 +111,7 @@ private:
     }
     // An entry for `key`, whose text goes to the end of the key store unless it is the text stored
     // last (a lowered key that is its exact key).
-    Entry entry(QStringView key, const Place &place);
+    Entry entry(QStringView key, const Place &place, bool exactToo);
     void sortTable(Table &table) const;
     // The first entry whose key is not before `key`.
     Table::const_iterator runOf(const Table &table, QStringView key) const;
@@ -126,7 +130,9 @@ private:
 
     QList<SnippetGroup> m_groups;
     AppSettings m_settings;
-    // The composed trigger of every snippet, enabled or not.
+    // The composed trigger of every snippet, enabled or not, but for the live ones whose trigger
+    // has no capitals (most of them): their entry in m_blind stands for it, marked `exactToo`,
+    // rather than a second entry of the same key and place.
     Table m_exact;
     // The lowered trigger of each live snippet. The key the trigger index files it by (lowered
     // unless it matches in exact case) is not kept: the conflicts, which ask for it, are found
