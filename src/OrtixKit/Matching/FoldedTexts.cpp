@@ -21,7 +21,7 @@ void FoldedTexts::append(qsizetype entry, const QString &text)
     if (const std::optional<QString> folded = copyNeeded(text)) {
         m_entries.push_back(entry);
         m_texts.append(*folded);
-        m_starts.push_back(m_texts.size());
+        m_starts.push_back(quint32(m_texts.size()));
     }
 }
 

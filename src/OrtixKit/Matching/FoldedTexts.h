@@ -52,6 +52,6 @@ private:
     qsizetype firstCopyFrom(qsizetype entry) const;
 
     QString m_texts;
-    std::vector<qsizetype> m_starts{0};
+    TextBlock::Starts m_starts{0};
     std::vector<qsizetype> m_entries;
 };

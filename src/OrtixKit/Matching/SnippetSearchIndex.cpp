@@ -65,7 +65,7 @@ SnippetSearchIndex::SnippetSearchIndex(const QList<SnippetGroup> &groups)
         for (const Snippet &snippet : group.snippets) {
             const QString abbreviation = Text::lowerCanonical(snippet.abbreviation);
             m_entries.push_back(entryOf(snippet, abbreviation));
-            m_abbreviationStarts.push_back(m_abbreviations.size());
+            m_abbreviationStarts.push_back(quint32(m_abbreviations.size()));
             m_abbreviations.append(abbreviation);
             m_labels.append(i, snippet.label);
             m_contents.append(i, snippet.content);
@@ -73,7 +73,7 @@ SnippetSearchIndex::SnippetSearchIndex(const QList<SnippetGroup> &groups)
         }
         m_groupStarts.push_back(i);
     }
-    m_abbreviationStarts.push_back(m_abbreviations.size());
+    m_abbreviationStarts.push_back(quint32(m_abbreviations.size()));
     // A folded text longer than its original grew the text beyond its reserve.
     m_abbreviations.squeeze();
     m_labels.squeeze();

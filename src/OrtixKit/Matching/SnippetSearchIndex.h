@@ -137,7 +137,7 @@ private:
     // The number of the first entry of each group, and of the entry after the last one.
     std::vector<qsizetype> m_groupStarts{0};
     QString m_abbreviations;
-    std::vector<qsizetype> m_abbreviationStarts;
+    TextBlock::Starts m_abbreviationStarts;
     FoldedTexts m_labels;
     FoldedTexts m_contents;
 

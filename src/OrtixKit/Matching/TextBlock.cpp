@@ -26,7 +26,7 @@ qsizetype find(QStringView text, QStringView needle, qsizetype from)
     return -1;
 }
 
-void splice(QString &all, std::vector<qsizetype> &starts, qsizetype i, QStringView text, bool inserted)
+void splice(QString &all, Starts &starts, qsizetype i, QStringView text, bool inserted)
 {
     const size_t at = size_t(i);
     if (inserted)
@@ -47,17 +47,17 @@ void splice(QString &all, std::vector<qsizetype> &starts, qsizetype i, QStringVi
     if (delta < 0)
         all.truncate(all.size() + delta);
     for (size_t next = at + 1; next < starts.size(); ++next)
-        starts[next] += delta;
+        starts[next] = quint32(starts[next] + delta);
 }
 
-void unsplice(QString &all, std::vector<qsizetype> &starts, qsizetype i)
+void unsplice(QString &all, Starts &starts, qsizetype i)
 {
     const size_t at = size_t(i);
     const qsizetype length = starts[at + 1] - starts[at];
     all.remove(starts[at], length);
     starts.erase(starts.begin() + qsizetype(at) + 1);
     for (size_t next = at + 1; next < starts.size(); ++next)
-        starts[next] -= length;
+        starts[next] = quint32(starts[next] - length);
 }
 
 } // namespace TextBlock

@@ -10,13 +10,17 @@
 // them are looked at closely.
 namespace TextBlock {
 
+// Where each entry starts. 32 bits a start: an index keeps one per snippet for good, and a block
+// of more than four billion units (8 GB of text) is beyond any library this program holds.
+using Starts = std::vector<quint32>;
+
 // The first position at or after `from` where `needle` starts in `text`, or -1.
 qsizetype find(QStringView text, QStringView needle, qsizetype from);
 
 // For each entry that holds `needle` as plain code units, in order, calls `visit(i, at)` with the
 // first place `at` in the entry's text where it does.
 template <typename Visit>
-void forEachHolding(QStringView all, const std::vector<qsizetype> &starts, QStringView needle, Visit visit)
+void forEachHolding(QStringView all, const Starts &starts, QStringView needle, Visit visit)
 {
     if (needle.isEmpty() || starts.size() < 2)
         return;
@@ -37,8 +41,8 @@ void forEachHolding(QStringView all, const std::vector<qsizetype> &starts, QStri
 }
 
 // Puts `text` in place of entry `i`'s text in `all`, or before it as a new entry `i`.
-void splice(QString &all, std::vector<qsizetype> &starts, qsizetype i, QStringView text, bool inserted);
+void splice(QString &all, Starts &starts, qsizetype i, QStringView text, bool inserted);
 // Takes entry `i` out.
-void unsplice(QString &all, std::vector<qsizetype> &starts, qsizetype i);
+void unsplice(QString &all, Starts &starts, qsizetype i);
 
 } // namespace TextBlock
