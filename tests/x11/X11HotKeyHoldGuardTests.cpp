@@ -37,10 +37,28 @@ xcb_keycode_t keycodeOf(xcb_connection_t *c, xcb_keysym_t keysym)
     return 0;
 }
 
-// The guard's connection hears every key release on the desktop through raw events, for a chord's
-// key that comes up where no grab sees it; the releases of every other key are dropped on the
-// guard's thread, so typing elsewhere never wakes the main thread. A key pressed through the
-// guard's own grab, or one the main thread says is down for a chord, has its release handed on.
+// Whether the guard's connection hears the desktop's raw key releases now.
+bool hearsReleases(xcb_connection_t *c, xcb_window_t root)
+{
+    const Xcb::Reply<xcb_input_xi_get_selected_events_reply_t> selected(
+        xcb_input_xi_get_selected_events_reply(c, xcb_input_xi_get_selected_events(c, root), nullptr));
+    if (!selected)
+        return false;
+    for (auto it = xcb_input_xi_get_selected_events_masks_iterator(selected.get()); it.rem;
+         xcb_input_event_mask_next(&it)) {
+        if (it.data->deviceid == XCB_INPUT_DEVICE_ALL_MASTER && it.data->mask_len > 0
+            && (*xcb_input_event_mask_mask(it.data) & XCB_INPUT_XI_EVENT_MASK_RAW_KEY_RELEASE))
+            return true;
+    }
+    return false;
+}
+
+// While a key is down for a chord, the guard's connection hears every key release on the desktop
+// through raw events, for a chord's key that comes up where no grab sees it; the releases of every
+// other key are dropped on the guard's thread, so typing elsewhere never wakes the main thread. A
+// key pressed through the guard's own grab, or one the main thread says is down for a chord, has
+// its release handed on, even one that came up before the guard listened. With no key down for
+// us the desktop's keys do not reach the guard's thread at all.
 TEST(X11HotKeyHoldGuard, HandsOnOnlyTheReleasesOfKeysDownForAChord)
 {
     std::atomic<int> wakes = 0;
@@ -49,11 +67,7 @@ TEST(X11HotKeyHoldGuard, HandsOnOnlyTheReleasesOfKeysDownForAChord)
     ASSERT_NE(c, nullptr);
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
     const quint8 xinput = xcb_get_extension_data(c, &xcb_input_id)->major_opcode;
-    struct {
-        xcb_input_event_mask_t head;
-        quint32 mask;
-    } selection{{XCB_INPUT_DEVICE_ALL_MASTER, 1}, XCB_INPUT_XI_EVENT_MASK_RAW_KEY_RELEASE};
-    xcb_input_xi_select_events(c, root, 1, &selection.head);
+    EXPECT_FALSE(hearsReleases(c, root));
     // F9 is the chord: a passive grab on the guard's connection that leaves the keyboard running.
     const xcb_keycode_t chord = keycodeOf(c, 0xffc6);
     const xcb_keycode_t elsewhere = keycodeOf(c, 'x');
@@ -95,12 +109,25 @@ TEST(X11HotKeyHoldGuard, HandsOnOnlyTheReleasesOfKeysDownForAChord)
 
     // A key the main thread heard fire as a chord elsewhere: its release is the main thread's too.
     guard.setChordKeyDown(elsewhere, true);
+    EXPECT_TRUE(hearsReleases(c, root));
     typeThenChord({"key", "x"});
     EXPECT_TRUE(handed.contains(Handed{Kind::rawRelease, elsewhere}));
     guard.setChordKeyDown(elsewhere, false);
     typeThenChord({"key", "x"});
     EXPECT_FALSE(handed.contains(Handed{Kind::rawRelease, elsewhere}));
     EXPECT_GT(wakes.load(), 0);
+    EXPECT_TRUE(X11Test::waitFor([&] { take(); guard.catchUp(); return !hearsReleases(c, root); }));
+
+    // Heard as a chord elsewhere, but up again before the guard listened: its release is handed
+    // on all the same, or the chord would never fire again.
+    handed.clear();
+    guard.setChordKeyDown(elsewhere, true);
+    EXPECT_TRUE(X11Test::waitFor([&] {
+        guard.catchUp();
+        take();
+        return handed.contains(Handed{Kind::rawRelease, elsewhere});
+    }));
+    guard.setChordKeyDown(elsewhere, false);
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "Platform/X11/X11HotKeyHoldGuard.h"
 
+#include <xcb/xcbext.h>
+
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
@@ -22,6 +24,7 @@ X11HotKeyHoldGuard::X11HotKeyHoldGuard(std::chrono::milliseconds holdLimit, std:
         m_connection.reset();
         return;
     }
+    m_root = root;
     // XInput 2 grabs need the version announced; the keys come as on the main connection.
     const Xcb::Reply<xcb_input_xi_query_version_reply_t> version(
         xcb_input_xi_query_version_reply(c, xcb_input_xi_query_version(c, 2, 2), nullptr));
@@ -135,8 +138,13 @@ bool X11HotKeyHoldGuard::gather(bool read)
     for (;;) {
         xcb_generic_event_t *event = read ? xcb_poll_for_event(c) : xcb_poll_for_queued_event(c);
         read = false;
-        if (!event)
+        if (!event) {
+            // Reading the state's answer may have read events behind it: those come next.
+            if (releaseKeysFoundUp())
+                continue;
+            listenForReleases();
             return !hadEvents && !m_events.empty();
+        }
         if (!wanted(event)) {
             std::free(event);
             continue;
@@ -182,6 +190,63 @@ void X11HotKeyHoldGuard::setChordKeyDown(xcb_keycode_t keycode, bool down)
 {
     const std::lock_guard lock(m_lock);
     m_chordKeysDown.set(keycode, down);
+    listenForReleases();
+}
+
+void X11HotKeyHoldGuard::listenForReleases()
+{
+    const bool wanted = (m_pressedHere | m_chordKeysDown).any();
+    if (!m_xinputOpcode || wanted == m_hearsReleases)
+        return;
+    xcb_connection_t *c = m_connection.get();
+    struct {
+        xcb_input_event_mask_t head;
+        quint32 mask;
+    } selection{{XCB_INPUT_DEVICE_ALL_MASTER, 1}, wanted ? quint32(XCB_INPUT_XI_EVENT_MASK_RAW_KEY_RELEASE) : 0};
+    xcb_input_xi_select_events(c, m_root, 1, &selection.head);
+    m_hearsReleases = wanted;
+    if (m_keymapRequest)
+        xcb_discard_reply(c, *m_keymapRequest);
+    m_keymapRequest.reset();
+    if (wanted)
+        m_keymapRequest = xcb_query_keymap(c).sequence;
+    xcb_flush(c);
+}
+
+bool X11HotKeyHoldGuard::releaseKeysFoundUp()
+{
+    if (!m_keymapRequest)
+        return false;
+    xcb_connection_t *c = m_connection.get();
+    void *answer = nullptr;
+    xcb_generic_error_t *error = nullptr;
+    if (!xcb_poll_for_reply(c, *m_keymapRequest, &answer, &error))
+        return false;
+    const quint32 sequence = *m_keymapRequest;
+    m_keymapRequest.reset();
+    std::free(error);
+    const Xcb::Reply<xcb_query_keymap_reply_t> keymap(static_cast<xcb_query_keymap_reply_t *>(answer));
+    if (!keymap)
+        return true;
+    const std::bitset<256> down = m_pressedHere | m_chordKeysDown;
+    for (quint32 keycode = 0; keycode < 256; ++keycode) {
+        if (!down.test(keycode) || (keymap->keys[keycode / 8] & (1u << (keycode % 8))))
+            continue;
+        // Its raw release came before the selection: told as that release would have been.
+        auto *release = static_cast<xcb_input_raw_key_release_event_t *>(
+            std::calloc(1, sizeof(xcb_input_raw_key_release_event_t)));
+        if (!release)
+            break;
+        release->response_type = XCB_GE_GENERIC;
+        release->extension = m_xinputOpcode;
+        release->event_type = XCB_INPUT_RAW_KEY_RELEASE;
+        release->detail = keycode;
+        release->time = XCB_CURRENT_TIME;
+        release->full_sequence = sequence;
+        m_pressedHere.reset(keycode);
+        m_events.push_back(reinterpret_cast<xcb_generic_event_t *>(release));
+    }
+    return true;
 }
 
 bool X11HotKeyHoldGuard::thawedSince(quint32 eventSequence) const

@@ -60,11 +60,12 @@ public:
     // main thread ends its holds itself.
     std::optional<quint32> letGoAt() const;
 
-    // The connection hears every key release on the desktop (raw events), for a chord's key that
-    // comes up where no grab of ours sees it. Only the releases of keys down for us are handed on:
-    // those pressed through this connection's grabs and holds (known here, in the order the
-    // server sent them) and those the main thread says are down for a chord it heard elsewhere.
-    // Main thread.
+    // While a key is down for us, the connection hears every key release on the desktop (raw
+    // events), for a chord's key that comes up where no grab of ours sees it. Keys down for us are
+    // those pressed through this connection's grabs and holds (known here, in the order the server
+    // sent them) and those the main thread says are down for a chord it heard elsewhere; only
+    // their releases are handed on. With none down nothing is selected, so the desktop's typing
+    // (the injector's own keys included) never wakes the guard's thread. Main thread.
     void setChordKeyDown(xcb_keycode_t keycode, bool down);
 
 private:
@@ -77,6 +78,14 @@ private:
     bool wanted(const xcb_generic_event_t *event);
     // Under m_lock.
     void letGo();
+    // Under m_lock: selects raw key releases while a key is down for us, and nothing otherwise.
+    // A key may have come up before the selection took effect: the keyboard's state, asked right
+    // behind it, tells (see releaseKeysFoundUp()).
+    void listenForReleases();
+    // Under m_lock: once the state asked by listenForReleases() is in, a key down for us that it
+    // shows up is handed on as released, after every event the server sent before it. True when
+    // the answer was taken.
+    bool releaseKeysFoundUp();
 
     Xcb::Connection m_connection;
     const std::chrono::milliseconds m_holdLimit;
@@ -84,6 +93,7 @@ private:
     const std::function<void()> m_eventsWaiting;
     int m_wakeFd = -1;
     quint8 m_xinputOpcode = 0;
+    xcb_window_t m_root = XCB_WINDOW_NONE;
 
     mutable std::mutex m_lock;  // guards everything below
     std::deque<xcb_generic_event_t *> m_events;
@@ -100,6 +110,8 @@ private:
     // thread says.
     std::bitset<256> m_pressedHere;
     std::bitset<256> m_chordKeysDown;
+    bool m_hearsReleases = false;
+    std::optional<unsigned int> m_keymapRequest;  // the state asked with the selection, unread
     bool m_quitting = false;
     std::thread m_thread;
 };

@@ -62,16 +62,8 @@ X11HotKeyService::X11HotKeyService(X11Connection &connection, const OwnEventLedg
     m_guard = std::make_unique<X11HotKeyHoldGuard>(std::chrono::milliseconds(longestHoldMs), unreadLimit, [this] {
         QMetaObject::invokeMethod(this, &X11HotKeyService::takeHoldEvents, Qt::QueuedConnection);
     });
-    // A chord's key may come up in a window of ours once a hold has ended: the release is heard
-    // wherever it goes, so the next press fires again.
-    if (xcb_connection_t *c = holdConnection(); c && m_connection.xinputOpcode()) {
-        struct {
-            xcb_input_event_mask_t head;
-            quint32 mask;
-        } selection{{XCB_INPUT_DEVICE_ALL_MASTER, 1}, XCB_INPUT_XI_EVENT_MASK_RAW_KEY_RELEASE};
-        xcb_input_xi_select_events(c, m_connection.root(), 1, &selection.head);
-        xcb_flush(c);
-    }
+    // A chord's key may come up in a window of ours once a hold has ended: the guard hears its
+    // release wherever it goes, so the next press fires again.
 }
 
 X11HotKeyService::~X11HotKeyService()
