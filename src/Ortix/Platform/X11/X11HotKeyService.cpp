@@ -169,6 +169,11 @@ int X11HotKeyService::registerHotKey(quint32 id, quint32 keyCode, quint32 modifi
         if (const Xcb::Reply<xcb_generic_error_t> error(xcb_request_check(c, cookie)); error && status == registered)
             status = error->error_code;
     }
+    // The checks read the guard's socket: a press of the chord that came meanwhile, its keyboard
+    // frozen, waits in xcb's queue where the guard's thread, which watches the socket, never sees
+    // it, and nothing else comes to wake it.
+    if (grab.holding)
+        m_guard->collect();
     if (status != registered) {
         // Half a chord is no chord: the combinations that did succeed go again.
         ungrab(grab);
