@@ -5,6 +5,7 @@
 #include "Platform/X11/X11KeyPoster.h"
 #include "Keys/VirtualKeyTable.h"
 #include "X11TestSupport.h"
+#include "X11Typist.h"
 
 #include <QList>
 
@@ -13,6 +14,7 @@
 #include <cstdlib>
 #include <memory>
 #include <thread>
+#include <utility>
 
 using namespace Platform;
 
@@ -157,6 +159,49 @@ TEST(X11HotKeyService, AKeyStillHeldButUnreadIsTypedElsewhereOnceItComesUp)
     EXPECT_TRUE(X11Test::waitFor([&] { return !hotKeys.isHoldingKeys(); }));
     EXPECT_TRUE(X11Test::waitFor([&] { return target->text() == QStringLiteral("xa"); }))
         << "the window holds: " << target->text().toStdString();
+    X11Test::settle(200);
+    EXPECT_EQ(target->text(), QStringLiteral("xa"));
+}
+
+// A key that goes down on the user's keyboard just as the hold is to end, its keys all found up,
+// reaches the window that has the keyboard then. Caught by the hold and typed again at once, its
+// press would be one the server already has down (the user still holds the key): the window
+// would get only its release.
+TEST(X11HotKeyService, AKeyPressedJustAsTheHoldEndsReachesTheWindow)
+{
+    HotKeysOverTk world;
+    ASSERT_TRUE(world.ready());
+    X11HotKeyService &hotKeys = world.hotKeys;
+    const std::unique_ptr<X11Test::TkTarget> &target = world.target;
+
+    // The display's own keyboard, whose keys go through the core keyboard's state as the keys
+    // typed again do, pressed from a connection of the user's.
+    const std::unique_ptr<X11Test::Typist> typist = X11Test::Typist::onCoreKeyboard();
+    ASSERT_TRUE(typist);
+    X11Connection user;
+    const xcb_query_extension_reply_t *xinput = xcb_get_extension_data(user.get(), &xcb_input_id);
+    ASSERT_TRUE(xinput && xinput->present);
+    constexpr quint8 keyA = 38;
+    const auto userKey = [&](bool down) {
+        // XInput 1's DeviceKeyPress and DeviceKeyRelease, the first events after DeviceValuator.
+        const auto type = quint8(xinput->first_event + (down ? 1 : 2));
+        xcb_test_fake_input(user.get(), type, keyA, XCB_CURRENT_TIME, user.root(), 0, 0, quint8(typist->device()));
+        std::free(xcb_get_input_focus_reply(user.get(), xcb_get_input_focus(user.get()), nullptr));
+    };
+
+    hotKeys.holdKeysNow();
+    ASSERT_TRUE(hotKeys.isHoldingKeys());
+    bool pressed = false;
+    hotKeys.setBeforeGivingBack([&] {
+        if (!std::exchange(pressed, true))
+            userKey(true);
+    });
+    hotKeys.typeHeldKeysElsewhere();
+    ASSERT_TRUE(pressed);
+    userKey(false);
+    EXPECT_TRUE(X11Test::waitFor([&] { return target->text() == QStringLiteral("xa"); }))
+        << "the window holds: " << target->text().toStdString();
+    EXPECT_TRUE(X11Test::waitFor([&] { return !hotKeys.isHoldingKeys(); }));
     X11Test::settle(200);
     EXPECT_EQ(target->text(), QStringLiteral("xa"));
 }

@@ -161,6 +161,11 @@ int X11HotKeyService::registerHotKey(quint32 id, quint32 keyCode, quint32 modifi
         if (const Xcb::Reply<xcb_generic_error_t> error(xcb_request_check(c, cookie)); error && status == registered)
             status = error->error_code;
     }
+    // The checks read the guard's socket: a press of the chord that came meanwhile, its keyboard
+    // frozen, waits in xcb's queue where the guard's thread, which watches the socket, never sees
+    // it, and nothing else comes to wake it.
+    if (grab.holding)
+        m_guard->collect();
     if (status != registered) {
         // Half a chord is no chord: the combinations that did succeed go again.
         ungrab(grab);
@@ -380,6 +385,8 @@ void X11HotKeyService::releaseKeys()
     if (!m_holding)
         return;
     m_holding = false;
+    // Giving the keyboards back thaws them too.
+    m_frozen = false;
     const std::optional<quint32> letGoAt = m_guard->letGoAt();
     m_guard->holdEnded();
     xcb_connection_t *c = holdConnection();
@@ -488,19 +495,60 @@ void X11HotKeyService::typeHeldKeysElsewhere()
     // has answered a question asked after it.
     if (m_handingOn)
         m_connection.catchUp();
-    // Judged on every key the server has sent, not only on those read so far: a press still
-    // unread (rollover, or a main thread that was away) is a key the user is holding now, and it
-    // would be read by the release below and typed again at once, where the server, which has it
-    // down already, would not count the press.
-    if (m_holding)
+    // Judged on every key the server has taken, with the keyboards stopped until the hold either
+    // goes on or ends: a press still unread (rollover, or a main thread that was away), or one
+    // the server takes between the look and the release, is a key the user is holding now. The
+    // hold would catch it all the same, and typed again at once, its press would be one the
+    // server has down already and does not count: the window would get only its release.
+    if (m_holding) {
+        freezeHold();
         catchUpWithHold();
+    }
     if (m_holding && heldKeyDown()) {
+        thawHold();
         m_typeOutWhenUp = true;
         return;
     }
     m_typeOutWhenUp = false;
+    if (m_holding && m_beforeGivingBack)
+        m_beforeGivingBack();
+    // Keys typed while the keyboards stood still go to the window that has the keyboard now.
     releaseKeys();
     typeOutHeldKeys();
+}
+
+void X11HotKeyService::freezeHold()
+{
+    xcb_connection_t *c = holdConnection();
+    if (!m_holding || !c || m_guard->letGoAt())
+        return;
+    // Each grab taken again in the synchronous mode of the keyboard: the server stops the keyboard
+    // at once, and the next request that answers comes after every key it took before.
+    if (m_coreHeld) {
+        const xcb_grab_keyboard_cookie_t core =
+            xcb_grab_keyboard(c, 0, m_connection.root(), XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_SYNC);
+        xcb_discard_reply(c, core.sequence);
+    }
+    const quint32 mask = XCB_INPUT_XI_EVENT_MASK_KEY_PRESS | XCB_INPUT_XI_EVENT_MASK_KEY_RELEASE;
+    for (const quint16 device : std::as_const(m_heldMasters)) {
+        const xcb_input_xi_grab_device_cookie_t master =
+            xcb_input_xi_grab_device(c, m_connection.root(), XCB_CURRENT_TIME, XCB_NONE, device, XCB_INPUT_GRAB_MODE_22_SYNC,
+                                     XCB_INPUT_GRAB_MODE_22_ASYNC, XCB_INPUT_GRAB_OWNER_NO_OWNER, 1, &mask);
+        xcb_discard_reply(c, master.sequence);
+    }
+    m_frozen = true;
+}
+
+void X11HotKeyService::thawHold()
+{
+    if (!std::exchange(m_frozen, false) || !m_holding || m_guard->letGoAt())
+        return;
+    xcb_connection_t *c = holdConnection();
+    if (m_coreHeld)
+        xcb_allow_events(c, XCB_ALLOW_ASYNC_KEYBOARD, XCB_CURRENT_TIME);
+    for (const quint16 device : std::as_const(m_heldMasters))
+        xcb_input_xi_allow_events(c, XCB_CURRENT_TIME, device, XCB_INPUT_EVENT_MODE_ASYNC_DEVICE, 0, m_connection.root());
+    xcb_flush(c);
 }
 
 void X11HotKeyService::endHold()

@@ -8,6 +8,7 @@
 #include <QSet>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -47,6 +48,10 @@ public:
     // True when a press of `keycode` with the core modifier state `state` is one of the chords.
     bool isHotKey(xcb_keycode_t keycode, quint16 state) const;
 
+    // Runs `hook` each time the held keys were all found up and the keyboards are about to be
+    // given back (see typeHeldKeysElsewhere): a test presses a key at that very moment with it.
+    void setBeforeGivingBack(std::function<void()> hook) { m_beforeGivingBack = std::move(hook); }
+
 private:
     struct Grab {
         xcb_keycode_t keycode = 0;
@@ -82,6 +87,11 @@ private:
     void typeOutHeldKeys();
     // True while a key pressed among those not taken has not come up yet.
     bool heldKeyDown() const;
+    // Stops the held keyboards where they are: what the user types from then on waits in the
+    // server, for the hold that goes on (thawHold) or for the window that has the keyboard once
+    // the hold ends. Harmless when the guard let go of the hold meanwhile.
+    void freezeHold();
+    void thawHold();
     // Ends the hold: at its limit, or by the guard. Keys waiting to be typed elsewhere go then.
     void endHold();
     void keepKey(bool press, xcb_keycode_t keycode, quint16 mods, quint8 group);
@@ -119,6 +129,8 @@ private:
     QList<HeldKey> m_heldKeys;
     // typeHeldKeysElsewhere() waits for a held key to come up.
     bool m_typeOutWhenUp = false;
+    bool m_frozen = false;
+    std::function<void()> m_beforeGivingBack;
     quint64 m_holdsBegun = 0;
     // The window of ours whose keys are noted (see watchKeysOf), and the latest of them, oldest
     // first, while it is open.
