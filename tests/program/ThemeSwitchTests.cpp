@@ -26,6 +26,7 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 
 // The program as a user runs it, on a virtual X server with a window manager, switching between the
 // light and the dark look while its windows are open: by its own theme setting and by the
@@ -122,6 +123,99 @@ QRect geometryOf(quint32 window)
 int backgroundGrey(const QImage &image)
 {
     return qGray(mostCommon(colourCounts(image, image.rect())));
+}
+
+// A panel's tray that embeds icons: the owner of the screen's tray selection that takes each icon
+// window asked to dock into a dark strip of its own at the top of the screen, as a desktop's panel
+// does.
+class EmbeddingTray
+{
+public:
+    static constexpr QRect strip{700, 0, 300, 32};
+    static constexpr QRect firstIcon{708, 4, 24, 24};
+
+    EmbeddingTray()
+        : m_connection(xcb_connect(nullptr, nullptr))
+    {
+        if (xcb_connection_has_error(m_connection))
+            return;
+        const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data;
+        m_window = xcb_generate_id(m_connection);
+        const uint32_t values[] = {0x303030, 1, XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY};
+        xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, m_window, screen->root, qint16(strip.x()),
+                          qint16(strip.y()), quint16(strip.width()), quint16(strip.height()), 0,
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
+                          XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT | XCB_CW_EVENT_MASK, values);
+        xcb_map_window(m_connection, m_window);
+        const xcb_atom_t selection = atom("_NET_SYSTEM_TRAY_S0");
+        m_opcode = atom("_NET_SYSTEM_TRAY_OPCODE");
+        xcb_set_selection_owner(m_connection, m_window, selection, XCB_CURRENT_TIME);
+        // Tells the clients already waiting for a tray that there is one now.
+        xcb_client_message_event_t manager{};
+        manager.response_type = XCB_CLIENT_MESSAGE;
+        manager.window = screen->root;
+        manager.type = atom("MANAGER");
+        manager.format = 32;
+        manager.data.data32[0] = XCB_CURRENT_TIME;
+        manager.data.data32[1] = selection;
+        manager.data.data32[2] = m_window;
+        xcb_send_event(m_connection, 0, screen->root, XCB_EVENT_MASK_STRUCTURE_NOTIFY,
+                       reinterpret_cast<const char *>(&manager));
+        xcb_flush(m_connection);
+    }
+
+    ~EmbeddingTray() { xcb_disconnect(m_connection); }
+
+    EmbeddingTray(const EmbeddingTray &) = delete;
+    EmbeddingTray &operator=(const EmbeddingTray &) = delete;
+
+    // Docks the icons that asked for it since the last call; true once one is docked.
+    bool dock()
+    {
+        while (xcb_generic_event_t *event = xcb_poll_for_event(m_connection)) {
+            const auto *message = reinterpret_cast<const xcb_client_message_event_t *>(event);
+            // Opcode 0 asks to dock the window named in the third field.
+            if ((event->response_type & 0x7f) == XCB_CLIENT_MESSAGE && message->type == m_opcode
+                && message->data.data32[1] == 0 && m_docked == 0) {
+                const xcb_window_t icon = message->data.data32[2];
+                xcb_reparent_window(m_connection, icon, m_window, qint16(firstIcon.x() - strip.x()),
+                                    qint16(firstIcon.y() - strip.y()));
+                const uint32_t size[] = {uint32_t(firstIcon.width()), uint32_t(firstIcon.height())};
+                xcb_configure_window(m_connection, icon, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, size);
+                xcb_map_window(m_connection, icon);
+                xcb_flush(m_connection);
+                ++m_docked;
+            }
+            std::free(event);
+        }
+        return m_docked > 0;
+    }
+
+private:
+    xcb_atom_t atom(const char *name)
+    {
+        xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(
+            m_connection, xcb_intern_atom(m_connection, 0, quint16(std::strlen(name)), name), nullptr);
+        const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+        std::free(reply);
+        return atom;
+    }
+
+    xcb_connection_t *m_connection;
+    xcb_window_t m_window = XCB_WINDOW_NONE;
+    xcb_atom_t m_opcode = XCB_ATOM_NONE;
+    int m_docked = 0;
+};
+
+// The mean grey of an image: how light a symbol drawn on it is, taken as a whole.
+int meanGrey(const QImage &image)
+{
+    qint64 sum = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x)
+            sum += qGray(image.pixel(x, y));
+    }
+    return image.isNull() ? 0 : int(sum / (qint64(image.width()) * image.height()));
 }
 
 class ThemeSwitchTest : public ::testing::Test
@@ -445,6 +539,39 @@ TEST_F(ThemeSwitchTest, TheThemeSettingSwitchesTheOpenWindows)
     expectEveryWindowIn(true, QStringLiteral("setting-settings-system"));
     clickAt(956, 85);
     expectEveryWindowIn(false, QStringLiteral("setting-settings-light"));
+}
+
+// The tray icon sits on the desktop's panel: it follows the desktop's preference (a light symbol
+// on a dark panel, a dark one on a light panel), and its menu, open, follows the look as well.
+TEST_F(ThemeSwitchTest, TheTrayIconAndItsOpenMenuFollowTheDesktopsPreference)
+{
+    EmbeddingTray tray;
+    startProgram(QStringLiteral("en"), QStringLiteral("system"));
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(X11Test::waitFor([&] { return tray.dock(); }, patienceMs)) << "the tray icon never asked to dock";
+    const auto iconGrey = [] { return meanGrey(screenPixels(EmbeddingTray::firstIcon)); };
+    // The icon is drawn once the tray has mapped it: a symbol, no longer the strip's even grey.
+    ASSERT_TRUE(X11Test::waitFor(
+        [&] { return areaContrast(screenPixels(EmbeddingTray::firstIcon), QRect(0, 0, 24, 24)) > 3; }, patienceMs))
+        << "the docked icon was never drawn";
+    const int light = iconGrey();
+    setDesktopScheme(1);
+    int dark = 0;
+    EXPECT_TRUE(X11Test::waitFor([&] { return (dark = iconGrey()) > light + 40; }, patienceMs))
+        << "the icon kept its look for a light panel: grey " << dark << " after " << light;
+    saveShot(QStringLiteral("tray-dark"));
+
+    clickAt(EmbeddingTray::firstIcon.center().x(), EmbeddingTray::firstIcon.center().y(), "3");
+    ASSERT_TRUE(waitForWindows(1)) << "the tray menu never opened";
+    expectEveryWindowIn(true, QStringLiteral("tray-menu-dark"));
+    setDesktopScheme(0);
+    expectEveryWindowIn(false, QStringLiteral("tray-menu-light"));
+    // The menu opens over the icon: the icon is read once it is closed.
+    ASSERT_TRUE(X11Test::xdotool({"key", "Escape"}));
+    ASSERT_TRUE(waitForWindows(0)) << "the tray menu never closed";
+    EXPECT_TRUE(X11Test::waitFor([&] { return iconGrey() < dark - 40; }, patienceMs))
+        << "the icon kept its look for a dark panel";
 }
 
 } // namespace
