@@ -491,12 +491,13 @@ TEST_F(TrayControllerTest, AnUncheckedItemsBoxShowsInEitherLook)
 {
     auto controller = makeController();
     QMenu *menu = controller->menu();
-    QAction *exclude = find(open(*controller), QStringLiteral("Don\u2019t Expand in Gedit"));
-    ASSERT_NE(exclude, nullptr);
-    ASSERT_TRUE(exclude->isCheckable() && !exclude->isChecked());
     appearance.setTheme(ThemeChoice::dark);
     menu->popup(QPoint(40, 40));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+    // The items are made afresh as the menu opens.
+    QAction *exclude = find(menu->actions(), QStringLiteral("Don\u2019t Expand in Gedit"));
+    ASSERT_NE(exclude, nullptr);
+    ASSERT_TRUE(exclude->isCheckable() && !exclude->isChecked());
     for (const ThemeChoice theme : {ThemeChoice::dark, ThemeChoice::light}) {
         appearance.setTheme(theme);
         QCoreApplication::processEvents();

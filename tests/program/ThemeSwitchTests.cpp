@@ -13,7 +13,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QMap>
 #include <QRect>
 #include <QStandardPaths>
 #include <QThread>
@@ -403,6 +402,7 @@ protected:
         return X11Test::waitFor([&] { return shownWindows().size() == count; }, patienceMs);
     }
 
+    // Where the screen at each check is written, when set, for a person to look at the looks.
     static QString shotsFolder() { return qEnvironmentVariable("ORTIX_THEME_SHOTS"); }
 
     void saveShot(const QString &name) const
