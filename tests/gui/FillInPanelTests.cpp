@@ -4,6 +4,8 @@
 #include "Localization/LocalizationManager.h"
 #include "LogWatch.h"
 #include "Platform/Fake/FakeFrontApplicationService.h"
+#include "UI/ApplicationAppearance.h"
+#include "UI/ControlStyle.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -170,6 +172,26 @@ TEST_F(FillInPanelTest, PopupSelectsExactlyTheOptionText)
     EXPECT_EQ(view.values().value(0), QStringLiteral("none of them"));
     choice->setCurrentIndex(1);
     EXPECT_EQ(view.values().value(0), QStringLiteral("A"));
+}
+
+// An area's outline is a colour written into its sheet: a panel open while the look changes
+// outlines it in the new look's colour, as a panel opened in that look does.
+TEST_F(FillInPanelTest, AnAreasOutlineFollowsAChangeOfLook)
+{
+    using Forced = ApplicationAppearance::Forced;
+    ApplicationAppearance *look = ApplicationAppearance::instance();
+    look->setForced(Forced::light);
+    open({areaField(0, QStringLiteral("Body"))});
+    QPlainTextEdit *area = control<QPlainTextEdit>(0);
+    const QString lightOutline = ControlStyle::outline(area->palette()).name();
+    for (const Forced forced : {Forced::dark, Forced::light}) {
+        look->setForced(forced);
+        const QString outline = ControlStyle::outline(area->palette()).name();
+        EXPECT_EQ(outline == lightOutline, forced == Forced::light);
+        EXPECT_TRUE(area->styleSheet().contains(outline))
+            << area->styleSheet().toStdString() << " after a switch to " << (forced == Forced::dark ? "dark" : "light");
+    }
+    look->setForced(Forced::none);
 }
 
 TEST_F(FillInPanelTest, FirstTypableFieldIsTheFirstTextOrArea)

@@ -1,4 +1,5 @@
 #include "LibraryPageFixture.h"
+#include "ReadableContrast.h"
 
 #include "Library/FillInForm.h"
 #include "Library/InsertBar.h"
@@ -7,6 +8,7 @@
 #include "Library/SnippetEditor.h"
 #include "Library/TextAreaLoader.h"
 #include "Panels/QuickAddText.h"
+#include "UI/ApplicationAppearance.h"
 #include "UI/InkToggle.h"
 
 #include <QApplication>
@@ -456,6 +458,34 @@ TEST_F(SnippetEditorTest, TextFormFromTheMoreMenuAppendsTheDisplayForm)
         QTest::keyClick(editor->openForm(), Qt::Key_Escape);
         EXPECT_EQ(editor->displayText(), expected);
     }
+}
+
+// A form's warnings and symbols are drawn in colours of the look at hand: in either look, and
+// after a switch with the form open, each reads on the form.
+TEST_F(SnippetEditorTest, AFillInFormReadsInEitherLookAndAfterASwitch)
+{
+    using Forced = ApplicationAppearance::Forced;
+    ApplicationAppearance *look = ApplicationAppearance::instance();
+    for (const Forced opened : {Forced::light, Forced::dark}) {
+        look->setForced(opened);
+        auto editor = open(withContent(QString()));
+        trigger(editor->insertBar()->moreMenu(), QStringLiteral("fill.popup"));
+        FillInForm *form = editor->openForm();
+        ASSERT_NE(form, nullptr);
+        form->findChild<QLineEdit *>(QStringLiteral("name"))->setText(QStringLiteral("Na:me"));
+        form->findChild<QLineEdit *>(QStringLiteral("option"))->setText(QStringLiteral("50%"));
+        for (const Forced now : {opened, opened == Forced::light ? Forced::dark : Forced::light}) {
+            look->setForced(now);
+            QCoreApplication::processEvents();
+            // A top-level window is filled with its palette's window colour by the platform.
+            const QImage image = renderOver(form, form->palette().color(QPalette::Window));
+            for (const ReadArea &area : readAreas(form, image))
+                EXPECT_FALSE(area.faint()) << describe(area) << ", opened " << (opened == Forced::dark ? "dark" : "light")
+                                           << ", now " << (now == Forced::dark ? "dark" : "light");
+        }
+        form->close();
+    }
+    look->setForced(Forced::none);
 }
 
 // The key recorder and a fill-in form take the keyboard; however they end, the next words the

@@ -4,6 +4,7 @@
 #include "Expansion/KeyboardAccessMonitor.h"
 #include "LibraryFixture.h"
 #include "Platform/Fake/FakeBackend.h"
+#include "ReadableContrast.h"
 #include "Localization/QtTranslations.h"
 #include "Menus/MenuMnemonics.h"
 #include "Menus/TrayIconAccessibility.h"
@@ -481,6 +482,32 @@ TEST_F(TrayControllerTest, SubmenusFollowTheProgramsLookAsTheyOpenAndWhileOpen)
         submenu->hide();
         menu->hide();
     }
+    appearance.setTheme(ThemeChoice::system);
+}
+
+// The box of a checkable item (exclude the application in front) stands out from the menu in
+// either look, also after a switch while the menu is open: a control's 3:1.
+TEST_F(TrayControllerTest, AnUncheckedItemsBoxShowsInEitherLook)
+{
+    auto controller = makeController();
+    QMenu *menu = controller->menu();
+    appearance.setTheme(ThemeChoice::dark);
+    menu->popup(QPoint(40, 40));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+    // The items are made afresh as the menu opens.
+    QAction *exclude = find(menu->actions(), QStringLiteral("Don\u2019t Expand in Gedit"));
+    ASSERT_NE(exclude, nullptr);
+    ASSERT_TRUE(exclude->isCheckable() && !exclude->isChecked());
+    for (const ThemeChoice theme : {ThemeChoice::dark, ThemeChoice::light}) {
+        appearance.setTheme(theme);
+        QCoreApplication::processEvents();
+        const QImage shot = menu->grab().toImage();
+        // The box stands in the item's left margin, before its text.
+        const QRect item = menu->actionGeometry(exclude);
+        const QRect box(item.left(), item.top(), 24, item.height());
+        EXPECT_GE(areaContrast(shot, box), 3.0) << ThemeChoices::rawValue(theme).toStdString();
+    }
+    menu->hide();
     appearance.setTheme(ThemeChoice::system);
 }
 

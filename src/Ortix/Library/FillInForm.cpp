@@ -3,6 +3,8 @@
 #include "Localization/LocalizationManager.h"
 #include "Placeholders/FillInBuilder.h"
 #include "Panels/SemanticStyle.h"
+#include "UI/ApplicationAppearance.h"
+#include "UI/Contrast.h"
 #include "UI/ControlStyle.h"
 #include "UI/FormTextArea.h"
 #include "UI/InkToggle.h"
@@ -22,6 +24,18 @@ namespace {
 
 constexpr int contentMinimumHeight = 80;
 const QColor warningRed(0xe0, 0x2b, 0x2b);
+
+// The warning red moved just far enough toward black or white to be read on `background`: the
+// red itself falls short of it on the light and the dark surface alike.
+QString warningSheet(const QColor &background)
+{
+    return QStringLiteral("color: %1;").arg(SemanticStyle::css(Contrast::legible(warningRed, background)));
+}
+
+QIcon removeSymbol(const QPalette &palette)
+{
+    return SystemSymbol::icon(QStringLiteral("minus.circle"), palette.color(QPalette::ButtonText));
+}
 
 QString titleKey(FillInKind kind)
 {
@@ -149,6 +163,19 @@ FillInForm::FillInForm(FillInKind kind, const LocalizationManager &loc, InsertHa
         if (control->styleSheet().isEmpty())
             control->setStyle(ControlStyle::instance());
     }
+    // The warnings' red and the remove symbols are colours worked out for the look they were
+    // made in; the form can stay open while the look changes.
+    if (ApplicationAppearance *look = ApplicationAppearance::instance()) {
+        connect(look, &ApplicationAppearance::darkChanged, this, [this] {
+            const QString sheet = warningSheet(palette().color(QPalette::Window));
+            for (QLabel *warning : findChildren<QLabel *>()) {
+                if (warning->property("warning").toBool())
+                    warning->setStyleSheet(sheet);
+            }
+            for (QPushButton *remove : findChildren<QPushButton *>(QStringLiteral("removeOption")))
+                remove->setIcon(removeSymbol(palette()));
+        });
+    }
     revalidate();
 }
 
@@ -158,7 +185,7 @@ QLabel *FillInForm::makeWarning(const QString &key)
     warning->setTextFormat(Qt::PlainText);
     warning->setWordWrap(true);
     warning->setFont(Typography::sized(TextStyle::subheadline));
-    warning->setStyleSheet(QStringLiteral("color: %1;").arg(SemanticStyle::css(warningRed)));
+    warning->setStyleSheet(warningSheet(palette().color(QPalette::Window)));
     warning->setProperty("warning", true);
     warning->hide();
     return warning;
@@ -179,7 +206,7 @@ void FillInForm::addOptionRow()
     option.remove = new QPushButton(option.row);
     option.remove->setObjectName(QStringLiteral("removeOption"));
     option.remove->setFlat(true);
-    option.remove->setIcon(SystemSymbol::icon(QStringLiteral("minus.circle"), palette().color(QPalette::ButtonText)));
+    option.remove->setIcon(removeSymbol(palette()));
     line->addWidget(option.remove);
     column->addLayout(line);
     option.warning = makeWarning(QStringLiteral("fillinForm.warn.option"));

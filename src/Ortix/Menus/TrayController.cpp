@@ -15,6 +15,7 @@
 #include "Text/Text.h"
 #include "UI/AppearanceSettings.h"
 #include "UI/ApplicationAppearance.h"
+#include "UI/ControlStyle.h"
 #include "UI/SystemSymbol.h"
 #include "UI/ThemeChoice.h"
 
@@ -95,6 +96,9 @@ TrayController::TrayController(Store &store, const LocalizationManager &loc, App
     , m_startingIcon(startingIcon)
 {
     m_menu->setToolTipsVisible(true);
+    // The base style outlines a check box in a menu in a shade of the menu's own surface, which
+    // vanishes on the dark one; the program's control style outlines it as its windows do.
+    m_menu->setStyle(ControlStyle::instance());
     m_menu->installEventFilter(this);
     connect(m_menu.get(), &QMenu::aboutToShow, this, &TrayController::menuAboutToShow);
     connect(m_menu.get(), &QMenu::aboutToHide, this, [this] { setAltHeld(false); });
@@ -475,6 +479,7 @@ void TrayController::fill(QMenu *menu, const StatusMenu::Items &items)
             if (!submenu) {
                 submenu = new QMenu(menuText(item, title), menu);
                 submenu->setToolTipsVisible(true);
+                submenu->setStyle(ControlStyle::instance());
                 submenu->installEventFilter(this);
                 submenu->addAction(QString())->setEnabled(false);
                 connect(submenu, &QMenu::aboutToShow, this, [this, submenu, group, filled = false]() mutable {
@@ -493,6 +498,7 @@ void TrayController::fill(QMenu *menu, const StatusMenu::Items &items)
         if (item.hasSubmenu) {
             auto *submenu = new QMenu(menuText(item, title), menu);
             submenu->setToolTipsVisible(true);
+            submenu->setStyle(ControlStyle::instance());
             submenu->installEventFilter(this);
             fill(submenu, item.submenu);
             QAction *action = menu->addMenu(submenu);

@@ -2,6 +2,7 @@
 
 #include "Localization/LocalizationManager.h"
 #include "Text/Text.h"
+#include "UI/ApplicationAppearance.h"
 #include "UI/ControlStyle.h"
 #include "UI/FormTextArea.h"
 #include "UI/ReturnKey.h"
@@ -142,9 +143,15 @@ QWidget *FillInFormView::makeControl(const FillField &field, const LocalizationM
         box->setFixedHeight(areaHeight);
         FormTextArea::tabLeaves(box);
         box->setFrameShape(QFrame::NoFrame);
-        // Outlined like the lines above and below it, visibly in both looks.
-        box->setStyleSheet(QStringLiteral("QPlainTextEdit { border: 1px solid %1; border-radius: 2px; }")
-                               .arg(ControlStyle::outline(box->palette()).name()));
+        // Outlined like the lines above and below it, visibly in both looks. The sheet holds the
+        // colour itself, so it is written again when the look changes with the panel open.
+        const auto outline = [box] {
+            box->setStyleSheet(QStringLiteral("QPlainTextEdit { border: 1px solid %1; border-radius: 2px; }")
+                                   .arg(ControlStyle::outline(box->palette()).name()));
+        };
+        outline();
+        if (ApplicationAppearance *look = ApplicationAppearance::instance())
+            connect(look, &ApplicationAppearance::darkChanged, box, outline);
         connect(box, &QPlainTextEdit::textChanged, this,
                 [this, id, box] { m_values[id] = box->toPlainText(); });
         m_typable.insert(id, box);

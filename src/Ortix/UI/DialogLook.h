@@ -7,9 +7,10 @@ class QWidget;
 // they come from: its surfaces, its tint and its outlined controls, not the toolkit's grey.
 namespace DialogLook {
 
-// Dresses `dialog` in the palette of its parent's window; its controls, those made later
-// included, are drawn in the outlined control style once it shows. It is framed as below,
-// except a file chooser, which keeps its own title (what to choose) and its maximise button.
+// Dresses `dialog` in the palette of its parent's window, and again at each change of look while
+// it is open; its controls, those made later included, are drawn in the outlined control style
+// once it shows. It is framed as below, except a file chooser, which keeps its own title (what
+// to choose) and its maximise button.
 void dress(QWidget *dialog);
 
 // The window manager's frame of one of the program's dialogs: a close button only (a question
@@ -18,7 +19,7 @@ void dress(QWidget *dialog);
 void frame(QWidget *dialog);
 
 // A question about something that cannot be undone: the palette's warning symbol beside it,
-// in place of the toolkit's yellow triangle.
+// in place of the toolkit's yellow triangle, in the colour of the look of the moment.
 void markIrreversible(QMessageBox *box);
 
 } // namespace DialogLook
