@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <ostream>
 #include <chrono>
 #include <thread>
 
@@ -367,6 +368,10 @@ struct WindowKey {
     int keycode;
     bool shifted;
     bool operator==(const WindowKey &) const = default;
+    friend void PrintTo(const WindowKey &key, std::ostream *out)
+    {
+        *out << "window " << key.window << " key " << key.keycode << (key.shifted ? " shifted" : "");
+    }
 };
 
 // A keyboard on a second master has a focus and modifiers of its own: what it typed in the hold goes

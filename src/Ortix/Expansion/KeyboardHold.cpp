@@ -10,6 +10,9 @@ namespace {
 
 QList<HeldKeyReplay::HeldKey> keysOf(const QList<HeldKeyReplay::HeldKey> &keys, quint16 keyboard)
 {
+    if (std::all_of(keys.cbegin(), keys.cend(),
+                    [keyboard](const HeldKeyReplay::HeldKey &key) { return key.keyboard == keyboard; }))
+        return keys;
     QList<HeldKeyReplay::HeldKey> result;
     std::copy_if(keys.cbegin(), keys.cend(), std::back_inserter(result),
                  [keyboard](const HeldKeyReplay::HeldKey &key) { return key.keyboard == keyboard; });
@@ -103,13 +106,18 @@ void KeyboardHold::replayOnOtherKeyboards(const QList<HeldKeyReplay::HeldKey> &k
         QList<quint16> &downOn = down[keyboard];
         for (const HeldKeyReplay::Step &step : HeldKeyReplay::plan(keysOf(keys, keyboard), downOn))
             m_keyPoster.replayKeyOn(keyboard, step.evdevCode, step.down);
-        if (!last)
-            continue;
-        // Carried on after the hold, a key would have to go up through this keyboard with the
-        // user's release; it goes up now instead.
-        for (qsizetype i = downOn.size() - 1; i >= 0; --i)
+        // A key that repeats goes up at once, as on the program's own device (see replay()); its
+        // repeats held later are typed as keys of their own. A modifier stays down to the end of
+        // the hold; carried on after it, it would have to go up through this keyboard with the
+        // user's release, so it goes up then instead.
+        for (qsizetype i = downOn.size() - 1; i >= 0; --i) {
+            if (!last && HeldKeyReplay::modifierOf(downOn.at(i)))
+                continue;
             m_keyPoster.replayKeyOn(keyboard, downOn.at(i), false);
-        down.remove(keyboard);
+            downOn.removeAt(i);
+        }
+        if (downOn.isEmpty())
+            down.remove(keyboard);
     }
 }
 
