@@ -218,6 +218,11 @@ quint16 Typist::device() const
     return m_connection->device;
 }
 
+quint16 Typist::masterKeyboard() const
+{
+    return m_connection->masterKeyboard;
+}
+
 Typist::Stroke Typist::key(quint16 evdevCode, int atMs, int holdMs, Part part)
 {
     Stroke stroke;

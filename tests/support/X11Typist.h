@@ -39,6 +39,8 @@ public:
     // The display's keyboard a typist on the core keyboard types on; 0 for one with a master of
     // its own (it types through that master's XTest keyboard).
     quint16 device() const;
+    // The master keyboard added for the typist; 0 for one on the core keyboard.
+    quint16 masterKeyboard() const;
 
     // One key by its evdev code.
     static Stroke key(quint16 evdevCode, int atMs, int holdMs, Part part = Part::both);

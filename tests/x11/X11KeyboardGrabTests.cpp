@@ -1,3 +1,4 @@
+#include "Expansion/KeyboardHold.h"
 #include "Platform/OwnEventLedger.h"
 #include "Platform/X11/X11Connection.h"
 #include "Platform/X11/X11InputEventSource.h"
@@ -11,6 +12,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <ostream>
 #include <chrono>
 #include <thread>
 
@@ -314,6 +316,147 @@ TEST(X11KeyboardGrab, AHeldKeyRepeatsThroughTheHoldAndAfterIt)
     const int afterRelease = ownRepeats;
     X11Test::settle(300);
     EXPECT_EQ(ownRepeats, afterRelease) << "the key repeated on after its release";
+}
+
+} // namespace
+
+namespace {
+
+constexpr quint16 bKey = 48;
+constexpr quint16 cKey = 46;
+constexpr quint16 dKey = 32;
+
+// A slave keyboard moved onto another master for the length of a test, then back on the core one.
+class MovedKeyboard {
+public:
+    MovedKeyboard(xcb_connection_t *c, quint16 slave, quint16 master)
+        : m_c(c)
+        , m_slave(slave)
+    {
+        m_moved = attach(master);
+    }
+    ~MovedKeyboard()
+    {
+        if (m_moved)
+            attach(coreKeyboard);
+    }
+    bool moved() const { return m_moved; }
+
+private:
+    static constexpr quint16 coreKeyboard = 3;
+    bool attach(quint16 master)
+    {
+        struct {
+            quint16 type;
+            quint16 length;
+            quint16 deviceId;
+            quint16 master;
+        } change{XCB_INPUT_HIERARCHY_CHANGE_TYPE_ATTACH_SLAVE, 2, m_slave, master};
+        const xcb_void_cookie_t cookie = xcb_input_xi_change_hierarchy_checked(
+            m_c, 1, reinterpret_cast<const xcb_input_hierarchy_change_t *>(&change));
+        const Xcb::Reply<xcb_generic_error_t> error(xcb_request_check(m_c, cookie));
+        return !error;
+    }
+    xcb_connection_t *m_c;
+    quint16 m_slave;
+    bool m_moved = false;
+};
+
+// A key press as a window got it: the key code and whether Shift was in force.
+struct WindowKey {
+    xcb_window_t window;
+    int keycode;
+    bool shifted;
+    bool operator==(const WindowKey &) const = default;
+    friend void PrintTo(const WindowKey &key, std::ostream *out)
+    {
+        *out << "window " << key.window << " key " << key.keycode << (key.shifted ? " shifted" : "");
+    }
+};
+
+// A keyboard on a second master has a focus and modifiers of its own: what it typed in the hold goes
+// in afterwards at that focus, in order, with a Shift held there across the end in force, and none
+// of it at the core keyboard's focus. The listener takes the replay for the program's own keys.
+TEST(X11KeyboardGrab, KeysOfASecondMasterAreTypedAgainThroughIt)
+{
+    ListenedGrab world;
+    auto &[connection, ledger, source, grab, heard] = world;
+    ASSERT_TRUE(source.start());
+    int userPresses = 0;
+    QObject::connect(&source, &InputEventSource::keyPressed, [&](const KeyEvent &event) {
+        if (!event.isOwnEvent)
+            ++userPresses;
+    });
+    X11KeyPoster poster(ledger);
+    KeyboardHold hold(poster);
+    const std::unique_ptr<Typist> secondMaster = Typist::create();
+    const std::unique_ptr<Typist> typist = Typist::onCoreKeyboard();
+    ASSERT_TRUE(secondMaster && typist);
+
+    xcb_window_t root = XCB_WINDOW_NONE;
+    Xcb::Connection windows = Xcb::connectToScreen(nullptr, &root);
+    ASSERT_TRUE(windows);
+    xcb_connection_t *c = windows.get();
+    const Xcb::Reply<xcb_input_xi_query_version_reply_t> version(
+        xcb_input_xi_query_version_reply(c, xcb_input_xi_query_version(c, 2, 2), nullptr));
+    // The key events' state is XKB's, as a toolkit's is: the state of the master the key came through.
+    const Xcb::Reply<xcb_xkb_use_extension_reply_t> xkb(
+        xcb_xkb_use_extension_reply(c, xcb_xkb_use_extension(c, 1, 0), nullptr));
+    ASSERT_TRUE(version && xkb && xkb->supported);
+    // The display's keyboard as a second keyboard, on the second master.
+    const MovedKeyboard moved(c, typist->device(), secondMaster->masterKeyboard());
+    ASSERT_TRUE(moved.moved());
+
+    const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    const quint32 keyEvents = XCB_EVENT_MASK_KEY_PRESS;
+    xcb_window_t coreWindow = xcb_generate_id(c);
+    xcb_window_t secondWindow = xcb_generate_id(c);
+    for (const xcb_window_t window : {coreWindow, secondWindow}) {
+        xcb_create_window(c, XCB_COPY_FROM_PARENT, window, root, window == coreWindow ? 0 : 100, 0, 50, 50, 0,
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, XCB_CW_EVENT_MASK, &keyEvents);
+        xcb_map_window(c, window);
+    }
+    const auto focus = [&](xcb_window_t window, quint16 keyboard) {
+        const Xcb::Reply<xcb_generic_error_t> error(
+            xcb_request_check(c, xcb_input_xi_set_focus_checked(c, window, XCB_CURRENT_TIME, keyboard)));
+        return !error;
+    };
+    ASSERT_TRUE(focus(coreWindow, quint16(connection.coreKeyboardId())));
+    ASSERT_TRUE(focus(secondWindow, secondMaster->masterKeyboard()));
+
+    const KeyboardHold::Visit visit = [](const std::function<void()> &work) {
+        work();
+        return true;
+    };
+    ASSERT_TRUE(hold.hold(grab, {}, visit, [] { return false; }));
+    ASSERT_TRUE(hold.isHeld());
+    // Shift goes down in the middle and is still down when the hold ends.
+    ASSERT_TRUE(typist->play({Typist::key(aKey, 0, 20), Typist::key(bKey, 40, 20),
+                              Typist::key(leftShift, 80, 0, Part::pressOnly), Typist::key(cKey, 100, 20),
+                              Typist::key(dKey, 140, 20)}));
+    // Taken in while still held: the first batch goes in with the hold on, through a device it held.
+    grab.catchUp();
+    userPresses = 0;
+    hold.letGo(visit);
+    EXPECT_FALSE(grab.isHolding());
+
+    const Xcb::Reply<xcb_get_input_focus_reply_t> sync(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+    QList<WindowKey> got;
+    while (const Xcb::Reply<xcb_generic_event_t> event{xcb_poll_for_queued_event(c)}) {
+        if ((event->response_type & 0x7f) != XCB_KEY_PRESS)
+            continue;
+        const auto *key = reinterpret_cast<const xcb_key_press_event_t *>(event.get());
+        got.append({key->event, key->detail, (key->state & shiftMask) != 0});
+    }
+    constexpr int offset = 8;
+    EXPECT_EQ(got, (QList<WindowKey>{{secondWindow, aKey + offset, false},
+                                     {secondWindow, bKey + offset, false},
+                                     {secondWindow, leftShift + offset, false},
+                                     {secondWindow, cKey + offset, true},
+                                     {secondWindow, dKey + offset, true}}));
+    connection.catchUp();
+    EXPECT_EQ(userPresses, 0) << "the replay was taken for the user's typing";
+    ASSERT_TRUE(typist->play({Typist::key(leftShift, 0, 0, Part::releaseOnly)}));
 }
 
 } // namespace

@@ -3,7 +3,34 @@
 #include "Logging/Log.h"
 #include "Platform/KeyPoster.h"
 
+#include <algorithm>
 #include <utility>
+
+namespace {
+
+QList<HeldKeyReplay::HeldKey> keysOf(const QList<HeldKeyReplay::HeldKey> &keys, quint16 keyboard)
+{
+    if (std::all_of(keys.cbegin(), keys.cend(),
+                    [keyboard](const HeldKeyReplay::HeldKey &key) { return key.keyboard == keyboard; }))
+        return keys;
+    QList<HeldKeyReplay::HeldKey> result;
+    std::copy_if(keys.cbegin(), keys.cend(), std::back_inserter(result),
+                 [keyboard](const HeldKeyReplay::HeldKey &key) { return key.keyboard == keyboard; });
+    return result;
+}
+
+// The second keyboards among the keys' (HeldKeyReplay::HeldKey::keyboard), in the order first typed.
+QList<quint16> otherKeyboards(const QList<HeldKeyReplay::HeldKey> &keys)
+{
+    QList<quint16> keyboards;
+    for (const HeldKeyReplay::HeldKey &key : keys) {
+        if (key.keyboard != 0 && !keyboards.contains(key.keyboard))
+            keyboards.append(key.keyboard);
+    }
+    return keyboards;
+}
+
+} // namespace
 
 KeyboardHold::KeyboardHold(Platform::KeyPoster &keyPoster)
     : m_keyPoster(keyPoster)
@@ -59,12 +86,44 @@ bool KeyboardHold::hold(Platform::KeyboardGrab &grab, const std::function<bool()
 
 void KeyboardHold::replay(const QList<HeldKeyReplay::HeldKey> &keys)
 {
-    for (const HeldKeyReplay::Step &step : HeldKeyReplay::plan(keys))
+    for (const HeldKeyReplay::Step &step : HeldKeyReplay::plan(keysOf(keys, 0)))
         m_keyPoster.replayKey(step.evdevCode, step.down);
+    QHash<quint16, QList<quint16>> down;
+    replayOnOtherKeyboards(keys, down, true);
 }
 
-void KeyboardHold::replay(const QList<HeldKeyReplay::HeldKey> &keys, QList<quint16> &down, QList<quint16> &held)
+void KeyboardHold::replayOnOtherKeyboards(const QList<HeldKeyReplay::HeldKey> &keys,
+                                          QHash<quint16, QList<quint16>> &down, bool last)
 {
+    QList<quint16> keyboards = otherKeyboards(keys);
+    if (last) {
+        for (auto it = down.cbegin(); it != down.cend(); ++it) {
+            if (!keyboards.contains(it.key()))
+                keyboards.append(it.key());
+        }
+    }
+    for (const quint16 keyboard : std::as_const(keyboards)) {
+        QList<quint16> &downOn = down[keyboard];
+        for (const HeldKeyReplay::Step &step : HeldKeyReplay::plan(keysOf(keys, keyboard), downOn))
+            m_keyPoster.replayKeyOn(keyboard, step.evdevCode, step.down);
+        // A key that repeats goes up at once, as on the program's own device (see replay()); its
+        // repeats held later are typed as keys of their own. A modifier stays down to the end of
+        // the hold; carried on after it, it would have to go up through this keyboard with the
+        // user's release, so it goes up then instead.
+        for (qsizetype i = downOn.size() - 1; i >= 0; --i) {
+            if (!last && HeldKeyReplay::modifierOf(downOn.at(i)))
+                continue;
+            m_keyPoster.replayKeyOn(keyboard, downOn.at(i), false);
+            downOn.removeAt(i);
+        }
+        if (downOn.isEmpty())
+            down.remove(keyboard);
+    }
+}
+
+void KeyboardHold::replay(const QList<HeldKeyReplay::HeldKey> &allKeys, QList<quint16> &down, QList<quint16> &held)
+{
+    const QList<HeldKeyReplay::HeldKey> keys = keysOf(allKeys, 0);
     for (const HeldKeyReplay::HeldKey &key : keys) {
         if (!key.press)
             held.removeOne(key.evdevCode);
@@ -96,6 +155,7 @@ void KeyboardHold::letGo(const Visit &visit)
     // a key that repeats is held only in the user's keyboard (see replay()).
     QList<quint16> down;
     QList<quint16> held;
+    QHash<quint16, QList<quint16>> downElsewhere;
     bool told = false;
     for (;;) {
         QList<HeldKeyReplay::HeldKey> keys;
@@ -105,8 +165,11 @@ void KeyboardHold::letGo(const Visit &visit)
                 // the catch-up after the release, finds it. Only that one needs a round trip.
                 grab->takeArrivedKeys();
                 keys = grab->takeHeldKeys();
-                if (!keys.isEmpty())
+                if (!keys.isEmpty()) {
+                    for (const quint16 keyboard : otherKeyboards(keys))
+                        grab->letReplayThrough(keyboard);
                     return;
+                }
                 grab->release();
                 m_grab = nullptr;
                 released = true;
@@ -122,6 +185,7 @@ void KeyboardHold::letGo(const Visit &visit)
             }))
             return;
         replay(keys, down, held);
+        replayOnOtherKeyboards(keys, downElsewhere, released);
         if (released)
             break;
     }

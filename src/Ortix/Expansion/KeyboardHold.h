@@ -3,6 +3,7 @@
 #include "Keys/HeldKeyReplay.h"
 #include "Platform/KeyboardGrab.h"
 
+#include <QHash>
 #include <QList>
 
 #include <functional>
@@ -55,6 +56,11 @@ private:
     // HeldKeyReplay::plan) and the keys that repeat the user still holds in `held`.
     void replay(const QList<HeldKeyReplay::HeldKey> &keys);
     void replay(const QList<HeldKeyReplay::HeldKey> &keys, QList<quint16> &down, QList<quint16> &held);
+    // Types the keys of second keyboards (HeldKeyReplay::HeldKey::keyboard) again through each
+    // keyboard, in the order typed on it; `down` the keys each has down between batches. With
+    // `last` nothing stays down: the grab carries keys on the program's own keyboard alone.
+    void replayOnOtherKeyboards(const QList<HeldKeyReplay::HeldKey> &keys, QHash<quint16, QList<quint16>> &down,
+                                bool last);
 
     Platform::KeyPoster &m_keyPoster;
     // The grab while it holds; set and cleared on the main thread.

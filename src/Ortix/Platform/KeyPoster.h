@@ -42,6 +42,12 @@ public:
     // that were held while an injection typed go in afterwards this way. False when it could not
     // be sent.
     virtual bool replayKey(quint16 evdevCode, bool down) = 0;
+    // The same through another keyboard (HeldKeyReplay::HeldKey::keyboard), so the key reaches
+    // that keyboard's focus with that keyboard's modifiers in force; 0 is replayKey().
+    virtual bool replayKeyOn(quint16 keyboard, quint16 evdevCode, bool down)
+    {
+        return keyboard == 0 && replayKey(evdevCode, down);
+    }
 
     // Releases the modifier keys the synthetic-input device still holds, left down by a program
     // that ended in the middle of a chord (ours before a crash, or another one). The count of keys

@@ -63,6 +63,11 @@ public:
     // thread. The hold's end sets it back.
     virtual void readOnlyWhenAsked(bool onlyWhenAsked) { Q_UNUSED(onlyWhenAsked); }
 
+    // Before keys held from another keyboard (HeldKeyReplay::HeldKey::keyboard) are typed again
+    // while the hold goes on: the device they go through is let go of for the rest of the hold,
+    // or the hold would take them back. Done when it returns.
+    virtual void letReplayThrough(quint16 keyboard) { Q_UNUSED(keyboard); }
+
     // After the replay: these keys went down again on the program's device and count as held while
     // the user holds them, so a modifier stays in force and a letter repeats with the user's
     // keyboard; each goes up on that device once the user lets go of it (at once when they

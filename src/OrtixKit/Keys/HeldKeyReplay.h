@@ -22,6 +22,9 @@ struct HeldKey {
     quint8 modifiers = 0;  // Modifier bits
     // The keyboard's own repeat of a key held down: a character the window would have had.
     bool repeat = false;
+    // The keyboard whose focus and modifiers the key belongs to, when that is not the one the
+    // program types through (0): a second master keyboard, by its device id.
+    quint16 keyboard = 0;
 
     bool operator==(const HeldKey &) const = default;
 };

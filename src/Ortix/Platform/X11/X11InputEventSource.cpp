@@ -111,7 +111,9 @@ void X11InputEventSource::select(quint32 mask)
 void X11InputEventSource::findSyntheticKeyboards()
 {
     m_syntheticKeyboards.clear();
+    m_knownKeyboards.clear();
     for (const X11SlaveKeyboard &keyboard : X11SlaveKeyboard::list(m_connection.get())) {
+        m_knownKeyboards.insert(keyboard.id);
         if (keyboard.isXTest())
             m_syntheticKeyboards.insert(keyboard.id);
     }
@@ -133,6 +135,10 @@ void X11InputEventSource::handleEvent(const xcb_generic_event_t *event)
     if (!generic)
         return;
     switch (generic->event_type) {
+    case XCB_INPUT_HIERARCHY:
+        // A master added since: the program types through its XTest keyboard too.
+        findSyntheticKeyboards();
+        break;
     case XCB_INPUT_RAW_KEY_PRESS:
         handleRawKey(reinterpret_cast<const xcb_input_raw_key_press_event_t *>(event), true);
         break;
@@ -156,6 +162,11 @@ void X11InputEventSource::handleRawKey(const xcb_input_raw_key_press_event_t *ra
         return;
     if (m_grab && m_grab->holdsRawEvent(raw->sourceid, raw->full_sequence))
         return;
+    // A keyboard added since the last look (when no one asked for word of new devices).
+    if (!m_knownKeyboards.contains(raw->sourceid)) {
+        findSyntheticKeyboards();
+        m_knownKeyboards.insert(raw->sourceid);  // looked for once, whatever it is
+    }
     KeyEvent event;
     event.serverTime = raw->time;
     event.time = XServerTime::seconds(raw->time, XServerTime::nowMillis());

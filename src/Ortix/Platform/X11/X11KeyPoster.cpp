@@ -14,6 +14,8 @@ namespace Platform {
 namespace {
 
 constexpr auto modifierPollInterval = std::chrono::milliseconds(10);
+// The server's first master keyboard, "Virtual core keyboard".
+constexpr quint16 coreKeyboardDevice = 3;
 
 // The keys down on any keyboard, a bit per X key code, as the answer to `question` tells them;
 // nothing when the server does not answer.
@@ -83,6 +85,47 @@ bool X11KeyPoster::replayKey(quint16 evdevCode, bool down)
     if (keycode > 255 || !ensureConnected())
         return false;
     return send(quint8(keycode), down);
+}
+
+bool X11KeyPoster::replayKeyOn(quint16 keyboard, quint16 evdevCode, bool down)
+{
+    if (keyboard == 0)
+        return replayKey(evdevCode, down);
+    const std::lock_guard lock(m_lock);
+    const int keycode = evdevCode + VirtualKeyTable::xKeycodeOffset;
+    if (keycode > 255 || !ensureConnected())
+        return false;
+    xcb_connection_t *c = m_connection.get();
+    if (!m_hasXInput2) {
+        const Xcb::Reply<xcb_input_xi_query_version_reply_t> version(
+            xcb_input_xi_query_version_reply(c, xcb_input_xi_query_version(c, 2, 0), nullptr));
+        m_hasXInput2 = version && version->major_version >= 2;
+        if (!m_hasXInput2)
+            return false;
+    }
+    // A master keyboard lists the master pointer it is paired with as its attachment.
+    const auto pairedPointer = [c](quint16 masterKeyboard) -> quint16 {
+        const Xcb::Reply<xcb_input_xi_query_device_reply_t> reply(
+            xcb_input_xi_query_device_reply(c, xcb_input_xi_query_device(c, masterKeyboard), nullptr));
+        if (!reply)
+            return 0;
+        const xcb_input_xi_device_info_iterator_t it = xcb_input_xi_query_device_infos_iterator(reply.get());
+        return it.rem && it.data->type == XCB_INPUT_DEVICE_TYPE_MASTER_KEYBOARD ? it.data->attachment : 0;
+    };
+    const quint16 pointer = pairedPointer(keyboard);
+    const Xcb::Reply<xcb_input_xi_get_client_pointer_reply_t> own(
+        xcb_input_xi_get_client_pointer_reply(c, xcb_input_xi_get_client_pointer(c, XCB_NONE), nullptr));
+    // Never set, the server takes the first master pointer, the core one: set back to that.
+    const quint16 back = own && own->set ? own->deviceid : pairedPointer(coreKeyboardDevice);
+    if (!pointer || !back)
+        return false;
+    xcb_input_xi_set_client_pointer(c, XCB_NONE, pointer);
+    // One connection's requests are played in order: the key goes through the other master
+    // before the pointer is set back.
+    const bool sent = send(quint8(keycode), down);
+    xcb_input_xi_set_client_pointer(c, XCB_NONE, back);
+    xcb_flush(c);
+    return sent;
 }
 
 bool X11KeyPoster::send(quint8 keycode, bool down)

@@ -22,6 +22,9 @@ public:
     ChordResult postChord(const QList<quint16> &modifiers, quint16 key) override;
     void askKeysHeld() override;
     bool replayKey(quint16 evdevCode, bool down) override;
+    // XTest requests without a device go through the XTest keyboard of the master keyboard paired
+    // with the connection's client pointer: pointed at the other master for the one key, and back.
+    bool replayKeyOn(quint16 keyboard, quint16 evdevCode, bool down) override;
     int releaseHeldModifiers() override;
 
 private:
@@ -37,6 +40,7 @@ private:
     xcb_window_t m_root = XCB_WINDOW_NONE;
     bool m_hasXkb = false;
     bool m_triedToConnect = false;
+    bool m_hasXInput2 = false;
     // The question askKeysHeld() sent, not yet answered.
     std::optional<xcb_query_keymap_cookie_t> m_keysHeldQuestion;
 };

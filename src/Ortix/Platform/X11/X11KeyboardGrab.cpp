@@ -95,7 +95,9 @@ QList<quint16> X11KeyboardGrab::userKeyboards()
         if (it.data->type != XCB_INPUT_DEVICE_TYPE_SLAVE_KEYBOARD || !it.data->enabled)
             continue;
         const QByteArray name(xcb_input_xi_device_info_name(it.data), xcb_input_xi_device_info_name_length(it.data));
-        if (it.data->attachment == m_connection.coreKeyboardId() && name.endsWith(" XTEST keyboard"))
+        const bool xtest = name.endsWith(" XTEST keyboard");
+        m_slaves.insert(it.data->deviceid, {it.data->attachment, xtest});
+        if ((it.data->attachment == m_connection.coreKeyboardId() && xtest) || m_letThrough.contains(it.data->deviceid))
             continue;
         devices.append(it.data->deviceid);
     }
@@ -148,7 +150,8 @@ bool X11KeyboardGrab::grab(const QList<quint16> &devices)
         if (reply && reply->status == XCB_GRAB_STATUS_SUCCESS) {
             const std::lock_guard lock(m_watchLock);
             m_devices.removeIf([&](const HeldDevice &held) { return held.id == wanted.at(i); });
-            m_devices.append({wanted.at(i), cookies.at(i).sequence, std::nullopt});
+            const auto [master, xtest] = m_slaves.value(wanted.at(i));
+            m_devices.append({wanted.at(i), master, xtest, cookies.at(i).sequence, std::nullopt});
         } else {
             refused = true;
         }
@@ -163,6 +166,7 @@ KeyboardGrab::Outcome X11KeyboardGrab::hold()
     if (!m_connection.isConnected() || !m_connection.xinputOpcode())
         return Outcome::refused;
     m_keys.clear();
+    m_letThrough.clear();
     m_downInHold.clear();
     m_swallowed.clear();
     m_hotKeysDown.clear();
@@ -365,6 +369,41 @@ void X11KeyboardGrab::sendKey(quint16 evdevCode, bool down)
                         0, 0, 0);
 }
 
+quint16 X11KeyboardGrab::ownMasterOf(quint16 deviceId) const
+{
+    const std::lock_guard lock(m_watchLock);
+    for (const HeldDevice &device : m_devices) {
+        // A key typed on a second master's XTest keyboard itself goes through the core master: its
+        // own device is the one held, with the user's keys down in it.
+        if (device.id == deviceId)
+            return device.master != quint16(m_connection.coreKeyboardId()) && !device.xtest ? device.master : 0;
+    }
+    return 0;
+}
+
+void X11KeyboardGrab::letReplayThrough(quint16 keyboard)
+{
+    if (!m_connection.isConnected())
+        return;
+    xcb_connection_t *c = m_connection.get();
+    QList<xcb_void_cookie_t> given;
+    {
+        const std::lock_guard lock(m_watchLock);
+        for (HeldDevice &device : m_devices) {
+            if (!device.xtest || device.releasedAt || device.master != keyboard)
+                continue;
+            const xcb_void_cookie_t cookie = xcb_input_xi_ungrab_device_checked(c, XCB_CURRENT_TIME, device.id);
+            device.releasedAt = cookie.sequence;
+            m_letThrough.append(device.id);
+            given.append(cookie);
+        }
+    }
+    // Given back before the replay's first key reaches the server on the poster's connection.
+    for (const xcb_void_cookie_t cookie : std::as_const(given)) {
+        const Xcb::Reply<xcb_generic_error_t> error(xcb_request_check(c, cookie));
+    }
+}
+
 bool X11KeyboardGrab::holdsRawEvent(quint16 deviceId, quint32 fullSequence) const
 {
     const std::lock_guard lock(m_watchLock);
@@ -421,11 +460,12 @@ void X11KeyboardGrab::handleHeldKey(const xcb_input_key_press_event_t *key, bool
     if (!holdsRawEvent(key->deviceid, key->full_sequence) || key->detail < quint32(VirtualKeyTable::xKeycodeOffset))
         return;
     const quint16 evdevCode = quint16(key->detail - VirtualKeyTable::xKeycodeOffset);
+    const quint16 keyboard = ownMasterOf(key->deviceid);
     // The keyboard's own repeat: a character the window would have had, typed again with the
     // rest. A modifier's, the hold's stop key's and a hot key's type nothing.
     if (press && (key->flags & XCB_INPUT_KEY_EVENT_FLAGS_KEY_REPEAT)) {
         if (!HeldKeyReplay::modifierOf(evdevCode) && evdevCode != escapeEvdevCode && !m_hotKeysDown.contains(evdevCode))
-            m_keys.append({evdevCode, true, heldKeyModifiers(key->mods.effective), true});
+            m_keys.append({evdevCode, true, heldKeyModifiers(key->mods.effective), true, keyboard});
         return;
     }
     if (press && m_hotKeys && m_hotKeys->isHotKey(xcb_keycode_t(key->detail), quint16(key->mods.effective & 0xff))) {
@@ -457,7 +497,7 @@ void X11KeyboardGrab::handleHeldKey(const xcb_input_key_press_event_t *key, bool
     }
     const quint8 modifiers = heldKeyModifiers(key->mods.effective);
     if (evdevCode != escapeEvdevCode)
-        m_keys.append({evdevCode, press, modifiers});
+        m_keys.append({evdevCode, press, modifiers, false, keyboard});
     if (!press)
         return;
     KeyEvent held;

@@ -4,6 +4,7 @@
 #include "Platform/X11/X11KeyRepeatWatch.h"
 #include "Platform/X11/XcbHeaders.h"
 
+#include <QHash>
 #include <QList>
 
 #include <atomic>
@@ -20,7 +21,10 @@ class X11Connection;
 class X11HotKeyService;
 
 // XInput 2 grabs of every slave keyboard attached to a master, but the XTest keyboard of the core
-// master that XTest requests without a device go through (the program's own keys). A grabbed slave
+// master that XTest requests without a device go through (the program's own keys). Keys of a
+// keyboard on a second master are typed again through that master's XTest keyboard, which is
+// given back for it (letReplayThrough); keys typed on such an XTest keyboard itself go through the
+// core master as before, since their own device is the one held. A grabbed slave
 // floats for the length of the grab: its keys reach neither the focused window nor the master's
 // state, so a Shift the user holds meanwhile never joins a synthetic key. A keyboard that appears
 // during the hold is taken as well.
@@ -59,6 +63,7 @@ public:
     void noteProgress() override;
     void readOnlyWhenAsked(bool onlyWhenAsked) override;
     void keepDownWhileHeld(const QList<quint16> &evdevCodes) override;
+    void letReplayThrough(quint16 keyboard) override;
 
     // For the raw event listener: true when a raw key event of `deviceId`, sent after the request
     // numbered `fullSequence` was handled, went to this grab and not to the focused window.
@@ -74,6 +79,9 @@ private:
     void handleEvent(const xcb_generic_event_t *event);
     void handleHeldKey(const xcb_input_key_press_event_t *key, bool press);
     QList<quint16> userKeyboards();
+    // The second master whose focus and state the keys of held `deviceId` belong to; 0 for the
+    // core one.
+    quint16 ownMasterOf(quint16 deviceId) const;
     // Grabs the keyboards among `devices` not held yet; false when one was refused.
     bool grab(const QList<quint16> &devices);
     // True when a key is down on one of `devices` (pressed before the hold, when they are held).
@@ -95,10 +103,18 @@ private:
     // event carries the number of the last request the server had handled when it was made.
     struct HeldDevice {
         quint16 id = 0;
+        // The master keyboard it was attached to when taken, and whether it is that master's XTest
+        // keyboard (see ownMasterOf()).
+        quint16 master = 0;
+        bool xtest = false;
         quint32 grabbedAt = 0;
         std::optional<quint32> releasedAt;
     };
     QList<HeldKeyReplay::HeldKey> m_keys;
+    // The slave keyboards as userKeyboards() last found them: id, master and XTest or not.
+    QHash<quint16, std::pair<quint16, bool>> m_slaves;
+    // XTest keyboards of second masters given back for their replay: not taken again in this hold.
+    QList<quint16> m_letThrough;
     const X11HotKeyService *m_hotKeys = nullptr;
     QList<quint16> m_hotKeysDown;       // evdev codes of held hot key presses, until their release
     QList<quint16> m_downInHold;        // keys pressed in the hold and not released yet
