@@ -1,4 +1,4 @@
-#include "PrivateSessionBus.h"
+#include "ProgramDesktopTest.h"
 #include "ProgramProcess.h"
 #include "ReadableContrast.h"
 #include "X11TestSupport.h"
@@ -36,32 +36,18 @@ const QString address = QStringLiteral("42 Harbour Lane");
 // bus, a home and a library of its own, typing into a Tk window through the server the way a
 // person at the keyboard would. Each test gets a fresh server, so nothing one test leaves behind
 // (a grab, a panel, a locked modifier) can reach the next.
-class ProgramEndToEndTest : public ::testing::Test
+class ProgramEndToEndTest : public ProgramDesktopTest
 {
 protected:
     void SetUp() override
     {
-        for (const char *tool : {"Xvfb", "xdotool", "wish", "openbox", "dbus-daemon"}) {
-            if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
-                GTEST_SKIP() << tool << " is not installed; these tests drive the program on a real X server";
-        }
-        m_server = XvfbServer::start();
-        ASSERT_TRUE(m_server) << "Xvfb did not start";
-        // xdotool, wish and openbox are started by this process and find the server here.
-        qputenv("DISPLAY", m_server->display().toLatin1());
-        m_windowManager = X11Test::WindowManager::start();
-        ASSERT_TRUE(m_windowManager) << "openbox did not start";
-        m_bus = std::make_unique<PrivateSessionBus>();
-        ASSERT_FALSE(m_bus->address().isEmpty()) << "dbus-daemon did not start";
+        startDesktop();
+        if (IsSkipped() || HasFatalFailure())
+            return;
 
         writeLibrary();
         finishOnboarding();
-        QProcessEnvironment &environment = m_program.environment();
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        environment.insert(QStringLiteral("DISPLAY"), m_server->display());
-        environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_bus->address());
-        environment.insert(QStringLiteral("ORTIX_STORE_DIR"), libraryFolder());
-        environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+        placeOnDesktop(m_program, libraryFolder());
 
         m_running = m_program.start({QStringLiteral("--launched-at-login")});
         ASSERT_TRUE(m_running->waitForStarted()) << "build/ortix did not start";
@@ -367,9 +353,6 @@ protected:
         EXPECT_TRUE(logHasLine(QStringLiteral("the display is gone: saving and ending"))) << logText().toStdString();
     }
 
-    std::unique_ptr<XvfbServer> m_server;
-    std::unique_ptr<X11Test::WindowManager> m_windowManager;
-    std::unique_ptr<PrivateSessionBus> m_bus;
     ProgramProcess m_program;
     std::unique_ptr<QProcess> m_running;
     std::unique_ptr<X11Test::TkTarget> m_target;

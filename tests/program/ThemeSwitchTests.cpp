@@ -1,4 +1,4 @@
-#include "PrivateSessionBus.h"
+#include "ProgramDesktopTest.h"
 #include "ProgramProcess.h"
 #include "ReadableContrast.h"
 #include "X11TestSupport.h"
@@ -217,22 +217,14 @@ int meanGrey(const QImage &image)
     return image.isNull() ? 0 : int(sum / (qint64(image.width()) * image.height()));
 }
 
-class ThemeSwitchTest : public ::testing::Test
+class ThemeSwitchTest : public ProgramDesktopTest
 {
 protected:
     void SetUp() override
     {
-        for (const char *tool : {"Xvfb", "xdotool", "wish", "openbox", "dbus-daemon"}) {
-            if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
-                GTEST_SKIP() << tool << " is not installed; these tests drive the program on a real X server";
-        }
-        m_server = XvfbServer::start();
-        ASSERT_TRUE(m_server) << "Xvfb did not start";
-        qputenv("DISPLAY", m_server->display().toLatin1());
-        m_windowManager = X11Test::WindowManager::start();
-        ASSERT_TRUE(m_windowManager) << "openbox did not start";
-        m_bus = std::make_unique<PrivateSessionBus>();
-        ASSERT_FALSE(m_bus->address().isEmpty()) << "dbus-daemon did not start";
+        startDesktop();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         startPortal();
         writeLibrary();
     }
@@ -326,12 +318,7 @@ protected:
                                                  {QStringLiteral("Ortix.device.theme"), theme}})
                            .toJson());
         defaults.close();
-        QProcessEnvironment &environment = m_program.environment();
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        environment.insert(QStringLiteral("DISPLAY"), m_server->display());
-        environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_bus->address());
-        environment.insert(QStringLiteral("ORTIX_STORE_DIR"), libraryFolder());
-        environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+        placeOnDesktop(m_program, libraryFolder());
         m_running = m_program.start({QStringLiteral("--launched-at-login")});
         ASSERT_TRUE(m_running->waitForStarted()) << "build/ortix did not start";
         ASSERT_TRUE(X11Test::waitFor([&] { return logText().contains(QStringLiteral("engine started\n")); }, patienceMs))
@@ -443,9 +430,6 @@ protected:
         }
     }
 
-    std::unique_ptr<XvfbServer> m_server;
-    std::unique_ptr<X11Test::WindowManager> m_windowManager;
-    std::unique_ptr<PrivateSessionBus> m_bus;
     QThread m_portalThread;
     QDBusConnection m_portalConnection{QStringLiteral("none")};
     FakePortalSettings *m_portal = nullptr;
