@@ -80,10 +80,16 @@ TEST(X11KeyboardGrab, HoldsEveryKeyboardButTheSharedXTestOne)
     ASSERT_TRUE(X11Test::waitFor([&] { return heard.contains(46); }));
     grab.catchUp();
 
+    // The typist's keys come through its own master, where they are typed again.
     using HeldKeyReplay::HeldKey;
     const QList<HeldKey> held = grab.takeHeldKeys();
-    EXPECT_EQ(held, (QList<HeldKey>{{aKey, true, 0}, {aKey, false, 0}, {42, true, 0}, {48, true, HeldKeyReplay::shift},
-                                    {48, false, HeldKeyReplay::shift}, {42, false, HeldKeyReplay::shift}}));
+    const quint16 master = typist->masterKeyboard();
+    EXPECT_EQ(held, (QList<HeldKey>{{aKey, true, 0, false, master},
+                                    {aKey, false, 0, false, master},
+                                    {42, true, 0, false, master},
+                                    {48, true, HeldKeyReplay::shift, false, master},
+                                    {48, false, HeldKeyReplay::shift, false, master},
+                                    {42, false, HeldKeyReplay::shift, false, master}}));
     EXPECT_EQ(reported, (QList<quint16>{aKey, 42, 48}));
     EXPECT_EQ(heard, QList<quint16>{46}) << "the held keys reached the listener as typed keys";
     EXPECT_TRUE(grab.takeHeldKeys().isEmpty());
@@ -169,7 +175,8 @@ TEST(X11KeyboardGrab, AKeyboardAddedDuringTheHoldIsHeldToo)
     X11Test::settle(50);
     ASSERT_TRUE(typist->play(Typist::strokes(QStringLiteral("a"), 0, 20)));
     grab.catchUp();
-    EXPECT_EQ(grab.takeHeldKeys(), (QList<HeldKeyReplay::HeldKey>{{aKey, true, 0}, {aKey, false, 0}}));
+    EXPECT_EQ(grab.takeHeldKeys(), (QList<HeldKeyReplay::HeldKey>{{aKey, true, 0, false, typist->masterKeyboard()},
+                                                                  {aKey, false, 0, false, typist->masterKeyboard()}}));
     EXPECT_TRUE(heard.isEmpty()) << "the new keyboard's key reached the window";
     grab.release();
 }
@@ -325,6 +332,8 @@ namespace {
 constexpr quint16 bKey = 48;
 constexpr quint16 cKey = 46;
 constexpr quint16 dKey = 32;
+constexpr quint16 eKey = 18;
+constexpr int xKeycodeOffset = 8;
 
 // A slave keyboard moved onto another master for the length of a test, then back on the core one.
 class MovedKeyboard {
@@ -374,89 +383,180 @@ struct WindowKey {
     }
 };
 
+// Two master keyboards, each with a window of its own focused: the core one, and a second one
+// whose XTest keyboard `secondMaster` types on and to which the display's keyboard (`typist`) is
+// moved. The grab, the listener, the poster and the hold are wired as the program wires them.
+struct TwoMasters {
+    ListenedGrab world;
+    X11KeyPoster poster{world.ledger};
+    KeyboardHold hold{poster};
+    std::unique_ptr<Typist> secondMaster = Typist::create();
+    std::unique_ptr<Typist> typist = Typist::onCoreKeyboard();
+    xcb_window_t root = XCB_WINDOW_NONE;
+    Xcb::Connection windows = Xcb::connectToScreen(nullptr, &root);
+    std::optional<MovedKeyboard> moved;
+    xcb_window_t coreWindow = XCB_WINDOW_NONE;
+    xcb_window_t secondWindow = XCB_WINDOW_NONE;
+    // Runs the injector's visits to the main thread right there: the test is both.
+    const KeyboardHold::Visit visit = [](const std::function<void()> &work) {
+        work();
+        return true;
+    };
+
+    ::testing::AssertionResult setUp()
+    {
+        if (!world.source.start() || !secondMaster || !typist || !windows)
+            return ::testing::AssertionFailure() << "no listener, typists or connection";
+        xcb_connection_t *c = windows.get();
+        const Xcb::Reply<xcb_input_xi_query_version_reply_t> version(
+            xcb_input_xi_query_version_reply(c, xcb_input_xi_query_version(c, 2, 2), nullptr));
+        // The key events' state is XKB's, as a toolkit's is: the state of the master the key came
+        // through.
+        const Xcb::Reply<xcb_xkb_use_extension_reply_t> xkb(
+            xcb_xkb_use_extension_reply(c, xcb_xkb_use_extension(c, 1, 0), nullptr));
+        if (!version || !xkb || !xkb->supported)
+            return ::testing::AssertionFailure() << "no XInput 2.2 or XKB";
+        moved.emplace(c, typist->device(), secondMaster->masterKeyboard());
+        if (!moved->moved())
+            return ::testing::AssertionFailure() << "the display's keyboard stayed on the core master";
+
+        const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+        const quint32 keyEvents = XCB_EVENT_MASK_KEY_PRESS;
+        coreWindow = xcb_generate_id(c);
+        secondWindow = xcb_generate_id(c);
+        for (const xcb_window_t window : {coreWindow, secondWindow}) {
+            xcb_create_window(c, XCB_COPY_FROM_PARENT, window, root, window == coreWindow ? 0 : 100, 0, 50, 50, 0,
+                              XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, XCB_CW_EVENT_MASK, &keyEvents);
+            xcb_map_window(c, window);
+        }
+        const auto focus = [&](xcb_window_t window, quint16 keyboard) {
+            const Xcb::Reply<xcb_generic_error_t> error(
+                xcb_request_check(c, xcb_input_xi_set_focus_checked(c, window, XCB_CURRENT_TIME, keyboard)));
+            return !error;
+        };
+        if (!focus(coreWindow, quint16(world.connection.coreKeyboardId()))
+            || !focus(secondWindow, secondMaster->masterKeyboard()))
+            return ::testing::AssertionFailure() << "the windows took no focus";
+        return ::testing::AssertionSuccess();
+    }
+
+    // The key presses the windows got since the last look, in the server's order.
+    QList<WindowKey> windowKeys()
+    {
+        xcb_connection_t *c = windows.get();
+        const Xcb::Reply<xcb_get_input_focus_reply_t> sync(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+        QList<WindowKey> got;
+        while (const Xcb::Reply<xcb_generic_event_t> event{xcb_poll_for_queued_event(c)}) {
+            if ((event->response_type & 0x7f) != XCB_KEY_PRESS)
+                continue;
+            const auto *key = reinterpret_cast<const xcb_key_press_event_t *>(event.get());
+            got.append({key->event, key->detail, (key->state & shiftMask) != 0});
+        }
+        return got;
+    }
+};
+
 // A keyboard on a second master has a focus and modifiers of its own: what it typed in the hold goes
 // in afterwards at that focus, in order, with a Shift held there across the end in force, and none
 // of it at the core keyboard's focus. The listener takes the replay for the program's own keys.
 TEST(X11KeyboardGrab, KeysOfASecondMasterAreTypedAgainThroughIt)
 {
-    ListenedGrab world;
-    auto &[connection, ledger, source, grab, heard] = world;
-    ASSERT_TRUE(source.start());
+    TwoMasters masters;
+    ASSERT_TRUE(masters.setUp());
+    auto &[connection, ledger, source, grab, heard] = masters.world;
     int userPresses = 0;
     QObject::connect(&source, &InputEventSource::keyPressed, [&](const KeyEvent &event) {
         if (!event.isOwnEvent)
             ++userPresses;
     });
-    X11KeyPoster poster(ledger);
-    KeyboardHold hold(poster);
-    const std::unique_ptr<Typist> secondMaster = Typist::create();
-    const std::unique_ptr<Typist> typist = Typist::onCoreKeyboard();
-    ASSERT_TRUE(secondMaster && typist);
 
-    xcb_window_t root = XCB_WINDOW_NONE;
-    Xcb::Connection windows = Xcb::connectToScreen(nullptr, &root);
-    ASSERT_TRUE(windows);
-    xcb_connection_t *c = windows.get();
-    const Xcb::Reply<xcb_input_xi_query_version_reply_t> version(
-        xcb_input_xi_query_version_reply(c, xcb_input_xi_query_version(c, 2, 2), nullptr));
-    // The key events' state is XKB's, as a toolkit's is: the state of the master the key came through.
-    const Xcb::Reply<xcb_xkb_use_extension_reply_t> xkb(
-        xcb_xkb_use_extension_reply(c, xcb_xkb_use_extension(c, 1, 0), nullptr));
-    ASSERT_TRUE(version && xkb && xkb->supported);
-    // The display's keyboard as a second keyboard, on the second master.
-    const MovedKeyboard moved(c, typist->device(), secondMaster->masterKeyboard());
-    ASSERT_TRUE(moved.moved());
-
-    const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
-    const quint32 keyEvents = XCB_EVENT_MASK_KEY_PRESS;
-    xcb_window_t coreWindow = xcb_generate_id(c);
-    xcb_window_t secondWindow = xcb_generate_id(c);
-    for (const xcb_window_t window : {coreWindow, secondWindow}) {
-        xcb_create_window(c, XCB_COPY_FROM_PARENT, window, root, window == coreWindow ? 0 : 100, 0, 50, 50, 0,
-                          XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, XCB_CW_EVENT_MASK, &keyEvents);
-        xcb_map_window(c, window);
-    }
-    const auto focus = [&](xcb_window_t window, quint16 keyboard) {
-        const Xcb::Reply<xcb_generic_error_t> error(
-            xcb_request_check(c, xcb_input_xi_set_focus_checked(c, window, XCB_CURRENT_TIME, keyboard)));
-        return !error;
-    };
-    ASSERT_TRUE(focus(coreWindow, quint16(connection.coreKeyboardId())));
-    ASSERT_TRUE(focus(secondWindow, secondMaster->masterKeyboard()));
-
-    const KeyboardHold::Visit visit = [](const std::function<void()> &work) {
-        work();
-        return true;
-    };
-    ASSERT_TRUE(hold.hold(grab, {}, visit, [] { return false; }));
-    ASSERT_TRUE(hold.isHeld());
+    ASSERT_TRUE(masters.hold.hold(grab, {}, masters.visit, [] { return false; }));
+    ASSERT_TRUE(masters.hold.isHeld());
     // Shift goes down in the middle and is still down when the hold ends.
-    ASSERT_TRUE(typist->play({Typist::key(aKey, 0, 20), Typist::key(bKey, 40, 20),
-                              Typist::key(leftShift, 80, 0, Part::pressOnly), Typist::key(cKey, 100, 20),
-                              Typist::key(dKey, 140, 20)}));
+    ASSERT_TRUE(masters.typist->play({Typist::key(aKey, 0, 20), Typist::key(bKey, 40, 20),
+                                      Typist::key(leftShift, 80, 0, Part::pressOnly), Typist::key(cKey, 100, 20),
+                                      Typist::key(dKey, 140, 20)}));
     // Taken in while still held: the first batch goes in with the hold on, through a device it held.
     grab.catchUp();
     userPresses = 0;
-    hold.letGo(visit);
+    masters.hold.letGo(masters.visit);
     EXPECT_FALSE(grab.isHolding());
 
-    const Xcb::Reply<xcb_get_input_focus_reply_t> sync(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
-    QList<WindowKey> got;
-    while (const Xcb::Reply<xcb_generic_event_t> event{xcb_poll_for_queued_event(c)}) {
-        if ((event->response_type & 0x7f) != XCB_KEY_PRESS)
-            continue;
-        const auto *key = reinterpret_cast<const xcb_key_press_event_t *>(event.get());
-        got.append({key->event, key->detail, (key->state & shiftMask) != 0});
-    }
-    constexpr int offset = 8;
-    EXPECT_EQ(got, (QList<WindowKey>{{secondWindow, aKey + offset, false},
-                                     {secondWindow, bKey + offset, false},
-                                     {secondWindow, leftShift + offset, false},
-                                     {secondWindow, cKey + offset, true},
-                                     {secondWindow, dKey + offset, true}}));
+    const xcb_window_t second = masters.secondWindow;
+    EXPECT_EQ(masters.windowKeys(), (QList<WindowKey>{{second, aKey + xKeycodeOffset, false},
+                                                      {second, bKey + xKeycodeOffset, false},
+                                                      {second, leftShift + xKeycodeOffset, false},
+                                                      {second, cKey + xKeycodeOffset, true},
+                                                      {second, dKey + xKeycodeOffset, true}}));
     connection.catchUp();
     EXPECT_EQ(userPresses, 0) << "the replay was taken for the user's typing";
-    ASSERT_TRUE(typist->play({Typist::key(leftShift, 0, 0, Part::releaseOnly)}));
+    ASSERT_TRUE(masters.typist->play({Typist::key(leftShift, 0, 0, Part::releaseOnly)}));
+}
+
+// A modifier held on a second master's keyboard across the end stays down on that master until
+// the user lets go of it: keys typed there after the hold come with it, and it goes up with the
+// user's release (at once when that came before the replay was done).
+TEST(X11KeyboardGrab, AModifierHeldOnASecondMasterStaysDownUntilTheUserLetsGo)
+{
+    TwoMasters masters;
+    ASSERT_TRUE(masters.setUp());
+    KeyboardGrab &grab = masters.world.grab;
+    Typist &typist = *masters.typist;
+    const quint16 master = masters.secondMaster->masterKeyboard();
+    const xcb_window_t second = masters.secondWindow;
+    const auto secondMasterState = [&] { return masters.secondMaster->keyboardState(); };
+
+    ASSERT_TRUE(masters.hold.hold(grab, {}, masters.visit, [] { return false; }));
+    ASSERT_TRUE(typist.play({Typist::key(leftShift, 0, 0, Part::pressOnly), Typist::key(cKey, 20, 20)}));
+    grab.catchUp();
+    masters.hold.letGo(masters.visit);
+    ASSERT_TRUE(typist.play({Typist::key(eKey, 0, 20)}));
+    EXPECT_EQ(masters.windowKeys(), (QList<WindowKey>{{second, leftShift + xKeycodeOffset, false},
+                                                      {second, cKey + xKeycodeOffset, true},
+                                                      {second, eKey + xKeycodeOffset, true}}))
+        << "a key typed after the hold with Shift still held came without it";
+    ASSERT_TRUE(typist.play({Typist::key(leftShift, 0, 0, Part::releaseOnly)}));
+    EXPECT_TRUE(X11Test::waitFor([&] { return secondMasterState() == Typist::KeyboardState{{}, 0}; }, 2000))
+        << "Shift stayed down on the second master after the user let go";
+    ASSERT_TRUE(typist.play({Typist::key(eKey, 0, 20)}));
+    EXPECT_EQ(masters.windowKeys(), (QList<WindowKey>{{second, eKey + xKeycodeOffset, false}}));
+
+    // Let go of before the grab is told it stays down: up at once.
+    ASSERT_EQ(grab.hold(), KeyboardGrab::Outcome::held);
+    ASSERT_TRUE(typist.play({Typist::key(leftShift, 0, 0, Part::pressOnly)}));
+    grab.release();
+    ASSERT_TRUE(masters.poster.replayKeyOn(master, leftShift, true));
+    ASSERT_TRUE(typist.play({Typist::key(leftShift, 0, 0, Part::releaseOnly)}));
+    grab.catchUp();
+    grab.keepDownWhileHeldOn(master, {leftShift});
+    EXPECT_TRUE(X11Test::waitFor([&] { return secondMasterState() == Typist::KeyboardState{{}, 0}; }, 2000))
+        << "a modifier the user had let go of stayed down on the second master";
+}
+
+// Keys typed through a second master's XTest keyboard itself (xdotool with that master's pointer
+// as its client pointer) go back through it, to that master's focus; a Shift still held there
+// through that device stays in force after the hold, though the replay presses it again on the
+// device that already has it down.
+TEST(X11KeyboardGrab, KeysTypedThroughASecondMastersXTestKeyboardGoBackThroughIt)
+{
+    TwoMasters masters;
+    ASSERT_TRUE(masters.setUp());
+    KeyboardGrab &grab = masters.world.grab;
+    Typist &xtest = *masters.secondMaster;
+    const xcb_window_t second = masters.secondWindow;
+
+    ASSERT_TRUE(masters.hold.hold(grab, {}, masters.visit, [] { return false; }));
+    ASSERT_TRUE(xtest.play({Typist::key(aKey, 0, 20), Typist::key(leftShift, 40, 0, Part::pressOnly),
+                            Typist::key(cKey, 60, 20)}));
+    grab.catchUp();
+    masters.hold.letGo(masters.visit);
+    ASSERT_TRUE(xtest.play({Typist::key(eKey, 0, 20)}));
+    EXPECT_EQ(masters.windowKeys(), (QList<WindowKey>{{second, aKey + xKeycodeOffset, false},
+                                                      {second, leftShift + xKeycodeOffset, false},
+                                                      {second, cKey + xKeycodeOffset, true},
+                                                      {second, eKey + xKeycodeOffset, true}}));
+    ASSERT_TRUE(xtest.play({Typist::key(leftShift, 0, 0, Part::releaseOnly)}));
+    EXPECT_EQ(xtest.keyboardState(), (Typist::KeyboardState{{}, 0})) << "a key stayed down on the second master";
 }
 
 } // namespace

@@ -107,9 +107,8 @@ void KeyboardHold::replayOnOtherKeyboards(const QList<HeldKeyReplay::HeldKey> &k
         for (const HeldKeyReplay::Step &step : HeldKeyReplay::plan(keysOf(keys, keyboard), downOn))
             m_keyPoster.replayKeyOn(keyboard, step.evdevCode, step.down);
         // A key that repeats goes up at once, as on the program's own device (see replay()); its
-        // repeats held later are typed as keys of their own. A modifier stays down to the end of
-        // the hold; carried on after it, it would have to go up through this keyboard with the
-        // user's release, so it goes up then instead.
+        // repeats held later are typed as keys of their own. A modifier stays down, from one batch
+        // to the next and past the end, where the grab lets it go with the user's release.
         for (qsizetype i = downOn.size() - 1; i >= 0; --i) {
             if (!last && HeldKeyReplay::modifierOf(downOn.at(i)))
                 continue;
@@ -156,6 +155,15 @@ void KeyboardHold::letGo(const Visit &visit)
     QList<quint16> down;
     QList<quint16> held;
     QHash<quint16, QList<quint16>> downElsewhere;
+    // The injector quits: no grab is left to let go of them with the user's release.
+    const auto letUp = [&] {
+        for (const quint16 code : std::as_const(down))
+            m_keyPoster.replayKey(code, false);
+        for (auto it = downElsewhere.cbegin(); it != downElsewhere.cend(); ++it) {
+            for (const quint16 code : it.value())
+                m_keyPoster.replayKeyOn(it.key(), code, false);
+        }
+    };
     bool told = false;
     for (;;) {
         QList<HeldKeyReplay::HeldKey> keys;
@@ -178,19 +186,25 @@ void KeyboardHold::letGo(const Visit &visit)
                 keys = grab->takeHeldKeys();
                 // Told even when nothing stays down: the grab then stops following the user's
                 // keyboards. With nothing to type, told now rather than in a visit of its own.
-                if (keys.isEmpty() && down.isEmpty() && held.isEmpty()) {
+                if (keys.isEmpty() && down.isEmpty() && held.isEmpty() && downElsewhere.isEmpty()) {
                     grab->keepDownWhileHeld({});
                     told = true;
                 }
-            }))
+            })) {
+            letUp();
             return;
+        }
         replay(keys, down, held);
-        replayOnOtherKeyboards(keys, downElsewhere, released);
+        replayOnOtherKeyboards(keys, downElsewhere, false);
         if (released)
             break;
     }
-    if (!told)
-        visit([&] { grab->keepDownWhileHeld(down + held); });
+    if (!told && !visit([&] {
+            grab->keepDownWhileHeld(down + held);
+            for (auto it = downElsewhere.cbegin(); it != downElsewhere.cend(); ++it)
+                grab->keepDownWhileHeldOn(it.key(), it.value());
+        }))
+        letUp();
 }
 
 void KeyboardHold::letGoAtQuit()

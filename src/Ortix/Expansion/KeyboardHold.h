@@ -57,8 +57,9 @@ private:
     void replay(const QList<HeldKeyReplay::HeldKey> &keys);
     void replay(const QList<HeldKeyReplay::HeldKey> &keys, QList<quint16> &down, QList<quint16> &held);
     // Types the keys of second keyboards (HeldKeyReplay::HeldKey::keyboard) again through each
-    // keyboard, in the order typed on it; `down` the keys each has down between batches. With
-    // `last` nothing stays down: the grab carries keys on the program's own keyboard alone.
+    // keyboard, in the order typed on it; `down` the modifiers each has down between batches and
+    // after the last, for the grab to carry. With `last` nothing stays down (at quit, and keys the
+    // grab took before it let go again).
     void replayOnOtherKeyboards(const QList<HeldKeyReplay::HeldKey> &keys, QHash<quint16, QList<quint16>> &down,
                                 bool last);
 

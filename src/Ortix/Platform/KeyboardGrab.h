@@ -73,6 +73,14 @@ public:
     // keyboard; each goes up on that device once the user lets go of it (at once when they
     // already have). Called after every hold, with no keys when none stays down.
     virtual void keepDownWhileHeld(const QList<quint16> &evdevCodes) { Q_UNUSED(evdevCodes); }
+    // The same for the modifiers the replay left down through another keyboard's own device
+    // (HeldKeyReplay::HeldKey::keyboard): each goes up through that device once the user lets go
+    // of it on a keyboard of that master. Called after keepDownWhileHeld(), for each such keyboard.
+    virtual void keepDownWhileHeldOn(quint16 keyboard, const QList<quint16> &evdevCodes)
+    {
+        Q_UNUSED(keyboard);
+        Q_UNUSED(evdevCodes);
+    }
 
 Q_SIGNALS:
     // A key went down on a held keyboard (Escape too). Raw key events of held keys are not

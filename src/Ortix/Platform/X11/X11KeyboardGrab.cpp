@@ -41,6 +41,22 @@ bool isDown(const std::array<quint8, 32> &keys, int keycode)
     return keycode >= 0 && keycode < 256 && ((keys[size_t(keycode / 8)] >> (keycode % 8)) & 1);
 }
 
+// A key of one slave keyboard through XTest, as an XInput 1 device event: this connection's
+// requests without a device go through the core master, and a second master's XTest keyboard is
+// reached by its id instead. The cookie, to wait for it when it must be in before someone else's;
+// nothing when there is no way to send it.
+std::optional<xcb_void_cookie_t> sendDeviceKey(xcb_connection_t *c, xcb_window_t root, quint16 deviceId, quint16 evdevCode, bool down)
+{
+    const xcb_query_extension_reply_t *xinput = xcb_get_extension_data(c, &xcb_input_id);
+    const int keycode = evdevCode + VirtualKeyTable::xKeycodeOffset;
+    // XInput 1 names a device in seven bits.
+    if (!xinput || !xinput->present || deviceId > 127 || keycode > 255)
+        return std::nullopt;
+    return xcb_test_fake_input_checked(
+        c, quint8(xinput->first_event + (down ? XCB_INPUT_DEVICE_KEY_PRESS : XCB_INPUT_DEVICE_KEY_RELEASE)),
+        quint8(keycode), XCB_CURRENT_TIME, root, 0, 0, quint8(deviceId));
+}
+
 } // namespace
 
 X11KeyboardGrab::X11KeyboardGrab(X11Connection &connection, OwnEventLedger *ledger, QObject *parent)
@@ -70,6 +86,16 @@ X11KeyboardGrab::X11KeyboardGrab(X11Connection &connection, OwnEventLedger *ledg
 X11KeyboardGrab::~X11KeyboardGrab()
 {
     release();
+    // Nothing the replay left down outlives the program.
+    if (m_connection.isConnected()) {
+        for (const quint16 code : QList<quint16>(m_carried))
+            releaseCarriedKey(code);
+        const QHash<quint16, QList<quint16>> carriedOn = std::exchange(m_carriedOn, {});
+        for (auto it = carriedOn.cbegin(); it != carriedOn.cend(); ++it) {
+            for (const quint16 code : it.value())
+                releaseCarriedKeyOn(it.key(), code);
+        }
+    }
     {
         const std::lock_guard lock(m_watchLock);
         m_quitting = true;
@@ -170,6 +196,7 @@ KeyboardGrab::Outcome X11KeyboardGrab::hold()
     m_downInHold.clear();
     m_swallowed.clear();
     m_hotKeysDown.clear();
+    m_givenBackDown.clear();
     m_awaitingCarried = false;
     m_earlyRepeats.clear();
     if (m_carried.isEmpty())
@@ -351,6 +378,65 @@ void X11KeyboardGrab::releaseCarriedKey(quint16 evdevCode)
     m_connection.flush();
 }
 
+void X11KeyboardGrab::keepDownWhileHeldOn(quint16 keyboard, const QList<quint16> &evdevCodes)
+{
+    if (evdevCodes.isEmpty() || !m_connection.isConnected())
+        return;
+    QList<quint16> &carried = m_carriedOn[keyboard];
+    for (const quint16 code : evdevCodes) {
+        if (!carried.contains(code))
+            carried.append(code);
+    }
+    // Held through the XTest keyboard itself: the replay's press is in the device the release
+    // comes through, and goes up with it there.
+    for (const quint16 code : m_givenBackDown.value(keyboard))
+        carried.removeOne(code);
+    // The user's keyboards on that master, as on the core one: let go of already, up at once.
+    std::array<quint8, 32> held{};
+    xcb_connection_t *c = m_connection.get();
+    userKeyboards();
+    for (const quint16 device : slavesOf(keyboard, false)) {
+        if (const std::optional<std::array<quint8, 32>> keys = deviceKeysDown(c, device)) {
+            for (size_t i = 0; i < held.size(); ++i)
+                held[i] |= (*keys)[i];
+        }
+    }
+    for (const quint16 code : QList<quint16>(carried)) {
+        if (!isDown(held, code + VirtualKeyTable::xKeycodeOffset))
+            releaseCarriedKeyOn(keyboard, code);
+    }
+    if (m_carriedOn.value(keyboard).isEmpty())
+        m_carriedOn.remove(keyboard);
+}
+
+void X11KeyboardGrab::releaseCarriedKeyOn(quint16 keyboard, quint16 evdevCode)
+{
+    const auto carried = m_carriedOn.find(keyboard);
+    if (carried != m_carriedOn.end()) {
+        carried->removeOne(evdevCode);
+        if (carried->isEmpty())
+            m_carriedOn.erase(carried);
+    }
+    // Through that master's XTest keyboard, where the replay pressed it. A release never counts as
+    // typing: it needs no ledger entry, and nobody waits for it.
+    for (const quint16 device : slavesOf(keyboard, true)) {
+        if (const std::optional<xcb_void_cookie_t> cookie =
+                sendDeviceKey(m_connection.get(), m_connection.root(), device, evdevCode, false))
+            xcb_discard_reply(m_connection.get(), cookie->sequence);
+    }
+    m_connection.flush();
+}
+
+QList<quint16> X11KeyboardGrab::slavesOf(quint16 keyboard, bool xtest) const
+{
+    QList<quint16> slaves;
+    for (auto it = m_slaves.cbegin(); it != m_slaves.cend(); ++it) {
+        if (it.value() == std::pair(keyboard, xtest))
+            slaves.append(it.key());
+    }
+    return slaves;
+}
+
 void X11KeyboardGrab::repeatCarriedKey(quint16 evdevCode)
 {
     // The key is up on the program's device (KeyboardHold::replay): the repeat goes in as a key
@@ -373,10 +459,8 @@ quint16 X11KeyboardGrab::ownMasterOf(quint16 deviceId) const
 {
     const std::lock_guard lock(m_watchLock);
     for (const HeldDevice &device : m_devices) {
-        // A key typed on a second master's XTest keyboard itself goes through the core master: its
-        // own device is the one held, with the user's keys down in it.
         if (device.id == deviceId)
-            return device.master != quint16(m_connection.coreKeyboardId()) && !device.xtest ? device.master : 0;
+            return device.master != quint16(m_connection.coreKeyboardId()) ? device.master : 0;
     }
     return 0;
 }
@@ -387,6 +471,7 @@ void X11KeyboardGrab::letReplayThrough(quint16 keyboard)
         return;
     xcb_connection_t *c = m_connection.get();
     QList<xcb_void_cookie_t> given;
+    QList<quint16> givenDevices;
     {
         const std::lock_guard lock(m_watchLock);
         for (HeldDevice &device : m_devices) {
@@ -396,10 +481,33 @@ void X11KeyboardGrab::letReplayThrough(quint16 keyboard)
             device.releasedAt = cookie.sequence;
             m_letThrough.append(device.id);
             given.append(cookie);
+            givenDevices.append(device.id);
         }
     }
     // Given back before the replay's first key reaches the server on the poster's connection.
     for (const xcb_void_cookie_t cookie : std::as_const(given)) {
+        const Xcb::Reply<xcb_generic_error_t> error(xcb_request_check(c, cookie));
+    }
+    // A key someone holds through that XTest keyboard went down in it while it floated, not on
+    // the master: the server would drop the replay's press of a key the device has down, and the
+    // master would never have it. Up in the device first (the master, which does not have it
+    // down, drops the release), it goes down on both with the replay.
+    QList<xcb_void_cookie_t> releases;
+    for (const quint16 device : std::as_const(givenDevices)) {
+        const std::optional<std::array<quint8, 32>> keys = deviceKeysDown(c, device);
+        if (!keys)
+            continue;
+        for (int keycode = VirtualKeyTable::xKeycodeOffset; keycode < 256; ++keycode) {
+            if (!isDown(*keys, keycode))
+                continue;
+            const quint16 code = quint16(keycode - VirtualKeyTable::xKeycodeOffset);
+            if (!m_givenBackDown[keyboard].contains(code))
+                m_givenBackDown[keyboard].append(code);
+            if (const std::optional<xcb_void_cookie_t> cookie = sendDeviceKey(c, m_connection.root(), device, code, false))
+                releases.append(*cookie);
+        }
+    }
+    for (const xcb_void_cookie_t cookie : std::as_const(releases)) {
         const Xcb::Reply<xcb_generic_error_t> error(xcb_request_check(c, cookie));
     }
 }
@@ -429,9 +537,16 @@ void X11KeyboardGrab::handleEvent(const xcb_generic_event_t *event)
             grab(userKeyboards());
         return;
     }
-    if (generic->event_type == XCB_INPUT_RAW_KEY_RELEASE && (!m_carried.isEmpty() || m_awaitingCarried)) {
+    if (generic->event_type == XCB_INPUT_RAW_KEY_RELEASE
+        && (!m_carried.isEmpty() || m_awaitingCarried || !m_carriedOn.isEmpty())) {
         const auto *raw = reinterpret_cast<const xcb_input_raw_key_release_event_t *>(event);
         const quint16 code = quint16(raw->detail - VirtualKeyTable::xKeycodeOffset);
+        // Raw events come by master: the user let go of a key carried on a second one. The
+        // release sent for it comes back here once it is no longer carried.
+        if (m_carriedOn.value(raw->deviceid).contains(code)) {
+            releaseCarriedKeyOn(raw->deviceid, code);
+            return;
+        }
         const bool carried = m_carried.contains(code);
         const bool awaited = m_awaitingCarried && m_downInHold.contains(code);
         // The user's own release, not the one of the device that carries the key.

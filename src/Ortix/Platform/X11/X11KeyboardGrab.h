@@ -22,9 +22,8 @@ class X11HotKeyService;
 
 // XInput 2 grabs of every slave keyboard attached to a master, but the XTest keyboard of the core
 // master that XTest requests without a device go through (the program's own keys). Keys of a
-// keyboard on a second master are typed again through that master's XTest keyboard, which is
-// given back for it (letReplayThrough); keys typed on such an XTest keyboard itself go through the
-// core master as before, since their own device is the one held. A grabbed slave
+// keyboard on a second master, that master's XTest keyboard included, are typed again through
+// that XTest keyboard, which is given back for it (letReplayThrough). A grabbed slave
 // floats for the length of the grab: its keys reach neither the focused window nor the master's
 // state, so a Shift the user holds meanwhile never joins a synthetic key. A keyboard that appears
 // during the hold is taken as well.
@@ -63,6 +62,7 @@ public:
     void noteProgress() override;
     void readOnlyWhenAsked(bool onlyWhenAsked) override;
     void keepDownWhileHeld(const QList<quint16> &evdevCodes) override;
+    void keepDownWhileHeldOn(quint16 keyboard, const QList<quint16> &evdevCodes) override;
     void letReplayThrough(quint16 keyboard) override;
 
     // For the raw event listener: true when a raw key event of `deviceId`, sent after the request
@@ -90,6 +90,9 @@ private:
     // A key that repeats (not a modifier) is down among those pressed in the hold.
     bool repeatingKeyDown() const;
     void releaseCarriedKey(quint16 evdevCode);
+    void releaseCarriedKeyOn(quint16 keyboard, quint16 evdevCode);
+    // The slave keyboards last seen attached to master `keyboard`: its XTest keyboard, or the others.
+    QList<quint16> slavesOf(quint16 keyboard, bool xtest) const;
     void repeatCarriedKey(quint16 evdevCode);
     void sendKey(quint16 evdevCode, bool down);
     void watch();
@@ -104,7 +107,7 @@ private:
     struct HeldDevice {
         quint16 id = 0;
         // The master keyboard it was attached to when taken, and whether it is that master's XTest
-        // keyboard (see ownMasterOf()).
+        // keyboard (given back for the replay, letReplayThrough()).
         quint16 master = 0;
         bool xtest = false;
         quint32 grabbedAt = 0;
@@ -120,6 +123,11 @@ private:
     QList<quint16> m_downInHold;        // keys pressed in the hold and not released yet
     QList<quint16> m_swallowed;         // modifiers of a hot key: their release is not replayed
     QList<quint16> m_carried;           // left down by the replay until the user lets go
+    // The same on second masters, by master keyboard: down on its XTest keyboard.
+    QHash<quint16, QList<quint16>> m_carriedOn;
+    // Keys down in a second master's XTest keyboard when it was given back, by master keyboard:
+    // someone holds them through that device, where the replay presses them again.
+    QHash<quint16, QList<quint16>> m_givenBackDown;
     // From the end of a hold with a key down until the replay says which keys it left down: the
     // repeats heard meanwhile, typed once their key is known to be down on the program's device.
     bool m_awaitingCarried = false;
