@@ -531,6 +531,20 @@ TEST(X11KeyboardGrab, AModifierHeldOnASecondMasterStaysDownUntilTheUserLetsGo)
     grab.keepDownWhileHeldOn(master, {leftShift});
     EXPECT_TRUE(X11Test::waitFor([&] { return secondMasterState() == Typist::KeyboardState{{}, 0}; }, 2000))
         << "a modifier the user had let go of stayed down on the second master";
+
+    // Still held when the program quits: it goes up with the grab, not with the user's release.
+    {
+        X11KeyboardGrab quitting(masters.world.connection);
+        ASSERT_EQ(quitting.hold(), KeyboardGrab::Outcome::held);
+        ASSERT_TRUE(typist.play({Typist::key(leftShift, 0, 0, Part::pressOnly)}));
+        quitting.release();
+        ASSERT_TRUE(masters.poster.replayKeyOn(master, leftShift, true));
+        quitting.keepDownWhileHeldOn(master, {leftShift});
+        ASSERT_EQ(secondMasterState()->modifiers & shiftMask, shiftMask);
+    }
+    EXPECT_TRUE(X11Test::waitFor([&] { return secondMasterState() == Typist::KeyboardState{{}, 0}; }, 2000))
+        << "a carried modifier outlived the program";
+    ASSERT_TRUE(typist.play({Typist::key(leftShift, 0, 0, Part::releaseOnly)}));
 }
 
 // Keys typed through a second master's XTest keyboard itself (xdotool with that master's pointer
