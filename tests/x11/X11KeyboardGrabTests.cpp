@@ -80,16 +80,10 @@ TEST(X11KeyboardGrab, HoldsEveryKeyboardButTheSharedXTestOne)
     ASSERT_TRUE(X11Test::waitFor([&] { return heard.contains(46); }));
     grab.catchUp();
 
-    // The typist's keys come through its own master, where they are typed again.
     using HeldKeyReplay::HeldKey;
     const QList<HeldKey> held = grab.takeHeldKeys();
-    const quint16 master = typist->masterKeyboard();
-    EXPECT_EQ(held, (QList<HeldKey>{{aKey, true, 0, false, master},
-                                    {aKey, false, 0, false, master},
-                                    {42, true, 0, false, master},
-                                    {48, true, HeldKeyReplay::shift, false, master},
-                                    {48, false, HeldKeyReplay::shift, false, master},
-                                    {42, false, HeldKeyReplay::shift, false, master}}));
+    EXPECT_EQ(held, (QList<HeldKey>{{aKey, true, 0}, {aKey, false, 0}, {42, true, 0}, {48, true, HeldKeyReplay::shift},
+                                    {48, false, HeldKeyReplay::shift}, {42, false, HeldKeyReplay::shift}}));
     EXPECT_EQ(reported, (QList<quint16>{aKey, 42, 48}));
     EXPECT_EQ(heard, QList<quint16>{46}) << "the held keys reached the listener as typed keys";
     EXPECT_TRUE(grab.takeHeldKeys().isEmpty());
@@ -175,8 +169,7 @@ TEST(X11KeyboardGrab, AKeyboardAddedDuringTheHoldIsHeldToo)
     X11Test::settle(50);
     ASSERT_TRUE(typist->play(Typist::strokes(QStringLiteral("a"), 0, 20)));
     grab.catchUp();
-    EXPECT_EQ(grab.takeHeldKeys(), (QList<HeldKeyReplay::HeldKey>{{aKey, true, 0, false, typist->masterKeyboard()},
-                                                                  {aKey, false, 0, false, typist->masterKeyboard()}}));
+    EXPECT_EQ(grab.takeHeldKeys(), (QList<HeldKeyReplay::HeldKey>{{aKey, true, 0}, {aKey, false, 0}}));
     EXPECT_TRUE(heard.isEmpty()) << "the new keyboard's key reached the window";
     grab.release();
 }
@@ -545,32 +538,6 @@ TEST(X11KeyboardGrab, AModifierHeldOnASecondMasterStaysDownUntilTheUserLetsGo)
     EXPECT_TRUE(X11Test::waitFor([&] { return secondMasterState() == Typist::KeyboardState{{}, 0}; }, 2000))
         << "a carried modifier outlived the program";
     ASSERT_TRUE(typist.play({Typist::key(leftShift, 0, 0, Part::releaseOnly)}));
-}
-
-// Keys typed through a second master's XTest keyboard itself (xdotool with that master's pointer
-// as its client pointer) go back through it, to that master's focus; a Shift still held there
-// through that device stays in force after the hold, though the replay presses it again on the
-// device that already has it down.
-TEST(X11KeyboardGrab, KeysTypedThroughASecondMastersXTestKeyboardGoBackThroughIt)
-{
-    TwoMasters masters;
-    ASSERT_TRUE(masters.setUp());
-    KeyboardGrab &grab = masters.world.grab;
-    Typist &xtest = *masters.secondMaster;
-    const xcb_window_t second = masters.secondWindow;
-
-    ASSERT_TRUE(masters.hold.hold(grab, {}, masters.visit, [] { return false; }));
-    ASSERT_TRUE(xtest.play({Typist::key(aKey, 0, 20), Typist::key(leftShift, 40, 0, Part::pressOnly),
-                            Typist::key(cKey, 60, 20)}));
-    grab.catchUp();
-    masters.hold.letGo(masters.visit);
-    ASSERT_TRUE(xtest.play({Typist::key(eKey, 0, 20)}));
-    EXPECT_EQ(masters.windowKeys(), (QList<WindowKey>{{second, aKey + xKeycodeOffset, false},
-                                                      {second, leftShift + xKeycodeOffset, false},
-                                                      {second, cKey + xKeycodeOffset, true},
-                                                      {second, eKey + xKeycodeOffset, true}}));
-    ASSERT_TRUE(xtest.play({Typist::key(leftShift, 0, 0, Part::releaseOnly)}));
-    EXPECT_EQ(xtest.keyboardState(), (Typist::KeyboardState{{}, 0})) << "a key stayed down on the second master";
 }
 
 } // namespace

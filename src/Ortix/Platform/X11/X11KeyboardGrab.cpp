@@ -196,7 +196,6 @@ KeyboardGrab::Outcome X11KeyboardGrab::hold()
     m_downInHold.clear();
     m_swallowed.clear();
     m_hotKeysDown.clear();
-    m_givenBackDown.clear();
     m_awaitingCarried = false;
     m_earlyRepeats.clear();
     if (m_carried.isEmpty())
@@ -387,10 +386,6 @@ void X11KeyboardGrab::keepDownWhileHeldOn(quint16 keyboard, const QList<quint16>
         if (!carried.contains(code))
             carried.append(code);
     }
-    // Held through the XTest keyboard itself: the replay's press is in the device the release
-    // comes through, and goes up with it there.
-    for (const quint16 code : m_givenBackDown.value(keyboard))
-        carried.removeOne(code);
     // The user's keyboards on that master, as on the core one: let go of already, up at once.
     std::array<quint8, 32> held{};
     xcb_connection_t *c = m_connection.get();
@@ -459,8 +454,11 @@ quint16 X11KeyboardGrab::ownMasterOf(quint16 deviceId) const
 {
     const std::lock_guard lock(m_watchLock);
     for (const HeldDevice &device : m_devices) {
+        // A key typed on a second master's XTest keyboard itself goes through the core master:
+        // typed again through that device, it would have to be given back in the middle of the
+        // hold, and keys typed through it from then on would go in ahead of the ones held.
         if (device.id == deviceId)
-            return device.master != quint16(m_connection.coreKeyboardId()) ? device.master : 0;
+            return device.master != quint16(m_connection.coreKeyboardId()) && !device.xtest ? device.master : 0;
     }
     return 0;
 }
@@ -471,7 +469,6 @@ void X11KeyboardGrab::letReplayThrough(quint16 keyboard)
         return;
     xcb_connection_t *c = m_connection.get();
     QList<xcb_void_cookie_t> given;
-    QList<quint16> givenDevices;
     {
         const std::lock_guard lock(m_watchLock);
         for (HeldDevice &device : m_devices) {
@@ -481,33 +478,10 @@ void X11KeyboardGrab::letReplayThrough(quint16 keyboard)
             device.releasedAt = cookie.sequence;
             m_letThrough.append(device.id);
             given.append(cookie);
-            givenDevices.append(device.id);
         }
     }
     // Given back before the replay's first key reaches the server on the poster's connection.
     for (const xcb_void_cookie_t cookie : std::as_const(given)) {
-        const Xcb::Reply<xcb_generic_error_t> error(xcb_request_check(c, cookie));
-    }
-    // A key someone holds through that XTest keyboard went down in it while it floated, not on
-    // the master: the server would drop the replay's press of a key the device has down, and the
-    // master would never have it. Up in the device first (the master, which does not have it
-    // down, drops the release), it goes down on both with the replay.
-    QList<xcb_void_cookie_t> releases;
-    for (const quint16 device : std::as_const(givenDevices)) {
-        const std::optional<std::array<quint8, 32>> keys = deviceKeysDown(c, device);
-        if (!keys)
-            continue;
-        for (int keycode = VirtualKeyTable::xKeycodeOffset; keycode < 256; ++keycode) {
-            if (!isDown(*keys, keycode))
-                continue;
-            const quint16 code = quint16(keycode - VirtualKeyTable::xKeycodeOffset);
-            if (!m_givenBackDown[keyboard].contains(code))
-                m_givenBackDown[keyboard].append(code);
-            if (const std::optional<xcb_void_cookie_t> cookie = sendDeviceKey(c, m_connection.root(), device, code, false))
-                releases.append(*cookie);
-        }
-    }
-    for (const xcb_void_cookie_t cookie : std::as_const(releases)) {
         const Xcb::Reply<xcb_generic_error_t> error(xcb_request_check(c, cookie));
     }
 }

@@ -22,8 +22,9 @@ class X11HotKeyService;
 
 // XInput 2 grabs of every slave keyboard attached to a master, but the XTest keyboard of the core
 // master that XTest requests without a device go through (the program's own keys). Keys of a
-// keyboard on a second master, that master's XTest keyboard included, are typed again through
-// that XTest keyboard, which is given back for it (letReplayThrough). A grabbed slave
+// keyboard on a second master are typed again through that master's XTest keyboard, which is
+// given back for it (letReplayThrough); keys typed on such an XTest keyboard itself go through the
+// core master, since their own device is the one held. A grabbed slave
 // floats for the length of the grab: its keys reach neither the focused window nor the master's
 // state, so a Shift the user holds meanwhile never joins a synthetic key. A keyboard that appears
 // during the hold is taken as well.
@@ -107,7 +108,7 @@ private:
     struct HeldDevice {
         quint16 id = 0;
         // The master keyboard it was attached to when taken, and whether it is that master's XTest
-        // keyboard (given back for the replay, letReplayThrough()).
+        // keyboard (see ownMasterOf()).
         quint16 master = 0;
         bool xtest = false;
         quint32 grabbedAt = 0;
@@ -125,9 +126,6 @@ private:
     QList<quint16> m_carried;           // left down by the replay until the user lets go
     // The same on second masters, by master keyboard: down on its XTest keyboard.
     QHash<quint16, QList<quint16>> m_carriedOn;
-    // Keys down in a second master's XTest keyboard when it was given back, by master keyboard:
-    // someone holds them through that device, where the replay presses them again.
-    QHash<quint16, QList<quint16>> m_givenBackDown;
     // From the end of a hold with a key down until the replay says which keys it left down: the
     // repeats heard meanwhile, typed once their key is known to be down on the program's device.
     bool m_awaitingCarried = false;
