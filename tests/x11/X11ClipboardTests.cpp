@@ -110,6 +110,33 @@ TEST(QtClipboardService, KnowsWhenAnotherProgramHasFetchedTheTransientText)
     EXPECT_FALSE(clipboard.transientTextFetched());
 }
 
+// Emptied after an expansion, the clipboard goes on as before: what another program copies next is
+// read from it, and the next expansion's text is ours until another program copies again, which
+// Qt must still hear of while it holds the clipboard.
+TEST(QtClipboardService, AnEmptiedClipboardStillFollowsEveryOwner)
+{
+    const std::unique_ptr<X11Test::TkTarget> other = X11Test::TkTarget::start();
+    ASSERT_TRUE(other);
+    QtClipboardService clipboard;
+
+    clipboard.writeTransientText(QStringLiteral("expansion"));
+    clipboard.restore({});
+    EXPECT_FALSE(clipboard.ownsClipboard());
+    EXPECT_FALSE(clipboard.text());
+
+    ASSERT_TRUE(other->eval(QStringLiteral("clipboard clear; clipboard append {theirs}; set _ ok")));
+    ASSERT_TRUE(X11Test::waitFor([&] { return clipboard.text() == QStringLiteral("theirs"); }));
+    EXPECT_FALSE(clipboard.ownsClipboard());
+
+    clipboard.writeTransientText(QStringLiteral("again"));
+    EXPECT_TRUE(clipboard.ownsClipboard());
+    EXPECT_TRUE(X11Test::waitFor([&] { return foreignRead(*other, QStringLiteral("UTF8_STRING")) == QStringLiteral("again"); }));
+
+    ASSERT_TRUE(other->eval(QStringLiteral("clipboard clear; clipboard append {later}; set _ ok")));
+    EXPECT_TRUE(X11Test::waitFor([&] { return !clipboard.ownsClipboard(); }));
+    EXPECT_EQ(clipboard.text(), QStringLiteral("later"));
+}
+
 // A program that owes a paste (it was sent the paste key while the expansion was there) gets the
 // expansion on its next fetch of that selection, from any of its windows and however the request
 // is stamped, while others, and it the time after, get what was put back. Asking what there is

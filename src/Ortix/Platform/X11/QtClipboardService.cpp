@@ -1,6 +1,7 @@
 #include "Platform/X11/QtClipboardService.h"
 
 #include "Platform/X11/QtOwedFetchFilter.h"
+#include "Platform/X11/QtSelectionClearFilter.h"
 #include "Platform/X11/QtXcbConnection.h"
 #include "Platform/X11/X11ClipboardFormats.h"
 #include "Platform/X11/X11SelectionReader.h"
@@ -150,6 +151,10 @@ QtClipboardService::QtClipboardService(QClipboard::Mode mode, QObject *parent)
     , m_clipboard(QGuiApplication::clipboard())
     , m_mode(mode)
 {
+    // Installed before the filters made later, which see each event first.
+    m_clearFilter = std::make_unique<QtSelectionClearFilter>(
+        mode == QClipboard::Selection ? xcb_atom_t(XCB_ATOM_PRIMARY) : QtXcbConnection::atom("CLIPBOARD"),
+        [this] { return ownsClipboard(); });
     connect(m_clipboard, &QClipboard::changed, this, [this](QClipboard::Mode changedMode) {
         if (changedMode != m_mode)
             return;

@@ -11,6 +11,7 @@
 namespace Platform {
 
 class QtOwedFetchFilter;
+class QtSelectionClearFilter;
 class X11SelectionReader;
 
 // The CLIPBOARD selection through Qt, which serves it from the main event loop, with the PRIMARY
@@ -59,6 +60,7 @@ private:
     mutable std::unique_ptr<X11SelectionReader> m_reader;  // opened by the first snapshot
     std::shared_ptr<RequestWatch> m_requests;  // made by the first restore that needs it
     std::unique_ptr<QtOwedFetchFilter> m_owed;  // made by the first fetch owed
+    std::unique_ptr<QtSelectionClearFilter> m_clearFilter;
 };
 
 } // namespace Platform
