@@ -357,7 +357,10 @@ TEST(X11InputEventSource, RepeatsMadeWhileTheListenerWasHeldUpAreReportedBeforeT
     EXPECT_FALSE(typing[0].isAutoRepeat);
     const quint32 pressedAt = typing[0].serverTime;
     const quint32 heldMs = listener.releases.last().serverTime - pressedAt;
-    ASSERT_GE(heldMs, 1000u);
+    // The server stamps each key when it handles it: on a busy machine the press can be handled
+    // late and the hold it saw comes out a little under the second slept. Past the first repeat is
+    // all the rest needs.
+    ASSERT_GT(heldMs, 660u);
     // The server's default repeat: the first 660 ms after the press, then one every 40 ms.
     EXPECT_EQ(typing.size() - 1, qsizetype(1 + (heldMs - 660) / 40));
     EXPECT_EQ(typing[1].serverTime - pressedAt, 660u);
