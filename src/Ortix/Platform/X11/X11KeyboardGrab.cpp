@@ -36,6 +36,20 @@ std::optional<std::array<quint8, 32>> deviceKeysDown(xcb_connection_t *c, quint1
     return std::nullopt;
 }
 
+// The keys down on any of `devices`, as deviceKeysDown() has them; a device that does not answer
+// adds none.
+std::array<quint8, 32> keysDownOn(xcb_connection_t *c, const QList<quint16> &devices)
+{
+    std::array<quint8, 32> down{};
+    for (const quint16 device : devices) {
+        if (const std::optional<std::array<quint8, 32>> keys = deviceKeysDown(c, device)) {
+            for (size_t i = 0; i < down.size(); ++i)
+                down[i] |= (*keys)[i];
+        }
+    }
+    return down;
+}
+
 bool isDown(const std::array<quint8, 32> &keys, int keycode)
 {
     return keycode >= 0 && keycode < 256 && ((keys[size_t(keycode / 8)] >> (keycode % 8)) & 1);
@@ -132,14 +146,7 @@ QList<quint16> X11KeyboardGrab::userKeyboards()
 
 bool X11KeyboardGrab::anyKeyDown(const QList<quint16> &devices)
 {
-    xcb_connection_t *c = m_connection.get();
-    std::array<quint8, 32> down{};
-    for (const quint16 device : devices) {
-        if (const std::optional<std::array<quint8, 32>> keys = deviceKeysDown(c, device)) {
-            for (size_t i = 0; i < down.size(); ++i)
-                down[i] |= (*keys)[i];
-        }
-    }
+    const std::array<quint8, 32> down = keysDownOn(m_connection.get(), devices);
     // The replies came after every key event made before them: a key pressed inside the hold is
     // known as one once those are handed out, with no round trip of its own.
     m_connection.dispatchQueuedEvents();
@@ -348,14 +355,7 @@ void X11KeyboardGrab::keepDownWhileHeld(const QList<quint16> &evdevCodes)
         return;
     }
     // Let go of already: up at once. Those still held go up with the user's release (handleEvent).
-    std::array<quint8, 32> held{};
-    xcb_connection_t *c = m_connection.get();
-    for (const quint16 device : userKeyboards()) {
-        if (const std::optional<std::array<quint8, 32>> keys = deviceKeysDown(c, device)) {
-            for (size_t i = 0; i < held.size(); ++i)
-                held[i] |= (*keys)[i];
-        }
-    }
+    const std::array<quint8, 32> held = keysDownOn(m_connection.get(), userKeyboards());
     const QList<quint16> carried = m_carried;
     for (const quint16 code : carried) {
         if (!isDown(held, code + VirtualKeyTable::xKeycodeOffset))
@@ -387,15 +387,8 @@ void X11KeyboardGrab::keepDownWhileHeldOn(quint16 keyboard, const QList<quint16>
             carried.append(code);
     }
     // The user's keyboards on that master, as on the core one: let go of already, up at once.
-    std::array<quint8, 32> held{};
-    xcb_connection_t *c = m_connection.get();
-    userKeyboards();
-    for (const quint16 device : slavesOf(keyboard, false)) {
-        if (const std::optional<std::array<quint8, 32>> keys = deviceKeysDown(c, device)) {
-            for (size_t i = 0; i < held.size(); ++i)
-                held[i] |= (*keys)[i];
-        }
-    }
+    userKeyboards();  // brings m_slaves up to date for slavesOf()
+    const std::array<quint8, 32> held = keysDownOn(m_connection.get(), slavesOf(keyboard, false));
     for (const quint16 code : QList<quint16>(carried)) {
         if (!isDown(held, code + VirtualKeyTable::xKeycodeOffset))
             releaseCarriedKeyOn(keyboard, code);
