@@ -517,7 +517,10 @@ TEST(X11KeyboardGrab, AModifierHeldOnASecondMasterStaysDownUntilTheUserLetsGo)
     // Let go of before the grab is told it stays down: up at once.
     ASSERT_EQ(grab.hold(), KeyboardGrab::Outcome::held);
     ASSERT_TRUE(typist.play({Typist::key(leftShift, 0, 0, Part::pressOnly)}));
+    // Given back before the replay, as the hold does: a key sent to a device still grabbed goes
+    // to the grab, not to the master.
     grab.release();
+    grab.catchUp();
     ASSERT_TRUE(masters.poster.replayKeyOn(master, leftShift, true));
     ASSERT_TRUE(typist.play({Typist::key(leftShift, 0, 0, Part::releaseOnly)}));
     grab.catchUp();
@@ -531,6 +534,7 @@ TEST(X11KeyboardGrab, AModifierHeldOnASecondMasterStaysDownUntilTheUserLetsGo)
         ASSERT_EQ(quitting.hold(), KeyboardGrab::Outcome::held);
         ASSERT_TRUE(typist.play({Typist::key(leftShift, 0, 0, Part::pressOnly)}));
         quitting.release();
+        quitting.catchUp();
         ASSERT_TRUE(masters.poster.replayKeyOn(master, leftShift, true));
         quitting.keepDownWhileHeldOn(master, {leftShift});
         ASSERT_EQ(secondMasterState()->modifiers & shiftMask, shiftMask);
