@@ -77,6 +77,7 @@ TEST(X11HotKeyHoldGuard, HandsOnOnlyTheReleasesOfKeysDownForAChord)
     guard.catchUp();
 
     QList<Handed> handed;
+    QList<xcb_timestamp_t> releaseTimes;  // of the raw releases handed on
     const auto take = [&] {
         while (xcb_generic_event_t *event = guard.takeEvent()) {
             const quint8 type = event->response_type & 0x7f;
@@ -84,9 +85,11 @@ TEST(X11HotKeyHoldGuard, HandsOnOnlyTheReleasesOfKeysDownForAChord)
             if (type == XCB_KEY_PRESS || type == XCB_KEY_RELEASE)
                 handed.append({type == XCB_KEY_PRESS ? Kind::corePress : Kind::coreRelease,
                                reinterpret_cast<const xcb_key_press_event_t *>(event)->detail});
-            else if (type == XCB_GE_GENERIC && generic->extension == xinput && generic->event_type == XCB_INPUT_RAW_KEY_RELEASE)
-                handed.append({Kind::rawRelease, reinterpret_cast<const xcb_input_raw_key_release_event_t *>(event)->detail});
-            else
+            else if (type == XCB_GE_GENERIC && generic->extension == xinput && generic->event_type == XCB_INPUT_RAW_KEY_RELEASE) {
+                const auto *release = reinterpret_cast<const xcb_input_raw_key_release_event_t *>(event);
+                handed.append({Kind::rawRelease, release->detail});
+                releaseTimes.append(release->time);
+            } else
                 handed.append({Kind::other, 0});
             std::free(event);
         }
@@ -119,14 +122,18 @@ TEST(X11HotKeyHoldGuard, HandsOnOnlyTheReleasesOfKeysDownForAChord)
     EXPECT_TRUE(X11Test::waitFor([&] { take(); guard.catchUp(); return !hearsReleases(c, root); }));
 
     // Heard as a chord elsewhere, but up again before the guard listened: its release is handed
-    // on all the same, or the chord would never fire again.
+    // on all the same, or the chord would never fire again. It carries the time of the press it
+    // ends: read after a later press of the chord, it is told apart from that one's release.
     handed.clear();
-    guard.setChordKeyDown(elsewhere, true);
+    releaseTimes.clear();
+    constexpr xcb_timestamp_t pressTime = 4242;
+    guard.setChordKeyDown(elsewhere, true, pressTime);
     EXPECT_TRUE(X11Test::waitFor([&] {
         guard.catchUp();
         take();
         return handed.contains(Handed{Kind::rawRelease, elsewhere});
     }));
+    EXPECT_EQ(releaseTimes, QList<xcb_timestamp_t>{pressTime});
     guard.setChordKeyDown(elsewhere, false);
 }
 

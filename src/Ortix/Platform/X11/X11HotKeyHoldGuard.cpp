@@ -162,7 +162,9 @@ bool X11HotKeyHoldGuard::wanted(const xcb_generic_event_t *event)
 {
     const quint8 type = event->response_type & 0x7f;
     if (type == XCB_KEY_PRESS) {
-        m_pressedHere.set(reinterpret_cast<const xcb_key_press_event_t *>(event)->detail);
+        const auto *press = reinterpret_cast<const xcb_key_press_event_t *>(event);
+        m_pressedHere.set(press->detail);
+        m_pressTimes[press->detail] = press->time;
         return true;
     }
     if (type != XCB_GE_GENERIC || !m_xinputOpcode)
@@ -173,8 +175,11 @@ bool X11HotKeyHoldGuard::wanted(const xcb_generic_event_t *event)
     // Device key events come only from this connection's holds; the raw ones from every keyboard.
     // Key codes past 255 name no key a chord has.
     if (generic->event_type == XCB_INPUT_KEY_PRESS) {
-        if (const quint32 detail = reinterpret_cast<const xcb_input_key_press_event_t *>(event)->detail; detail < 256)
-            m_pressedHere.set(detail);
+        const auto *press = reinterpret_cast<const xcb_input_key_press_event_t *>(event);
+        if (press->detail < 256) {
+            m_pressedHere.set(press->detail);
+            m_pressTimes[press->detail] = press->time;
+        }
         return true;
     }
     if (generic->event_type != XCB_INPUT_RAW_KEY_RELEASE)
@@ -186,10 +191,12 @@ bool X11HotKeyHoldGuard::wanted(const xcb_generic_event_t *event)
     return true;
 }
 
-void X11HotKeyHoldGuard::setChordKeyDown(xcb_keycode_t keycode, bool down)
+void X11HotKeyHoldGuard::setChordKeyDown(xcb_keycode_t keycode, bool down, xcb_timestamp_t pressTime)
 {
     const std::lock_guard lock(m_lock);
     m_chordKeysDown.set(keycode, down);
+    if (down)
+        m_pressTimes[keycode] = pressTime;
     listenForReleases();
 }
 
@@ -208,8 +215,10 @@ void X11HotKeyHoldGuard::listenForReleases()
     if (m_keymapRequest)
         xcb_discard_reply(c, *m_keymapRequest);
     m_keymapRequest.reset();
-    if (wanted)
+    if (wanted) {
         m_keymapRequest = xcb_query_keymap(c).sequence;
+        m_askedPressTimes = m_pressTimes;
+    }
     xcb_flush(c);
 }
 
@@ -241,7 +250,7 @@ bool X11HotKeyHoldGuard::releaseKeysFoundUp()
         release->extension = m_xinputOpcode;
         release->event_type = XCB_INPUT_RAW_KEY_RELEASE;
         release->detail = keycode;
-        release->time = XCB_CURRENT_TIME;
+        release->time = m_askedPressTimes[keycode];
         release->full_sequence = sequence;
         m_pressedHere.reset(keycode);
         m_events.push_back(reinterpret_cast<xcb_generic_event_t *>(release));

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QtGlobal>
 
+#include <array>
 #include <bitset>
 #include <chrono>
 #include <deque>
@@ -65,8 +66,11 @@ public:
     // those pressed through this connection's grabs and holds (known here, in the order the server
     // sent them) and those the main thread says are down for a chord it heard elsewhere; only
     // their releases are handed on. With none down nothing is selected, so the desktop's typing
-    // (the injector's own keys included) never wakes the guard's thread. Main thread.
-    void setChordKeyDown(xcb_keycode_t keycode, bool down);
+    // (the injector's own keys included) never wakes the guard's thread. `pressTime` is the
+    // server time of the press: a release found in the keyboard's state carries the time of the
+    // press it was asked for, so the main thread can tell it from the release of a later press.
+    // Main thread.
+    void setChordKeyDown(xcb_keycode_t keycode, bool down, xcb_timestamp_t pressTime = XCB_CURRENT_TIME);
 
 private:
     void run();
@@ -110,6 +114,10 @@ private:
     // thread says.
     std::bitset<256> m_pressedHere;
     std::bitset<256> m_chordKeysDown;
+    // The server time of each key's newest press known here, and as it was when the state was
+    // asked.
+    std::array<xcb_timestamp_t, 256> m_pressTimes{};
+    std::array<xcb_timestamp_t, 256> m_askedPressTimes{};
     bool m_hearsReleases = false;
     std::optional<unsigned int> m_keymapRequest;  // the state asked with the selection, unread
     bool m_quitting = false;

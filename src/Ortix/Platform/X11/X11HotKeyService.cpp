@@ -300,6 +300,13 @@ void X11HotKeyService::handleEvent(const xcb_generic_event_t *event, bool fromHo
         const xcb_ge_generic_event_t *generic = m_connection.xinputEvent(event);
         if (generic && generic->event_type == XCB_INPUT_RAW_KEY_RELEASE) {
             const auto *raw = reinterpret_cast<const xcb_input_raw_key_press_event_t *>(event);
+            // The guard's connection is read apart from this one: the release of an earlier press
+            // of a chord can be read here after its next press was. It ends only a press it came
+            // after, or a held key repeats and fires the chord again. (A release the guard found in
+            // the keyboard's state carries the time of the press it was asked for.)
+            const auto pressed = m_down.constFind(xcb_keycode_t(raw->detail));
+            if (raw->time != XCB_CURRENT_TIME && pressed != m_down.cend() && qint32(raw->time - *pressed) < 0)
+                return;
             handleKey(false, xcb_keycode_t(raw->detail), 0, raw->time);
             return;
         }
@@ -655,9 +662,9 @@ void X11HotKeyService::handleKey(bool press, xcb_keycode_t keycode, quint16 stat
             continue;
         if (m_down.contains(keycode))
             return;
-        m_down.insert(keycode);
+        m_down.insert(keycode, time);
         if (m_guard)
-            m_guard->setChordKeyDown(keycode, true);
+            m_guard->setChordKeyDown(keycode, true, time);
         if (m_ledger && m_ledger->wasOwnPress(static_cast<quint16>(keycode - VirtualKeyTable::xKeycodeOffset), time))
             return;
         // Only a chord our passive grab took can become a hold; one seen through an injection's

@@ -3,6 +3,7 @@
 #include "Platform/HotKeyService.h"
 #include "Platform/X11/XcbHeaders.h"
 
+#include <QHash>
 #include <QList>
 #include <QMap>
 #include <QSet>
@@ -111,8 +112,9 @@ private:
     int m_handlerId = 0;
     QMap<quint32, Grab> m_grabs;
     ModifierMasks m_masks;
-    // Keys whose press fired and whose release has not come yet: holding a chord fires once.
-    QSet<xcb_keycode_t> m_down;
+    // Keys whose press fired and whose release has not come yet, with the server time of that
+    // press: holding a chord fires once.
+    QHash<xcb_keycode_t, xcb_timestamp_t> m_down;
     // The key of a holding chord that came through its passive grab, until it comes up: while it
     // is down, the grab takes every key, hold or no hold.
     std::optional<xcb_keycode_t> m_chordDown;
