@@ -17,37 +17,51 @@ namespace {
 
 constexpr quint16 escapeEvdevCode = 1;
 
-// The keys down on an XInput device, a bit per X key code, as the device itself has them: a slave
-// keeps its own state while it floats under a grab. Nothing when the server does not answer.
-std::optional<std::array<quint8, 32>> deviceKeysDown(xcb_connection_t *c, quint16 deviceId)
+// The keys down on XInput devices, asked of the server: one request per device, all sent before
+// any answer is waited for, so a look at every keyboard costs one round trip.
+using KeysDownQuestion = QList<xcb_input_query_device_state_cookie_t>;
+
+KeysDownQuestion askKeysDown(xcb_connection_t *c, const QList<quint16> &devices)
 {
-    const Xcb::Reply<xcb_input_query_device_state_reply_t> reply(
-        xcb_input_query_device_state_reply(c, xcb_input_query_device_state(c, quint8(deviceId)), nullptr));
-    if (!reply)
-        return std::nullopt;
-    for (auto it = xcb_input_query_device_state_classes_iterator(reply.get()); it.rem; xcb_input_input_state_next(&it)) {
-        if (it.data->class_id != XCB_INPUT_INPUT_CLASS_KEY)
-            continue;
-        const auto *state = reinterpret_cast<const xcb_input_key_state_t *>(it.data);
-        std::array<quint8, 32> keys{};
-        std::copy(std::begin(state->keys), std::end(state->keys), keys.begin());
-        return keys;
-    }
-    return std::nullopt;
+    KeysDownQuestion cookies;
+    for (const quint16 device : devices)
+        cookies.append(xcb_input_query_device_state(c, quint8(device)));
+    return cookies;
 }
 
-// The keys down on any of `devices`, as deviceKeysDown() has them; a device that does not answer
-// adds none.
-std::array<quint8, 32> keysDownOn(xcb_connection_t *c, const QList<quint16> &devices)
+// The keys down on any of the devices asked, a bit per X key code, as each device itself has them
+// (a slave keeps its own state while it floats under a grab); a device that does not answer adds
+// none.
+std::array<quint8, 32> readKeysDown(xcb_connection_t *c, const KeysDownQuestion &cookies)
 {
     std::array<quint8, 32> down{};
-    for (const quint16 device : devices) {
-        if (const std::optional<std::array<quint8, 32>> keys = deviceKeysDown(c, device)) {
+    for (const xcb_input_query_device_state_cookie_t cookie : cookies) {
+        const Xcb::Reply<xcb_input_query_device_state_reply_t> reply(
+            xcb_input_query_device_state_reply(c, cookie, nullptr));
+        if (!reply)
+            continue;
+        for (auto it = xcb_input_query_device_state_classes_iterator(reply.get()); it.rem;
+             xcb_input_input_state_next(&it)) {
+            if (it.data->class_id != XCB_INPUT_INPUT_CLASS_KEY)
+                continue;
+            const auto *state = reinterpret_cast<const xcb_input_key_state_t *>(it.data);
             for (size_t i = 0; i < down.size(); ++i)
-                down[i] |= (*keys)[i];
+                down[i] |= state->keys[i];
+            break;
         }
     }
     return down;
+}
+
+std::array<quint8, 32> keysDownOn(xcb_connection_t *c, const QList<quint16> &devices)
+{
+    return readKeysDown(c, askKeysDown(c, devices));
+}
+
+void forget(xcb_connection_t *c, const KeysDownQuestion &cookies)
+{
+    for (const xcb_input_query_device_state_cookie_t cookie : cookies)
+        xcb_discard_reply(c, cookie.sequence);
 }
 
 bool isDown(const std::array<quint8, 32> &keys, int keycode)
@@ -144,10 +158,9 @@ QList<quint16> X11KeyboardGrab::userKeyboards()
     return devices;
 }
 
-bool X11KeyboardGrab::anyKeyDown(const QList<quint16> &devices)
+bool X11KeyboardGrab::anyKeyDown(const std::array<quint8, 32> &down)
 {
-    const std::array<quint8, 32> down = keysDownOn(m_connection.get(), devices);
-    // The replies came after every key event made before them: a key pressed inside the hold is
+    // The answers came after every key event made before them: a key pressed inside the hold is
     // known as one once those are handed out, with no round trip of its own.
     m_connection.dispatchQueuedEvents();
     for (int keycode = VirtualKeyTable::xKeycodeOffset; keycode < 256; ++keycode) {
@@ -158,38 +171,47 @@ bool X11KeyboardGrab::anyKeyDown(const QList<quint16> &devices)
     return false;
 }
 
-bool X11KeyboardGrab::grab(const QList<quint16> &devices)
+X11KeyboardGrab::PendingGrab X11KeyboardGrab::startGrab(const QList<quint16> &devices)
 {
     xcb_connection_t *c = m_connection.get();
     const quint32 mask = XCB_INPUT_XI_EVENT_MASK_KEY_PRESS | XCB_INPUT_XI_EVENT_MASK_KEY_RELEASE;
-    QList<quint16> wanted;
-    QList<xcb_input_xi_grab_device_cookie_t> cookies;
-    {
-        const std::lock_guard lock(m_watchLock);
-        for (const quint16 device : devices) {
-            if (std::any_of(m_devices.cbegin(), m_devices.cend(),
-                            [&](const HeldDevice &held) { return held.id == device && !held.releasedAt; }))
-                continue;
-            wanted.append(device);
-            cookies.append(xcb_input_xi_grab_device(c, m_connection.root(), XCB_CURRENT_TIME, XCB_NONE, device,
-                                                    XCB_INPUT_GRAB_MODE_22_ASYNC, XCB_INPUT_GRAB_MODE_22_ASYNC,
-                                                    XCB_INPUT_GRAB_OWNER_NO_OWNER, 1, &mask));
-        }
+    PendingGrab pending;
+    const std::lock_guard lock(m_watchLock);
+    for (const quint16 device : devices) {
+        if (std::any_of(m_devices.cbegin(), m_devices.cend(),
+                        [&](const HeldDevice &held) { return held.id == device && !held.releasedAt; }))
+            continue;
+        pending.devices.append(device);
+        pending.cookies.append(xcb_input_xi_grab_device(c, m_connection.root(), XCB_CURRENT_TIME, XCB_NONE, device,
+                                                        XCB_INPUT_GRAB_MODE_22_ASYNC, XCB_INPUT_GRAB_MODE_22_ASYNC,
+                                                        XCB_INPUT_GRAB_OWNER_NO_OWNER, 1, &mask));
     }
+    return pending;
+}
+
+bool X11KeyboardGrab::finishGrab(const PendingGrab &pending)
+{
+    xcb_connection_t *c = m_connection.get();
     bool refused = false;
-    for (qsizetype i = 0; i < cookies.size(); ++i) {
+    for (qsizetype i = 0; i < pending.cookies.size(); ++i) {
         const Xcb::Reply<xcb_input_xi_grab_device_reply_t> reply(
-            xcb_input_xi_grab_device_reply(c, cookies.at(i), nullptr));
+            xcb_input_xi_grab_device_reply(c, pending.cookies.at(i), nullptr));
+        const quint16 device = pending.devices.at(i);
         if (reply && reply->status == XCB_GRAB_STATUS_SUCCESS) {
             const std::lock_guard lock(m_watchLock);
-            m_devices.removeIf([&](const HeldDevice &held) { return held.id == wanted.at(i); });
-            const auto [master, xtest] = m_slaves.value(wanted.at(i));
-            m_devices.append({wanted.at(i), master, xtest, cookies.at(i).sequence, std::nullopt});
+            m_devices.removeIf([&](const HeldDevice &held) { return held.id == device; });
+            const auto [master, xtest] = m_slaves.value(device);
+            m_devices.append({device, master, xtest, pending.cookies.at(i).sequence, std::nullopt});
         } else {
             refused = true;
         }
     }
     return !refused;
+}
+
+bool X11KeyboardGrab::grab(const QList<quint16> &devices)
+{
+    return finishGrab(startGrab(devices));
 }
 
 KeyboardGrab::Outcome X11KeyboardGrab::hold()
@@ -213,18 +235,23 @@ KeyboardGrab::Outcome X11KeyboardGrab::hold()
         m_expired = false;
     }
 
+    xcb_connection_t *c = m_connection.get();
     const QList<quint16> devices = userKeyboards();
-    if (anyKeyDown(devices))
+    if (anyKeyDown(keysDownOn(c, devices)))
         return Outcome::keysDown;
     m_holding = true;
-    if (!grab(devices)) {
+    // A key that went down between the look above and the grab: its press reached the window and
+    // the grab would take its release. The look that finds it goes out right behind the grab, so
+    // the server answers it with the grab in place, and both cost one wait.
+    const PendingGrab pending = startGrab(devices);
+    const KeysDownQuestion lookAfterGrab = askKeysDown(c, devices);
+    if (!finishGrab(pending)) {
+        forget(c, lookAfterGrab);
         ungrab();
         m_keys.clear();
         return Outcome::refused;
     }
-    // A key that went down between the look above and the grab: its press reached the window and
-    // the grab would take its release.
-    if (anyKeyDown(devices)) {
+    if (anyKeyDown(readKeysDown(c, lookAfterGrab))) {
         ungrab();
         return Outcome::keysDown;
     }

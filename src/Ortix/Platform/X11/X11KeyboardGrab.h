@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QList>
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -83,10 +84,18 @@ private:
     // The second master whose focus and state the keys of held `deviceId` belong to; 0 for the
     // core one.
     quint16 ownMasterOf(quint16 deviceId) const;
-    // Grabs the keyboards among `devices` not held yet; false when one was refused.
+    // Grabs the keyboards among `devices` not held yet; false when one was refused. In two halves
+    // for a caller that sends more before it waits: the requests, then their answers.
+    struct PendingGrab {
+        QList<quint16> devices;
+        QList<xcb_input_xi_grab_device_cookie_t> cookies;
+    };
     bool grab(const QList<quint16> &devices);
-    // True when a key is down on one of `devices` (pressed before the hold, when they are held).
-    bool anyKeyDown(const QList<quint16> &devices);
+    PendingGrab startGrab(const QList<quint16> &devices);
+    bool finishGrab(const PendingGrab &pending);
+    // True when a key is down in `down` (the keys down on the user's keyboards, read after the
+    // events before them) that was pressed before the hold.
+    bool anyKeyDown(const std::array<quint8, 32> &down);
     void ungrab();
     // A key that repeats (not a modifier) is down among those pressed in the hold.
     bool repeatingKeyDown() const;
