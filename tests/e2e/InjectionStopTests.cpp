@@ -224,7 +224,12 @@ TEST_F(InjectionStop, ALongInjectionStopsOnEscapeThePauseKeyAndAnotherWindow)
         ASSERT_NO_FATAL_FAILURE(startInjection());
         X11Test::TkTarget *other = openTarget(QStringLiteral("other"));
         ASSERT_TRUE(other);
-        EXPECT_EQ(settledText(*other).toStdString(), "") << "the keys did not follow the focus";
+        // A key sent just after a check that still found the target in front goes wherever the
+        // focus is when the server takes it: on a busy machine the new window can get that one
+        // (X has no way to send a key only while the focus stays put). The keys after it stop.
+        const QString stray = settledText(*other);
+        EXPECT_TRUE(stray.isEmpty() || stray == QStringLiteral("x"))
+            << "the keys followed the focus: \"" << stray.toStdString() << '"';
         EXPECT_LT(xs(target().text()), 30);
     }
     EXPECT_EQ(store().expansionCount(), 0) << "a stopped injection is not counted";
